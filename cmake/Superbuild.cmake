@@ -1,0 +1,76 @@
+# The two builds of one source, side by side. Each is a complete build of this project in a folder
+# of its own (first/, second/), configured with its own compiler and failure status and nothing
+# else different: the same build type, so the same optimisation flags, for both.
+include(ExternalProject)
+
+set(CCBENCH_FIRST_CXX_COMPILER "g++" CACHE STRING "Compiler of the first build")
+set(CCBENCH_FIRST_CXX_FLAGS "" CACHE STRING "Extra compiler flags of the first build")
+set(CCBENCH_SECOND_CXX_COMPILER "clang++" CACHE STRING "Compiler of the second build")
+set(CCBENCH_SECOND_CXX_FLAGS "" CACHE STRING "Extra compiler flags of the second build")
+if(NOT CMAKE_BUILD_TYPE)
+    # A release level for both builds: what the figures are meant to compare.
+    set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type of both builds" FORCE)
+endif()
+
+# ccbench_add_build(<name> COMPILER <c++> STATUS <failure status> [FLAGS <flags>] [SANITIZE]):
+# one build of the project in ${PROJECT_BINARY_DIR}/<name>, rebuilt whenever the superbuild is.
+function(ccbench_add_build name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "SANITIZE" "COMPILER;STATUS;FLAGS" "")
+    set(sanitize OFF)
+    if(arg_SANITIZE)
+        set(sanitize ON)
+    endif()
+    ExternalProject_Add(${name}
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}
+        BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
+        CMAKE_CACHE_ARGS
+            -DCCBENCH_SUPERBUILD:BOOL=OFF
+            -DCMAKE_CXX_COMPILER:STRING=${arg_COMPILER}
+            -DCMAKE_CXX_FLAGS:STRING=${arg_FLAGS}
+            -DCMAKE_BUILD_TYPE:STRING=${CMAKE_BUILD_TYPE}
+            -DCCBENCH_FAILURE_STATUS:STRING=${arg_STATUS}
+            -DCCBENCH_BUILD_NAME:STRING=${name}
+            -DCCBENCH_TESTS:BOOL=${CCBENCH_TESTS}
+            -DCCBENCH_SANITIZE:BOOL=${sanitize}
+            -DCCBENCH_WERROR:BOOL=${CCBENCH_WERROR}
+        INSTALL_COMMAND ""
+        BUILD_ALWAYS ON
+        USES_TERMINAL_CONFIGURE ON
+        USES_TERMINAL_BUILD ON)
+    # The builds' own tests run from this folder's CTest as well.
+    set_property(GLOBAL APPEND PROPERTY CCBENCH_BUILD_FOLDERS ${PROJECT_BINARY_DIR}/${name})
+endfunction()
+
+ccbench_add_build(first COMPILER ${CCBENCH_FIRST_CXX_COMPILER} FLAGS "${CCBENCH_FIRST_CXX_FLAGS}" STATUS 255)
+ccbench_add_build(second COMPILER ${CCBENCH_SECOND_CXX_COMPILER} FLAGS "${CCBENCH_SECOND_CXX_FLAGS}" STATUS 1)
+if(CCBENCH_SANITIZE)
+    ccbench_add_build(first-sanitize COMPILER ${CCBENCH_FIRST_CXX_COMPILER}
+        FLAGS "${CCBENCH_FIRST_CXX_FLAGS}" STATUS 255 SANITIZE)
+    ccbench_add_build(second-sanitize COMPILER ${CCBENCH_SECOND_CXX_COMPILER}
+        FLAGS "${CCBENCH_SECOND_CXX_FLAGS}" STATUS 1 SANITIZE)
+endif()
+
+set(CCBENCH_FIRST_PROGRAM ${PROJECT_BINARY_DIR}/first/ccbench)
+set(CCBENCH_SECOND_PROGRAM ${PROJECT_BINARY_DIR}/second/ccbench)
+
+# Both executables, one after the other, on this machine.
+add_custom_target(compare
+    COMMAND ${CMAKE_COMMAND} -E echo "first build (${CCBENCH_FIRST_CXX_COMPILER}): ${CCBENCH_FIRST_PROGRAM}"
+    COMMAND ${CCBENCH_FIRST_PROGRAM}
+    COMMAND ${CMAKE_COMMAND} -E echo "second build (${CCBENCH_SECOND_CXX_COMPILER}): ${CCBENCH_SECOND_PROGRAM}"
+    COMMAND ${CCBENCH_SECOND_PROGRAM}
+    DEPENDS first second
+    USES_TERMINAL
+    VERBATIM)
+
+if(CCBENCH_TESTS)
+    enable_testing()
+    get_property(folders GLOBAL PROPERTY CCBENCH_BUILD_FOLDERS)
+    set(include_file ${PROJECT_BINARY_DIR}/CCBenchBuilds.cmake)
+    set(lines "")
+    foreach(folder IN LISTS folders)
+        string(APPEND lines "subdirs(\"${folder}\")\n")
+    endforeach()
+    file(WRITE ${include_file} "${lines}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endif()

@@ -1,0 +1,17 @@
+// What a report of the benchmark program looks like.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The labels of the report lines, in the driver's order.
+inline const std::vector<std::string> report_labels = {"copy", "cmin(0)", "cmin(R)"};
+
+// The first `count` labels.
+std::vector<std::string> first_labels(std::size_t count);
+
+// Success when `text` is exactly one line per label, in order, each the label, a tab, "= ", an
+// unsigned 32-bit decimal without sign, leading zeros or spaces, and a line feed.
+::testing::AssertionResult is_report(const std::string& text, const std::vector<std::string>& labels);
