@@ -1,9 +1,18 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdint>
 
 std::vector<std::string> first_labels(std::size_t count) {
     return {report_labels.begin(), report_labels.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+std::vector<std::string> labels_before(const std::string& label) {
+    const auto end = std::find(report_labels.begin(), report_labels.end(), label);
+    if (end == report_labels.end()) {
+        ADD_FAILURE() << "no report line is labelled \"" << label << "\"";
+    }
+    return {report_labels.begin(), end};
 }
 
 namespace {

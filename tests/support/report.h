@@ -12,6 +12,9 @@ inline const std::vector<std::string> report_labels = {"copy", "cmin(0)", "cmin(
 // The first `count` labels.
 std::vector<std::string> first_labels(std::size_t count);
 
+// The labels printed before `label`: what a run that fails in that measurement leaves behind.
+std::vector<std::string> labels_before(const std::string& label);
+
 // Success when `text` is exactly one line per label, in order, each the label, a tab, "= ", an
 // unsigned 32-bit decimal without sign, leading zeros or spaces, and a line feed.
 ::testing::AssertionResult is_report(const std::string& text, const std::vector<std::string>& labels);
