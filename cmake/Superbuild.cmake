@@ -53,18 +53,31 @@ endif()
 set(CCBENCH_FIRST_PROGRAM ${PROJECT_BINARY_DIR}/first/ccbench)
 set(CCBENCH_SECOND_PROGRAM ${PROJECT_BINARY_DIR}/second/ccbench)
 
-# Both executables, one after the other, on this machine.
+# ccbench-compare, built here with this folder's own compiler: it only runs the builds.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+include(Warnings)
+include(RecordCommandLine)
+if(CCBENCH_SANITIZE)
+    # The tool and its tests, instrumented: it parses files and reports that it did not write.
+    include(Sanitizers)
+endif()
+add_subdirectory(src/process)
+add_subdirectory(src/compare)
+
+# Both executables side by side on this machine, the first build as the baseline; the comparison
+# is also saved, for a later --load.
 add_custom_target(compare
-    COMMAND ${CMAKE_COMMAND} -E echo "first build (${CCBENCH_FIRST_CXX_COMPILER}): ${CCBENCH_FIRST_PROGRAM}"
-    COMMAND ${CCBENCH_FIRST_PROGRAM}
-    COMMAND ${CMAKE_COMMAND} -E echo "second build (${CCBENCH_SECOND_CXX_COMPILER}): ${CCBENCH_SECOND_PROGRAM}"
-    COMMAND ${CCBENCH_SECOND_PROGRAM}
-    DEPENDS first second
+    COMMAND ccbench-compare --json ${PROJECT_BINARY_DIR}/comparison.json
+            ${CCBENCH_FIRST_PROGRAM} ${CCBENCH_SECOND_PROGRAM}
+    DEPENDS first second ccbench-compare
     USES_TERMINAL
     VERBATIM)
 
 if(CCBENCH_TESTS)
     enable_testing()
+    add_subdirectory(tests/compare)
     get_property(folders GLOBAL PROPERTY CCBENCH_BUILD_FOLDERS)
     set(include_file ${PROJECT_BINARY_DIR}/CCBenchBuilds.cmake)
     set(lines "")

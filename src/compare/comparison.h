@@ -1,0 +1,89 @@
+// A complete comparison as plain data: every summary, ratio and test result that a rendering
+// (table, JSON, CSV) shows. Computed from the runs alone, apart from how it is shown.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comparison_input.h"
+#include "statistics.h"
+
+// Family-wise error of the verdicts: over the eleven rows of one candidate, the chance that a
+// build compared with itself shows any difference at all stays at or below 5%.
+constexpr double family_error = 0.05;
+// Confidence of every interval shown: the usual 95%, or what the order statistics of a small
+// sample can give nearest above it.
+constexpr double interval_confidence = 0.95;
+
+enum class Verdict { faster, slower, no_clear_difference };
+const char* verdict_text(Verdict verdict);
+
+// A point estimate with an interval and the interval's confidence.
+struct Estimate {
+    double value = 0;
+    double low = 0;
+    double high = 0;
+    double confidence = 0;
+};
+
+// One label of one executable.
+struct FigureSummary {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+    // The median net of the reading cost: the figure's median interval minus the cost's, holding
+    // with at least the sum of both confidences minus one.
+    Estimate net;
+    bool net_above_zero = false;  // the whole net interval lies above zero
+};
+
+// One label of a candidate against the baseline.
+struct RowComparison {
+    std::optional<double> ratio;  // median / baseline's median; none if the baseline's is 0
+    MannWhitney test;             // the candidate's net figures against the baseline's
+    double adjusted_p_value = 1;  // Holm over the eleven rows
+    Verdict verdict = Verdict::no_clear_difference;
+    // The median of the per-round ratios with its interval; only for two executables run
+    // alternately in this session, whose rounds pair them.
+    std::optional<Estimate> paired_ratio;
+    // Net median / baseline's net median; only when both lie clearly above zero.
+    std::optional<double> net_ratio;
+};
+
+struct GeometricMean {
+    std::optional<double> ratio;           // of the eleven ratios
+    std::optional<Estimate> paired_ratio;  // median over the rounds of each round's geometric mean
+    std::optional<double> net_ratio;       // of the net ratios there are
+    std::size_t net_labels = 0;            // how many rows the net ratio is taken over
+};
+
+struct CandidateComparison {
+    std::size_t candidate = 0;  // index into Comparison::programs
+    bool paired = false;        // its rounds alternated with the baseline's in this session
+    std::array<RowComparison, label_count> rows{};
+    GeometricMean geometric_mean;
+    // Whether any row could show a clear difference with these numbers of runs at all.
+    bool can_reach_level = false;
+};
+
+struct Comparison {
+    Session session;
+    std::vector<Program> programs;  // programs[0] is the baseline
+    std::vector<std::array<FigureSummary, label_count>> figures;  // per program
+    std::vector<Estimate> reading_costs;  // per program: the cost its net figures subtract
+    Estimate reading_cost;                // this session's
+    std::vector<CandidateComparison> candidates;  // programs 1, 2, ...
+    std::vector<std::string> notes;       // what makes these figures less trustworthy
+};
+
+// Everything about these runs, with the notes; programs[0] is the baseline.
+Comparison compare(Session session, std::vector<Program> programs);
+
+// The estimate of a reading cost: the median batch and its interval.
+Estimate reading_cost_estimate(const ReadingCost& cost);
+
+// The fewest runs of each of two executables with which the corrected test can find a difference
+// in any row: the smallest n whose smallest p-value lies below family_error / label_count.
+unsigned runs_needed();

@@ -1,0 +1,31 @@
+// The plain data a comparison is computed from: the executables with their runs, and the session
+// that measured them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "build_record.h"
+#include "environment.h"
+#include "reading_cost.h"
+#include "report_format.h"
+
+// One executable of the comparison: run in this session, or loaded from a saved comparison.
+struct Program {
+    std::string path;          // as given (or as recorded in the saved comparison)
+    BuildRecord build;         // its compilers and command lines
+    std::string loaded_from;   // the saved comparison it was read from; empty when run now
+    std::string measured_at;   // UTC time its session began
+    std::string processor;     // the processor its runs ran on
+    std::vector<Figures> runs; // one per round, in the order run
+    ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
+};
+
+// This invocation.
+struct Session {
+    std::string created;  // UTC time it began
+    Environment environment;
+    unsigned runs = 0;    // runs of each executable run now
+    double timeout_seconds = 0;
+    ReadingCost reading_cost;  // measured between this session's runs
+};

@@ -1,0 +1,60 @@
+#include "csv_output.h"
+
+#include "json.h"
+
+namespace {
+
+std::string field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c == '"' ? "\"\"" : std::string(1, c);
+    }
+    return quoted + "\"";
+}
+
+// Numbers as in the JSON, an absent one as an empty cell.
+std::string number(double value) {
+    const std::string text = json_number(value);
+    return text == "null" ? "" : text;
+}
+
+std::string number(const std::optional<double>& value) { return value ? number(*value) : ""; }
+
+}  // namespace
+
+std::string render_csv(const Comparison& comparison) {
+    std::string text =
+        "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
+        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict\n";
+    for (std::size_t label = 0; label < label_count; ++label) {
+        for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+            const Program& program = comparison.programs[index];
+            const FigureSummary& figure = comparison.figures[index][label];
+            std::string row = field(report_labels[label]) + "," +
+                              (index == 0 ? "baseline" : "candidate") + "," + field(program.path) +
+                              "," + std::to_string(program.runs.size()) + "," +
+                              number(figure.median) + "," + number(figure.min) + "," +
+                              number(figure.max) + "," + number(figure.net.value) + "," +
+                              number(figure.net.low) + "," + number(figure.net.high) + "," +
+                              (figure.net_above_zero ? "true" : "false");
+            if (index == 0) {
+                row += ",,,,,,,,";
+            } else {
+                const RowComparison& compared = comparison.candidates[index - 1].rows[label];
+                const auto& paired = compared.paired_ratio;
+                row += "," + number(compared.ratio) + "," +
+                       (paired ? number(paired->value) + "," + number(paired->low) + "," +
+                                     number(paired->high)
+                               : std::string(",,")) +
+                       "," + number(compared.net_ratio) + "," + number(compared.test.p_value) +
+                       "," + number(compared.adjusted_p_value) + "," +
+                       verdict_text(compared.verdict);
+            }
+            text += row + "\n";
+        }
+    }
+    return text;
+}

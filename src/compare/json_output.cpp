@@ -1,0 +1,196 @@
+#include "json_output.h"
+
+#include "json.h"
+
+namespace {
+
+// Builds one JSON text with two-space indentation, members one per line.
+class Writer {
+public:
+    void open(const char* bracket) {
+        text_ += bracket;
+        ++depth_;
+        first_ = true;
+    }
+    void close(const char* bracket) {
+        --depth_;
+        if (!first_) {
+            newline();
+        }
+        text_ += bracket;
+        first_ = false;
+    }
+    // Starts a member of an object ("key": ) or an element of an array (key empty).
+    void item(const std::string& key = "") {
+        if (!first_) {
+            text_ += ",";
+        }
+        newline();
+        first_ = false;
+        if (!key.empty()) {
+            text_ += json_string(key) + ": ";
+        }
+    }
+    void raw(const std::string& value) { text_ += value; }
+    void member(const std::string& key, const std::string& raw_value) {
+        item(key);
+        raw(raw_value);
+    }
+    std::string text() const { return text_ + "\n"; }
+
+private:
+    void newline() { text_ += "\n" + std::string(2 * static_cast<std::size_t>(depth_), ' '); }
+
+    std::string text_;
+    int depth_ = 0;
+    bool first_ = true;
+};
+
+std::string boolean(bool value) { return value ? "true" : "false"; }
+
+std::string optional_number(const std::optional<double>& value) {
+    return value ? json_number(*value) : "null";
+}
+
+std::string strings(const std::vector<std::string>& values) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + json_string(values[i]);
+    }
+    return text + "]";
+}
+
+std::string estimate(const Estimate& value) {
+    return "{\"value\": " + json_number(value.value) + ", \"low\": " + json_number(value.low) +
+           ", \"high\": " + json_number(value.high) +
+           ", \"confidence\": " + json_number(value.confidence) + "}";
+}
+
+std::string optional_estimate(const std::optional<Estimate>& value) {
+    return value ? estimate(*value) : "null";
+}
+
+void reading_cost(Writer& out, const ReadingCost& cost, const Estimate& summary) {
+    out.open("{");
+    out.member("pairs_per_batch", std::to_string(cost.pairs_per_batch));
+    std::string batches = "[";
+    for (std::size_t i = 0; i < cost.batches.size(); ++i) {
+        batches += (i == 0 ? "" : ", ") + json_number(cost.batches[i]);
+    }
+    out.member("batches", batches + "]");
+    out.member("estimate", estimate(summary));
+    out.close("}");
+}
+
+void program(Writer& out, const Comparison& comparison, std::size_t index) {
+    const Program& program = comparison.programs[index];
+    out.open("{");
+    out.member("role", json_string(index == 0 ? "baseline" : "candidate"));
+    out.member("path", json_string(program.path));
+    out.member("compiler", strings(program.build.compiler));
+    out.member("command_lines", strings(program.build.command_lines));
+    out.member("flags", json_string(common_flags(program.build.command_lines)));
+    out.member("build_record_problem", json_string(program.build.problem));
+    out.member("loaded_from",
+               program.loaded_from.empty() ? "null" : json_string(program.loaded_from));
+    out.member("measured_at", json_string(program.measured_at));
+    out.member("processor", json_string(program.processor));
+    out.item("reading_cost");
+    reading_cost(out, program.reading_cost, comparison.reading_costs[index]);
+    out.item("runs");
+    out.open("[");
+    for (const Figures& run : program.runs) {
+        std::string line = "[";
+        for (std::size_t label = 0; label < label_count; ++label) {
+            line += (label == 0 ? "" : ", ") + std::to_string(run[label]);
+        }
+        out.item();
+        out.raw(line + "]");
+    }
+    out.close("]");
+    out.item("figures");
+    out.open("[");
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const FigureSummary& figure = comparison.figures[index][label];
+        out.item();
+        out.raw("{\"label\": " + json_string(report_labels[label]) +
+                ", \"median\": " + json_number(figure.median) + ", \"min\": " +
+                json_number(figure.min) + ", \"max\": " + json_number(figure.max) +
+                ", \"net\": " + estimate(figure.net) +
+                ", \"net_above_zero\": " + boolean(figure.net_above_zero) + "}");
+    }
+    out.close("]");
+    out.close("}");
+}
+
+void candidate(Writer& out, const CandidateComparison& candidate) {
+    out.open("{");
+    out.member("baseline", "0");
+    out.member("candidate", std::to_string(candidate.candidate));
+    out.member("paired", boolean(candidate.paired));
+    out.member("can_reach_level", boolean(candidate.can_reach_level));
+    out.item("rows");
+    out.open("[");
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const RowComparison& row = candidate.rows[label];
+        out.item();
+        out.raw("{\"label\": " + json_string(report_labels[label]) +
+                ", \"ratio\": " + optional_number(row.ratio) + ", \"u\": " +
+                json_number(row.test.u) + ", \"p_value\": " + json_number(row.test.p_value) +
+                ", \"exact\": " + boolean(row.test.exact) +
+                ", \"adjusted_p_value\": " + json_number(row.adjusted_p_value) +
+                ", \"verdict\": " + json_string(verdict_text(row.verdict)) +
+                ", \"paired_ratio\": " + optional_estimate(row.paired_ratio) +
+                ", \"net_ratio\": " + optional_number(row.net_ratio) + "}");
+    }
+    out.close("]");
+    const GeometricMean& mean = candidate.geometric_mean;
+    out.member("geometric_mean",
+               "{\"ratio\": " + optional_number(mean.ratio) +
+                   ", \"paired_ratio\": " + optional_estimate(mean.paired_ratio) +
+                   ", \"net_ratio\": " + optional_number(mean.net_ratio) +
+                   ", \"net_labels\": " + std::to_string(mean.net_labels) + "}");
+    out.close("}");
+}
+
+}  // namespace
+
+std::string render_json(const Comparison& comparison) {
+    const Session& session = comparison.session;
+    Writer out;
+    out.open("{");
+    out.member("schema", json_string(json_schema));
+    out.member("created", json_string(session.created));
+    out.member("processor", json_string(session.environment.processor));
+    out.member("virtual_machine", boolean(session.environment.virtual_machine));
+    out.member("hypervisor", json_string(session.environment.hypervisor));
+    out.member("governors", strings(session.environment.governors));
+    out.member("runs", std::to_string(session.runs));
+    out.member("timeout_seconds", json_number(session.timeout_seconds));
+    out.member("family_error", json_number(family_error));
+    std::vector<std::string> labels(report_labels.begin(), report_labels.end());
+    out.member("labels", strings(labels));
+    out.item("reading_cost");
+    if (session.reading_cost.batches.empty()) {
+        out.raw("null");
+    } else {
+        reading_cost(out, session.reading_cost, comparison.reading_cost);
+    }
+    out.item("executables");
+    out.open("[");
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        out.item();
+        program(out, comparison, index);
+    }
+    out.close("]");
+    out.item("comparisons");
+    out.open("[");
+    for (const CandidateComparison& each : comparison.candidates) {
+        out.item();
+        candidate(out, each);
+    }
+    out.close("]");
+    out.member("notes", strings(comparison.notes));
+    out.close("}");
+    return out.text();
+}

@@ -1,0 +1,136 @@
+// ccbench-compare: runs two or more builds of ccbench alternately on this machine and prints
+// their figures side by side, with ratios, intervals and a corrected verdict per row.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+#include "csv_output.h"
+#include "json_output.h"
+#include "options.h"
+#include "runner.h"
+#include "saved_comparison.h"
+#include "table.h"
+
+namespace {
+
+constexpr int completed = 0;
+constexpr int failed = 1;  // an executable could not be run or printed no valid report
+constexpr int bad_usage = 2;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "ccbench-compare: %s\n", message.c_str());
+    return failed;
+}
+
+// Checked before the runs, so that minutes of runs are not lost to a file that cannot be written;
+// a file created for the check is removed again.
+bool can_write(const std::string& path, std::string& problem) {
+    const bool existed = access(path.c_str(), F_OK) == 0;
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        problem = path + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    close(descriptor);
+    if (!existed) {
+        unlink(path.c_str());
+    }
+    return true;
+}
+
+bool write_file(const std::string& path, const std::string& text, std::string& problem) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+        problem = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "ccbench-compare: %s\n%s", parsed.error.c_str(), usage().c_str());
+        return bad_usage;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(usage().c_str(), stdout);
+        return completed;
+    }
+    std::string problem;
+    for (const std::string& path : {options.json_path, options.csv_path}) {
+        if (!path.empty() && !can_write(path, problem)) {
+            return fail(problem);
+        }
+    }
+
+    Session session;
+    session.created = utc_now();
+    session.environment = read_environment();
+    session.timeout_seconds = options.timeout_seconds;
+
+    std::vector<Program> programs;
+    bool runs_now = false;
+    for (const Source& source : options.sources) {
+        Program program;
+        if (source.saved) {
+            if (!load_saved_baseline(source.path, program, problem)) {
+                return fail(problem);
+            }
+        } else {
+            if (!check_runnable(source.path, problem)) {
+                return fail(problem);
+            }
+            program.path = source.path;
+            program.build = read_build_record(source.path);
+            program.measured_at = session.created;
+            program.processor = session.environment.processor;
+            runs_now = true;
+        }
+        programs.push_back(std::move(program));
+    }
+    session.runs = runs_now ? options.runs : 0;
+    if (runs_now && options.runs < runs_needed()) {
+        std::fprintf(stderr,
+                     "ccbench-compare: warning: with %u runs of each executable no row can show "
+                     "a clear difference; --runs %u or more can\n",
+                     options.runs, runs_needed());
+    }
+
+    RunPlan plan;
+    plan.runs = options.runs;
+    plan.timeout_seconds = options.timeout_seconds;
+    plan.show_progress = isatty(STDERR_FILENO) == 1;
+    if (!run_rounds(programs, plan, session.reading_cost, problem)) {
+        return fail(problem);
+    }
+    for (Program& program : programs) {
+        if (program.loaded_from.empty()) {
+            program.reading_cost = session.reading_cost;
+        }
+    }
+
+    const Comparison comparison = compare(std::move(session), std::move(programs));
+    std::fputs(render_text(comparison).c_str(), stdout);
+    std::fflush(stdout);
+    if (!options.json_path.empty() &&
+        !write_file(options.json_path, render_json(comparison), problem)) {
+        return fail(problem);
+    }
+    if (!options.csv_path.empty() && !write_file(options.csv_path, render_csv(comparison), problem)) {
+        return fail(problem);
+    }
+    return completed;
+}

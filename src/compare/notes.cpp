@@ -1,0 +1,97 @@
+#include "notes.h"
+
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "comparison.h"
+
+namespace {
+
+std::string ticks(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+std::string probability(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", value);
+    return text;
+}
+
+std::string reading_cost_note(const Comparison& comparison) {
+    const Estimate& cost = comparison.reading_cost;
+    std::string note = "one counter reading costs about " + ticks(cost.value) + " ticks (interval " +
+                       ticks(cost.low) + " to " + ticks(cost.high) + ", from " +
+                       std::to_string(comparison.session.reading_cost.batches.size()) +
+                       " batches of " +
+                       std::to_string(comparison.session.reading_cost.pairs_per_batch) +
+                       " readings); every figure includes it once";
+    std::string dominated;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        if (cost.value > comparison.figures[0][label].median / 2) {
+            dominated += std::string(dominated.empty() ? "" : ", ") + report_labels[label];
+        }
+    }
+    if (!dominated.empty()) {
+        note += ", and it is more than half the baseline's figure in " + dominated +
+                ": there the ratios say more about the reading than about the kernel (see the net "
+                "figures)";
+    }
+    return note;
+}
+
+}  // namespace
+
+std::vector<std::string> comparison_notes(const Comparison& comparison) {
+    std::vector<std::string> notes;
+    const Environment& environment = comparison.session.environment;
+    if (environment.virtual_machine) {
+        notes.push_back(
+            "a virtual machine" +
+            (environment.hypervisor.empty() ? std::string()
+                                            : " (hypervisor \"" + environment.hypervisor + "\")") +
+            ": a trapped CPUID makes each counter reading slow and uneven, and other guests share "
+            "the processor");
+    }
+    for (const std::string& governor : environment.governors) {
+        if (governor != "performance") {
+            notes.push_back("frequency governor \"" + governor +
+                            "\", not \"performance\": the cores' clock can change during a run "
+                            "while the counter's rate stays fixed");
+        }
+    }
+    if (!comparison.session.reading_cost.batches.empty()) {
+        notes.push_back(reading_cost_note(comparison));
+    }
+    std::set<std::pair<std::size_t, std::size_t>> too_few;
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        const std::size_t n = comparison.programs[0].runs.size();
+        const std::size_t m = comparison.programs[candidate.candidate].runs.size();
+        if (!candidate.can_reach_level && too_few.insert({n, m}).second) {
+            notes.push_back(
+                "too few runs for the test: with " + std::to_string(n) +
+                (n == m ? "" : " and " + std::to_string(m)) +
+                " runs the smallest p-value it can give, " + probability(smallest_p_value(n, m)) +
+                ", is not below " + probability(family_error) + "/" + std::to_string(label_count) +
+                " = " + probability(family_error / label_count) +
+                ", so no row can show a clear difference; use --runs " +
+                std::to_string(runs_needed()) + " or more");
+        }
+    }
+    for (const Program& program : comparison.programs) {
+        if (program.loaded_from.empty()) {
+            continue;
+        }
+        std::string note = program.path + " was loaded from " + program.loaded_from +
+                           " (measured " + program.measured_at;
+        if (program.processor != environment.processor) {
+            note += " on another processor, " + program.processor;
+        }
+        note += "): its runs did not alternate with the others, so the machine's drift is not "
+                "shared and no per-round ratio is given";
+        notes.push_back(note);
+    }
+    return notes;
+}

@@ -1,0 +1,10 @@
+// What makes a comparison's figures less trustworthy, as sentences for its header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Comparison;
+
+// Reads everything but the notes themselves.
+std::vector<std::string> comparison_notes(const Comparison& comparison);

@@ -1,0 +1,130 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+bool read_runs(const std::string& text, unsigned& runs) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        text.size() > 6) {
+        return false;
+    }
+    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+    if (value < 1 || value > largest_runs) {
+        return false;
+    }
+    runs = static_cast<unsigned>(value);
+    return true;
+}
+
+bool read_seconds(const std::string& text, double& seconds) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !(value > 0) || value > 86400) {
+        return false;
+    }
+    seconds = value;
+    return true;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--json FILE] [--csv FILE]\n"
+           "                       BASELINE CANDIDATE [MORE ...]\n"
+           "\n"
+           "Runs each executable N times, alternating, checks every report, and prints each\n"
+           "figure's median with its range, each candidate's ratio to the baseline (the first)\n"
+           "and whether it is clearly faster or slower.\n"
+           "\n"
+           "  --runs N           runs of each executable (default " +
+           std::to_string(default_runs) +
+           ")\n"
+           "  --timeout SECONDS  limit of one run (default " +
+           std::to_string(static_cast<int>(default_timeout_seconds)) +
+           ")\n"
+           "  --json FILE        also write every run and result as JSON\n"
+           "  --csv FILE         also write one row per label and executable as CSV\n"
+           "  --load FILE        in place of an executable: the baseline of a JSON written\n"
+           "                     earlier with --json\n"
+           "  --help             show this text\n"
+           "\n"
+           "Exit status: 0 when the comparison completed, 1 when an executable could not be run\n"
+           "or did not print a valid report, 2 for bad usage.\n";
+}
+
+ParsedOptions parse_options(const std::vector<std::string>& arguments) {
+    ParsedOptions parsed;
+    Options& options = parsed.options;
+    bool only_paths = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (only_paths || argument.empty() || argument[0] != '-' || argument == "-") {
+            options.sources.push_back({argument, false});
+            continue;
+        }
+        if (argument == "--") {
+            only_paths = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            continue;
+        }
+        std::string name = argument;
+        std::string value;
+        bool has_value = false;
+        const std::size_t equals = argument.find('=');
+        if (equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+            has_value = true;
+        }
+        if (name != "--runs" && name != "--timeout" && name != "--json" && name != "--csv" &&
+            name != "--load") {
+            parsed.error = "unknown option " + argument;
+            return parsed;
+        }
+        if (!has_value) {
+            if (i + 1 >= arguments.size()) {
+                parsed.error = name + " needs a value";
+                return parsed;
+            }
+            value = arguments[++i];
+        }
+        if (name == "--runs") {
+            if (!read_runs(value, options.runs)) {
+                parsed.error = "--runs needs a whole number from 1 to " +
+                               std::to_string(largest_runs) + ", not \"" + value + "\"";
+                return parsed;
+            }
+        } else if (name == "--timeout") {
+            if (!read_seconds(value, options.timeout_seconds)) {
+                parsed.error = "--timeout needs a number of seconds above 0 (at most a day), not \"" +
+                               value + "\"";
+                return parsed;
+            }
+        } else if (value.empty()) {
+            parsed.error = name + " needs a file name";
+            return parsed;
+        } else if (name == "--json") {
+            options.json_path = value;
+        } else if (name == "--csv") {
+            options.csv_path = value;
+        } else {
+            options.sources.push_back({value, true});
+        }
+    }
+    if (!options.help && options.sources.size() < 2) {
+        parsed.error = options.sources.empty()
+                           ? "no executables given"
+                           : "only one executable given; a comparison needs a baseline and a candidate";
+    }
+    return parsed;
+}

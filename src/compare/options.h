@@ -1,0 +1,45 @@
+// The command line of ccbench-compare.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs of each executable. The eleven rows are tested together (Holm's correction), so a row's
+// p-value must fall below 0.05 / 11 = 0.0045 before it may count. The exact test's smallest
+// two-sided p-value for n runs each is 2 / C(2n, n): 0.0079 at 5 runs, which can never count;
+// 0.0022 at 6, but only complete separation gets there; at 9 up to 9 of the 81 pairs of runs may be
+// out of order (several times the power of 6 against a 20% difference at 10% noise), and the
+// 95% interval of a per-round median drops its outermost runs (2nd to 8th of 9) instead of being
+// min to max. 9 rounds of two 5-15 s runs take some 2 to 5 minutes.
+constexpr unsigned default_runs = 9;
+// Limit of one run. A full run takes 5 to 15 s on a slow virtual machine; eight times the slowest
+// leaves room for a loaded machine and still ends a hung run within minutes.
+constexpr double default_timeout_seconds = 120;
+// The most runs accepted: far beyond any useful comparison, and it bounds the exact test's work.
+constexpr unsigned largest_runs = 10000;
+
+// An executable to run, or a saved comparison whose baseline takes an executable's place.
+struct Source {
+    std::string path;
+    bool saved = false;  // given with --load
+};
+
+struct Options {
+    unsigned runs = default_runs;
+    double timeout_seconds = default_timeout_seconds;
+    std::string json_path;  // empty: no JSON file
+    std::string csv_path;   // empty: no CSV file
+    std::vector<Source> sources;  // in the order given; the first is the baseline
+    bool help = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line is sound
+};
+
+// Reads the arguments after the program name.
+ParsedOptions parse_options(const std::vector<std::string>& arguments);
+
+// The usage text, ending with a line feed.
+std::string usage();

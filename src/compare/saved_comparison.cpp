@@ -1,0 +1,137 @@
+#include "saved_comparison.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+#include "json.h"
+#include "json_output.h"
+
+namespace {
+
+using Type = JsonValue::Type;
+
+const JsonValue* member(const JsonValue& object, const char* key, Type type) {
+    const JsonValue* value = object.find(key);
+    return value != nullptr && value->type == type ? value : nullptr;
+}
+
+bool string_list(const JsonValue* value, std::vector<std::string>& into) {
+    if (value == nullptr || value->type != Type::array) {
+        return false;
+    }
+    for (const JsonValue& element : value->array) {
+        if (element.type != Type::string) {
+            return false;
+        }
+        into.push_back(element.string);
+    }
+    return true;
+}
+
+bool figure(const JsonValue& value, std::uint32_t& into) {
+    if (value.type != Type::number || value.number < 0 || value.number > UINT32_MAX ||
+        value.number != std::floor(value.number)) {
+        return false;
+    }
+    into = static_cast<std::uint32_t>(value.number);
+    return true;
+}
+
+// What is wrong with the saved baseline, or empty.
+std::string read_baseline(const JsonValue& root, Program& program) {
+    const JsonValue* schema = member(root, "schema", Type::string);
+    if (schema == nullptr || schema->string != json_schema) {
+        return std::string("not a comparison written by ccbench-compare (\"schema\" is not \"") +
+               json_schema + "\")";
+    }
+    std::vector<std::string> labels;
+    if (!string_list(root.find("labels"), labels) ||
+        labels != std::vector<std::string>(report_labels.begin(), report_labels.end())) {
+        return "its labels are not the eleven report labels";
+    }
+    const JsonValue* executables = member(root, "executables", Type::array);
+    if (executables == nullptr || executables->array.empty() ||
+        executables->array[0].type != Type::object) {
+        return "it holds no executable";
+    }
+    const JsonValue& saved = executables->array[0];
+    const JsonValue* path = member(saved, "path", Type::string);
+    const JsonValue* measured_at = member(saved, "measured_at", Type::string);
+    const JsonValue* processor = member(saved, "processor", Type::string);
+    const JsonValue* problem = member(saved, "build_record_problem", Type::string);
+    if (path == nullptr || measured_at == nullptr || processor == nullptr || problem == nullptr ||
+        !string_list(saved.find("compiler"), program.build.compiler) ||
+        !string_list(saved.find("command_lines"), program.build.command_lines)) {
+        return "its baseline lacks its path, build record, time or processor";
+    }
+    program.path = path->string;
+    program.measured_at = measured_at->string;
+    program.processor = processor->string;
+    program.build.problem = problem->string;
+
+    const JsonValue* cost = member(saved, "reading_cost", Type::object);
+    const JsonValue* pairs = cost == nullptr ? nullptr : member(*cost, "pairs_per_batch", Type::number);
+    const JsonValue* batches = cost == nullptr ? nullptr : member(*cost, "batches", Type::array);
+    if (pairs == nullptr || batches == nullptr || batches->array.empty() || pairs->number < 1 ||
+        pairs->number > UINT32_MAX) {
+        return "its baseline lacks the reading cost of its session";
+    }
+    program.reading_cost.pairs_per_batch = static_cast<std::uint32_t>(pairs->number);
+    for (const JsonValue& batch : batches->array) {
+        if (batch.type != Type::number || !(batch.number >= 0)) {
+            return "a reading-cost batch of its baseline is not a number of ticks";
+        }
+        program.reading_cost.batches.push_back(batch.number);
+    }
+
+    const JsonValue* runs = member(saved, "runs", Type::array);
+    if (runs == nullptr || runs->array.empty()) {
+        return "its baseline has no runs";
+    }
+    for (std::size_t run = 0; run < runs->array.size(); ++run) {
+        const JsonValue& figures = runs->array[run];
+        Figures values{};
+        bool sound = figures.type == Type::array && figures.array.size() == label_count;
+        for (std::size_t label = 0; sound && label < label_count; ++label) {
+            sound = figure(figures.array[label], values[label]);
+        }
+        if (!sound) {
+            return "run " + std::to_string(run + 1) + " of its baseline is not " +
+                   std::to_string(label_count) + " figures (whole numbers from 0 to 4294967295)";
+        }
+        program.runs.push_back(values);
+    }
+    return "";
+}
+
+}  // namespace
+
+bool load_saved_baseline(const std::string& path, Program& program, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    JsonValue root;
+    std::string parse_error;
+    if (!parse_json(contents.str(), root, parse_error)) {
+        error = path + ": not valid JSON: " + parse_error;
+        return false;
+    }
+    if (root.type != Type::object) {
+        error = path + ": not a comparison written by ccbench-compare (not a JSON object)";
+        return false;
+    }
+    program = Program{};
+    const std::string problem = read_baseline(root, program);
+    if (!problem.empty()) {
+        error = path + ": " + problem;
+        return false;
+    }
+    program.loaded_from = path;
+    return true;
+}

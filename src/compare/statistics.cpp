@@ -1,0 +1,182 @@
+#include "statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+MedianInterval median_interval(std::vector<double> values, double confidence) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    // below[k]: P(Binomial(n, 1/2) < k), built up term by term.
+    double term = std::pow(0.5, static_cast<double>(n));  // P(B = 0)
+    double below = 0;                                     // P(B < 1) after the first step
+    std::size_t chosen = 1;
+    double coverage = 0;
+    for (std::size_t k = 1; 2 * k <= n + 1; ++k) {
+        below += term;  // now P(B < k)
+        term = term * static_cast<double>(n - (k - 1)) / static_cast<double>(k);
+        const double this_coverage = 1 - 2 * below;
+        if (k == 1 || this_coverage >= confidence) {
+            chosen = k;
+            coverage = this_coverage;
+        }
+        if (this_coverage < confidence) {
+            break;
+        }
+    }
+    MedianInterval interval;
+    interval.low = values[chosen - 1];
+    interval.high = values[n - chosen];
+    interval.confidence = std::max(0.0, coverage);
+    return interval;
+}
+
+namespace {
+
+struct Ranked {
+    double value;
+    bool first;
+};
+
+// Doubled mid-ranks (integers): a tie group at the 1-based positions a to b gets a + b each.
+std::vector<long> doubled_ranks(const std::vector<Ranked>& sorted) {
+    std::vector<long> ranks(sorted.size());
+    std::size_t start = 0;
+    while (start < sorted.size()) {
+        std::size_t end = start;
+        while (end + 1 < sorted.size() && sorted[end + 1].value == sorted[start].value) {
+            ++end;
+        }
+        for (std::size_t i = start; i <= end; ++i) {
+            ranks[i] = static_cast<long>(start + 1 + end + 1);
+        }
+        start = end + 1;
+    }
+    return ranks;
+}
+
+// P(W <= w) and P(W >= w) for the doubled rank sum W of n items drawn at random from `ranks`.
+std::pair<double, double> exact_tails(const std::vector<long>& ranks, std::size_t n, long w) {
+    const long largest = std::accumulate(ranks.begin(), ranks.end(), 0L);
+    // ways[k][s]: the number of k-item subsets of the ranks seen so far whose doubled sum is s.
+    std::vector<std::vector<double>> ways(n + 1, std::vector<double>(static_cast<std::size_t>(largest) + 1, 0.0));
+    ways[0][0] = 1;
+    for (const long rank : ranks) {
+        for (std::size_t k = n; k >= 1; --k) {
+            std::vector<double>& to = ways[k];
+            const std::vector<double>& from = ways[k - 1];
+            for (long s = largest; s >= rank; --s) {
+                to[static_cast<std::size_t>(s)] += from[static_cast<std::size_t>(s - rank)];
+            }
+        }
+    }
+    double total = 0;
+    double lower = 0;
+    double upper = 0;
+    for (long s = 0; s <= largest; ++s) {
+        const double count = ways[n][static_cast<std::size_t>(s)];
+        total += count;
+        if (s <= w) {
+            lower += count;
+        }
+        if (s >= w) {
+            upper += count;
+        }
+    }
+    return {lower / total, upper / total};
+}
+
+}  // namespace
+
+MannWhitney mann_whitney(const std::vector<double>& first, const std::vector<double>& second) {
+    const std::size_t n = first.size();
+    const std::size_t m = second.size();
+    std::vector<Ranked> pooled;
+    for (const double value : first) {
+        pooled.push_back({value, true});
+    }
+    for (const double value : second) {
+        pooled.push_back({value, false});
+    }
+    std::stable_sort(pooled.begin(), pooled.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.value < b.value; });
+    const std::vector<long> ranks = doubled_ranks(pooled);
+    long w = 0;
+    for (std::size_t i = 0; i < pooled.size(); ++i) {
+        if (pooled[i].first) {
+            w += ranks[i];
+        }
+    }
+    const double nd = static_cast<double>(n);
+    const double md = static_cast<double>(m);
+    MannWhitney result;
+    result.u = static_cast<double>(w) / 2 - nd * (nd + 1) / 2;
+    if (n == 0 || m == 0) {
+        return result;
+    }
+    if (n + m <= exact_mann_whitney_limit) {
+        const auto [lower, upper] = exact_tails(ranks, n, w);
+        result.p_value = std::min(1.0, 2 * std::min(lower, upper));
+        result.exact = true;
+        return result;
+    }
+    const double total = nd + md;
+    double ties = 0;  // sum of t^3 - t over the tie groups
+    for (std::size_t start = 0; start < pooled.size();) {
+        std::size_t end = start;
+        while (end < pooled.size() && pooled[end].value == pooled[start].value) {
+            ++end;
+        }
+        const double t = static_cast<double>(end - start);
+        ties += t * t * t - t;
+        start = end;
+    }
+    const double variance = nd * md / 12 * ((total + 1) - ties / (total * (total - 1)));
+    result.exact = false;
+    if (variance <= 0) {
+        result.p_value = 1;
+        return result;
+    }
+    const double distance = std::max(0.0, std::fabs(result.u - nd * md / 2) - 0.5);
+    result.p_value = std::min(1.0, std::erfc(distance / std::sqrt(variance) / std::sqrt(2.0)));
+    return result;
+}
+
+double smallest_p_value(std::size_t n, std::size_t m) {
+    // C(n + m, n) as a product of ratios, exact enough in double for any sizes used here.
+    double combinations = 1;
+    for (std::size_t i = 1; i <= n; ++i) {
+        combinations = combinations * static_cast<double>(m + i) / static_cast<double>(i);
+    }
+    return std::min(1.0, 2 / combinations);
+}
+
+std::vector<double> holm(const std::vector<double>& p_values) {
+    const std::size_t count = p_values.size();
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return p_values[a] < p_values[b]; });
+    std::vector<double> adjusted(count);
+    double running = 0;
+    for (std::size_t rank = 0; rank < count; ++rank) {
+        const std::size_t index = order[rank];
+        running = std::max(running, std::min(1.0, static_cast<double>(count - rank) * p_values[index]));
+        adjusted[index] = running;
+    }
+    return adjusted;
+}
+
+double geometric_mean(const std::vector<double>& values) {
+    double logarithms = 0;
+    for (const double value : values) {
+        logarithms += std::log(value);
+    }
+    return std::exp(logarithms / static_cast<double>(values.size()));
+}

@@ -1,0 +1,190 @@
+#include "table.h"
+
+#include <algorithm>
+
+#include "header.h"
+#include "text_layout.h"
+
+namespace {
+
+std::string interval(double low, double high, std::string (*format)(double)) {
+    return "[" + format(low) + ", " + format(high) + "]";
+}
+
+std::string runs_phrase(const Comparison& comparison) {
+    const std::size_t runs = comparison.programs[0].runs.size();
+    for (const Program& program : comparison.programs) {
+        if (program.runs.size() != runs) {
+            return "each executable's runs";
+        }
+    }
+    return std::to_string(runs) + " runs";
+}
+
+// The confidence of the per-round intervals, for the column heading: the same for every row.
+std::string paired_heading(const Comparison& comparison, const CandidateComparison& candidate) {
+    (void)comparison;
+    for (const RowComparison& row : candidate.rows) {
+        if (row.paired_ratio) {
+            return "per round [" + format_percent(row.paired_ratio->confidence) + "]";
+        }
+    }
+    return "per round";
+}
+
+std::string figures_table(const Comparison& comparison, const std::vector<std::string>& names) {
+    std::vector<Align> aligns = {Align::left};
+    std::vector<std::pair<std::size_t, std::string>> titles;
+    std::vector<std::string> heading = {"label"};
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        titles.push_back({aligns.size(), names[index] + (index == 0 ? " (baseline)" : "")});
+        heading.insert(heading.end(), {"median", "min-max"});
+        aligns.insert(aligns.end(), {Align::right, Align::right});
+    }
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        titles.push_back({aligns.size(), names[candidate.candidate] + " / " + names[0]});
+        heading.insert(heading.end(),
+                       {"ratio", paired_heading(comparison, candidate), "p (Holm)", "verdict"});
+        aligns.insert(aligns.end(), {Align::right, Align::right, Align::right, Align::left});
+    }
+    std::vector<std::vector<std::string>> rows = {heading};
+    for (std::size_t label = 0; label < label_count; ++label) {
+        std::vector<std::string> row = {report_labels[label]};
+        for (const auto& figures : comparison.figures) {
+            const FigureSummary& figure = figures[label];
+            row.push_back(format_ticks(figure.median));
+            row.push_back(format_ticks(figure.min) + "-" + format_ticks(figure.max));
+        }
+        for (const CandidateComparison& candidate : comparison.candidates) {
+            const RowComparison& compared = candidate.rows[label];
+            row.push_back(compared.ratio ? format_ratio(*compared.ratio) : "-");
+            row.push_back(compared.paired_ratio
+                              ? format_ratio(compared.paired_ratio->value) + " " +
+                                    interval(compared.paired_ratio->low,
+                                             compared.paired_ratio->high, format_ratio)
+                              : "-");
+            row.push_back(format_p(compared.adjusted_p_value));
+            row.push_back(verdict_text(compared.verdict));
+        }
+        rows.push_back(row);
+    }
+    std::vector<std::string> mean_row = {"geomean"};
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        mean_row.insert(mean_row.end(), {"", ""});
+    }
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        const GeometricMean& mean = candidate.geometric_mean;
+        mean_row.push_back(mean.ratio ? format_ratio(*mean.ratio) : "-");
+        mean_row.push_back(mean.paired_ratio
+                               ? format_ratio(mean.paired_ratio->value) + " " +
+                                     interval(mean.paired_ratio->low, mean.paired_ratio->high,
+                                              format_ratio)
+                               : "-");
+        mean_row.insert(mean_row.end(), {"", ""});
+    }
+    rows.push_back(mean_row);
+    return lay_out(rows, aligns, titles);
+}
+
+std::string net_table(const Comparison& comparison, const std::vector<std::string>& names) {
+    std::vector<Align> aligns = {Align::left};
+    std::vector<std::pair<std::size_t, std::string>> titles;
+    std::vector<std::string> heading = {"label"};
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        titles.push_back({aligns.size(), names[index] + (index == 0 ? " (baseline)" : "")});
+        heading.insert(heading.end(), {"net", "interval"});
+        aligns.insert(aligns.end(), {Align::right, Align::right});
+    }
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        titles.push_back({aligns.size(), names[candidate.candidate] + " / " + names[0]});
+        heading.push_back("net ratio");
+        aligns.push_back(Align::left);
+    }
+    std::vector<std::vector<std::string>> rows = {heading};
+    for (std::size_t label = 0; label < label_count; ++label) {
+        std::vector<std::string> row = {report_labels[label]};
+        for (const auto& figures : comparison.figures) {
+            const FigureSummary& figure = figures[label];
+            row.push_back(figure.net_above_zero ? format_ticks(figure.net.value) : "~0");
+            row.push_back(interval(figure.net.low, figure.net.high, format_ticks));
+        }
+        for (const CandidateComparison& candidate : comparison.candidates) {
+            const RowComparison& compared = candidate.rows[label];
+            row.push_back(compared.net_ratio ? format_ratio(*compared.net_ratio) : "-");
+        }
+        rows.push_back(row);
+    }
+    std::vector<std::string> mean_row = {"geomean"};
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        mean_row.insert(mean_row.end(), {"", ""});
+    }
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        const GeometricMean& mean = candidate.geometric_mean;
+        std::string cell = mean.net_ratio ? format_ratio(*mean.net_ratio) : "-";
+        if (mean.net_ratio && mean.net_labels < label_count) {
+            cell += " (" + std::to_string(mean.net_labels) + " of " + std::to_string(label_count) +
+                    " labels)";
+        }
+        mean_row.push_back(cell);
+    }
+    rows.push_back(mean_row);
+    return lay_out(rows, aligns, titles);
+}
+
+// The least confidence of any net interval shown.
+double net_confidence(const Comparison& comparison) {
+    double least = 1;
+    for (const auto& figures : comparison.figures) {
+        for (const FigureSummary& figure : figures) {
+            least = std::min(least, figure.net.confidence);
+        }
+    }
+    return least;
+}
+
+std::string costs_phrase(const Comparison& comparison) {
+    std::string text;
+    std::vector<std::string> seen;
+    for (const Estimate& cost : comparison.reading_costs) {
+        const std::string one = format_ticks(cost.value) + " ticks " +
+                                interval(cost.low, cost.high, format_ticks);
+        if (std::find(seen.begin(), seen.end(), one) == seen.end()) {
+            seen.push_back(one);
+            text += (text.empty() ? "" : ", or ") + one;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string render_tables(const Comparison& comparison) {
+    const std::vector<std::string> names = display_names(comparison.programs);
+    std::string text = "\nfigures: ticks per call, median and range of " + runs_phrase(comparison) +
+                       "\n";
+    text += figures_table(comparison, names);
+    text += wrap(
+        "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
+        "ticks). per round: the median of the ratios of the runs made in the same round, with "
+        "its distribution-free interval. p (Holm): two-sided Mann-Whitney U test of the runs, "
+        "adjusted by Holm's method over the " +
+            std::to_string(label_count) + " rows; the verdict is faster or slower when it is below " +
+            format_p(family_error) + ", which keeps the chance of any false verdict in a table at " +
+            format_percent(family_error) + ".",
+        text_width, "", "");
+    text += "\n";
+    text += wrap("net of the counter reading (an estimate): each median minus the median cost of "
+                 "one reading, " +
+                     costs_phrase(comparison) + "; intervals hold with at least " +
+                     format_percent(net_confidence(comparison)),
+                 text_width, "", "");
+    text += net_table(comparison, names);
+    text += wrap("~0: the net figure is not clearly above zero (its interval reaches 0), so the "
+                 "kernel is lost in the reading's noise and no ratio is given.",
+                 text_width, "", "");
+    return text;
+}
+
+std::string render_text(const Comparison& comparison) {
+    return render_header(comparison) + render_tables(comparison);
+}

@@ -1,0 +1,132 @@
+#include "text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Longer folder names make the table too wide; letters serve instead.
+constexpr std::size_t longest_name = 12;
+
+std::string without_trailing_spaces(std::string line) {
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string lay_out(const std::vector<std::vector<std::string>>& rows,
+                    const std::vector<Align>& aligns,
+                    const std::vector<std::pair<std::size_t, std::string>>& titles) {
+    std::vector<std::size_t> widths(aligns.size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t column = 0; column < row.size() && column < widths.size(); ++column) {
+            widths[column] = std::max(widths[column], row[column].size());
+        }
+    }
+    std::vector<std::size_t> starts(aligns.size(), 0);
+    for (std::size_t column = 1; column < aligns.size(); ++column) {
+        starts[column] = starts[column - 1] + widths[column - 1] + 2;
+    }
+    std::string text;
+    if (!titles.empty()) {
+        std::string line;
+        for (const auto& [column, title] : titles) {
+            if (line.size() < starts[column]) {
+                line.resize(starts[column], ' ');
+            } else if (!line.empty()) {
+                line += ' ';
+            }
+            line += title;
+        }
+        text += without_trailing_spaces(line) + "\n";
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t column = 0; column < row.size() && column < widths.size(); ++column) {
+            const std::string padding(widths[column] - row[column].size(), ' ');
+            line += aligns[column] == Align::left ? row[column] + padding : padding + row[column];
+            line += "  ";
+        }
+        text += without_trailing_spaces(line) + "\n";
+    }
+    return text;
+}
+
+std::string wrap(const std::string& text, std::size_t width, const std::string& first_indent,
+                 const std::string& indent) {
+    std::string result;
+    std::string line = first_indent;
+    bool line_has_words = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) {
+            continue;
+        }
+        if (line_has_words && line.size() + 1 + word.size() > width) {
+            result += line + "\n";
+            line = indent;
+            line_has_words = false;
+        }
+        line += (line_has_words ? " " : "") + word;
+        line_has_words = true;
+    }
+    return result + line + "\n";
+}
+
+std::string format_ticks(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return std::string(text) == "-0" ? "0" : text;
+}
+
+std::string format_ratio(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, value < 10 ? "%.3f" : value < 100 ? "%.2f" : "%.0f", value);
+    return text;
+}
+
+std::string format_p(double value) {
+    if (value < 0.0001) {
+        return "<0.0001";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, value < 0.01 ? "%.4f" : "%.2f", value);
+    return text;
+}
+
+std::string format_percent(double confidence) {
+    return std::to_string(static_cast<int>(std::floor(confidence * 100 + 1e-9))) + "%";
+}
+
+std::vector<std::string> display_names(const std::vector<Program>& programs) {
+    std::vector<std::string> names;
+    for (const Program& program : programs) {
+        std::string folder = program.path;
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos ? "." : folder.substr(0, slash);
+        const std::size_t parent = folder.rfind('/');
+        names.push_back(parent == std::string::npos ? folder : folder.substr(parent + 1));
+    }
+    bool usable = true;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        usable = usable && !names[i].empty() && names[i] != "." && names[i] != ".." &&
+                 names[i].size() <= longest_name &&
+                 std::count(names.begin(), names.end(), names[i]) == 1;
+    }
+    if (!usable) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            names[i] = i < 26 ? std::string(1, static_cast<char>('A' + i)) : "#" + std::to_string(i + 1);
+        }
+    }
+    return names;
+}

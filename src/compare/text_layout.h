@@ -1,0 +1,38 @@
+// Plain-text layout for the terminal: aligned columns, wrapped paragraphs, number formats.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "comparison_input.h"
+
+enum class Align { left, right };
+
+// Rows of cells in columns two spaces apart, each column as wide as its widest cell, trailing
+// spaces dropped. Each title is placed at the start of its column on a line of its own above the
+// rows, without widening the column (a title over a group of columns).
+std::string lay_out(const std::vector<std::vector<std::string>>& rows,
+                    const std::vector<Align>& aligns,
+                    const std::vector<std::pair<std::size_t, std::string>>& titles = {});
+
+// `text` broken into lines of at most `width` characters at spaces; the first line starts with
+// `first_indent`, the others with `indent`. Each line ends with a line feed.
+std::string wrap(const std::string& text, std::size_t width, const std::string& first_indent,
+                 const std::string& indent);
+
+// Columns a wrapped paragraph of the output may fill.
+constexpr std::size_t text_width = 100;
+
+// A whole number of ticks.
+std::string format_ticks(double value);
+// A ratio with three decimals (two from 10 on, none from 100 on).
+std::string format_ratio(double value);
+// A p-value with two significant digits, or "<0.0001".
+std::string format_p(double value);
+// A confidence as a whole percentage, rounded down so that it never claims more ("96%").
+std::string format_percent(double confidence);
+
+// Short names of the executables for column headings: the name of each one's folder when those
+// are distinct and short (build/first/ccbench is "first"), otherwise "A", "B", ...
+std::vector<std::string> display_names(const std::vector<Program>& programs);

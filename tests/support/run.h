@@ -1,0 +1,19 @@
+// Running a program from a test, with the project's process runner.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+// Starts a program as start_process does; aborts the test program if it cannot be started at all.
+SpawnedProcess spawn_process(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& environment = {});
+
+// spawn_process and finish_process in one.
+ProcessResult run_process(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment = {},
+                          double time_limit_seconds = 0.0);
+
+// What a test prints about a result when it fails.
+std::string describe(const ProcessResult& result);
