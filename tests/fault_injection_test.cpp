@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
 #include "report.h"
-#include "run.h"
 
 namespace {
 

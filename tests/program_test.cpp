@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
 #include "report.h"
-#include "run.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "comparison_input.h"
-#include "process.h"
+#include "child_process.h"
 
 struct RunPlan {
     unsigned runs = 0;           // runs of each executable

@@ -1,4 +1,4 @@
-#include "run.h"
+#include "process.h"
 
 #include <cstdio>
 #include <cstdlib>

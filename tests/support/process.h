@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "child_process.h"
 
 // Starts a program as start_process does; aborts the test program if it cannot be started at all.
 SpawnedProcess spawn_process(const std::vector<std::string>& argv,

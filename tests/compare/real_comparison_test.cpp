@@ -1,0 +1,159 @@
+// One real comparison with a small number of runs: the shape of the table and of the JSON, not
+// the figures. Against the two real builds, and against two ELF stand-ins that print a valid
+// report at once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "json.h"
+#include "process.h"
+
+namespace {
+
+const std::string tool = COMPARE_PROGRAM;
+// A full run of a real build takes 5 to 15 s on a slow machine; four of them fit well within.
+constexpr double tool_time_limit = 600;
+constexpr int runs = 2;
+
+const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
+                              "cqsort", "qsort", "ctsort", "cpi",     "flops"};
+
+struct Pair {
+    const char* name;
+    std::string baseline;
+    std::string candidate;
+    std::string baseline_name;   // its column heading
+    std::string candidate_name;
+    std::string baseline_compiler;   // part of its .comment
+    std::string candidate_compiler;
+};
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream stream(line);
+    std::vector<std::string> result;
+    for (std::string word; stream >> word;) {
+        result.push_back(word);
+    }
+    return result;
+}
+
+// Every line of `text` whose first word is `first`.
+std::vector<std::vector<std::string>> rows(const std::string& text, const std::string& first) {
+    std::istringstream lines(text);
+    std::vector<std::vector<std::string>> found;
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> line_words = words(line);
+        if (!line_words.empty() && line_words[0] == first) {
+            found.push_back(line_words);
+        }
+    }
+    return found;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class RealComparison : public ::testing::TestWithParam<Pair> {};
+
+TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
+    const Pair& pair = GetParam();
+    const char* base = std::getenv("TMPDIR");
+    const std::string json = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                             "/real-comparison-" + std::to_string(getpid()) + ".json";
+    const ProcessResult result = run_process(
+        {tool, "--runs", std::to_string(runs), "--json", json, pair.baseline, pair.candidate}, {},
+        tool_time_limit);
+    const std::string saved = read_file(json);
+    std::remove(json.c_str());
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    // Two runs each cannot reach the corrected level, and the tool says so.
+    EXPECT_NE(result.err.find("warning: with 2 runs"), std::string::npos) << result.err;
+
+    const std::string& out = result.out;
+    ASSERT_EQ(rows(out, "processor").size(), 1u) << out;
+    // The header names each executable under its column heading; the tables' titles start with
+    // the same headings.
+    const auto baseline_rows = rows(out, pair.baseline_name);
+    const auto candidate_rows = rows(out, pair.candidate_name);
+    ASSERT_FALSE(baseline_rows.empty()) << out;
+    ASSERT_FALSE(candidate_rows.empty()) << out;
+    EXPECT_EQ(baseline_rows[0],
+              (std::vector<std::string>{pair.baseline_name, "baseline", pair.baseline}));
+    EXPECT_EQ(candidate_rows[0],
+              (std::vector<std::string>{pair.candidate_name, "candidate", pair.candidate}));
+    const auto compilers = rows(out, "compiler");
+    const auto flags = rows(out, "flags");
+    ASSERT_EQ(compilers.size(), 2u) << out;
+    ASSERT_EQ(flags.size(), 2u) << out;
+    std::ostringstream baseline_compiler;
+    std::ostringstream candidate_compiler;
+    for (const std::string& word : compilers[0]) {
+        baseline_compiler << word << ' ';
+    }
+    for (const std::string& word : compilers[1]) {
+        candidate_compiler << word << ' ';
+    }
+    EXPECT_NE(baseline_compiler.str().find(pair.baseline_compiler), std::string::npos) << out;
+    EXPECT_NE(candidate_compiler.str().find(pair.candidate_compiler), std::string::npos) << out;
+    // Both builds record the flags they were compiled with.
+    for (const auto& line : flags) {
+        EXPECT_GE(line.size(), 2u);
+        EXPECT_NE(line[1], "not") << out;
+    }
+
+    // The figures table, then the net table: each label once in each, then the geometric mean.
+    for (const char* label : labels) {
+        const auto label_rows = rows(out, label);
+        ASSERT_EQ(label_rows.size(), 2u) << label << "\n" << out;
+        // label, two medians with ranges, ratio, per-round ratio [low, high], p, verdict (too few
+        // runs for any other than "no clear difference")
+        EXPECT_EQ(label_rows[0].size(), 13u) << label;
+        EXPECT_EQ(std::vector<std::string>(label_rows[0].end() - 3, label_rows[0].end()),
+                  (std::vector<std::string>{"no", "clear", "difference"}));
+        // label, two net figures with intervals, net ratio
+        EXPECT_EQ(label_rows[1].size(), 8u) << label;
+    }
+    EXPECT_EQ(rows(out, "geomean").size(), 2u);
+
+    JsonValue root;
+    std::string error;
+    ASSERT_TRUE(parse_json(saved, root, error)) << error;
+    EXPECT_EQ(root.find("schema")->string, "ccbench-compare/1");
+    EXPECT_EQ(root.find("labels")->array.size(), 11u);
+    EXPECT_EQ(root.find("reading_cost")->find("batches")->array.size(), 2u * runs + 1);
+    const std::vector<JsonValue>& executables = root.find("executables")->array;
+    ASSERT_EQ(executables.size(), 2u);
+    for (const JsonValue& executable : executables) {
+        const std::vector<JsonValue>& runs_saved = executable.find("runs")->array;
+        ASSERT_EQ(runs_saved.size(), static_cast<std::size_t>(runs));
+        for (const JsonValue& run : runs_saved) {
+            EXPECT_EQ(run.array.size(), 11u);
+        }
+        EXPECT_EQ(executable.find("figures")->array.size(), 11u);
+        EXPECT_FALSE(executable.find("command_lines")->array.empty());
+    }
+    EXPECT_EQ(executables[0].find("path")->string, pair.baseline);
+    EXPECT_EQ(executables[1].find("path")->string, pair.candidate);
+    const std::vector<JsonValue>& comparisons = root.find("comparisons")->array;
+    ASSERT_EQ(comparisons.size(), 1u);
+    EXPECT_TRUE(comparisons[0].find("paired")->boolean);
+    EXPECT_EQ(comparisons[0].find("rows")->array.size(), 11u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, RealComparison,
+    ::testing::Values(Pair{"FirstAndSecondBuild", FIRST_PROGRAM, SECOND_PROGRAM, "first", "second",
+                           "GCC:", "clang version"},
+                      Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", ""}),
+    [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
+
+}  // namespace

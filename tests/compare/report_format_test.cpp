@@ -1,0 +1,97 @@
+// What counts as one valid run of ccbench, and what a message says about one that is not.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "report_format.h"
+
+namespace {
+
+// A valid report whose figures are 1, 2, ..., 11.
+std::string valid_report() {
+    std::string text;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        text += std::string(report_labels[label]) + "\t= " + std::to_string(label + 1) + "\n";
+    }
+    return text;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+TEST(ReportCheck, ReadsTheElevenFiguresInOrder) {
+    const ReportCheck check = check_report(valid_report());
+    ASSERT_TRUE(check.valid) << check.problem;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        EXPECT_EQ(check.figures[label], label + 1);
+    }
+}
+
+TEST(ReportCheck, TakesTheWholeUnsignedRange) {
+    const ReportCheck check =
+        check_report(replaced(replaced(valid_report(), "inc\t= 1\n", "inc\t= 4294967295\n"),
+                              "vinc\t= 2\n", "vinc\t= 0\n"));
+    ASSERT_TRUE(check.valid) << check.problem;
+    EXPECT_EQ(check.figures[0], 4294967295u);
+    EXPECT_EQ(check.figures[1], 0u);
+}
+
+struct Invalid {
+    const char* name;
+    std::string text;
+    std::string problem;
+};
+
+class InvalidReport : public ::testing::TestWithParam<Invalid> {};
+
+TEST_P(InvalidReport, NamesTheFirstLineThatDoesNotFit) {
+    const ReportCheck check = check_report(GetParam().text);
+    EXPECT_FALSE(check.valid);
+    EXPECT_EQ(check.problem, GetParam().problem);
+}
+
+const std::string report = valid_report();
+const std::string ten_lines = report.substr(0, report.find("flops"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, InvalidReport,
+    ::testing::Values(
+        Invalid{"Empty", "", "nothing on standard output"},
+        Invalid{"WrongLabel", replaced(report, "vinc", "vinx"),
+                "line 2 is \"vinx\\t= 2\", expected \"vinc\\t= \" and an unsigned 32-bit decimal"},
+        Invalid{"OutOfOrder", replaced(replaced(report, "inc\t= 1", "vinc\t= 1"), "\nvinc\t= 2", "\ninc\t= 2"),
+                "line 1 is \"vinc\\t= 1\", expected \"inc\\t= \" and an unsigned 32-bit decimal"},
+        Invalid{"MissingLine", ten_lines,
+                "only 10 of the 11 report lines; line 11 (\"flops\") is missing"},
+        Invalid{"NoFinalLineFeed", report.substr(0, report.size() - 1),
+                "line 11 is \"flops\\t= 11\", which does not end with a line feed"},
+        Invalid{"LineAfterTheLast", report + "extra\n",
+                "line 12 is \"extra\", after the last report line"},
+        Invalid{"EmptyLineAfterTheLast", report + "\n", "line 12 is \"\", after the last report line"},
+        Invalid{"SpaceForTab", replaced(report, "copy\t=", "copy ="),
+                "line 3 is \"copy = 3\", expected \"copy\\t= \" and an unsigned 32-bit decimal"},
+        Invalid{"LeadingZero", replaced(report, "cpi\t= 10", "cpi\t= 010"),
+                "line 10 is \"cpi\\t= 010\", expected \"cpi\\t= \" and an unsigned 32-bit decimal"},
+        Invalid{"Negative", replaced(report, "qsort\t= 8", "qsort\t= -8"),
+                "line 8 is \"qsort\\t= -8\", expected \"qsort\\t= \" and an unsigned 32-bit decimal"},
+        Invalid{"Above32Bits", replaced(report, "inc\t= 1\n", "inc\t= 4294967296\n"),
+                "line 1 is \"inc\\t= 4294967296\", expected \"inc\\t= \" and an unsigned 32-bit "
+                "decimal"},
+        Invalid{"NoFigure", replaced(report, "ctsort\t= 9", "ctsort\t= "),
+                "line 9 is \"ctsort\\t= \", expected \"ctsort\\t= \" and an unsigned 32-bit decimal"},
+        Invalid{"CarriageReturn", replaced(report, "cmin(0)\t= 4\n", "cmin(0)\t= 4\r\n"),
+                "line 4 is \"cmin(0)\\t= 4\\r\", expected \"cmin(0)\\t= \" and an unsigned 32-bit "
+                "decimal"},
+        Invalid{"Garbage", std::string("\x01\x7f\xff garbage", 11),
+                "line 1 is \"\\x01\\x7f\\xff garbage\", expected \"inc\\t= \" and an unsigned "
+                "32-bit decimal"},
+        // The line shown is cut short, so that a runaway line cannot flood the message.
+        Invalid{"LongLine", std::string(100, 'x') + "\n",
+                "line 1 is \"" + std::string(60, 'x') +
+                    "\"..., expected \"inc\\t= \" and an unsigned 32-bit decimal"}),
+    [](const ::testing::TestParamInfo<Invalid>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,451 @@
+// The whole tool against fake executables that the tests write: shell scripts that print a
+// report, a wrong one, or fail in the ways a real build can.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "json.h"
+#include "process.h"
+
+namespace {
+
+const std::string tool = COMPARE_PROGRAM;
+// Far above what any run here takes: only a hung tool meets it.
+constexpr double tool_time_limit = 120;
+
+const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
+                              "cqsort", "qsort", "ctsort", "cpi",     "flops"};
+
+// A printf command for the eleven lines, with the figures base, base + step, base + 2 step, ...
+// (large enough to stay clear of the cost of a counter reading, which the net figures subtract).
+std::string report_printf(int base, int step = 1000) {
+    std::string format;
+    for (int i = 0; i < 11; ++i) {
+        format += std::string(labels[i]) + "\\t= " + std::to_string(base + step * i) + "\\n";
+    }
+    return "printf '" + format + "'\n";
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The words of the `nth` line (0: the first) of `text` that starts with `label` and a space.
+std::vector<std::string> row(const std::string& text, const std::string& label, int nth = 0) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, label.size() + 1, label + " ") == 0 && nth-- == 0) {
+            std::istringstream words(line);
+            std::vector<std::string> result;
+            for (std::string word; words >> word;) {
+                result.push_back(word);
+            }
+            return result;
+        }
+    }
+    return {};
+}
+
+using Words = std::vector<std::string>;
+
+// The notes of a comparison saved as JSON, one a line: as the header has them, unwrapped.
+std::string json_notes(const std::string& path) {
+    JsonValue root;
+    std::string error;
+    if (!parse_json(read_file(path), root, error) || root.find("notes") == nullptr) {
+        return "unreadable: " + error;
+    }
+    std::string notes;
+    for (const JsonValue& note : root.find("notes")->array) {
+        notes += note.string + "\n";
+    }
+    return notes;
+}
+
+std::size_t count_lines_starting(const std::string& text, const std::string& start) {
+    std::size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        count += line.compare(0, start.size(), start) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+class Tool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                              "/compare-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+
+    void TearDown() override {
+        run_process({"/bin/rm", "-rf", folder_});
+    }
+
+    // A shell script in the test's folder; returns its path.
+    std::string script(const std::string& name, const std::string& body, mode_t mode = 0755) {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        chmod(path.c_str(), mode);
+        return path;
+    }
+
+    std::string good(const std::string& name = "good", int base = 100000, int step = 1000) {
+        return script(name, report_printf(base, step));
+    }
+
+    ProcessResult compare(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), tool);
+        return run_process(arguments, {}, tool_time_limit);
+    }
+
+    std::string folder_;
+};
+
+struct Failure {
+    const char* name;
+    std::string body;       // of the failing script
+    std::string problem;    // what the message must say after "<path>, run 1 of 2: "
+    std::vector<std::string> options;
+};
+
+class FailingRun : public Tool, public ::testing::WithParamInterface<Failure> {};
+
+// The failing executable as the candidate, after a baseline whose runs went well: no table from
+// the partial runs, the message names the executable, the run and what was wrong.
+TEST_P(FailingRun, StopsWithAMessageAndNoTable) {
+    const std::string bad = script("bad", GetParam().body);
+    std::vector<std::string> arguments = GetParam().options;
+    arguments.insert(arguments.end(), {"--runs", "2", good(), bad});
+    const ProcessResult result = compare(arguments);
+    EXPECT_EQ(result.exit_status, 1) << describe(result);
+    EXPECT_EQ(result.out, "");
+    const std::string expected = "ccbench-compare: " + bad + ", run 1 of 2: " + GetParam().problem;
+    EXPECT_EQ(result.err.substr(result.err.find("ccbench-compare: " + bad)), expected)
+        << describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FailingRun,
+    ::testing::Values(
+        Failure{"WrongLabel", "printf 'inc\\t= 1\\nvinx\\t= 2\\n'\n",
+                "printed no valid report: line 2 is \"vinx\\t= 2\", expected \"vinc\\t= \" and an "
+                "unsigned 32-bit decimal\n"},
+        Failure{"MissingLine", "printf 'inc\\t= 1\\nvinc\\t= 2\\n'\n",
+                "printed no valid report: only 2 of the 11 report lines; line 3 (\"copy\") is "
+                "missing\n"},
+        Failure{"Garbage", "printf '\\001\\002 garbage\\n'\n",
+                "printed no valid report: line 1 is \"\\x01\\x02 garbage\", expected \"inc\\t= \" "
+                "and an unsigned 32-bit decimal\n"},
+        Failure{"NothingPrinted", "exit 0\n", "printed no valid report: nothing on standard output\n"},
+        Failure{"CrashBySignal", "printf 'inc\\t= 1\\n'\necho 'about to crash' >&2\nkill -SEGV $$\n",
+                "was ended by signal 11 (Segmentation fault)\n  its standard error:\n"
+                "    \"about to crash\"\n"},
+        Failure{"NonZeroExit",
+                "printf 'inc\\t= 1\\n'\nprintf '\\nNot enough memory\\n\\n' >&2\nexit 255\n",
+                "exited with status 255\n  its standard error:\n    \"Not enough memory\"\n"},
+        // A valid report does not make up for the status.
+        Failure{"ValidReportButFailureStatus", report_printf(1) + "exit 1\n",
+                "exited with status 1\n"},
+        // The shell waits for sleep, its own child: ending the run ends the whole group.
+        Failure{"HangPastTheTimeLimit", "sleep 30\n" + report_printf(1),
+                "did not finish within 1 s and was killed (--timeout sets the limit)\n",
+                {"--timeout", "1"}},
+        Failure{"ClosesItsStreamsAndHangs", "exec >&- 2>&-\nsleep 30\n",
+                "did not finish within 0.5 s and was killed (--timeout sets the limit)\n",
+                {"--timeout=0.5"}}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+TEST_F(Tool, NamesTheRunThatFailed) {
+    // Good twice, then a failure status.
+    const std::string flaky = script(
+        "flaky", "n=$(cat \"$0.count\" 2>/dev/null || echo 0)\necho $((n + 1)) > \"$0.count\"\n"
+                 "[ \"$n\" -lt 2 ] || exit 7\n" +
+                     report_printf(1));
+    const ProcessResult result = compare({"--runs", "3", flaky, good()});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("ccbench-compare: " + flaky + ", run 3 of 3: exited with status 7\n"),
+              std::string::npos)
+        << result.err;
+}
+
+struct Unrunnable {
+    const char* name;
+    std::string problem;
+};
+
+class UnrunnablePath : public Tool, public ::testing::WithParamInterface<Unrunnable> {};
+
+// Found before any run starts: the message names the path and why.
+TEST_P(UnrunnablePath, StopsBeforeAnyRun) {
+    const std::string name = GetParam().name;
+    std::string path = folder_ + "/missing";
+    if (name == "NotExecutable") {
+        path = script("plain", report_printf(1), 0644);
+    } else if (name == "Folder") {
+        path = folder_;
+    }
+    const std::string counted = script(
+        "counted", "echo run >> \"$0.count\"\n" + report_printf(1));
+    const ProcessResult result = compare({"--runs", "2", counted, path});
+    EXPECT_EQ(result.exit_status, 1) << describe(result);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "ccbench-compare: " + path + ": cannot be run: " + GetParam().problem + "\n");
+    EXPECT_EQ(read_file(counted + ".count"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnrunnablePath,
+    ::testing::Values(Unrunnable{"DoesNotExist", "No such file or directory"},
+                      Unrunnable{"NotExecutable", "Permission denied"},
+                      Unrunnable{"Folder", "not a regular file"}),
+    [](const ::testing::TestParamInfo<Unrunnable>& info) { return info.param.name; });
+
+TEST_F(Tool, ReportsAFileTheSystemCannotStart) {
+    const std::string path = folder_ + "/not-a-program";
+    std::ofstream(path) << "neither an ELF file nor a script\n";
+    chmod(path.c_str(), 0755);
+    const ProcessResult result = compare({"--runs", "2", good(), path});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(path + ", run 1 of 2: cannot be run: Exec format error\n"),
+              std::string::npos)
+        << result.err;
+}
+
+struct Usage {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error;
+};
+
+class BadUsage : public Tool, public ::testing::WithParamInterface<Usage> {};
+
+TEST_P(BadUsage, ExitsWithTwoAndTheUsage) {
+    std::vector<std::string> arguments;
+    for (const std::string& argument : GetParam().arguments) {
+        arguments.push_back(argument == "GOOD" ? good() : argument);
+    }
+    const ProcessResult result = compare(arguments);
+    EXPECT_EQ(result.exit_status, 2) << describe(result);
+    EXPECT_EQ(result.out, "");
+    const std::string first_lines = "ccbench-compare: " + GetParam().error +
+                                    "\nusage: ccbench-compare [--runs N]";
+    EXPECT_EQ(result.err.substr(0, first_lines.size()), first_lines) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, BadUsage,
+    ::testing::Values(
+        Usage{"NoArguments", {}, "no executables given"},
+        Usage{"OneExecutable",
+              {"GOOD"},
+              "only one executable given; a comparison needs a baseline and a candidate"},
+        Usage{"UnknownOption", {"--frobnicate", "GOOD", "GOOD"}, "unknown option --frobnicate"},
+        Usage{"ZeroRuns", {"--runs", "0", "GOOD", "GOOD"},
+              "--runs needs a whole number from 1 to 10000, not \"0\""},
+        Usage{"RunsNotANumber", {"--runs=many", "GOOD", "GOOD"},
+              "--runs needs a whole number from 1 to 10000, not \"many\""},
+        Usage{"TooManyRuns", {"--runs", "10001", "GOOD", "GOOD"},
+              "--runs needs a whole number from 1 to 10000, not \"10001\""},
+        Usage{"ZeroTimeout", {"--timeout", "0", "GOOD", "GOOD"},
+              "--timeout needs a number of seconds above 0 (at most a day), not \"0\""},
+        Usage{"NegativeTimeout", {"--timeout=-1", "GOOD", "GOOD"},
+              "--timeout needs a number of seconds above 0 (at most a day), not \"-1\""},
+        Usage{"MissingValue", {"GOOD", "GOOD", "--json"}, "--json needs a value"},
+        Usage{"EmptyFileName", {"--csv=", "GOOD", "GOOD"}, "--csv needs a file name"}),
+    [](const ::testing::TestParamInfo<Usage>& info) { return info.param.name; });
+
+TEST_F(Tool, HelpPrintsTheUsage) {
+    const ProcessResult result = compare({"--help"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.out.compare(0, 32, "usage: ccbench-compare [--runs N"), 0) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+// Every figure of the candidate twice the baseline's: all eleven rows are slower, with six runs
+// each (the fewest with which any row can be).
+TEST_F(Tool, ComparesTwoExecutables) {
+    const std::string json = folder_ + "/comparison.json";
+    const std::string csv = folder_ + "/comparison.csv";
+    const ProcessResult result = compare({"--runs", "6", "--json", json, "--csv", csv,
+                                          good("base"), good("double", 200000, 2000)});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    // Not a terminal: no progress line, and nothing to warn about.
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.compare(0, 16, "ccbench-compare "), 0);
+    EXPECT_NE(result.out.find("6 runs of each executable"), std::string::npos);
+    EXPECT_NE(result.out.find("\nA          baseline  " + folder_ + "/base\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\nB          candidate " + folder_ + "/double\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\n           compiler  unknown: not an ELF file\n"), std::string::npos);
+    EXPECT_EQ(row(result.out, "label"),
+              (Words{"label", "median", "min-max", "median", "min-max", "ratio", "per", "round",
+                     "[96%]", "p", "(Holm)", "verdict"}));
+    // Six runs each, completely apart: p = 2 / C(12, 6) = 0.0022, times 11 rows.
+    EXPECT_EQ(row(result.out, "inc"),
+              (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "2.000",
+                     "[2.000,", "2.000]", "0.02", "slower"}));
+    EXPECT_EQ(row(result.out, "flops"),
+              (Words{"flops", "110000", "110000-110000", "220000", "220000-220000", "2.000",
+                     "2.000", "[2.000,", "2.000]", "0.02", "slower"}));
+    EXPECT_EQ(row(result.out, "geomean"), (Words{"geomean", "2.000", "2.000", "[2.000,", "2.000]"}));
+    // The net table: the same labels again, then the geometric mean of the net ratios.
+    EXPECT_EQ(row(result.out, "flops", 1).size(), 8u);
+    EXPECT_EQ(row(result.out, "geomean", 1).size(), 2u);
+
+    JsonValue root;
+    std::string error;
+    ASSERT_TRUE(parse_json(read_file(json), root, error)) << error;
+    const std::vector<JsonValue>& rows = root.find("comparisons")->array.at(0).find("rows")->array;
+    ASSERT_EQ(rows.size(), 11u);
+    for (const JsonValue& each : rows) {
+        EXPECT_EQ(each.find("verdict")->string, "slower");
+        EXPECT_EQ(each.find("ratio")->number, 2);
+        EXPECT_NEAR(each.find("adjusted_p_value")->number, 22.0 / 924, 1e-9);
+    }
+
+    const std::string table = read_file(csv);
+    EXPECT_EQ(table.compare(0, 16, "label,role,path,"), 0);
+    EXPECT_EQ(count_lines_starting(table, "cmin(R),"), 2u);
+    EXPECT_NE(table.find("\ncmin(R),candidate," + folder_ + "/double,6,208000,208000,208000,"),
+              std::string::npos)
+        << table;
+}
+
+TEST_F(Tool, FindsNoDifferenceBetweenABuildAndItself) {
+    const std::string path = good();
+    const ProcessResult result = compare({"--runs", "6", path, path});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    for (const char* label : labels) {
+        const Words words = row(result.out, label);
+        ASSERT_GE(words.size(), 3u) << label;
+        EXPECT_EQ(Words(words.end() - 3, words.end()), (Words{"no", "clear", "difference"}));
+    }
+    EXPECT_EQ(row(result.out, "cpi"),
+              (Words{"cpi", "109000", "109000-109000", "109000", "109000-109000", "1.000", "1.000",
+                     "[1.000,", "1.000]", "1.00", "no", "clear", "difference"}));
+}
+
+TEST_F(Tool, WarnsWhenTheRunsCannotReachTheLevel) {
+    const std::string json = folder_ + "/comparison.json";
+    const ProcessResult result =
+        compare({"--runs", "3", "--json", json, good("base"), good("double", 200000, 2000)});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    EXPECT_EQ(result.err,
+              "ccbench-compare: warning: with 3 runs of each executable no row can show a clear "
+              "difference; --runs 6 or more can\n");
+    EXPECT_EQ(row(result.out, "inc"),
+              (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "2.000",
+                     "[2.000,", "2.000]", "1.00", "no", "clear", "difference"}));
+    EXPECT_NE(json_notes(json).find(
+                  "too few runs for the test: with 3 runs the smallest p-value it can give, 0.1, is "
+                  "not below 0.05/11 = 0.0045, so no row can show a clear difference; use --runs 6 "
+                  "or more\n"),
+              std::string::npos)
+        << json_notes(json);
+    JsonValue root;
+    std::string error;
+    ASSERT_TRUE(parse_json(read_file(json), root, error)) << error;
+    EXPECT_FALSE(root.find("comparisons")->array[0].find("can_reach_level")->boolean);
+}
+
+TEST_F(Tool, ChecksItsOutputFilesBeforeRunning) {
+    const std::string counted = script("counted", "echo run >> \"$0.count\"\n" + report_printf(1));
+    const std::string json = folder_ + "/no-such-folder/comparison.json";
+    const ProcessResult result = compare({"--json", json, counted, counted});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "ccbench-compare: " + json + ": cannot be written: No such file or directory\n");
+    EXPECT_EQ(read_file(counted + ".count"), "");
+}
+
+// A saved comparison's baseline in place of an executable: its runs as saved, no pairing.
+TEST_F(Tool, LoadsASavedBaseline) {
+    const std::string saved = folder_ + "/saved.json";
+    ASSERT_EQ(compare({"--runs", "6", "--json", saved, good("old"), good("other", 300000)})
+                  .exit_status,
+              0);
+    const std::string again = folder_ + "/again.json";
+    const ProcessResult result =
+        compare({"--runs", "6", "--json", again, "--load", saved, good("new", 200000, 2000)});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    EXPECT_NE(result.out.find("A          baseline  " + folder_ + "/old\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("           loaded    from " + saved + ", measured "),
+              std::string::npos);
+    EXPECT_NE(json_notes(again).find(folder_ + "/old was loaded from " + saved + " (measured "),
+              std::string::npos);
+    // No per-round ratio, yet a verdict: the runs are still two samples.
+    EXPECT_EQ(row(result.out, "inc"),
+              (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "-",
+                     "0.02", "slower"}));
+
+    JsonValue first;
+    JsonValue second;
+    std::string error;
+    ASSERT_TRUE(parse_json(read_file(saved), first, error)) << error;
+    ASSERT_TRUE(parse_json(read_file(again), second, error)) << error;
+    const std::vector<JsonValue>& old_runs = first.find("executables")->array[0].find("runs")->array;
+    const JsonValue& loaded = second.find("executables")->array[0];
+    EXPECT_EQ(loaded.find("loaded_from")->string, saved);
+    ASSERT_EQ(loaded.find("runs")->array.size(), old_runs.size());
+    for (std::size_t run = 0; run < old_runs.size(); ++run) {
+        for (std::size_t label = 0; label < 11; ++label) {
+            EXPECT_EQ(loaded.find("runs")->array[run].array[label].number,
+                      old_runs[run].array[label].number);
+        }
+    }
+    EXPECT_FALSE(second.find("comparisons")->array[0].find("paired")->boolean);
+}
+
+struct BadSave {
+    const char* name;
+    std::string contents;  // of the file given to --load; "MISSING": no file at all
+    std::string problem;
+};
+
+class BadSavedComparison : public Tool, public ::testing::WithParamInterface<BadSave> {};
+
+TEST_P(BadSavedComparison, StopsWithTheFileAndWhatIsWrong) {
+    const std::string saved = folder_ + "/saved.json";
+    if (GetParam().contents != "MISSING") {
+        std::ofstream(saved) << GetParam().contents;
+    }
+    const ProcessResult result = compare({"--load", saved, good()});
+    EXPECT_EQ(result.exit_status, 1) << describe(result);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "ccbench-compare: " + saved + ": " + GetParam().problem + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSavedComparison,
+    ::testing::Values(
+        BadSave{"Missing", "MISSING", "cannot be read"},
+        BadSave{"NotJson", "inc\t= 5\n", "not valid JSON: line 1: unexpected character"},
+        BadSave{"Truncated", "{\"schema\": \"ccbench-compare/1\",\n \"labels\": [",
+                "not valid JSON: line 2: unexpected end of text"},
+        BadSave{"NotAnObject", "[1, 2]",
+                "not a comparison written by ccbench-compare (not a JSON object)"},
+        BadSave{"OtherSchema", "{\"schema\": \"something/2\"}",
+                "not a comparison written by ccbench-compare (\"schema\" is not "
+                "\"ccbench-compare/1\")"},
+        BadSave{"OtherLabels", "{\"schema\": \"ccbench-compare/1\", \"labels\": [\"copy\"]}",
+                "its labels are not the eleven report labels"}),
+    [](const ::testing::TestParamInfo<BadSave>& info) { return info.param.name; });
+
+}  // namespace
