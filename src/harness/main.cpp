@@ -30,6 +30,8 @@ int main() {
     Element* const work_buffer = new Element[buffer_elements];
     Element* const master_buffer = new Element[buffer_elements];
 
+    std::printf("inc\t= %u\n", measure_inc());
+    std::printf("vinc\t= %u\n", measure_vinc());
     fill_zero(work_buffer, buffer_elements);
     std::printf("copy\t= %u\n", measure_copy(master_buffer, work_buffer));
     // Zeroed again although the copy only read it: each row prepares its own input.

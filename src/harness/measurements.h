@@ -7,6 +7,12 @@
 
 #include "kernels.h"
 
+// 10000 samples of call_direct on one Counter, 10000 steps each.
+std::uint32_t measure_inc();
+
+// 10000 samples of call_virtual on one DerivedCounter, 10000 steps each.
+std::uint32_t measure_vinc();
+
 // 100000 samples of copy_elements(destination, source, 8192); destination is written.
 std::uint32_t measure_copy(Element* destination, const Element* source);
 

@@ -10,6 +10,40 @@
 // One element of every array the kernels read, copy or sort.
 using Element = std::int32_t;
 
+// Call kernels.
+
+// Returns value + 1. Its own source file and never inlined: every step of the call kernels is one
+// real call of it, also for a compiler that sees across files.
+[[gnu::noinline]] std::int32_t increment(std::int32_t value);
+
+// A counter stepped by a direct or a virtual call. No virtual destructor: counters live in their
+// measurement's own storage and are never destroyed through a base pointer.
+class Counter {
+public:
+    // Sets value to increment(value), reached through the virtual table.
+    virtual void step_virtual();
+    // The same, reached directly. Defined beside the loop of call_direct, the only place that
+    // uses it, so that it is expanded there: a step of "inc" is one call, not two.
+    inline void step();
+
+    std::int32_t value = 0;
+};
+
+class DerivedCounter : public Counter {
+public:
+    // Sets derived_value to increment(derived_value); the inherited value stays as it is.
+    void step_virtual() override;
+
+    std::int32_t derived_value = 0;
+};
+
+// n steps of counter->step() (timed as "inc"); n = 0 makes no step.
+void call_direct(Counter* counter, std::uint32_t n);
+
+// n steps of counter->step_virtual(), dispatched through the object's virtual table at every step
+// (timed as "vinc" on a DerivedCounter); n = 0 makes no step.
+void call_virtual(Counter* counter, std::uint32_t n);
+
 // Array kernels. An array is the address of its first Element and a count n; each function
 // touches exactly the elements 0 to n - 1. Where two arrays are passed, the destination comes
 // first.

@@ -1,0 +1,118 @@
+// The code each compiler generated for this build's program, read back from the executable: what
+// the figures depend on must still be there. A check names the function and the property; it
+// looks at calls and branches, never at registers or the order of other instructions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "disassembly.h"
+#include "process.h"
+
+namespace {
+
+const std::vector<Function>& program_code() {
+    static const std::vector<Function> functions = [] {
+        const ProcessResult result =
+            run_process({OBJDUMP, "-d", "-C", "-w", "--no-show-raw-insn", CCBENCH_PROGRAM});
+        if (result.exit_status != 0) {
+            ADD_FAILURE() << "objdump failed: " << describe(result);
+        }
+        return parse_disassembly(result.out);
+    }();
+    return functions;
+}
+
+std::string list(const std::vector<Call>& calls) {
+    std::string text;
+    for (const Call& call : calls) {
+        text += "\n  " + (call.indirect ? std::string("indirect") : call.target) +
+                (call.tail ? " (tail)" : "");
+    }
+    return text.empty() ? " none" : text;
+}
+
+// Every call of the function is a direct call of `callee`, and there is at least one, made inside
+// a loop when `in_a_loop` is set.
+::testing::AssertionResult calls_only(const Function& function, const std::string& callee,
+                                      bool in_a_loop) {
+    const std::vector<Call> calls = calls_of(function);
+    const bool only = !calls.empty() && std::all_of(calls.begin(), calls.end(), [&](const Call& call) {
+        return !call.indirect && base_name(call.target) == callee;
+    });
+    if (!only) {
+        return ::testing::AssertionFailure()
+               << "expected only direct calls of " << callee << ", found:" << list(calls);
+    }
+    if (in_a_loop && !std::any_of(calls.begin(), calls.end(), [&](const Call& call) {
+            return in_loop(function, call.address);
+        })) {
+        return ::testing::AssertionFailure() << "the call of " << callee << " is not in a loop";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The function dispatches through a table inside a loop and resolves no call at build time.
+::testing::AssertionResult dispatches_dynamically(const Function& function) {
+    const std::vector<Call> calls = calls_of(function);
+    const bool dynamic = std::any_of(calls.begin(), calls.end(), [&](const Call& call) {
+        return call.indirect && in_loop(function, call.address);
+    });
+    const bool resolved = std::any_of(calls.begin(), calls.end(), [](const Call& call) { return !call.indirect; });
+    if (!dynamic || resolved) {
+        return ::testing::AssertionFailure()
+               << "expected indirect calls in a loop and no direct call, found:" << list(calls);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult makes_no_call(const Function& function) {
+    const std::vector<Call> calls = calls_of(function);
+    if (!calls.empty()) {
+        return ::testing::AssertionFailure() << "expected no call, found:" << list(calls);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Expectation {
+    const char* function;
+    const char* property;
+    std::function<::testing::AssertionResult(const Function&)> holds;
+};
+
+void PrintTo(const Expectation& expectation, std::ostream* out) {
+    *out << expectation.function << ": " << expectation.property;
+}
+
+class GeneratedCode : public ::testing::TestWithParam<Expectation> {};
+
+TEST_P(GeneratedCode, KeepsWhatTheFigureMeasures) {
+    const Expectation& expectation = GetParam();
+    const Function* function = find_function(program_code(), expectation.function);
+    ASSERT_NE(function, nullptr) << expectation.function << " is not a function of its own in "
+                                 << CCBENCH_PROGRAM << " (inlined away?)";
+    EXPECT_TRUE(expectation.holds(*function))
+        << expectation.function << ": " << expectation.property;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CallKernels, GeneratedCode,
+    ::testing::Values(
+        Expectation{"increment", "stays a function of its own and calls nothing", makes_no_call},
+        Expectation{"call_direct", "calls increment out of line at every step of its loop",
+                    [](const Function& f) { return calls_only(f, "increment", true); }},
+        Expectation{"call_virtual", "dispatches through the virtual table at every step",
+                    dispatches_dynamically},
+        Expectation{"Counter::step_virtual", "calls increment out of line",
+                    [](const Function& f) { return calls_only(f, "increment", false); }},
+        Expectation{"DerivedCounter::step_virtual", "calls increment out of line",
+                    [](const Function& f) { return calls_only(f, "increment", false); }}),
+    [](const ::testing::TestParamInfo<Expectation>& info) {
+        std::string name = info.param.function;
+        name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
+        return name;
+    });
+
+}  // namespace
