@@ -115,4 +115,24 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The program needs nothing but the standard run-time library: the C and C++ libraries and what
+// they stand on.
+TEST(Executable, NeedsOnlyTheStandardRunTime) {
+    const ProcessResult result = run_process({READELF, "-d", "-W", CCBENCH_PROGRAM});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    const std::vector<std::string> allowed = {"libstdc++.so.6", "libm.so.6", "libgcc_s.so.1",
+                                              "libc.so.6"};
+    std::size_t needed = 0;
+    for (std::size_t at = result.out.find("(NEEDED)"); at != std::string::npos;
+         at = result.out.find("(NEEDED)", at + 1)) {
+        const std::size_t open = result.out.find('[', at);
+        const std::size_t close = result.out.find(']', open);
+        const std::string library = result.out.substr(open + 1, close - open - 1);
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), library), allowed.end())
+            << CCBENCH_PROGRAM << " needs " << library;
+        ++needed;
+    }
+    EXPECT_GT(needed, 0u) << "no NEEDED entries read from:\n" << result.out;
+}
+
 }  // namespace

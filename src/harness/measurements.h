@@ -18,3 +18,6 @@ std::uint32_t measure_copy(Element* destination, const Element* source);
 
 // 100000 samples of find_min(values, 8192), the minimum dropped.
 std::uint32_t measure_cmin(const Element* values);
+
+// 10000 samples of root_search(1000), the result dropped.
+std::uint32_t measure_flops();

@@ -59,3 +59,19 @@ void copy_elements(Element* destination, const Element* source, std::uint32_t n)
 
 // The smallest element by signed comparison, or -1 when n is 0 (timed as "cmin").
 Element find_min(const Element* values, std::uint32_t n);
+
+// Floating-point root search, in double precision, every operation rounded to double in the
+// order written (the file is compiled without contraction into fused multiply-adds).
+
+// 155.5 t^4 + 44.4 t^3 + 33.3 t^2 + 22.2 t - 111.1, as ((155.5 s + 44.4 t + 33.3) s + 22.2 t)
+// - 111.1 with s = t * t.
+double quartic(double t);
+
+// The sum, from the left, of quartic at 0.567x + 0.234, 0.456x + 0.345, 0.345x + 0.456,
+// 0.234x + 0.567, 0.123x + 0.678 and x.
+double quartic_sum(double x);
+
+// `steps` bisection steps on quartic_sum between -1000000 and 1000000 (timed as "flops"), each a
+// full evaluation, with no early exit; returns the value at the last midpoint. With 0 steps no
+// midpoint is evaluated and the result is a quiet NaN.
+double root_search(std::uint32_t steps);
