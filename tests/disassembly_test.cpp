@@ -66,6 +66,8 @@ TEST_F(Excerpt, ReadsDirectTargetsAndDropsNotes) {
     EXPECT_EQ(branch.target, "call_direct(Counter*, unsigned int)");
     EXPECT_EQ(branch.target_offset, 0x18u);
     EXPECT_EQ(functions[0].instructions[0].operands, "*0x2fe2(%rip)");
+    EXPECT_EQ(functions[0].instructions[0].reference, "qsort@GLIBC_2.2.5");
+    EXPECT_EQ(functions[0].instructions[0].target, "");
 }
 
 TEST_F(Excerpt, ListsCallsDirectIndirectAndTail) {

@@ -41,20 +41,24 @@ bool is_prefix(std::string_view word) {
     return std::find(std::begin(prefixes), std::end(prefixes), word) != std::end(prefixes);
 }
 
-// "1860 <increment(int)>" or "15b8 <call_direct(Counter*, unsigned int)+0x18>".
-void parse_target(Instruction& instruction) {
-    const std::string_view operands = instruction.operands;
-    const std::size_t open = operands.find(" <");
-    if (open == std::string_view::npos || operands.back() != '>' ||
-        !parse_hex(operands.substr(0, open), instruction.target_address)) {
-        return;
+// "1860 <increment(int)>" or "15b8 <call_direct(Counter*, unsigned int)+0x18>": the address,
+// the symbol and the offset into it.
+bool parse_address_and_symbol(std::string_view text, std::uint64_t& address, std::string& symbol,
+                              std::uint64_t& offset) {
+    text = trim(text);
+    const std::size_t open = text.find(" <");
+    if (open == std::string_view::npos || text.back() != '>' ||
+        !parse_hex(text.substr(0, open), address)) {
+        return false;
     }
-    std::string_view symbol = operands.substr(open + 2, operands.size() - open - 3);
-    const std::size_t plus = symbol.rfind("+0x");
-    if (plus != std::string_view::npos && parse_hex(symbol.substr(plus + 3), instruction.target_offset)) {
-        symbol = symbol.substr(0, plus);
+    std::string_view name = text.substr(open + 2, text.size() - open - 3);
+    offset = 0;
+    const std::size_t plus = name.rfind("+0x");
+    if (plus != std::string_view::npos && parse_hex(name.substr(plus + 3), offset)) {
+        name = name.substr(0, plus);
     }
-    instruction.target = std::string(symbol);
+    symbol = std::string(name);
+    return true;
 }
 
 bool parse_instruction(std::string_view line, Instruction& instruction) {
@@ -65,6 +69,9 @@ bool parse_instruction(std::string_view line, Instruction& instruction) {
     std::string_view rest = line.substr(colon + 2);
     const std::size_t note = rest.find(" #");
     if (note != std::string_view::npos) {
+        std::uint64_t address = 0;
+        std::uint64_t offset = 0;
+        parse_address_and_symbol(rest.substr(note + 2), address, instruction.reference, offset);
         rest = rest.substr(0, note);
     }
     rest = trim(rest);
@@ -78,7 +85,8 @@ bool parse_instruction(std::string_view line, Instruction& instruction) {
         }
     }
     instruction.operands = std::string(rest);
-    parse_target(instruction);
+    parse_address_and_symbol(instruction.operands, instruction.target_address, instruction.target,
+                             instruction.target_offset);
     return !instruction.mnemonic.empty();
 }
 

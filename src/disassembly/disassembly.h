@@ -16,6 +16,9 @@ struct Instruction {
     std::string target;
     std::uint64_t target_address = 0;
     std::uint64_t target_offset = 0;
+    // The symbol objdump's note names for an address the instruction computes or loads
+    // ("lea 0x1a2(%rip),%rcx  # 1240 <compare_elements(...)>"), without offset; empty if none.
+    std::string reference;
 };
 
 struct Function {

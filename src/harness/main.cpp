@@ -39,6 +39,10 @@ int main() {
     std::printf("cmin(0)\t= %u\n", measure_cmin(work_buffer));
     fill_descending(work_buffer, buffer_elements);
     std::printf("cmin(R)\t= %u\n", measure_cmin(work_buffer));
+    // The sorts prepare their input themselves, from master_buffer into work_buffer.
+    std::printf("cisort\t= %u\n", measure_cisort(master_buffer, work_buffer));
+    std::printf("cqsort\t= %u\n", measure_cqsort(master_buffer, work_buffer));
+    std::printf("qsort\t= %u\n", measure_qsort(master_buffer, work_buffer));
     std::printf("flops\t= %u\n", measure_flops());
 
     delete[] work_buffer;

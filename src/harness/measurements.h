@@ -19,5 +19,18 @@ std::uint32_t measure_copy(Element* destination, const Element* source);
 // 100000 samples of find_min(values, 8192), the minimum dropped.
 std::uint32_t measure_cmin(const Element* values);
 
+// The sorts: 1000 samples each of one sort of work's first 1024 elements. Master's first 1024
+// elements are written once with 1024, 1023, ..., 1 and copied into work before every sample,
+// untimed; nothing at index 1024 or beyond is touched in either array.
+
+// insertion_sort(work, 1024); the sum is averaged as a signed number.
+std::uint32_t measure_cisort(Element* master, Element* work);
+
+// quick_sort(work, 1024).
+std::uint32_t measure_cqsort(Element* master, Element* work);
+
+// library_sort(work, 1024).
+std::uint32_t measure_qsort(Element* master, Element* work);
+
 // 10000 samples of root_search(1000), the result dropped.
 std::uint32_t measure_flops();

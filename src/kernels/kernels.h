@@ -60,6 +60,32 @@ void copy_elements(Element* destination, const Element* source, std::uint32_t n)
 // The smallest element by signed comparison, or -1 when n is 0 (timed as "cmin").
 Element find_min(const Element* values, std::uint32_t n);
 
+// Array sorts: each sorts its elements in place into ascending order, allocating nothing of its
+// own. The range forms work on the inclusive index range [low, high], empty when low > high; the
+// caller keeps high far below the largest unsigned 32-bit value, so low + 128 and low + high never
+// wrap.
+
+// Straight insertion sort (timed as "cisort"); n = 0 reads nothing.
+void insertion_sort(Element* values, std::uint32_t n);
+
+// Stable insertion sort of [low, high]: an element moves left only past strictly greater ones,
+// and nothing left of low is read.
+void insertion_sort_range(Element* values, std::uint32_t low, std::uint32_t high);
+
+// Quicksort (timed as "cqsort"); n = 0 reads nothing.
+void quick_sort(Element* values, std::uint32_t n);
+
+// Partitions [low, high] around its middle element while it holds 130 elements or more,
+// recursing into the smaller part, and leaves each range of at most 129 to the insertion sort.
+void quick_sort_range(Element* values, std::uint32_t low, std::uint32_t high);
+
+// The run-time library's qsort over the n elements with compare_elements (timed as "qsort").
+void library_sort(Element* values, std::uint32_t n);
+
+// qsort's comparison of two Elements: negative, zero or positive as the first is smaller than,
+// equal to or larger than the second, for every pair of values.
+int compare_elements(const void* first, const void* second);
+
 // Floating-point root search, in double precision, every operation rounded to double in the
 // order written (the file is compiled without contraction into fused multiply-adds).
 
