@@ -12,3 +12,8 @@ std::uint32_t measure_copy(Element* destination, const Element* source);
 
 // 100000 samples of find_min(values, 8192), the minimum dropped.
 std::uint32_t measure_cmin(const Element* values);
+
+// 1000 samples of tree_sort(512, work, 1024), each on a fresh copy of the master block: master's
+// first 1024 elements become 1024, ..., 1 once, work's are refilled from them before every sample.
+// A false result ends the program with "ctsort( ) failed" and the failure status.
+std::uint32_t measure_ctsort(Element* master, Element* work);

@@ -25,3 +25,9 @@ void copy_elements(Element* destination, const Element* source, std::uint32_t n)
 
 // The smallest element by signed comparison, or -1 when n is 0 (timed as "cmin").
 Element find_min(const Element* values, std::uint32_t n);
+
+// Tree sort (timed as "ctsort"). Builds a search tree of one heap node per value under a local
+// root holding pivot, then releases every node. Reads values, writes nothing back; the nodes are in
+// tree_node.h. The result is the success flag: always true, since every allocation either succeeds
+// or ends the program in its out-of-memory handler.
+bool tree_sort(Element pivot, const Element* values, std::uint32_t n);
