@@ -9,6 +9,7 @@
 
 #include "process.h"
 #include "report.h"
+#include "tree_node.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ const std::string preload = std::string("LD_PRELOAD=") + FAULT_INJECTION_LIBRARY
 constexpr int failure_status = CCBENCH_FAILURE_STATUS;
 // Each driver buffer: 8192 Elements.
 const std::string buffer_bytes = "32768";
+// Every node of the measured tree sort; no other request of the program has this size.
+const std::string small_node_bytes = std::to_string(sizeof(SmallNode));
 
 // The process stops itself as it releases the first buffer, after the last line and before it
 // exits: whatever the pipe holds then was written unbuffered, not flushed at exit.
@@ -51,7 +54,10 @@ TEST_P(OutOfMemory, StopsWithTheMessageAndTheFailureStatus) {
 INSTANTIATE_TEST_SUITE_P(
     AllocationSites, OutOfMemory,
     ::testing::Values(AllocationFailure{"WorkBuffer", buffer_bytes + " 1", 0},
-                      AllocationFailure{"MasterBuffer", buffer_bytes + " 2", 0}),
+                      AllocationFailure{"MasterBuffer", buffer_bytes + " 2", 0},
+                      // The 100th node of the 501st of the 1000 tree sorts of 1024 nodes each.
+                      AllocationFailure{"TreeNode", small_node_bytes + " 512100",
+                                        labels_before("ctsort").size()}),
     [](const ::testing::TestParamInfo<AllocationFailure>& info) { return info.param.name; });
 
 }  // namespace

@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       measurement("measure_cisort", "insertion_sort"),
                       measurement("measure_cqsort", "quick_sort"),
                       measurement("measure_qsort", "library_sort"),
+                      measurement("measure_ctsort", "tree_sort"),
                       measurement("measure_flops", "root_search")),
     test_name);
 

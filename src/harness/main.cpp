@@ -43,6 +43,7 @@ int main() {
     std::printf("cisort\t= %u\n", measure_cisort(master_buffer, work_buffer));
     std::printf("cqsort\t= %u\n", measure_cqsort(master_buffer, work_buffer));
     std::printf("qsort\t= %u\n", measure_qsort(master_buffer, work_buffer));
+    std::printf("ctsort\t= %u\n", measure_ctsort(master_buffer, work_buffer));
     std::printf("flops\t= %u\n", measure_flops());
 
     delete[] work_buffer;

@@ -32,5 +32,10 @@ std::uint32_t measure_cqsort(Element* master, Element* work);
 // library_sort(work, 1024).
 std::uint32_t measure_qsort(Element* master, Element* work);
 
+// 1000 samples of tree_sort(512, work, 1024), each on a fresh copy of the master block: master's
+// first 1024 elements become 1024, ..., 1 once, work's are refilled from them before every sample.
+// A false result ends the program with "ctsort( ) failed" and the failure status.
+std::uint32_t measure_ctsort(Element* master, Element* work);
+
 // 10000 samples of root_search(1000), the result dropped.
 std::uint32_t measure_flops();

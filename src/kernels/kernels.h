@@ -86,6 +86,12 @@ void library_sort(Element* values, std::uint32_t n);
 // equal to or larger than the second, for every pair of values.
 int compare_elements(const void* first, const void* second);
 
+// Tree sort (timed as "ctsort"). Builds a search tree of one heap node per value under a local
+// root holding pivot, then releases every node. Reads values, writes nothing back; the nodes are in
+// tree_node.h. The result is the success flag: always true, since every allocation either succeeds
+// or ends the program in its out-of-memory handler.
+bool tree_sort(Element pivot, const Element* values, std::uint32_t n);
+
 // Floating-point root search, in double precision, every operation rounded to double in the
 // order written (the file is compiled without contraction into fused multiply-adds).
 
