@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_sites.h"
 #include "process.h"
 #include "report.h"
 
@@ -15,7 +16,7 @@ namespace {
 const std::string program = CCBENCH_PROGRAM;
 const std::string preload = std::string("LD_PRELOAD=") + FAULT_INJECTION_LIBRARY;
 constexpr int failure_status = CCBENCH_FAILURE_STATUS;
-// Each driver buffer: 8192 Elements.
+// Each driver buffer: 8192 Elements; the first request of that size is work_buffer.
 const std::string buffer_bytes = "32768";
 
 // The process stops itself as it releases the first buffer, after the last line and before it
@@ -32,26 +33,18 @@ TEST(Unbuffered, EachLineIsWrittenBeforeTheProgramExits) {
     EXPECT_TRUE(is_report(result.out, report_labels));
 }
 
-struct AllocationFailure {
-    const char* name;
-    std::string request;  // "SIZE K": the K-th request of SIZE bytes fails
-    std::size_t lines_before;
-};
-
-class OutOfMemory : public ::testing::TestWithParam<AllocationFailure> {};
+class OutOfMemory : public ::testing::TestWithParam<AllocationSite> {};
 
 TEST_P(OutOfMemory, StopsWithTheMessageAndTheFailureStatus) {
     const ProcessResult result =
         run_process({program}, {preload, "FAULT_INJECTION=fail " + GetParam().request});
     EXPECT_EQ(result.exit_status, failure_status) << describe(result);
-    EXPECT_TRUE(is_report(result.out, first_labels(GetParam().lines_before)));
+    EXPECT_TRUE(is_report(result.out, GetParam().lines_before));
     EXPECT_EQ(result.err, "\nNot enough memory\n\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllocationSites, OutOfMemory,
-    ::testing::Values(AllocationFailure{"WorkBuffer", buffer_bytes + " 1", 0},
-                      AllocationFailure{"MasterBuffer", buffer_bytes + " 2", 0}),
-    [](const ::testing::TestParamInfo<AllocationFailure>& info) { return info.param.name; });
+    AllocationSites, OutOfMemory, ::testing::ValuesIn(allocation_sites()),
+    [](const ::testing::TestParamInfo<AllocationSite>& info) { return info.param.name; });
 
 }  // namespace

@@ -30,6 +30,8 @@ int main() {
     Element* const work_buffer = new Element[buffer_elements];
     Element* const master_buffer = new Element[buffer_elements];
 
+    std::printf("inc\t= %u\n", measure_inc());
+    std::printf("vinc\t= %u\n", measure_vinc());
     fill_zero(work_buffer, buffer_elements);
     std::printf("copy\t= %u\n", measure_copy(master_buffer, work_buffer));
     // Zeroed again although the copy only read it: each row prepares its own input.
@@ -37,6 +39,12 @@ int main() {
     std::printf("cmin(0)\t= %u\n", measure_cmin(work_buffer));
     fill_descending(work_buffer, buffer_elements);
     std::printf("cmin(R)\t= %u\n", measure_cmin(work_buffer));
+    // The sorts prepare their input themselves, from master_buffer into work_buffer.
+    std::printf("cisort\t= %u\n", measure_cisort(master_buffer, work_buffer));
+    std::printf("cqsort\t= %u\n", measure_cqsort(master_buffer, work_buffer));
+    std::printf("qsort\t= %u\n", measure_qsort(master_buffer, work_buffer));
+    std::printf("ctsort\t= %u\n", measure_ctsort(master_buffer, work_buffer));
+    std::printf("flops\t= %u\n", measure_flops());
 
     delete[] work_buffer;
     delete[] master_buffer;

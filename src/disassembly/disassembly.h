@@ -1,0 +1,59 @@
+// The generated code of an executable, read from the text of `objdump -d -C -w --no-show-raw-insn`
+// (GNU binutils, AT&T syntax): its functions, their instructions, and the calls they make.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Instruction {
+    std::uint64_t address = 0;
+    std::string mnemonic;  // "call", "jne", "cpuid"; prefixes such as "rep" or "notrack" dropped
+    std::string operands;  // as printed, without objdump's trailing "# ..." note
+    // For a direct branch or call: where it goes, as objdump names it ("increment(int)",
+    // "qsort@plt"), and the offset into that symbol (0 at its start). Empty for anything else.
+    std::string target;
+    std::uint64_t target_address = 0;
+    std::uint64_t target_offset = 0;
+    // The symbol objdump's note names for an address the instruction computes or loads
+    // ("lea 0x1a2(%rip),%rcx  # 1240 <compare_elements(...)>"), without offset; empty if none.
+    std::string reference;
+};
+
+struct Function {
+    std::string name;  // demangled, with its parameter list and any "[clone ...]" suffix
+    std::uint64_t address = 0;
+    std::vector<Instruction> instructions;
+};
+
+// Every symbol objdump printed a block for, in address order.
+std::vector<Function> parse_disassembly(std::string_view objdump_text);
+
+// The function's name without parameter list or clone suffix: "call_direct",
+// "DerivedCounter::step_virtual", "quick_sort_range" for "quick_sort_range(...) [clone .part.0]".
+std::string base_name(std::string_view name);
+
+// The function whose name is exactly `name`, or whose base name is `name` and which is not a
+// clone; null when there is none.
+const Function* find_function(const std::vector<Function>& functions, std::string_view name);
+
+// Every function whose base name is `name`: the function itself and the clones a compiler made
+// of it (".cold", ".part", ".constprop", ".isra" parts).
+std::vector<const Function*> find_clones(const std::vector<Function>& functions,
+                                         std::string_view name);
+
+struct Call {
+    std::uint64_t address = 0;
+    bool indirect = false;  // through a register or memory: the target is known only at run time
+    bool tail = false;      // a jump to the start of another function instead of a call
+    std::string target;     // the called symbol for a direct call; empty for an indirect one
+};
+
+// The calls a function makes: every call instruction, and every jump that leaves the function
+// for the start of another symbol (a tail call).
+std::vector<Call> calls_of(const Function& function);
+
+// True when `address` lies in a loop of `function`: between the target and the source of a
+// branch back within the function.
+bool in_loop(const Function& function, std::uint64_t address);

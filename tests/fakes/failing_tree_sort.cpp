@@ -1,0 +1,17 @@
+// A tree sort that reports failure in one chosen call, CCBENCH_FAILING_CALL (counted from 1), and
+// success in every call before it. Linked ahead of the kernel library, it takes the place of the
+// real kernel in a program built from the real harness.
+#include "kernels.h"
+
+#ifndef CCBENCH_FAILING_CALL
+#error "CCBENCH_FAILING_CALL must name the call that fails"
+#endif
+
+namespace {
+std::uint32_t calls = 0;
+}  // namespace
+
+bool tree_sort(Element, const Element*, std::uint32_t) {
+    ++calls;
+    return calls != CCBENCH_FAILING_CALL;
+}

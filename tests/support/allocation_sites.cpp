@@ -1,0 +1,20 @@
+#include "allocation_sites.h"
+
+#include "report.h"
+#include "tree_node.h"
+
+namespace {
+// Each driver buffer: 8192 Elements.
+const std::string buffer_bytes = "32768";
+}  // namespace
+
+const std::vector<AllocationSite>& allocation_sites() {
+    static const std::vector<AllocationSite> sites = {
+        {"WorkBuffer", buffer_bytes + " 1", {}},
+        {"MasterBuffer", buffer_bytes + " 2", {}},
+        // Every node of the measured tree sort is a SmallNode. The 100th node of the 501st of
+        // the 1000 tree sorts of 1024 nodes each.
+        {"TreeNode", std::to_string(sizeof(SmallNode)) + " 512100", labels_before("ctsort")},
+    };
+    return sites;
+}
