@@ -162,7 +162,7 @@ std::string render_tables(const Comparison& comparison) {
     const std::vector<std::string> names = display_names(comparison.programs);
     std::string text = "\nfigures: ticks per call, median and range of " + runs_phrase(comparison) +
                        "\n";
-    text += figures_table(comparison, names);
+    text += figures_table(comparison, names) + "\n";
     text += wrap(
         "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
         "ticks). per round: the median of the ratios of the runs made in the same round, with "
@@ -178,7 +178,7 @@ std::string render_tables(const Comparison& comparison) {
                      costs_phrase(comparison) + "; intervals hold with at least " +
                      format_percent(net_confidence(comparison)),
                  text_width, "", "");
-    text += net_table(comparison, names);
+    text += net_table(comparison, names) + "\n";
     text += wrap("~0: the net figure is not clearly above zero (its interval reaches 0), so the "
                  "kernel is lost in the reading's noise and no ratio is given.",
                  text_width, "", "");

@@ -1,0 +1,257 @@
+// The comparison computed from runs made up here: verdicts and their direction, the family-wise
+// correction, pairing by rounds, net figures, saved baselines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+
+namespace {
+
+// figure(round, label)
+using FigureOf = std::function<double(std::size_t, std::size_t)>;
+
+Program program(const std::string& path, std::size_t runs, const FigureOf& figure,
+                double reading_cost = 1000) {
+    Program result;
+    result.path = path;
+    result.measured_at = "2026-01-01T00:00:00Z";
+    result.processor = "Test processor";
+    for (std::size_t round = 0; round < runs; ++round) {
+        Figures figures{};
+        for (std::size_t label = 0; label < label_count; ++label) {
+            figures[label] = static_cast<std::uint32_t>(std::lround(figure(round, label)));
+        }
+        result.runs.push_back(figures);
+    }
+    result.reading_cost.batches.assign(2 * runs + 1, reading_cost);
+    return result;
+}
+
+Session session(std::size_t runs, double reading_cost = 1000) {
+    Session result;
+    result.created = "2026-01-01T00:00:00Z";
+    result.environment.processor = "Test processor";
+    result.runs = static_cast<unsigned>(runs);
+    result.timeout_seconds = 120;
+    result.reading_cost.batches.assign(2 * runs + 1, reading_cost);
+    return result;
+}
+
+// A little noise that differs from round to round and label to label, the same for every program.
+double noise(std::size_t round, std::size_t label) {
+    return static_cast<double>((round * 7919 + label * 104729) % 1000);
+}
+
+bool has_note(const Comparison& comparison, const std::string& start) {
+    for (const std::string& note : comparison.notes) {
+        if (note.compare(0, start.size(), start) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(Comparison, DoubleFiguresAreSlowerInEveryRow) {
+    const std::size_t runs = 9;
+    const Comparison comparison = compare(
+        session(runs),
+        {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
+         program("b", runs, [](std::size_t r, std::size_t l) { return 2 * (100000 + noise(r, l)); })});
+    ASSERT_EQ(comparison.candidates.size(), 1u);
+    const CandidateComparison& candidate = comparison.candidates[0];
+    EXPECT_TRUE(candidate.paired);
+    EXPECT_TRUE(candidate.can_reach_level);
+    for (const RowComparison& row : candidate.rows) {
+        EXPECT_EQ(row.verdict, Verdict::slower);
+        EXPECT_EQ(row.test.u, 81);  // every candidate run above every baseline run
+        ASSERT_TRUE(row.paired_ratio.has_value());
+        EXPECT_NEAR(row.paired_ratio->value, 2, 1e-4);
+        EXPECT_NEAR(row.paired_ratio->confidence, 1 - 20.0 / 512, 1e-12);
+        ASSERT_TRUE(row.net_ratio.has_value());
+        EXPECT_GT(*row.net_ratio, 2);  // the same reading cost taken from both
+    }
+    ASSERT_TRUE(candidate.geometric_mean.ratio.has_value());
+    EXPECT_NEAR(*candidate.geometric_mean.ratio, 2, 1e-3);
+    ASSERT_TRUE(candidate.geometric_mean.paired_ratio.has_value());
+    EXPECT_NEAR(candidate.geometric_mean.paired_ratio->value, 2, 1e-3);
+    EXPECT_EQ(candidate.geometric_mean.net_labels, label_count);
+}
+
+// Faster only where the figures are lower, slower only where they are higher; identical rows
+// are ties throughout and show nothing.
+TEST(Comparison, VerdictsFollowTheDirection) {
+    const std::size_t runs = 9;
+    const Comparison comparison = compare(
+        session(runs), {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
+                        program("b", runs, [](std::size_t r, std::size_t l) {
+                            const double base = 100000 + noise(r, l);
+                            return l == 0 ? base / 2 : l == 2 ? base * 2 : base;
+                        })});
+    const auto& rows = comparison.candidates[0].rows;
+    EXPECT_EQ(rows[0].verdict, Verdict::faster);
+    EXPECT_NEAR(*rows[0].ratio, 0.5, 1e-3);
+    EXPECT_EQ(rows[2].verdict, Verdict::slower);
+    for (std::size_t label : {1, 3, 4, 5, 6, 7, 8, 9, 10}) {
+        EXPECT_EQ(rows[label].verdict, Verdict::no_clear_difference) << report_labels[label];
+        EXPECT_EQ(rows[label].adjusted_p_value, 1);
+        EXPECT_EQ(*rows[label].ratio, 1);
+    }
+}
+
+// A row that would count on its own (p < 0.05) but not among eleven.
+TEST(Comparison, CorrectsForTheElevenRows) {
+    const std::size_t runs = 9;
+    const Comparison comparison = compare(
+        session(runs), {program("a", runs, [](std::size_t r, std::size_t) { return 100000.0 + 1000 * r; }),
+                        program("b", runs, [](std::size_t r, std::size_t l) {
+                            return 100000.0 + 1000 * r + (l == 5 ? 3500 : 0);
+                        })});
+    const RowComparison& row = comparison.candidates[0].rows[5];
+    EXPECT_LT(row.test.p_value, 0.05);
+    EXPECT_GE(row.adjusted_p_value, 0.05);
+    EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
+}
+
+// The machine drifts tenfold over the rounds; each round the candidate takes 10% less. The
+// samples overlap and the test finds nothing, but the rounds pair the runs.
+TEST(Comparison, RoundsPairTheRunsThroughDrift) {
+    const std::size_t runs = 9;
+    const auto drift = [](std::size_t r, std::size_t) { return 100000.0 * (1 + static_cast<double>(r)); };
+    const Comparison comparison =
+        compare(session(runs), {program("a", runs, drift),
+                                program("b", runs, [&](std::size_t r, std::size_t l) {
+                                    return 0.9 * drift(r, l);
+                                })});
+    for (const RowComparison& row : comparison.candidates[0].rows) {
+        EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
+        ASSERT_TRUE(row.paired_ratio.has_value());
+        EXPECT_NEAR(row.paired_ratio->value, 0.9, 1e-5);
+        EXPECT_NEAR(row.paired_ratio->low, 0.9, 1e-5);
+        EXPECT_NEAR(row.paired_ratio->high, 0.9, 1e-5);
+    }
+}
+
+// A figure no larger than the reading cost has no net figure to speak of, and no net ratio.
+TEST(Comparison, NetFiguresThatAreNotClearlyAboveZeroGetNoRatio) {
+    const std::size_t runs = 9;
+    const double cost = 50000;
+    const auto figure = [&](std::size_t r, std::size_t l) {
+        return l == 0 ? cost - 500 + noise(r, l) : 150000;
+    };
+    const Comparison comparison =
+        compare(session(runs, cost), {program("a", runs, figure, cost), program("b", runs, figure, cost)});
+    EXPECT_EQ(comparison.reading_cost.value, cost);
+    const FigureSummary& short_kernel = comparison.figures[0][0];
+    EXPECT_FALSE(short_kernel.net_above_zero);
+    EXPECT_LE(short_kernel.net.low, 0);
+    EXPECT_FALSE(comparison.candidates[0].rows[0].net_ratio.has_value());
+    const FigureSummary& long_kernel = comparison.figures[0][1];
+    EXPECT_TRUE(long_kernel.net_above_zero);
+    EXPECT_EQ(long_kernel.net.value, 100000);
+    EXPECT_EQ(long_kernel.net.low, 100000);
+    EXPECT_EQ(*comparison.candidates[0].rows[1].net_ratio, 1);
+    EXPECT_EQ(comparison.candidates[0].geometric_mean.net_labels, label_count - 1);
+    // The gross ratio is still there.
+    EXPECT_TRUE(comparison.candidates[0].rows[0].ratio.has_value());
+    EXPECT_TRUE(has_note(comparison, "one counter reading costs about 50000 ticks"));
+}
+
+TEST(Comparison, ASavedBaselineIsNotPairedWithTheRunsMadeNow) {
+    const std::size_t runs = 9;
+    Program saved = program("old/ccbench", 12, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); });
+    saved.loaded_from = "saved.json";
+    saved.processor = "Other processor";
+    const Comparison comparison = compare(
+        session(runs),
+        {saved, program("new/ccbench", runs, [](std::size_t r, std::size_t l) { return 300000 + noise(r, l); })});
+    const CandidateComparison& candidate = comparison.candidates[0];
+    EXPECT_FALSE(candidate.paired);
+    EXPECT_FALSE(candidate.geometric_mean.paired_ratio.has_value());
+    for (const RowComparison& row : candidate.rows) {
+        EXPECT_FALSE(row.paired_ratio.has_value());
+        EXPECT_EQ(row.verdict, Verdict::slower);
+        EXPECT_EQ(row.test.u, 108);  // 9 x 12 pairs
+    }
+    EXPECT_TRUE(has_note(comparison,
+                         "old/ccbench was loaded from saved.json (measured 2026-01-01T00:00:00Z on "
+                         "another processor, Other processor): its runs did not alternate"));
+}
+
+TEST(Comparison, TooFewRunsCannotShowADifference) {
+    const std::size_t runs = 5;
+    const Comparison comparison = compare(
+        session(runs), {program("a", runs, [](std::size_t, std::size_t) { return 100000; }),
+                        program("b", runs, [](std::size_t, std::size_t) { return 900000; })});
+    const CandidateComparison& candidate = comparison.candidates[0];
+    EXPECT_FALSE(candidate.can_reach_level);
+    for (const RowComparison& row : candidate.rows) {
+        EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
+        EXPECT_NEAR(row.test.p_value, 2.0 / 252, 1e-12);
+    }
+    EXPECT_TRUE(has_note(comparison, "too few runs for the test: with 5 runs the smallest p-value "
+                                     "it can give, 0.0079, is not below 0.05/11 = 0.0045"));
+}
+
+TEST(Comparison, ABaselineFigureOfZeroHasNoRatio) {
+    const std::size_t runs = 6;
+    const Comparison comparison = compare(
+        session(runs), {program("a", runs, [](std::size_t, std::size_t l) { return l == 3 ? 0 : 5000; }),
+                        program("b", runs, [](std::size_t, std::size_t) { return 5000; })});
+    const CandidateComparison& candidate = comparison.candidates[0];
+    EXPECT_FALSE(candidate.rows[3].ratio.has_value());
+    EXPECT_FALSE(candidate.rows[3].paired_ratio.has_value());
+    EXPECT_FALSE(candidate.geometric_mean.ratio.has_value());
+    EXPECT_FALSE(candidate.geometric_mean.paired_ratio.has_value());
+    EXPECT_EQ(*candidate.rows[4].ratio, 1);
+}
+
+TEST(Comparison, EachCandidateFacesTheBaseline) {
+    const std::size_t runs = 6;
+    const Comparison comparison = compare(
+        session(runs), {program("a", runs, [](std::size_t, std::size_t) { return 100000; }),
+                        program("b", runs, [](std::size_t, std::size_t) { return 200000; }),
+                        program("c", runs, [](std::size_t, std::size_t) { return 50000; })});
+    ASSERT_EQ(comparison.candidates.size(), 2u);
+    EXPECT_EQ(comparison.candidates[0].candidate, 1u);
+    EXPECT_EQ(*comparison.candidates[0].rows[0].ratio, 2);
+    EXPECT_EQ(comparison.candidates[1].candidate, 2u);
+    EXPECT_EQ(*comparison.candidates[1].rows[0].ratio, 0.5);
+}
+
+TEST(RunsNeeded, IsTheFewestThatCanReachTheCorrectedLevel) {
+    EXPECT_EQ(runs_needed(), 6u);
+}
+
+// A build against itself: every way the ranks of n runs each can fall is equally likely, and a
+// row may count only in at most 0.05 / 11 of them; over eleven rows the chance of any verdict is
+// then at most 5%, however the rows depend on one another. Also: some arrangements do count.
+TEST(SelfComparison, CountsInNoMoreThanItsShareOfTheArrangements) {
+    for (std::size_t n : {6, 7}) {
+        std::size_t arrangements = 0;
+        std::size_t counted = 0;
+        for (unsigned mask = 0; mask < (1u << (2 * n)); ++mask) {
+            if (static_cast<std::size_t>(__builtin_popcount(mask)) != n) {
+                continue;
+            }
+            std::vector<double> first;
+            std::vector<double> second;
+            for (std::size_t rank = 0; rank < 2 * n; ++rank) {
+                ((mask >> rank) & 1u ? first : second).push_back(static_cast<double>(rank));
+            }
+            ++arrangements;
+            if (mann_whitney(first, second).p_value < family_error / label_count) {
+                ++counted;
+            }
+        }
+        EXPECT_GT(counted, 0u) << n;
+        EXPECT_LE(static_cast<double>(counted) / static_cast<double>(arrangements),
+                  family_error / label_count)
+            << n;
+    }
+}
+
+}  // namespace
