@@ -39,9 +39,10 @@ std::string usage() {
     return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--json FILE] [--csv FILE]\n"
            "                       BASELINE CANDIDATE [MORE ...]\n"
            "\n"
-           "Runs each executable N times, alternating, checks every report, and prints each\n"
-           "figure's median with its range, each candidate's ratio to the baseline (the first)\n"
-           "and whether it is clearly faster or slower.\n"
+           "Runs each executable N times in alternating rounds, checks every report, and prints\n"
+           "each figure's median with its range, each candidate's ratio to the baseline (the\n"
+           "first) and whether it is clearly faster or slower. Any executable may be given as\n"
+           "--load FILE instead: the baseline of a comparison saved earlier with --json.\n"
            "\n"
            "  --runs N           runs of each executable (default " +
            std::to_string(default_runs) +
@@ -51,12 +52,11 @@ std::string usage() {
            ")\n"
            "  --json FILE        also write every run and result as JSON\n"
            "  --csv FILE         also write one row per label and executable as CSV\n"
-           "  --load FILE        in place of an executable: the baseline of a JSON written\n"
-           "                     earlier with --json\n"
+           "  --load FILE        a saved baseline in place of an executable\n"
            "  --help             show this text\n"
            "\n"
-           "Exit status: 0 when the comparison completed, 1 when an executable could not be run\n"
-           "or did not print a valid report, 2 for bad usage.\n";
+           "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
+           "or printed no valid report, or a file could not be read or written; 2 for bad usage.\n";
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& arguments) {
