@@ -7,15 +7,17 @@
 // Runs of each executable. The eleven rows are tested together (Holm's correction), so a row's
 // p-value must fall below 0.05 / 11 = 0.0045 before it may count. The exact test's smallest
 // two-sided p-value for n runs each is 2 / C(2n, n): 0.0079 at 5 runs, which can never count;
-// 0.0022 at 6, but only complete separation gets there; at 9 up to 9 of the 81 pairs of runs may be
-// out of order (several times the power of 6 against a 20% difference at 10% noise), and the
-// 95% interval of a per-round median drops its outermost runs (2nd to 8th of 9) instead of being
-// min to max. 9 rounds of two 5-15 s runs take some 2 to 5 minutes.
+// 0.0022 at 6, but only complete separation (or one pair out of order) gets there. At 9 up to 9 of
+// the 81 pairs of runs may be out of order, about twice the power of 6 against a 20-30%
+// difference in run-to-run noise of 10-20%, and the 96% interval of a per-round median drops the
+// outermost runs (2nd to 8th of 9) instead of being min to max. 9 rounds of two runs take about
+// a minute where a full run takes 3 s, and up to 5 minutes where it takes 15 s.
 constexpr unsigned default_runs = 9;
 // Limit of one run. A full run takes 5 to 15 s on a slow virtual machine; eight times the slowest
 // leaves room for a loaded machine and still ends a hung run within minutes.
 constexpr double default_timeout_seconds = 120;
-// The most runs accepted: far beyond any useful comparison, and it bounds the exact test's work.
+// The most runs accepted: far beyond any useful comparison, so that a slip of the keyboard does
+// not start days of runs.
 constexpr unsigned largest_runs = 10000;
 
 // An executable to run, or a saved comparison whose baseline takes an executable's place.

@@ -22,8 +22,7 @@ std::string runs_phrase(const Comparison& comparison) {
 }
 
 // The confidence of the per-round intervals, for the column heading: the same for every row.
-std::string paired_heading(const Comparison& comparison, const CandidateComparison& candidate) {
-    (void)comparison;
+std::string paired_heading(const CandidateComparison& candidate) {
     for (const RowComparison& row : candidate.rows) {
         if (row.paired_ratio) {
             return "per round [" + format_percent(row.paired_ratio->confidence) + "]";
@@ -44,7 +43,7 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     for (const CandidateComparison& candidate : comparison.candidates) {
         titles.push_back({aligns.size(), names[candidate.candidate] + " / " + names[0]});
         heading.insert(heading.end(),
-                       {"ratio", paired_heading(comparison, candidate), "p (Holm)", "verdict"});
+                       {"ratio", paired_heading(candidate), "p (Holm)", "verdict"});
         aligns.insert(aligns.end(), {Align::right, Align::right, Align::right, Align::left});
     }
     std::vector<std::vector<std::string>> rows = {heading};
