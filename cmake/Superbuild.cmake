@@ -67,10 +67,12 @@ add_subdirectory(src/process)
 add_subdirectory(src/compare)
 
 # Both executables side by side on this machine, the first build as the baseline, with the default
-# number of runs; the comparison is also saved (comparison.json), for a later --load. Run from the
-# build folder, so that the header names the builds as first/ccbench and second/ccbench.
+# number of runs; the comparison is also saved (comparison.json), for a later --load, drawn
+# (comparison.svg) and written as a page to share (comparison.html). Run from the build folder,
+# so that the header names the builds as first/ccbench and second/ccbench.
 add_custom_target(compare
-    COMMAND ccbench-compare --json comparison.json first/ccbench second/ccbench
+    COMMAND ccbench-compare --json comparison.json --svg comparison.svg --html comparison.html
+            first/ccbench second/ccbench
     DEPENDS first second ccbench-compare
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     USES_TERMINAL

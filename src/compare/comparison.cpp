@@ -36,6 +36,7 @@ FigureSummary summarise(const Program& program, std::size_t label, const Estimat
     summary.median = figure.value;
     summary.min = *std::min_element(values.begin(), values.end());
     summary.max = *std::max_element(values.begin(), values.end());
+    summary.gross = figure;
     summary.net.value = figure.value - cost.value;
     summary.net.low = figure.low - cost.high;
     summary.net.high = figure.high - cost.low;

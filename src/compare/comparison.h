@@ -33,6 +33,8 @@ struct FigureSummary {
     double median = 0;
     double min = 0;
     double max = 0;
+    // The median with its distribution-free interval, gross of the reading cost.
+    Estimate gross;
     // The median net of the reading cost: the figure's median interval minus the cost's, holding
     // with at least the sum of both confidences minus one.
     Estimate net;

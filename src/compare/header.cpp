@@ -12,7 +12,15 @@ std::string joined(const std::vector<std::string>& values, const char* separator
     return text;
 }
 
-std::string runs_text(const Comparison& comparison) {
+// "key   value", the keys in a column of their own.
+std::string keyed(const std::string& key, const std::string& value) {
+    const std::size_t width = 10;  // "candidate" and a space
+    return key + std::string(key.size() < width ? width - key.size() : 1, ' ') + value;
+}
+
+}  // namespace
+
+std::string runs_description(const Comparison& comparison) {
     const Session& session = comparison.session;
     std::size_t run_now = 0;
     for (const Program& program : comparison.programs) {
@@ -26,18 +34,25 @@ std::string runs_text(const Comparison& comparison) {
     return std::to_string(session.runs) + " runs of each executable, in alternating rounds";
 }
 
-// "key   value", the keys in a column of their own.
-std::string keyed(const std::string& key, const std::string& value) {
-    const std::size_t width = 10;  // "candidate" and a space
-    return key + std::string(key.size() < width ? width - key.size() : 1, ' ') + value;
+std::string compiler_description(const BuildRecord& build) {
+    if (!build.problem.empty()) {
+        return "unknown: " + build.problem;
+    }
+    const std::string compiler = joined(build.compiler, " | ");
+    return compiler.empty() ? "not recorded (no .comment section)" : compiler;
 }
 
-}  // namespace
+std::string flags_description(const BuildRecord& build) {
+    if (build.command_lines.empty()) {
+        return build.problem.empty() ? "not recorded (no .GCC.command.line section)" : "unknown";
+    }
+    return common_flags(build.command_lines);
+}
 
 std::string render_header(const Comparison& comparison) {
     const std::vector<std::string> names = display_names(comparison.programs);
     std::string text = "ccbench-compare " + comparison.session.created + ": " +
-                       runs_text(comparison) + "\n";
+                       runs_description(comparison) + "\n";
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"processor", comparison.session.environment.processor});
     for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
@@ -48,19 +63,8 @@ std::string render_header(const Comparison& comparison) {
                                                         program.measured_at + " on " +
                                                         program.processor)});
         }
-        const BuildRecord& build = program.build;
-        std::string compiler = joined(build.compiler, " | ");
-        if (!build.problem.empty()) {
-            compiler = "unknown: " + build.problem;
-        } else if (compiler.empty()) {
-            compiler = "not recorded (no .comment section)";
-        }
-        rows.push_back({"", keyed("compiler", compiler)});
-        std::string flags = common_flags(build.command_lines);
-        if (build.command_lines.empty()) {
-            flags = build.problem.empty() ? "not recorded (no .GCC.command.line section)" : "unknown";
-        }
-        rows.push_back({"", keyed("flags", flags)});
+        rows.push_back({"", keyed("compiler", compiler_description(program.build))});
+        rows.push_back({"", keyed("flags", flags_description(program.build))});
     }
     text += lay_out(rows, {Align::left, Align::left});
     if (!comparison.notes.empty()) {

@@ -1,19 +1,19 @@
 // ccbench-compare: runs two or more builds of ccbench alternately on this machine and prints
 // their figures side by side, with ratios, intervals and a corrected verdict per row.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "chart.h"
 #include "comparison.h"
 #include "csv_output.h"
+#include "html_output.h"
 #include "json_output.h"
 #include "options.h"
+#include "output_file.h"
 #include "runner.h"
 #include "saved_comparison.h"
 #include "table.h"
@@ -29,31 +29,22 @@ int fail(const std::string& message) {
     return failed;
 }
 
-// Checked before the runs, so that minutes of runs are not lost to a file that cannot be written;
-// a file created for the check is removed again.
-bool can_write(const std::string& path, std::string& problem) {
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        problem = path + ": cannot be written: " + std::strerror(errno);
-        return false;
+// The files asked for, each with its rendering.
+std::vector<std::pair<std::string, std::string (*)(const Comparison&)>> outputs(
+    const Options& options) {
+    std::vector<std::pair<std::string, std::string (*)(const Comparison&)>> files = {
+        {options.json_path, render_json},
+        {options.csv_path, render_csv},
+        {options.svg_path, render_svg},
+        {options.html_path, [](const Comparison& comparison) { return render_html(comparison); }},
+    };
+    std::vector<std::pair<std::string, std::string (*)(const Comparison&)>> wanted;
+    for (const auto& file : files) {
+        if (!file.first.empty()) {
+            wanted.push_back(file);
+        }
     }
-    close(descriptor);
-    if (!existed) {
-        unlink(path.c_str());
-    }
-    return true;
-}
-
-bool write_file(const std::string& path, const std::string& text, std::string& problem) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        problem = path + ": cannot be written";
-        return false;
-    }
-    return true;
+    return wanted;
 }
 
 }  // namespace
@@ -70,8 +61,8 @@ int main(int argc, char** argv) {
         return completed;
     }
     std::string problem;
-    for (const std::string& path : {options.json_path, options.csv_path}) {
-        if (!path.empty() && !can_write(path, problem)) {
+    for (const auto& [path, render] : outputs(options)) {
+        if (!check_output_path(path, problem)) {
             return fail(problem);
         }
     }
@@ -125,12 +116,12 @@ int main(int argc, char** argv) {
     const Comparison comparison = compare(std::move(session), std::move(programs));
     std::fputs(render_text(comparison).c_str(), stdout);
     std::fflush(stdout);
-    if (!options.json_path.empty() &&
-        !write_file(options.json_path, render_json(comparison), problem)) {
-        return fail(problem);
+    // One file that cannot be written does not cost the others.
+    int status = completed;
+    for (const auto& [path, render] : outputs(options)) {
+        if (!write_output_file(path, render(comparison), problem)) {
+            status = fail(problem);
+        }
     }
-    if (!options.csv_path.empty() && !write_file(options.csv_path, render_csv(comparison), problem)) {
-        return fail(problem);
-    }
-    return completed;
+    return status;
 }

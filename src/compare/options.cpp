@@ -37,7 +37,7 @@ bool read_seconds(const std::string& text, double& seconds) {
 
 std::string usage() {
     return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--json FILE] [--csv FILE]\n"
-           "                       BASELINE CANDIDATE [MORE ...]\n"
+           "                       [--svg FILE] [--html FILE] BASELINE CANDIDATE [MORE ...]\n"
            "\n"
            "Runs each executable N times in alternating rounds, checks every report, and prints\n"
            "each figure's median with its range, each candidate's ratio to the baseline (the\n"
@@ -52,6 +52,8 @@ std::string usage() {
            ")\n"
            "  --json FILE        also write every run and result as JSON\n"
            "  --csv FILE         also write one row per label and executable as CSV\n"
+           "  --svg FILE         also draw the ratios as a chart (SVG)\n"
+           "  --html FILE        also write the comparison as one self-contained page\n"
            "  --load FILE        a saved baseline in place of an executable\n"
            "  --help             show this text\n"
            "\n"
@@ -87,7 +89,7 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             has_value = true;
         }
         if (name != "--runs" && name != "--timeout" && name != "--json" && name != "--csv" &&
-            name != "--load") {
+            name != "--svg" && name != "--html" && name != "--load") {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
@@ -117,6 +119,10 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             options.json_path = value;
         } else if (name == "--csv") {
             options.csv_path = value;
+        } else if (name == "--svg") {
+            options.svg_path = value;
+        } else if (name == "--html") {
+            options.html_path = value;
         } else {
             options.sources.push_back({value, true});
         }

@@ -31,6 +31,8 @@ struct Options {
     double timeout_seconds = default_timeout_seconds;
     std::string json_path;  // empty: no JSON file
     std::string csv_path;   // empty: no CSV file
+    std::string svg_path;   // empty: no chart
+    std::string html_path;  // empty: no page
     std::vector<Source> sources;  // in the order given; the first is the baseline
     bool help = false;
 };

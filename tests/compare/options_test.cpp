@@ -30,6 +30,15 @@ TEST(Options, ReadsEachOptionInBothForms) {
     EXPECT_EQ(parsed.options.sources[2].path, "c");
 }
 
+TEST(Options, ReadsTheChartAndThePage) {
+    const ParsedOptions parsed = parse_options({"--svg", "c.svg", "--html=c.html", "a", "b"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.svg_path, "c.svg");
+    EXPECT_EQ(parsed.options.html_path, "c.html");
+    EXPECT_EQ(parse_options({"a", "b"}).options.svg_path, "");
+    EXPECT_EQ(parse_options({"a", "b"}).options.html_path, "");
+}
+
 // A saved baseline stands where its option stands among the executables.
 TEST(Options, LoadTakesThePlaceOfAnExecutable) {
     const ParsedOptions first = parse_options({"--load", "old.json", "new"});

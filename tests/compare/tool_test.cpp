@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json.h"
+#include "markup_check.h"
 #include "process.h"
 
 namespace {
@@ -266,7 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"NegativeTimeout", {"--timeout=-1", "GOOD", "GOOD"},
               "--timeout needs a number of seconds above 0 (at most a day), not \"-1\""},
         Usage{"MissingValue", {"GOOD", "GOOD", "--json"}, "--json needs a value"},
-        Usage{"EmptyFileName", {"--csv=", "GOOD", "GOOD"}, "--csv needs a file name"}),
+        Usage{"EmptyFileName", {"--csv=", "GOOD", "GOOD"}, "--csv needs a file name"},
+        Usage{"EmptyChartName", {"--svg=", "GOOD", "GOOD"}, "--svg needs a file name"},
+        Usage{"MissingPageName", {"GOOD", "GOOD", "--html"}, "--html needs a value"}),
     [](const ::testing::TestParamInfo<Usage>& info) { return info.param.name; });
 
 TEST_F(Tool, HelpPrintsTheUsage) {
@@ -372,6 +375,60 @@ TEST_F(Tool, ChecksItsOutputFilesBeforeRunning) {
     EXPECT_EQ(result.err,
               "ccbench-compare: " + json + ": cannot be written: No such file or directory\n");
     EXPECT_EQ(read_file(counted + ".count"), "");
+}
+
+class OutputDirectory : public Tool, public ::testing::WithParamInterface<const char*> {};
+
+// Every output file goes through the same check: a directory is refused before any run, and left
+// as it was.
+TEST_P(OutputDirectory, IsRefusedBeforeRunning) {
+    const std::string counted = script("counted", "echo run >> \"$0.count\"\n" + report_printf(1));
+    const std::string folder = folder_ + "/out";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const ProcessResult result = compare({GetParam(), folder, counted, counted});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "ccbench-compare: " + folder +
+                              ": cannot be written: it is a directory; give the name of a file\n");
+    EXPECT_EQ(read_file(counted + ".count"), "");
+    struct stat status {};
+    EXPECT_EQ(stat(folder.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OutputDirectory,
+                         ::testing::Values("--json", "--csv", "--svg", "--html"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param + 2);
+                         });
+
+// All four files from one comparison, an old JSON file replaced, nothing else left in the folder.
+TEST_F(Tool, WritesTheChartAndThePage) {
+    const std::string json = folder_ + "/comparison.json";
+    const std::string csv = folder_ + "/comparison.csv";
+    const std::string svg = folder_ + "/comparison.svg";
+    const std::string html = folder_ + "/comparison.html";
+    std::ofstream(json) << "an old file\n";
+    const ProcessResult result =
+        compare({"--runs", "6", "--json", json, "--csv", csv, "--svg", svg, "--html", html,
+                 good("base"), good("double", 200000, 2000)});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    JsonValue root;
+    std::string error;
+    EXPECT_TRUE(parse_json(read_file(json), root, error)) << error;
+    EXPECT_EQ(read_file(csv).compare(0, 16, "label,role,path,"), 0);
+    EXPECT_EQ(xml_problems(svg), "");
+    EXPECT_EQ(xml_problems(html), "");
+    // Every figure twice the baseline's: eleven bars, all net, slower and right of 1.
+    for (const std::string& file : {svg, html}) {
+        EXPECT_EQ(xpath(file, "count(//" + element("g") + "[@class='bar slower net'])"), "11")
+            << file;
+        EXPECT_EQ(xpath(file, "count(//" + element("g") + "[starts-with(@class, 'bar ')])"), "11");
+    }
+    EXPECT_EQ(xpath(html, "count(//" + element("td") + "[@class='slower'])"), "11");
+    const ProcessResult listing = run_process({"/bin/ls", "-A", folder_});
+    EXPECT_EQ(listing.out,
+              "base\ncomparison.csv\ncomparison.html\ncomparison.json\ncomparison.svg\ndouble\n");
 }
 
 // A saved comparison's baseline in place of an executable: its runs as saved, no pairing.

@@ -1,0 +1,301 @@
+#include "html_output.h"
+
+#include <algorithm>
+
+#include "chart.h"
+#include "header.h"
+#include "markup.h"
+
+namespace {
+
+// Inline, so that the page is one file. No '<' or '&' in it: the page is also read as XML.
+constexpr const char* style_sheet = R"css(
+body { font-family: system-ui, sans-serif; color: #222; background: #fff; margin: 2em auto;
+       max-width: 72em; padding: 0 1em; line-height: 1.4; }
+h1 { font-size: 1.5em; margin-bottom: 0.2em; }
+h2 { font-size: 1.2em; margin-top: 1.8em; }
+table { border-collapse: collapse; margin: 0.6em 0; }
+th, td { padding: 0.15em 0.7em; text-align: left; vertical-align: top; }
+thead th { border-bottom: 1px solid #888; }
+tbody tr:nth-child(even) { background: #f0f0f0; }
+tr.summary td { border-top: 1px solid #888; }
+td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+th.group { text-align: center; border-bottom: 1px solid #ccc; }
+table.header th { font-weight: normal; color: #555; padding-left: 0; }
+table.header td { font-family: ui-monospace, monospace; overflow-wrap: anywhere; }
+td.faster { color: #005a8c; font-weight: bold; }
+td.slower { color: #8a5300; font-weight: bold; }
+figure { margin: 1em 0; overflow-x: auto; }
+figure svg { max-width: 100%; height: auto; }
+p.legend { color: #444; max-width: 60em; }
+footer { margin-top: 2.5em; color: #666; font-size: 0.9em; }
+)css";
+
+std::string escaped(const std::string& text) { return xml_text(text); }
+
+std::string cell(const std::string& text, const std::string& type = "") {
+    return "<td" + (type.empty() ? "" : " class=\"" + type + "\"") + ">" + escaped(text) + "</td>";
+}
+
+std::string number_cell(const std::string& text) { return cell(text, "number"); }
+
+std::string heading_cell(const std::string& text, const std::string& type = "",
+                         std::size_t span = 1) {
+    std::string attributes = " scope=\"col\"";
+    if (span > 1) {
+        attributes = " scope=\"colgroup\" colspan=\"" + std::to_string(span) + "\"";
+    }
+    if (!type.empty()) {
+        attributes += " class=\"" + type + "\"";
+    }
+    return "<th" + attributes + ">" + escaped(text) + "</th>";
+}
+
+std::string paragraph(const std::string& text, const std::string& type = "") {
+    return "<p" + (type.empty() ? "" : " class=\"" + type + "\"") + ">" + escaped(text) + "</p>\n";
+}
+
+std::string interval(double low, double high, std::string (*format)(double)) {
+    return "[" + format(low) + ", " + format(high) + "]";
+}
+
+const char* verdict_class(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::faster: return "faster";
+        case Verdict::slower: return "slower";
+        case Verdict::no_clear_difference: break;
+    }
+    return "unclear";
+}
+
+std::string header_section(const Comparison& comparison, const std::vector<std::string>& names) {
+    std::string html = "<table class=\"header\">\n<tbody>\n";
+    const auto row = [&](const std::string& key, const std::string& value) {
+        html += "<tr><th scope=\"row\">" + escaped(key) + "</th>" + cell(value) + "</tr>\n";
+    };
+    row("processor", comparison.session.environment.processor);
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        const Program& program = comparison.programs[index];
+        row(names[index] + (index == 0 ? ", baseline" : ", candidate"), program.path);
+        if (!program.loaded_from.empty()) {
+            row("loaded", "from " + program.loaded_from + ", measured " + program.measured_at +
+                              " on " + program.processor);
+        }
+        row("compiler", compiler_description(program.build));
+        row("flags", flags_description(program.build));
+    }
+    html += "</tbody>\n</table>\n";
+    if (!comparison.notes.empty()) {
+        html += "<h2>Notes</h2>\n<ul>\n";
+        for (const std::string& note : comparison.notes) {
+            html += "<li>" + escaped(note) + "</li>\n";
+        }
+        html += "</ul>\n";
+    }
+    return html;
+}
+
+// The heading rows of a table with one group of columns per program and per candidate.
+std::string group_heading(const Comparison& comparison, const std::vector<std::string>& names,
+                          std::size_t per_program, std::size_t per_candidate,
+                          const std::vector<std::string>& program_columns,
+                          const std::vector<std::string>& candidate_columns) {
+    std::string groups = "<tr>" + heading_cell("");
+    std::string columns = "<tr>" + heading_cell("label");
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        groups +=
+            heading_cell(names[index] + (index == 0 ? " (baseline)" : ""), "group", per_program);
+        for (const std::string& column : program_columns) {
+            columns += heading_cell(column, "number");
+        }
+    }
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        groups +=
+            heading_cell(names[candidate.candidate] + " / " + names[0], "group", per_candidate);
+        for (std::size_t column = 0; column < candidate_columns.size(); ++column) {
+            columns += heading_cell(candidate_columns[column],
+                                    column + 1 < candidate_columns.size() ? "number" : "");
+        }
+    }
+    return "<thead>\n" + groups + "</tr>\n" + columns + "</tr>\n</thead>\n";
+}
+
+std::string figures_table(const Comparison& comparison, const std::vector<std::string>& names) {
+    std::string paired = "per round";
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        for (const RowComparison& row : candidate.rows) {
+            if (row.paired_ratio) {
+                paired = "per round [" + format_percent(row.paired_ratio->confidence) + "]";
+            }
+        }
+    }
+    std::string html = "<table class=\"figures\">\n" +
+                       group_heading(comparison, names, 2, 4, {"median", "min-max"},
+                                     {"ratio", paired, "p (Holm)", "verdict"}) +
+                       "<tbody>\n";
+    for (std::size_t label = 0; label < label_count; ++label) {
+        html += "<tr>" + cell(report_labels[label]);
+        for (const auto& figures : comparison.figures) {
+            const FigureSummary& figure = figures[label];
+            html += number_cell(format_ticks(figure.median)) +
+                    number_cell(format_ticks(figure.min) + "-" + format_ticks(figure.max));
+        }
+        for (const CandidateComparison& candidate : comparison.candidates) {
+            const RowComparison& row = candidate.rows[label];
+            html += number_cell(row.ratio ? format_ratio(*row.ratio) : "-");
+            html +=
+                number_cell(row.paired_ratio ? format_ratio(row.paired_ratio->value) + " " +
+                                                   interval(row.paired_ratio->low,
+                                                            row.paired_ratio->high, format_ratio)
+                                             : "-");
+            html += number_cell(format_p(row.adjusted_p_value));
+            html += cell(verdict_text(row.verdict), verdict_class(row.verdict));
+        }
+        html += "</tr>\n";
+    }
+    html += "<tr class=\"summary\">" + cell("geomean");
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        html += cell("") + cell("");
+    }
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        const GeometricMean& mean = candidate.geometric_mean;
+        html += number_cell(mean.ratio ? format_ratio(*mean.ratio) : "-");
+        html += number_cell(mean.paired_ratio ? format_ratio(mean.paired_ratio->value) + " " +
+                                                    interval(mean.paired_ratio->low,
+                                                             mean.paired_ratio->high, format_ratio)
+                                              : "-");
+        html += cell("") + cell("");
+    }
+    return html + "</tr>\n</tbody>\n</table>\n";
+}
+
+std::string net_table(const Comparison& comparison, const std::vector<std::string>& names) {
+    std::string html = "<table class=\"net\">\n" +
+                       group_heading(comparison, names, 2, 1, {"net", "interval"}, {"net ratio"}) +
+                       "<tbody>\n";
+    for (std::size_t label = 0; label < label_count; ++label) {
+        html += "<tr>" + cell(report_labels[label]);
+        for (const auto& figures : comparison.figures) {
+            const FigureSummary& figure = figures[label];
+            html += number_cell(figure.net_above_zero ? format_ticks(figure.net.value) : "~0");
+            html += number_cell(interval(figure.net.low, figure.net.high, format_ticks));
+        }
+        for (const CandidateComparison& candidate : comparison.candidates) {
+            const RowComparison& row = candidate.rows[label];
+            html += number_cell(row.net_ratio ? format_ratio(*row.net_ratio) : "-");
+        }
+        html += "</tr>\n";
+    }
+    html += "<tr class=\"summary\">" + cell("geomean");
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        html += cell("") + cell("");
+    }
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        const GeometricMean& mean = candidate.geometric_mean;
+        std::string text = mean.net_ratio ? format_ratio(*mean.net_ratio) : "-";
+        if (mean.net_ratio && mean.net_labels < label_count) {
+            text += " (" + std::to_string(mean.net_labels) + " of " + std::to_string(label_count) +
+                    " labels)";
+        }
+        html += number_cell(text);
+    }
+    return html + "</tr>\n</tbody>\n</table>\n";
+}
+
+std::string page_table(const PageTable& table) {
+    std::string html = "<h2>" + escaped(table.title) + "</h2>\n";
+    if (!table.caption.empty()) {
+        html += paragraph(table.caption, "legend");
+    }
+    const auto type = [&](std::size_t column) {
+        return column < table.aligns.size() && table.aligns[column] == Align::right ? "number" : "";
+    };
+    html += "<table class=\"code\">\n<thead>\n<tr>";
+    for (std::size_t column = 0; column < table.heading.size(); ++column) {
+        html += heading_cell(table.heading[column], type(column));
+    }
+    html += "</tr>\n</thead>\n<tbody>\n";
+    for (const auto& row : table.rows) {
+        html += "<tr>";
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            html += cell(row[column], type(column));
+        }
+        html += "</tr>\n";
+    }
+    return html + "</tbody>\n</table>\n";
+}
+
+// The least confidence of any net interval shown.
+double net_confidence(const Comparison& comparison) {
+    double least = 1;
+    for (const auto& figures : comparison.figures) {
+        for (const FigureSummary& figure : figures) {
+            least = std::min(least, figure.net.confidence);
+        }
+    }
+    return least;
+}
+
+}  // namespace
+
+std::string render_html(const Comparison& comparison, const PageTable* code_sizes) {
+    const std::vector<std::string> names = display_names(comparison.programs);
+    std::string candidates;
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        candidates += (candidates.empty() ? "" : ", ") + names[candidate.candidate];
+    }
+    const std::string title = "ccbench-compare: " + candidates + " against " + names[0] + ", " +
+                              comparison.session.created;
+    std::string html =
+        "<!DOCTYPE html>\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\" xml:lang=\"en\">\n"
+        "<head>\n"
+        "<meta charset=\"utf-8\"/>\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
+        "<title>" +
+        escaped(title) + "</title>\n<style>" + style_sheet + "</style>\n</head>\n<body>\n";
+    html += "<h1>" + escaped(title) + "</h1>\n";
+    html += paragraph(runs_description(comparison) +
+                      ". Each figure is the ticks of the time-stamp counter per call of a kernel, "
+                      "as ccbench prints it; a ratio below 1 means the candidate takes fewer "
+                      "ticks than the baseline.");
+    html += header_section(comparison, names);
+
+    html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
+
+    html += "<h2>Figures</h2>\n";
+    html += figures_table(comparison, names);
+    html += paragraph(
+        "median, min-max: of the figures each executable printed in its runs. ratio: the "
+        "candidate's median over the baseline's. per round: the median of the ratios of the runs "
+        "made in the same round, with its distribution-free interval. p (Holm): two-sided "
+        "Mann-Whitney U test of the runs, adjusted by Holm's method over the " +
+            std::to_string(label_count) +
+            " rows; the verdict is faster or slower when it is below " + format_p(family_error) +
+            ", which keeps the chance of any false verdict in a table at " +
+            format_percent(family_error) + ". geomean: the geometric mean of the ratios.",
+        "legend");
+
+    html += "<h2>Net of the counter reading</h2>\n";
+    html += paragraph(
+        "Every figure includes one serialised reading of the counter. Here each "
+        "median is less the median cost of one reading, measured by the tool "
+        "itself; the intervals hold with at least " +
+            format_percent(net_confidence(comparison)) + ".",
+        "legend");
+    html += net_table(comparison, names);
+    html += paragraph(
+        "~0: the net figure is not clearly above zero (its interval reaches 0), so "
+        "the kernel is lost in the reading's noise and no ratio is given.",
+        "legend");
+
+    if (code_sizes != nullptr) {
+        html += page_table(*code_sizes);
+    }
+    html += "<footer>" +
+            escaped("Written by ccbench-compare on " + comparison.session.created +
+                    ". The figures are only comparable with figures measured on "
+                    "the same machine at the same time.") +
+            "</footer>\n</body>\n</html>\n";
+    return html;
+}

@@ -1,0 +1,315 @@
+// The chart of a comparison made from fixed figures: what each bar shows, read back from the SVG
+// by an XML parser, alone and inside the page; the whiskers and the axis it is drawn on.
+#include "chart.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fixed_comparison.h"
+#include "html_output.h"
+#include "markup_check.h"
+#include "output_file.h"
+#include "process.h"
+
+namespace {
+
+// The chart on its own and inside the page, written once for every test here.
+class Documents : public ::testing::Environment {
+public:
+    void SetUp() override {
+        folder = new_test_folder();
+        ASSERT_FALSE(folder.empty());
+        std::string problem;
+        const Comparison comparison = fixed_comparison();
+        ASSERT_TRUE(write_output_file(svg(), render_svg(comparison), problem)) << problem;
+        ASSERT_TRUE(write_output_file(html(), render_html(comparison), problem)) << problem;
+        ASSERT_TRUE(write_output_file(several(), render_svg(fixed_comparison(true)), problem))
+            << problem;
+    }
+    void TearDown() override { run_process({"/bin/rm", "-rf", folder}); }
+
+    static std::string svg() { return folder + "/chart.svg"; }
+    static std::string html() { return folder + "/page.html"; }
+    static std::string several() { return folder + "/several.svg"; }
+
+    static std::string folder;
+};
+
+std::string Documents::folder;
+
+const ::testing::Environment* const documents = ::testing::AddGlobalTestEnvironment(new Documents);
+
+double number(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' ? value : std::nan("");
+}
+
+// The group of one label's bar, by the label it shows.
+std::string bar_of(const std::string& label) {
+    return "//" + element("g") + "[" + element("text") + "[@class='label']='" + label + "']";
+}
+
+// The x of the line at 1 and of a tick's label.
+double unity_x(const std::string& file) {
+    return number(xpath(file, "string(//" + element("line") + "[@class='unity']/@x1)"));
+}
+double tick_x(const std::string& file, const std::string& tick) {
+    return number(
+        xpath(file, "string(//" + element("text") + "[@class='tick'][.='" + tick + "']/@x)"));
+}
+
+// The left and the right end of a label's bar.
+std::pair<double, double> bar_ends(const std::string& file, const std::string& label) {
+    const std::string rect = bar_of(label) + "/" + element("rect");
+    const double x = number(xpath(file, "string(" + rect + "/@x)"));
+    const double width = number(xpath(file, "string(" + rect + "/@width)"));
+    return {x, x + width};
+}
+
+// Coordinates are written to a tenth of a pixel.
+constexpr double rounding = 0.11;
+
+TEST(Chart, IsWellFormedAloneAndInsideThePage) {
+    EXPECT_EQ(xml_problems(Documents::svg()), "");
+    EXPECT_EQ(xml_problems(Documents::html()), "");
+    EXPECT_EQ(xml_problems(Documents::several()), "");
+    // One chart in the page, with the chart's own root.
+    EXPECT_EQ(xpath(Documents::html(), "count(//" + element("svg") + ")"), "1");
+    EXPECT_EQ(xpath(Documents::svg(), "name(/*)"), "svg");
+    EXPECT_EQ(xpath(Documents::svg(), "namespace-uri(/*)"), "http://www.w3.org/2000/svg");
+}
+
+TEST(Chart, EscapesEveryStringFromTheExecutables) {
+    const std::string svg = file_text(Documents::svg());
+    EXPECT_EQ(svg.find("<script"), std::string::npos);
+    EXPECT_EQ(svg.find("\x01"), std::string::npos);
+    EXPECT_EQ(xpath(Documents::svg(), "string(/" + element("svg") + "/" + element("title") + ")"),
+              "ccbench: second over " + hostile_name + ", ticks per call");
+    // The compiler as the parser reads it: the markup as text, the bytes XML cannot hold replaced.
+    EXPECT_EQ(xpath(Documents::svg(),
+                    "string(//" + element("text") + "[starts-with(., 'compiler GCC')])"),
+              "compiler GCC: <script>alert(\"&\")</script> \xEF\xBF\xBD \xEF\xBF\xBD end");
+    EXPECT_NE(xpath(Documents::svg(),
+                    "string(//" + element("text") + "[starts-with(., '" + "2026-01-02')])")
+                  .find(hostile_processor),
+              std::string::npos);
+}
+
+class BarOfLabel : public ::testing::TestWithParam<std::tuple<const char*, KernelCase>> {
+protected:
+    std::string file() const {
+        return std::get<0>(GetParam()) == std::string("svg") ? Documents::svg() : Documents::html();
+    }
+    const KernelCase& kernel() const { return std::get<1>(GetParam()); }
+};
+
+// One bar per label, on the side of 1 its ratio lies, with its verdict and its kind both drawn
+// and written beside it.
+TEST_P(BarOfLabel, ShowsTheLabelsRatioDirectionAndVerdict) {
+    const std::string file = this->file();
+    const KernelCase& kernel = this->kernel();
+    const std::string bar = bar_of(kernel.label);
+    ASSERT_EQ(xpath(file, "count(" + bar + ")"), "1");
+    ASSERT_EQ(xpath(file, "count(" + bar + "/" + element("rect") + ")"), "1");
+
+    const double unity = unity_x(file);
+    const auto [left, right] = bar_ends(file, kernel.label);
+    switch (kernel.side) {
+        case Side::left:
+            EXPECT_NEAR(right, unity, rounding);
+            EXPECT_LT(left, unity - 1);
+            break;
+        case Side::right:
+            EXPECT_NEAR(left, unity, rounding);
+            EXPECT_GT(right, unity + 1);
+            break;
+        case Side::on_the_line:
+            EXPECT_NEAR(left, unity, rounding);
+            EXPECT_NEAR(right, unity + 1, rounding);
+            break;
+    }
+
+    const std::string verdict = kernel.verdict;
+    const std::string mark = verdict == "faster"   ? "faster"
+                             : verdict == "slower" ? "slower"
+                                                   : "unclear";
+    EXPECT_EQ(xpath(file, "string(" + bar + "/@class)"), "bar " + mark + " " + kernel.kind);
+    EXPECT_EQ(xpath(file, "string(" + bar + "/" + element("text") + "[@class='verdict'])"),
+              verdict);
+    EXPECT_EQ(xpath(file, "string(" + bar + "/" + element("text") + "[@class='ratio'])"),
+              kernel.ratio);
+    // Drawn so that neither colour nor its absence carries the meaning alone: a clear verdict
+    // in its colour, no clear difference hatched; a raw ratio outlined and dashed, not filled.
+    const std::string rect = bar + "/" + element("rect");
+    const std::string fill = xpath(file, "string(" + rect + "/@fill)");
+    const bool raw = kernel.kind == std::string("raw");
+    if (mark == "unclear") {
+        EXPECT_EQ(fill, "url(#ccbench-hatch)");
+    } else {
+        EXPECT_EQ(fill, raw ? "#FFFFFF" : mark == "faster" ? "#0072B2" : "#E69F00");
+    }
+    EXPECT_EQ(xpath(file, "count(" + rect + "/@stroke-dasharray)"), raw ? "1" : "0");
+    // The tooltip says it in words.
+    const std::string ratio = std::string(kernel.ratio).substr(0, 5);
+    EXPECT_NE(xpath(file, "string(" + bar + "/" + element("title") + ")")
+                  .find(std::string(raw ? "raw ratio " : "net ratio ") + ratio),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, BarOfLabel,
+    ::testing::Combine(::testing::Values("svg", "html"), ::testing::ValuesIn(kernel_cases)),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, KernelCase>>& info) {
+        std::string name = std::string(std::get<0>(info.param)) + "_";
+        for (const char* c = std::get<1>(info.param).label; *c != '\0'; ++c) {
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        }
+        return name;
+    });
+
+TEST(Chart, HasThePatternItsBarsReferTo) {
+    EXPECT_EQ(xpath(Documents::svg(), "count(//" + element("pattern") + "[@id='ccbench-hatch'])"),
+              "1");
+}
+
+// Twice as slow lies as far right of 1 as twice as fast lies left of it, where the ticks say.
+TEST(Chart, DrawsTheRatiosOnALogarithmicAxisCentredAtOne) {
+    const std::string file = Documents::svg();
+    const double unity = unity_x(file);
+    EXPECT_NEAR(tick_x(file, "1"), unity, rounding);
+    EXPECT_NEAR(unity - tick_x(file, "0.5"), tick_x(file, "2") - unity, 2 * rounding);
+    EXPECT_NEAR(bar_ends(file, "vinc").second, tick_x(file, "2"), 2 * rounding);
+    EXPECT_NEAR(bar_ends(file, "inc").first, tick_x(file, "0.5"), 2 * rounding);
+    EXPECT_NEAR(bar_ends(file, "flops").second, tick_x(file, "3"), 2 * rounding);
+    EXPECT_NEAR(bar_ends(file, "cmin(R)").first, tick_x(file, "0.33"), 2 * rounding);
+    // Every bar inside the axis.
+    const double axis_left =
+        number(xpath(file, "string(//" + element("line") + "[@class='axis']/@x1)"));
+    const double axis_right =
+        number(xpath(file, "string(//" + element("line") + "[@class='axis']/@x2)"));
+    for (const KernelCase& kernel : kernel_cases) {
+        const auto [left, right] = bar_ends(file, kernel.label);
+        EXPECT_GE(left, axis_left) << kernel.label;
+        EXPECT_LE(right, axis_right) << kernel.label;
+    }
+}
+
+// With several candidates, each label's bars stand together, each named by its candidate.
+TEST(Chart, GroupsTheCandidatesOfEachLabel) {
+    const std::string file = Documents::several();
+    EXPECT_EQ(xpath(file, "count(//" + element("g") + "[starts-with(@class, 'bar ')])"),
+              std::to_string(2 * label_count));
+    for (const KernelCase& kernel : kernel_cases) {
+        const std::string label =
+            "//" + element("text") + "[@class='label'][.='" + kernel.label + "']";
+        ASSERT_EQ(xpath(file, "count(" + label + ")"), "1") << kernel.label;
+        // The label's group, then the third's bar right after it.
+        const std::string group = label + "/..";
+        EXPECT_EQ(xpath(file, "string(" + group + "/" + element("text") + "[@class='candidate'])"),
+                  "second");
+        EXPECT_EQ(xpath(file, "string(" + group + "/following-sibling::" + element("g") + "[1]/" +
+                                  element("text") + "[@class='candidate'])"),
+                  "third");
+    }
+}
+
+TEST(ChartBars, WhiskersSpanTheRatiosTheTwoIntervalsAllow) {
+    const Comparison comparison = fixed_comparison();
+    const std::vector<ChartBar> bars = chart_bars(comparison);
+    ASSERT_EQ(bars.size(), label_count);
+    // inc: runs 10960 to 11040 against 5960 to 6040; the median intervals of nine runs are the
+    // 2nd to the 8th, [10970, 11030] and [5970, 6030], net of the 1000-tick reading
+    // [9970, 10030] and [4970, 5030].
+    const ChartBar& inc = bars[0];
+    EXPECT_TRUE(inc.drawn);
+    EXPECT_TRUE(inc.net);
+    EXPECT_DOUBLE_EQ(inc.ratio, 0.5);
+    EXPECT_DOUBLE_EQ(inc.low, 4970.0 / 10030);
+    EXPECT_DOUBLE_EQ(inc.high, 5030.0 / 9970);
+    EXPECT_EQ(inc.verdict, Verdict::faster);
+    EXPECT_GT(inc.confidence, 0.85);
+    EXPECT_LT(inc.confidence, 0.95);
+    // cmin(0): the baseline's net figure reaches 0, so the medians as measured, runs 988 to 1012
+    // in steps of 3 against 1488 to 1512: [1491, 1509] over [991, 1009].
+    const ChartBar& cmin = bars[3];
+    EXPECT_FALSE(cmin.net);
+    EXPECT_DOUBLE_EQ(cmin.ratio, 1.5);
+    EXPECT_DOUBLE_EQ(cmin.low, 1491.0 / 1009);
+    EXPECT_DOUBLE_EQ(cmin.high, 1509.0 / 991);
+    for (const ChartBar& bar : bars) {
+        EXPECT_LE(bar.low, bar.ratio) << report_labels[bar.label];
+        EXPECT_GE(bar.high, bar.ratio) << report_labels[bar.label];
+        EXPECT_EQ(bar.candidate, 1u);
+    }
+}
+
+// A baseline median of 0 gives no ratio: the label keeps its row, with no bar and "none".
+TEST(ChartBars, ALabelWithoutARatioHasNoBar) {
+    Comparison comparison = fixed_comparison();
+    for (Figures& run : comparison.programs[0].runs) {
+        run[2] = 0;
+    }
+    comparison = compare(comparison.session, comparison.programs);
+    EXPECT_FALSE(chart_bars(comparison)[2].drawn);
+    const std::string path = Documents::folder + "/no-ratio.svg";
+    std::string problem;
+    ASSERT_TRUE(write_output_file(path, render_svg(comparison), problem)) << problem;
+    EXPECT_EQ(xml_problems(path), "");
+    EXPECT_EQ(xpath(path, "count(" + bar_of("copy") + ")"), "1");
+    EXPECT_EQ(xpath(path, "count(" + bar_of("copy") + "/" + element("rect") + ")"), "0");
+    EXPECT_EQ(xpath(path, "string(" + bar_of("copy") + "/" + element("text") + "[@class='ratio'])"),
+              "none");
+}
+
+struct AxisCase {
+    const char* name;
+    std::vector<double> ratios;
+    double limit;
+};
+
+class Axis : public ::testing::TestWithParam<AxisCase> {};
+
+constexpr double half_width = 200;
+constexpr double tick_gap = 40;
+
+// The narrowest round limit that holds every bar with a tenth to spare, never inside 0.8 to 1.25;
+// ticks from the end inwards, never closer than the gap, nor to 1.
+TEST_P(Axis, HoldsEveryBarWithRoundTicks) {
+    std::vector<ChartBar> bars;
+    for (const double ratio : GetParam().ratios) {
+        ChartBar bar;
+        bar.drawn = true;
+        bar.ratio = bar.low = bar.high = ratio;
+        bars.push_back(bar);
+    }
+    const ChartAxis axis = chart_axis(bars, half_width, tick_gap);
+    EXPECT_DOUBLE_EQ(axis.limit, GetParam().limit);
+    ASSERT_FALSE(axis.ticks.empty());
+    EXPECT_DOUBLE_EQ(axis.ticks.back(), axis.limit);
+    double last = 0;
+    for (const double tick : axis.ticks) {
+        const double position = std::log(tick) / std::log(axis.limit) * half_width;
+        EXPECT_GE(position - last, tick_gap) << tick;
+        last = position;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, Axis,
+    ::testing::Values(AxisCase{"NoBars", {}, 1.25}, AxisCase{"AllEven", {1, 1, 1}, 1.25},
+                      AxisCase{"SmallSpread", {0.95, 1.1}, 1.25},
+                      AxisCase{"JustBeyondTheSmallest", {1.2}, 1.5},
+                      AxisCase{"FasterCountsAsFarAsSlower", {0.8}, 1.5},
+                      AxisCase{"TwiceAsFast", {0.5, 1.3}, 3}, AxisCase{"ThreeTimes", {3}, 4},
+                      AxisCase{"Extreme", {1000, 0.9}, 2000},
+                      AxisCase{"LargestPossible", {4294967295.0}, 5e9}),
+    [](const ::testing::TestParamInfo<AxisCase>& info) { return info.param.name; });
+
+}  // namespace

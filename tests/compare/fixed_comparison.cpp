@@ -1,0 +1,70 @@
+#include "fixed_comparison.h"
+
+#include <cmath>
+
+// Nine runs completely apart give p = 2 / C(18, 9) = 4.1e-5, 4.5e-4 after Holm's correction:
+// a clear verdict. Runs that overlap give none. A figure within a few ticks of the reading's cost
+// has a net interval that reaches 0: drawn raw.
+const std::vector<KernelCase> kernel_cases = {
+    {"inc", 11000, 10, 6000, 10, Side::left, "faster", "net", "0.500"},
+    {"vinc", 11000, 10, 21000, 10, Side::right, "slower", "net", "2.000"},
+    {"copy", 10000, 100, 10100, 100, Side::right, "no clear difference", "net", "1.011"},
+    {"cmin(0)", 1000, 3, 1500, 3, Side::right, "slower", "raw", "1.500 raw"},
+    {"cmin(R)", 3000, 3, 1000, 3, Side::left, "faster", "raw", "0.333 raw"},
+    {"cisort", 1000, 3, 1030, 30, Side::right, "no clear difference", "raw", "1.030 raw"},
+    {"cqsort", 11000, 10, 9000, 10, Side::left, "faster", "net", "0.800"},
+    {"qsort", 11000, 10, 11000, 10, Side::on_the_line, "no clear difference", "net", "1.000"},
+    {"ctsort", 11000, 10, 13500, 10, Side::right, "slower", "net", "1.250"},
+    {"cpi", 11000, 200, 10600, 200, Side::left, "no clear difference", "net", "0.960"},
+    {"flops", 11000, 10, 31000, 10, Side::right, "slower", "net", "3.000"},
+};
+
+const std::string hostile_name = "a<&\"'>";
+const std::string hostile_compiler = "GCC: <script>alert(\"&\")</script> \x01 \xFF end";
+const std::string hostile_processor = "Processor <&> \"x\"";
+
+namespace {
+
+constexpr std::size_t runs = 9;
+
+Program program(const std::string& path, const std::string& compiler, bool candidate,
+                double scale) {
+    Program result;
+    result.path = path;
+    result.measured_at = "2026-01-02T03:04:05Z";
+    result.processor = hostile_processor;
+    result.build.compiler = {compiler};
+    result.build.command_lines = {"GNU C++17 12.2.0 -O3 -DNAME=\"<&>\""};
+    for (std::size_t round = 0; round < runs; ++round) {
+        Figures figures{};
+        for (std::size_t label = 0; label < label_count; ++label) {
+            const KernelCase& kernel = kernel_cases[label];
+            const double offset = static_cast<double>(round) - 4;
+            const double figure = candidate ? kernel.candidate + kernel.candidate_step * offset
+                                            : kernel.baseline + kernel.baseline_step * offset;
+            figures[label] = static_cast<std::uint32_t>(std::lround(figure * scale));
+        }
+        result.runs.push_back(figures);
+    }
+    result.reading_cost.batches.assign(2 * runs + 1, fixed_reading_cost);
+    return result;
+}
+
+}  // namespace
+
+Comparison fixed_comparison(bool third) {
+    Session session;
+    session.created = "2026-01-02T03:04:05Z";
+    session.environment.processor = hostile_processor;
+    session.runs = runs;
+    session.timeout_seconds = 120;
+    session.reading_cost.batches.assign(2 * runs + 1, fixed_reading_cost);
+    std::vector<Program> programs = {
+        program("build/" + hostile_name + "/ccbench", hostile_compiler, false, 1),
+        program("build/second/ccbench", "Debian clang version 14.0.6", true, 1)};
+    if (third) {
+        programs.push_back(
+            program("build/third/ccbench", "Debian clang version 14.0.6", true, 0.75));
+    }
+    return compare(session, programs);
+}

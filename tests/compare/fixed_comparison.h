@@ -1,0 +1,41 @@
+// A comparison made from fixed figures, for the chart and the page: one label for each kind of bar
+// the chart draws, and strings that markup must escape wherever the executables' strings go.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+
+// Where a bar lies against the line at 1.
+enum class Side { left, right, on_the_line };
+
+struct KernelCase {
+    const char* label;
+    // Run r (0 to 8) prints figure + step * (r - 4).
+    double baseline;
+    double baseline_step;
+    double candidate;
+    double candidate_step;
+    // What the chart must show for it.
+    Side side;
+    const char* verdict;  // "faster", "slower" or "no clear difference"
+    const char* kind;     // "net", or "raw" where a net figure is not clearly above zero
+    const char* ratio;    // the figure beside the bar
+};
+
+// In label order.
+extern const std::vector<KernelCase> kernel_cases;
+
+// The cost of one counter reading in every batch: the net figures are the figures less this.
+constexpr double fixed_reading_cost = 1000;
+
+// The baseline's folder, and so its name in the headings: every character that markup escapes.
+extern const std::string hostile_name;
+// The baseline's compiler: markup, a control character and a byte that is not UTF-8.
+extern const std::string hostile_compiler;
+extern const std::string hostile_processor;
+
+// The baseline and one candidate as in kernel_cases; with `third`, also a third executable whose
+// every figure is 3/4 of the candidate's.
+Comparison fixed_comparison(bool third = false);

@@ -1,0 +1,46 @@
+#include "markup_check.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "process.h"
+
+std::string xml_problems(const std::string& path) {
+    const ProcessResult result = run_process({XMLLINT, "--noout", "--nonet", path});
+    if (result.exit_status == 0 && result.err.empty()) {
+        return "";
+    }
+    return describe(result);
+}
+
+std::string xpath(const std::string& path, const std::string& expression) {
+    const ProcessResult result = run_process({XMLLINT, "--nonet", "--xpath", expression, path});
+    if (result.exit_status != 0) {
+        return "xmllint failed on " + expression + ": " + describe(result);
+    }
+    // xmllint ends what it prints with a line feed of its own.
+    std::string text = result.out;
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string element(const std::string& name) { return "*[local-name()='" + name + "']"; }
+
+std::string new_test_folder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/compare-test-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : "";
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}

@@ -1,0 +1,22 @@
+// Reading the chart and the page back as another program does: with xmllint, an XML parser that
+// knows nothing of how they were written.
+#pragma once
+
+#include <string>
+
+// Empty when xmllint reads the file at `path` as well-formed XML; its complaints otherwise.
+std::string xml_problems(const std::string& path);
+
+// The result of an XPath expression over the file at `path`, as xmllint prints it: a string() or
+// count() as its text. Elements are matched by local-name(), so the same expression finds the
+// chart in an SVG file and inside the page.
+std::string xpath(const std::string& path, const std::string& expression);
+
+// `name` in any namespace, as an XPath step: the SVG and XHTML elements have namespaces.
+std::string element(const std::string& name);
+
+// A new empty folder for one test's files, under TMPDIR or /tmp.
+std::string new_test_folder();
+
+// The whole content of a file, empty if it cannot be read.
+std::string file_text(const std::string& path);

@@ -1,0 +1,151 @@
+// The page of a comparison made from fixed figures, read back by an XML parser: one file with
+// nothing from elsewhere, the header, both tables, the chart, and the code sizes when given.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixed_comparison.h"
+#include "html_output.h"
+#include "markup_check.h"
+#include "output_file.h"
+#include "process.h"
+
+namespace {
+
+class Page : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = new_test_folder();
+        ASSERT_FALSE(folder_.empty());
+    }
+    void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
+
+    // The page written to a file, checked to be well-formed XML; returns its path.
+    std::string page(const PageTable* code_sizes = nullptr) {
+        const std::string path = folder_ + "/page.html";
+        std::string problem;
+        EXPECT_TRUE(write_output_file(path, render_html(fixed_comparison(), code_sizes), problem))
+            << problem;
+        EXPECT_EQ(xml_problems(path), "");
+        return path;
+    }
+
+    std::string folder_;
+};
+
+// The cell in `column` (from 1) of the row of `label` in the table of class `table`.
+std::string cell(const std::string& path, const std::string& table, const std::string& label,
+                 int column) {
+    return xpath(path, "string(//" + element("table") + "[@class='" + table + "']/" +
+                           element("tbody") + "/" + element("tr") + "[" + element("td") + "[1]='" +
+                           label + "']/" + element("td") + "[" + std::to_string(column) + "])");
+}
+
+TEST_F(Page, IsOneFileWithNothingFromElsewhere) {
+    const std::string path = page();
+    const std::string text = file_text(path);
+    EXPECT_EQ(text.compare(0, 16, "<!DOCTYPE html>\n"), 0);
+    EXPECT_EQ(xpath(path, "namespace-uri(/*)"), "http://www.w3.org/1999/xhtml");
+    for (const char* outside : {"<script", "<link", "<img", "src=", "href=", "@import",
+                                "http:", "https:", "@font-face"}) {
+        // The namespaces name themselves with a URI; nothing is fetched from them.
+        std::string rest = text;
+        for (const char* uri : {"http://www.w3.org/1999/xhtml", "http://www.w3.org/2000/svg"}) {
+            for (std::size_t at; (at = rest.find(uri)) != std::string::npos;) {
+                rest.erase(at, std::string(uri).size());
+            }
+        }
+        EXPECT_EQ(rest.find(outside), std::string::npos) << outside;
+    }
+    // The one url() is the chart's own hatching, inside the page.
+    const std::size_t url = text.find("url(");
+    ASSERT_NE(url, std::string::npos);
+    EXPECT_EQ(text.compare(url, 19, "url(#ccbench-hatch)"), 0);
+    EXPECT_NE(text.find("<pattern id=\"ccbench-hatch\""), std::string::npos);
+}
+
+TEST_F(Page, ShowsTheHeaderWithEveryStringEscaped) {
+    const std::string path = page();
+    EXPECT_EQ(file_text(path).find("<script"), std::string::npos);
+    EXPECT_EQ(xpath(path, "string(//" + element("h1") + ")"),
+              "ccbench-compare: second against " + hostile_name + ", 2026-01-02T03:04:05Z");
+    const std::string header = "//" + element("table") + "[@class='header']//" + element("tr");
+    EXPECT_EQ(xpath(path, "string(" + header + "[" + element("th") + "='processor']/" +
+                              element("td") + ")"),
+              hostile_processor);
+    // The baseline's row: its name holds a quote, which an XPath literal cannot.
+    EXPECT_EQ(xpath(path, "string(" + header + "[2]/" + element("th") + ")"),
+              hostile_name + ", baseline");
+    EXPECT_EQ(xpath(path, "string(" + header + "[2]/" + element("td") + ")"),
+              "build/" + hostile_name + "/ccbench");
+    EXPECT_EQ(xpath(path, "string(" + header + "[" + element("th") + "='compiler'][1]/" +
+                              element("td") + ")"),
+              "GCC: <script>alert(\"&\")</script> \xEF\xBF\xBD \xEF\xBF\xBD end");
+    EXPECT_EQ(xpath(path, "string(" + header + "[" + element("th") + "='flags'][1]/" +
+                              element("td") + ")"),
+              "-O3 -DNAME=\"<&>\"");
+    // The note on the reading's cost names the labels it dominates.
+    EXPECT_NE(xpath(path, "string(//" + element("li") + "[contains(., 'counter reading')])")
+                  .find("cmin(0), cisort"),
+              std::string::npos);
+}
+
+TEST_F(Page, HoldsBothTablesRowByRow) {
+    const std::string path = page();
+    const std::string rows = "/" + element("tbody") + "/" + element("tr");
+    EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='figures']" + rows + ")"),
+              std::to_string(label_count + 1));
+    EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='net']" + rows + ")"),
+              std::to_string(label_count + 1));
+    // label, then each executable's median and range, then ratio, per round, p, verdict.
+    for (const KernelCase& kernel : kernel_cases) {
+        EXPECT_EQ(cell(path, "figures", kernel.label, 9), kernel.verdict) << kernel.label;
+        EXPECT_EQ(
+            xpath(path, "string(//" + element("table") + "[@class='figures']" + rows + "[" +
+                            element("td") + "[1]='" + kernel.label + "']/" + element("td") +
+                            "[9]/@class)"),
+            kernel.verdict == std::string("no clear difference") ? "unclear" : kernel.verdict);
+    }
+    EXPECT_EQ(cell(path, "figures", "inc", 2), "11000");
+    EXPECT_EQ(cell(path, "figures", "inc", 3), "10960-11040");
+    EXPECT_EQ(cell(path, "figures", "vinc", 6), "1.909");
+    EXPECT_EQ(cell(path, "figures", "vinc", 7), "1.909 [1.907, 1.912]");
+    EXPECT_EQ(cell(path, "figures", "geomean", 6), "1.036");
+    // The net table: "~0" where the net figure reaches zero, and then no net ratio.
+    EXPECT_EQ(cell(path, "net", "cmin(0)", 2), "~0");
+    EXPECT_EQ(cell(path, "net", "cmin(0)", 6), "-");
+    EXPECT_EQ(cell(path, "net", "vinc", 6), "2.000");
+    EXPECT_EQ(cell(path, "net", "geomean", 6), "1.143 (8 of 11 labels)");
+    // The column groups name the executables.
+    EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='figures']//" + element("th") +
+                              "[@colspan='2'][1])"),
+              hostile_name + " (baseline)");
+}
+
+TEST_F(Page, ShowsTheCodeSizesOnlyWhenGiven) {
+    const std::string without = page();
+    EXPECT_EQ(xpath(without, "count(//" + element("table") + "[@class='code'])"), "0");
+
+    PageTable sizes;
+    sizes.title = "Code size";
+    sizes.caption = "Bytes of machine code <per kernel> & its callees";
+    sizes.heading = {"label", "first", "second"};
+    sizes.aligns = {Align::left, Align::right, Align::right};
+    sizes.rows = {{"inc", "48", "32"}, {"<odd>", "1", "2"}};
+    const std::string with = page(&sizes);
+    const std::string table = "//" + element("table") + "[@class='code']";
+    EXPECT_EQ(xpath(with, "count(" + table + ")"), "1");
+    EXPECT_EQ(xpath(with, "count(" + table + "/" + element("tbody") + "/" + element("tr") + ")"),
+              "2");
+    EXPECT_EQ(
+        xpath(with, "string(" + table + "//" + element("tr") + "[2]/" + element("td") + "[1])"),
+        "<odd>");
+    EXPECT_EQ(xpath(with, "string(" + table + "//" + element("tr") + "[1]/" + element("td") +
+                              "[2]/@class)"),
+              "number");
+    EXPECT_EQ(xpath(with, "string(//" + element("h2") +
+                              "[.='Code size']/following-sibling::" + element("p") + "[1])"),
+              sizes.caption);
+}
+
+}  // namespace
