@@ -51,7 +51,12 @@ TEST_P(OutOfMemory, StopsWithTheMessageAndTheFailureStatus) {
 INSTANTIATE_TEST_SUITE_P(
     AllocationSites, OutOfMemory,
     ::testing::Values(AllocationFailure{"WorkBuffer", buffer_bytes + " 1", 0},
-                      AllocationFailure{"MasterBuffer", buffer_bytes + " 2", 0}),
+                      AllocationFailure{"MasterBuffer", buffer_bytes + " 2", 0},
+                      // 257 bytes: 256 digits and their zero byte.
+                      AllocationFailure{"DigitBuffer", "257 1", labels_before("cpi").size()},
+                      // The work array of 256 digits, in the first sample: (64 + 1) x 14
+                      // 32-bit elements.
+                      AllocationFailure{"PiWorkArray", "3640 1", labels_before("cpi").size()}),
     [](const ::testing::TestParamInfo<AllocationFailure>& info) { return info.param.name; });
 
 }  // namespace

@@ -37,6 +37,7 @@ int main() {
     std::printf("cmin(0)\t= %u\n", measure_cmin(work_buffer));
     fill_descending(work_buffer, buffer_elements);
     std::printf("cmin(R)\t= %u\n", measure_cmin(work_buffer));
+    std::printf("cpi\t= %u\n", measure_cpi());
 
     delete[] work_buffer;
     delete[] master_buffer;

@@ -25,3 +25,10 @@ void copy_elements(Element* destination, const Element* source, std::uint32_t n)
 
 // The smallest element by signed comparison, or -1 when n is 0 (timed as "cmin").
 Element find_min(const Element* values, std::uint32_t n);
+
+// Pi digits (timed as "cpi"). Writes the first 4 x (count / 4) decimal digits of pi at text,
+// without a decimal point ("3141..."), then a zero byte: text must hold 4 x (count / 4) + 1 bytes,
+// and a count below 4 gives the empty string. Returns false, writing and allocating nothing, when
+// count is above 54900; otherwise true. Each accepted call allocates its work array and releases
+// it before returning.
+bool pi_digits(char* text, std::uint32_t count);

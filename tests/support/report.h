@@ -7,7 +7,7 @@
 #include <vector>
 
 // The labels of the report lines, in the driver's order.
-inline const std::vector<std::string> report_labels = {"copy", "cmin(0)", "cmin(R)"};
+inline const std::vector<std::string> report_labels = {"copy", "cmin(0)", "cmin(R)", "cpi"};
 
 // The first `count` labels.
 std::vector<std::string> first_labels(std::size_t count);
