@@ -6,10 +6,13 @@
 #include <fstream>
 #include <new>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "digit_groups.h"
 #include "kernels.h"
+#include "process.h"
 
 namespace {
 
@@ -75,9 +78,7 @@ constexpr std::size_t guard_bytes = 64;
 struct GuardedText {
     explicit GuardedText(std::size_t size) : storage(size + 2 * guard_bytes, guard), size(size) {}
     char* data() { return storage.data() + guard_bytes; }
-    std::string text() const {
-        return storage.substr(guard_bytes, size);
-    }
+    std::string text() const { return storage.substr(guard_bytes, size); }
     bool untouched_outside() const {
         return storage.find_first_not_of(guard, 0) >= guard_bytes &&
                storage.find_first_not_of(guard, guard_bytes + size) == std::string::npos;
@@ -154,8 +155,8 @@ TEST_P(PiDigits, WritesTheFirstDigitsOfPiAndNothingElse) {
     EXPECT_TRUE(call.heap.released_block);
 }
 
-// 32-bit elements up to 15455 digits, where every running value fits 32 bits; 64-bit elements
-// above.
+// 32-bit elements up to 15451 digits, where every running value fits 32 bits even with a pass
+// more than the groups asked for; 64-bit elements above.
 INSTANTIATE_TEST_SUITE_P(
     Counts, PiDigits,
     ::testing::Values(DigitsCase{"Measured256", 256, 65 * 14 * 4},
@@ -169,10 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DigitsCase{"Empty2", 2, 14 * 4},
                       DigitsCase{"Empty3", 3, 14 * 4},
                       DigitsCase{"Count1000", 1000, 251 * 14 * 4},
-                      DigitsCase{"Count15452", 15452, 3864 * 14 * 4},
-                      DigitsCase{"Largest32Bit15455", 15455, 3864 * 14 * 4},
-                      DigitsCase{"Smallest64Bit15456", 15456, 3865 * 14 * 8},
-                      DigitsCase{"Limit54900", 54900, 192164 * 8}),
+                      DigitsCase{"Largest32Bit15451", 15451, 3863 * 14 * 4},
+                      DigitsCase{"Count15452", 15452, 3864 * 14 * 8},
+                      DigitsCase{"Count15456", 15456, 3865 * 14 * 8},
+                      DigitsCase{"Limit54900", 54900, 192164 * 8},
+                      // The digits after these begin 0016, 0021 and 0001: the last pass alone
+                      // would give the last digit one too low.
+                      DigitsCase{"LastDigitCarried1608", 1608, 403 * 14 * 4},
+                      DigitsCase{"LastDigitCarried13376", 13376, 3345 * 14 * 4},
+                      DigitsCase{"LastDigitCarried17536", 17536, 4385 * 14 * 8}),
     [](const ::testing::TestParamInfo<DigitsCase>& info) { return info.param.name; });
 
 // Every count up to a few hundred groups: the digits, the zero byte, and not a byte past the
@@ -206,6 +212,43 @@ TEST(PiDigitsGroups, Measured256HasItsLeadingZeros) {
     EXPECT_EQ(text.substr(32, 4), "0288");  // the ninth group
 }
 
+struct GroupCase {
+    const char* name;
+    std::string before;  // the groups already written
+    int group;
+    std::string after;  // the whole text then
+};
+
+void PrintTo(const GroupCase& group_case, std::ostream* out) { *out << group_case.group; }
+
+class WriteGroup : public ::testing::TestWithParam<GroupCase> {};
+
+// Four characters and a zero byte, never more: a group of base or more carries one into the
+// digits before it.
+TEST_P(WriteGroup, WritesFourDigitsAndAZeroByte) {
+    const std::string& before = GetParam().before;
+    GuardedText buffer(before.size() + 5);
+    before.copy(buffer.data(), before.size());
+    char* const end =
+        digit_groups::write_group(buffer.data(), buffer.data() + before.size(), GetParam().group);
+    EXPECT_EQ(end, buffer.data() + before.size() + 4);
+    EXPECT_EQ(buffer.text(), GetParam().after + '\0');
+    EXPECT_TRUE(buffer.untouched_outside());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, WriteGroup,
+    ::testing::Values(GroupCase{"Zero", "", 0, "0000"},
+                      GroupCase{"Seven", "", 7, "0007"},
+                      GroupCase{"FortyTwo", "", 42, "0042"},
+                      GroupCase{"TwoEightyEight", "3141592653589793238462643383279502884197", 288,
+                                "31415926535897932384626433832795028841970288"},
+                      GroupCase{"Thousand", "", 1000, "1000"},
+                      GroupCase{"Largest", "", 9999, "9999"},
+                      GroupCase{"CarriesIntoThePreviousGroup", "3141", 10000, "31420000"},
+                      GroupCase{"CarryPassesThroughNines", "31399999", 10001, "314000000001"}),
+    [](const ::testing::TestParamInfo<GroupCase>& info) { return info.param.name; });
+
 struct RefusedCase {
     const char* name;
     std::uint32_t count;
@@ -231,5 +274,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"SignBit", 0x80000000u},
                       RefusedCase{"LargestUnsigned", UINT32_MAX}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// What this build's compiler made of the kernel: the measured count runs a chain of 32-bit
+// signed divisions, which the 64-bit code for the larger counts must not have replaced.
+TEST(PiDigitsCode, Divides32BitSigned) {
+    const ProcessResult result =
+        run_process({OBJDUMP, "-d", "--no-show-raw-insn", PI_DIGITS_OBJECT});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    // "idiv %esi" (GNU), "idivl %ebx" (LLVM), or a 32-bit division by a value in memory.
+    const std::regex divide_32_bit(R"(\bidivl\b|\bidiv\s+%(e[a-z]{2}|r[0-9]+d)\b)");
+    EXPECT_TRUE(std::regex_search(result.out, divide_32_bit)) << result.out;
+}
 
 }  // namespace
