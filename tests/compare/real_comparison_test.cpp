@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json.h"
+#include "markup_check.h"
 #include "process.h"
 
 namespace {
@@ -66,14 +67,27 @@ class RealComparison : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     const Pair& pair = GetParam();
-    const char* base = std::getenv("TMPDIR");
-    const std::string json = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                             "/real-comparison-" + std::to_string(getpid()) + ".json";
-    const ProcessResult result = run_process(
-        {tool, "--runs", std::to_string(runs), "--json", json, pair.baseline, pair.candidate}, {},
-        tool_time_limit);
+    const std::string folder = new_test_folder();
+    ASSERT_FALSE(folder.empty());
+    const std::string json = folder + "/comparison.json";
+    const std::string svg = folder + "/comparison.svg";
+    const std::string html = folder + "/comparison.html";
+    const ProcessResult result =
+        run_process({tool, "--runs", std::to_string(runs), "--json", json, "--svg", svg, "--html",
+                     html, pair.baseline, pair.candidate},
+                    {}, tool_time_limit);
     const std::string saved = read_file(json);
-    std::remove(json.c_str());
+    // The chart and the page: well-formed, one bar per label, alone and inside the page.
+    for (const std::string& file : {svg, html}) {
+        EXPECT_EQ(xml_problems(file), "");
+        for (const char* label : labels) {
+            EXPECT_EQ(xpath(file, "count(//" + element("g") + "[starts-with(@class, 'bar ')][" +
+                                      element("text") + "[@class='label']='" + label + "'])"),
+                      "1")
+                << file << " " << label;
+        }
+    }
+    run_process({"/bin/rm", "-rf", folder});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     // Two runs each cannot reach the corrected level, and the tool says so.
     EXPECT_NE(result.err.find("warning: with 2 runs"), std::string::npos) << result.err;
