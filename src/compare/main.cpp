@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,16 +30,17 @@ int fail(const std::string& message) {
     return failed;
 }
 
+using Rendering = std::function<std::string(const Comparison&)>;
+
 // The files asked for, each with its rendering.
-std::vector<std::pair<std::string, std::string (*)(const Comparison&)>> outputs(
-    const Options& options) {
-    std::vector<std::pair<std::string, std::string (*)(const Comparison&)>> files = {
+std::vector<std::pair<std::string, Rendering>> outputs(const Options& options) {
+    const std::vector<std::pair<std::string, Rendering>> files = {
         {options.json_path, render_json},
         {options.csv_path, render_csv},
         {options.svg_path, render_svg},
         {options.html_path, [](const Comparison& comparison) { return render_html(comparison); }},
     };
-    std::vector<std::pair<std::string, std::string (*)(const Comparison&)>> wanted;
+    std::vector<std::pair<std::string, Rendering>> wanted;
     for (const auto& file : files) {
         if (!file.first.empty()) {
             wanted.push_back(file);
