@@ -72,6 +72,7 @@ std::vector<double> round_values() {
     return values;
 }
 
+// How far a ratio lies from 1, either way: 2 for 0.5 as for 2.
 double extent(double ratio) {
     if (!(ratio > 0) || !std::isfinite(ratio)) {
         return HUGE_VAL;
