@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code_mode.h"
 #include "comparison.h"
 #include "csv_output.h"
 #include "json_output.h"
@@ -70,6 +71,17 @@ int main(int argc, char** argv) {
         return completed;
     }
     std::string problem;
+    if (options.mode != Mode::figures) {
+        std::string text;
+        const bool shown = options.mode == Mode::code
+                               ? show_code(options, text, problem)
+                               : show_disassembly(options, output_width(), text, problem);
+        if (!shown) {
+            return fail(problem);
+        }
+        std::fputs(text.c_str(), stdout);
+        return completed;
+    }
     for (const std::string& path : {options.json_path, options.csv_path}) {
         if (!path.empty() && !can_write(path, problem)) {
             return fail(problem);
@@ -122,7 +134,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    const Comparison comparison = compare(std::move(session), std::move(programs));
+    // After the runs, so that a run that fails is reported without waiting for objdump.
+    CodeComparison code = read_code_comparison(programs);
+    Comparison comparison = compare(std::move(session), std::move(programs));
+    const std::vector<std::string> notes = code_notes(code, comparison.programs);
+    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
+    comparison.code = std::move(code);
     std::fputs(render_text(comparison).c_str(), stdout);
     std::fflush(stdout);
     if (!options.json_path.empty() &&
