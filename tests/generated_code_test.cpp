@@ -147,6 +147,37 @@ bool is_reading(const Function& function, std::size_t index) {
            << kernel << "; " << readings.size() << " readings found" << spans;
 }
 
+// The function and every function of the program it reaches through direct calls.
+std::vector<const Function*> with_callees(const Function& function) {
+    std::vector<const Function*> reached = {&function};
+    for (std::size_t next = 0; next < reached.size(); ++next) {
+        for (const Call& call : calls_of(*reached[next])) {
+            const Function* callee = call.indirect ? nullptr : find_function(program_code(), call.target);
+            if (callee != nullptr && std::find(reached.begin(), reached.end(), callee) == reached.end()) {
+                reached.push_back(callee);
+            }
+        }
+    }
+    return reached;
+}
+
+// The pi digits of the measured count run a chain of 32-bit signed divisions, which the 64-bit
+// code for the larger counts must not have replaced.
+::testing::AssertionResult divides_32_bit_signed(const Function& function) {
+    for (const Function* part : with_callees(function)) {
+        for (const Instruction& instruction : part->instructions) {
+            const bool register_operand = instruction.operands.rfind("%e", 0) == 0 ||
+                                          (instruction.operands.rfind("%r", 0) == 0 &&
+                                           instruction.operands.back() == 'd');
+            if (instruction.mnemonic == "idivl" ||
+                (instruction.mnemonic == "idiv" && register_operand)) {
+                return ::testing::AssertionSuccess();
+            }
+        }
+    }
+    return ::testing::AssertionFailure() << "no 32-bit idiv in it or the functions it calls";
+}
+
 struct Expectation {
     const char* function;
     const char* property;
@@ -195,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                       measurement("measure_cqsort", "quick_sort"),
                       measurement("measure_qsort", "library_sort"),
                       measurement("measure_ctsort", "tree_sort"),
+                      measurement("measure_cpi", "pi_digits"),
                       measurement("measure_flops", "root_search")),
     test_name);
 
@@ -228,6 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const Function& f) {
                                       return calls_and_names(f, "qsort@plt", "compare_elements");
                                   }}),
+    test_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    PiDigits, GeneratedCode,
+    ::testing::Values(Expectation{"pi_digits", "divides in 32-bit signed arithmetic",
+                                  divides_32_bit_signed}),
     test_name);
 
 // The program needs nothing but the standard run-time library: the C and C++ libraries and what

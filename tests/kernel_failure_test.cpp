@@ -34,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         KernelFailure{"TreeSortFirstSample", TREE_SORT_FAILS_FIRST_PROGRAM, "ctsort",
                       "ctsort( ) failed\n"},
         KernelFailure{"TreeSortLastSample", TREE_SORT_FAILS_LAST_PROGRAM, "ctsort",
-                      "ctsort( ) failed\n"}),
+                      "ctsort( ) failed\n"},
+        KernelFailure{"PiFirstSample", PI_DIGITS_FAILS_FIRST_PROGRAM, "cpi", "cpi( ) failed\n"},
+        KernelFailure{"PiLastSample", PI_DIGITS_FAILS_LAST_PROGRAM, "cpi", "cpi( ) failed\n"}),
     [](const ::testing::TestParamInfo<KernelFailure>& info) { return info.param.name; });
 
 }  // namespace

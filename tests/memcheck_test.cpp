@@ -79,6 +79,8 @@ std::vector<MemcheckRun> runs() {
         {"CompleteRun", CCBENCH_PROGRAM, {}, 0, report_labels, "", true},
         {"TreeSortFails", TREE_SORT_FAILS_FIRST_PROGRAM, {}, failure_status,
          labels_before("ctsort"), "ctsort( ) failed\n", false},
+        {"PiDigitsFails", PI_DIGITS_FAILS_FIRST_PROGRAM, {}, failure_status,
+         labels_before("cpi"), "cpi( ) failed\n", false},
     };
     for (const AllocationSite& site : allocation_sites()) {
         result.push_back({std::string("NoMemoryFor") + site.name, CCBENCH_PROGRAM,

@@ -44,6 +44,7 @@ int main() {
     std::printf("cqsort\t= %u\n", measure_cqsort(master_buffer, work_buffer));
     std::printf("qsort\t= %u\n", measure_qsort(master_buffer, work_buffer));
     std::printf("ctsort\t= %u\n", measure_ctsort(master_buffer, work_buffer));
+    std::printf("cpi\t= %u\n", measure_cpi());
     std::printf("flops\t= %u\n", measure_flops());
 
     delete[] work_buffer;

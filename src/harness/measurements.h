@@ -37,5 +37,10 @@ std::uint32_t measure_qsort(Element* master, Element* work);
 // A false result ends the program with "ctsort( ) failed" and the failure status.
 std::uint32_t measure_ctsort(Element* master, Element* work);
 
+// 1000 samples of pi_digits(digit_buffer, 256) into one 257-byte digit_buffer that it allocates
+// before the first sample and releases after the last. A false result in any sample writes
+// "cpi( ) failed\n" and ends the process with the failure status.
+std::uint32_t measure_cpi();
+
 // 10000 samples of root_search(1000), the result dropped.
 std::uint32_t measure_flops();

@@ -92,6 +92,13 @@ int compare_elements(const void* first, const void* second);
 // or ends the program in its out-of-memory handler.
 bool tree_sort(Element pivot, const Element* values, std::uint32_t n);
 
+// Pi digits (timed as "cpi"). Writes the first 4 x (count / 4) decimal digits of pi at text,
+// without a decimal point ("3141..."), then a zero byte: text must hold 4 x (count / 4) + 1 bytes,
+// and a count below 4 gives the empty string. Returns false, writing and allocating nothing, when
+// count is above 54900; otherwise true. Each accepted call allocates its work array and releases
+// it before returning.
+bool pi_digits(char* text, std::uint32_t count);
+
 // Floating-point root search, in double precision, every operation rounded to double in the
 // order written (the file is compiled without contraction into fused multiply-adds).
 

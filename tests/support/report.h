@@ -8,7 +8,7 @@
 
 // The labels of the report lines, in the driver's order.
 inline const std::vector<std::string> report_labels = {
-    "inc", "vinc", "copy", "cmin(0)", "cmin(R)", "cisort", "cqsort", "qsort", "ctsort", "flops"};
+    "inc", "vinc", "copy", "cmin(0)", "cmin(R)", "cisort", "cqsort", "qsort", "ctsort", "cpi", "flops"};
 
 // The first `count` labels.
 std::vector<std::string> first_labels(std::size_t count);
