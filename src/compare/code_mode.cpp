@@ -166,7 +166,7 @@ CodeComparison read_code_comparison(const std::vector<Program>& programs) {
         std::string problem;
         auto code = std::make_unique<ProgramCode>();
         if (!program.loaded_from.empty()) {
-            problem = "a saved baseline: its code is not in the saved comparison";
+            problem = "a saved baseline: the code of its executable is not read again (it may have been rebuilt since)";
             code.reset();
         } else if (!read_program_code(program.path, *code, problem) ||
                    !has_kernels(*code, problem)) {

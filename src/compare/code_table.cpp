@@ -12,7 +12,8 @@ bool has_code(const CodeComparison& code, std::size_t program) {
     return code.executables[program].problem.empty();
 }
 
-// Whether the function's code is the same in each candidate as in the baseline.
+// Whether the function's code is the same in each candidate as in the baseline: code of its own
+// in one executable and none in another is a difference too.
 std::string same_text(const CodeComparison& code, const std::vector<std::string>& names,
                       std::size_t function) {
     std::vector<std::string> same;
@@ -25,7 +26,7 @@ std::string same_text(const CodeComparison& code, const std::vector<std::string>
         if (code.same_functions[program][function]) {
             same.push_back(names[program]);
         }
-        comparable = comparable || (present(0) && present(program));
+        comparable = comparable || present(0) || present(program);
     }
     if (same.size() + 1 == code.executables.size()) {
         return "same";
@@ -185,8 +186,9 @@ std::string render_code_tables(const CodeComparison& code, const std::vector<std
         "code: same where the candidate's code is byte for byte the baseline's apart from "
         "addresses (each jump, call and %rip-relative access compared by what it reaches).",
         text_width, "", "");
-    text += "\ncalls: each callee, xN for N call sites; indirect: through a register or memory "
-            "(a virtual call); (tail): left by a jump\n";
+    text += "\n" + wrap("calls: each callee, xN for N call sites; indirect: through a register "
+                        "or memory (a virtual call); (tail): left by a jump",
+                        text_width, "", "");
     text += calls_table(code, names);
     return text;
 }

@@ -21,12 +21,21 @@ struct DisassemblySide {
     std::vector<std::size_t> parts;  // the function's parts in that executable; empty: inlined
 };
 
+// One line of a side, and for an instruction its text without the offset, which tells whether
+// the two sides show the same instruction.
+struct ShownLine {
+    std::string text;
+    std::string instruction;  // empty for a heading or a blank line
+};
+
 // The lines of one side: each part's name, its size, and its instructions at their offsets from
-// the part's start, jumps and calls by what they reach ("jne <+0x1c>", "call <increment>").
-std::vector<std::string> disassembly_lines(const ProgramCode& code,
-                                           const std::vector<std::size_t>& parts);
+// the part's start, with what each jump, call and %rip-relative operand reaches in place of its
+// address ("jne <+0x1c>", "call <increment>", "movsd <155.5>(%rip),%xmm1").
+std::vector<ShownLine> disassembly_lines(const ProgramCode& code,
+                                         const std::vector<std::size_t>& parts);
 
 // `first` and `second` side by side in `width` columns (at least narrowest_output): a line saying
-// whether their code is the same, then the two columns under their headings.
+// whether their code is the same, then the two columns under their headings, " = " between them
+// where both show the same instruction and " | " elsewhere.
 std::string render_side_by_side(const std::string& name, const DisassemblySide& first,
                                 const DisassemblySide& second, bool same, std::size_t width);

@@ -186,6 +186,40 @@ bool loaded_bytes(const ProgramCode& code, std::uint64_t address, std::uint64_t 
     return false;
 }
 
+const ElfSymbol* symbol_at(const ProgramCode& code, std::uint64_t address) {
+    // Sorted by address, and only functions and data objects with a size are kept, which do not
+    // overlap: the last one at or below the address, if it reaches that far.
+    auto symbol = std::upper_bound(code.symbols.begin(), code.symbols.end(), address,
+                                   [](std::uint64_t value, const ElfSymbol& each) {
+                                       return value < each.value;
+                                   });
+    if (symbol == code.symbols.begin()) {
+        return nullptr;
+    }
+    --symbol;
+    return address - symbol->value < symbol->size ? &*symbol : nullptr;
+}
+
+std::uint64_t access_width(const Instruction& instruction) {
+    const std::string& operands = instruction.operands;
+    const std::string& mnemonic = instruction.mnemonic;
+    if (operands.find("%zmm") != std::string::npos) {
+        return 64;
+    }
+    if (operands.find("%ymm") != std::string::npos) {
+        return 32;
+    }
+    // Integer vector instructions start with "p" whatever their ending ("pminsd").
+    const bool floating = !mnemonic.empty() && mnemonic[0] != 'p' && mnemonic.size() > 2;
+    if (floating && mnemonic.compare(mnemonic.size() - 2, 2, "sd") == 0) {
+        return 8;
+    }
+    if (floating && mnemonic.compare(mnemonic.size() - 2, 2, "ss") == 0) {
+        return 4;
+    }
+    return 16;
+}
+
 std::string function_bytes(const ProgramCode& code, std::size_t index) {
     std::string bytes;
     loaded_bytes(code, code.functions[index].address, code.sizes[index], bytes);

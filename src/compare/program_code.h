@@ -48,6 +48,14 @@ bool read_program_code(const std::string& path, ProgramCode& code, std::string& 
 bool loaded_bytes(const ProgramCode& code, std::uint64_t address, std::uint64_t size,
                   std::string& bytes);
 
+// The function or data object of the symbol table whose bytes hold `address`, or null.
+const ElfSymbol* symbol_at(const ProgramCode& code, std::uint64_t address);
+
+// The bytes an instruction's memory operand can read: 64 from a %zmm register, 32 from a %ymm,
+// 8 for scalar double, 4 for scalar single, 16 otherwise (a packed %xmm operand, or more than a
+// general register reads).
+std::uint64_t access_width(const Instruction& instruction);
+
 // The bytes of function `index`.
 std::string function_bytes(const ProgramCode& code, std::size_t index);
 

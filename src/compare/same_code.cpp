@@ -6,26 +6,6 @@
 
 namespace {
 
-// The bytes an access can read from data that has no symbol of its own.
-std::uint64_t access_width(const Instruction& instruction) {
-    const std::string& operands = instruction.operands;
-    const std::string& mnemonic = instruction.mnemonic;
-    if (operands.find("%zmm") != std::string::npos) {
-        return 64;
-    }
-    if (operands.find("%ymm") != std::string::npos) {
-        return 32;
-    }
-    const bool vector_operation = !mnemonic.empty() && mnemonic[0] != 'p';
-    if (vector_operation && mnemonic.size() > 2 && mnemonic.compare(mnemonic.size() - 2, 2, "sd") == 0) {
-        return 8;
-    }
-    if (vector_operation && mnemonic.size() > 2 && mnemonic.compare(mnemonic.size() - 2, 2, "ss") == 0) {
-        return 4;
-    }
-    return 16;
-}
-
 std::string hex(std::uint64_t value) {
     static const char digits[] = "0123456789abcdef";
     std::string text;
@@ -59,17 +39,8 @@ std::string data_reached(const ProgramCode& code, const Instruction& instruction
         return "";
     }
     const std::uint64_t address = instruction.reference_address;
-    // The symbols are sorted by address, and only functions and data objects with a size are
-    // kept, which do not overlap: the last one at or below the address, if it covers it.
-    auto symbol = std::upper_bound(code.symbols.begin(), code.symbols.end(), address,
-                                   [](std::uint64_t value, const ElfSymbol& each) {
-                                       return value < each.value;
-                                   });
-    if (symbol != code.symbols.begin()) {
-        --symbol;
-        if (address - symbol->value < symbol->size) {
-            return "symbol " + symbol->name + "+" + hex(address - symbol->value);
-        }
+    if (const ElfSymbol* symbol = symbol_at(code, address)) {
+        return "symbol " + symbol->name + "+" + hex(address - symbol->value);
     }
     if (instruction.reference_offset == 0) {
         return "symbol " + instruction.reference;  // a GOT entry: "qsort@GLIBC_2.2.5"
