@@ -102,23 +102,75 @@ std::string sizes_table(const CodeComparison& code, const std::vector<std::strin
     return lay_out(rows, aligns, titles);
 }
 
-std::string calls_table(const CodeComparison& code, const std::vector<std::string>& names) {
-    std::vector<Align> aligns = {Align::left};
-    std::vector<std::string> heading = {"function"};
-    for (std::size_t program = 0; program < code.executables.size(); ++program) {
-        heading.push_back(names[program]);
-        aligns.push_back(Align::left);
-    }
-    std::vector<std::vector<std::string>> rows = {heading};
-    for (std::size_t function = 0; function < code.functions.size(); ++function) {
-        std::vector<std::string> row = {display_name(code.functions[function])};
-        for (const ExecutableCode& executable : code.executables) {
-            row.push_back(executable.problem.empty() ? calls_text(executable.functions[function])
-                                                     : "?");
+// The items of a list joined by ", " into lines that fit `width` after `first` (the first line's
+// start) and `indent` (the others'); an item longer than a line has one to itself.
+std::string wrapped_list(const std::vector<std::string>& items, const std::string& first,
+                         const std::string& indent, std::size_t width) {
+    std::string text;
+    std::string line = first;
+    bool empty = true;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+        if (!empty && line.size() + 1 + item.size() > width) {
+            text += line + "\n";
+            line = indent;
+            empty = true;
         }
-        rows.push_back(row);
+        line += (empty ? "" : " ") + item;
+        empty = false;
     }
-    return lay_out(rows, aligns);
+    return text + line + "\n";
+}
+
+std::vector<std::string> call_items(const FunctionCode& function) {
+    const std::string text = calls_text(function);
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (std::size_t comma = text.find(", "); comma != std::string::npos;
+         comma = text.find(", ", start)) {
+        items.push_back(text.substr(start, comma - start));
+        start = comma + 2;
+    }
+    items.push_back(text.substr(start));
+    return items;
+}
+
+// One line per function where every executable makes the same calls; otherwise a line per
+// executable, under its name. Long lists go on over further lines.
+std::string calls_table(const CodeComparison& code, const std::vector<std::string>& names) {
+    std::size_t name_width = std::string("function").size();
+    for (const std::string& function : code.functions) {
+        name_width = std::max(name_width, display_name(function).size());
+    }
+    std::size_t program_width = 0;
+    for (const std::string& name : names) {
+        program_width = std::max(program_width, name.size());
+    }
+    const auto padded = [](const std::string& text, std::size_t width) {
+        return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+    };
+    std::string text = padded("function", name_width + 2) + "calls\n";
+    for (std::size_t function = 0; function < code.functions.size(); ++function) {
+        std::vector<std::vector<std::string>> calls;
+        for (const ExecutableCode& executable : code.executables) {
+            calls.push_back(executable.problem.empty()
+                                ? call_items(executable.functions[function])
+                                : std::vector<std::string>{"?"});
+        }
+        const std::string name = padded(display_name(code.functions[function]), name_width + 2);
+        const std::string blank(name_width + 2, ' ');
+        if (std::all_of(calls.begin(), calls.end(), [&](const auto& each) { return each == calls[0]; })) {
+            text += wrapped_list(calls[0], name, blank, text_width);
+            continue;
+        }
+        for (std::size_t program = 0; program < calls.size(); ++program) {
+            text += wrapped_list(calls[program],
+                                 (program == 0 ? name : blank) +
+                                     padded(names[program], program_width + 2),
+                                 blank + std::string(program_width + 2, ' '), text_width);
+        }
+    }
+    return text;
 }
 
 std::string joined(const std::vector<std::string>& values, const char* separator) {
@@ -187,7 +239,8 @@ std::string render_code_tables(const CodeComparison& code, const std::vector<std
         "addresses (each jump, call and %rip-relative access compared by what it reaches).",
         text_width, "", "");
     text += "\n" + wrap("calls: each callee, xN for N call sites; indirect: through a register "
-                        "or memory (a virtual call); (tail): left by a jump",
+                        "or memory (a virtual call); (tail): left by a jump. One line for all "
+                        "executables where they make the same calls, else one for each.",
                         text_width, "", "");
     text += calls_table(code, names);
     return text;

@@ -85,13 +85,16 @@ byte the baseline's apart from addresses (each jump, call and %rip-relative acce
 it reaches).
 
 calls: each callee, xN for N call sites; indirect: through a register or memory (a virtual call);
-(tail): left by a jump
-function       first                                                     second
-call_direct    increment                                                 increment
-Counter::step  inlined                                                   inlined
-tree_sort      operator new x3, TreeNode::~TreeNode x28, _Unwind_Resume  operator new x3, indirect x2
-release_node   inlined                                                   operator delete (tail)
-library_sort   qsort (tail)                                              qsort (tail)
+(tail): left by a jump. One line for all executables where they make the same calls, else one for
+each.
+function       calls
+call_direct    increment
+Counter::step  inlined
+tree_sort      first   operator new x3, TreeNode::~TreeNode x28, _Unwind_Resume
+               second  operator new x3, indirect x2
+release_node   first   inlined
+               second  operator delete (tail)
+library_sort   qsort (tail)
 )text");
 }
 

@@ -152,10 +152,16 @@ TEST(BothBuilds, SameCodeHasTheSameSize) {
 
 using Words = std::vector<std::string>;
 
-std::vector<Words> rows_starting(const std::string& text, const std::string& first) {
+// The words of each line whose first word is `first`; with `at_start`, only of lines that start
+// with it (a table's rows, not the continuation lines of a cell).
+std::vector<Words> rows_starting(const std::string& text, const std::string& first,
+                                 bool at_start = false) {
     std::vector<Words> rows;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
+        if (at_start && line.compare(0, first.size(), first) != 0) {
+            continue;
+        }
         std::istringstream stream(line);
         Words words;
         for (std::string word; stream >> word;) {
@@ -175,6 +181,27 @@ std::vector<std::string> lines_of(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// The calls --code shows for a function: the words after its name in the calls table, with its
+// continuation lines, or "first ... second ..." where the builds differ.
+std::string calls_shown(const std::string& out, const std::string& function) {
+    const std::size_t table = out.find("\nfunction ");
+    const std::size_t calls = out.find("\nfunction ", table + 1);
+    const std::size_t start = out.find("\n" + function + " ", calls);
+    if (calls == std::string::npos || start == std::string::npos) {
+        return "";
+    }
+    std::size_t end = start + 1;
+    do {
+        end = out.find('\n', end + 1);
+    } while (end != std::string::npos && end + 1 < out.size() && out[end + 1] == ' ');
+    std::istringstream stream(out.substr(start + 1 + function.size(), end - start - 1 - function.size()));
+    std::string text;
+    for (std::string word; stream >> word;) {
+        text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
 }
 
 ProcessResult compare(std::vector<std::string> arguments,
@@ -197,7 +224,7 @@ TEST(CodeOption, ShowsEveryKernelFunctionOfBothBuilds) {
     EXPECT_NE(out.find("candidate " + std::string(SECOND_PROGRAM) + "\n"), std::string::npos) << out;
     for (const std::string& name : kernel_functions) {
         // Once in the sizes, once in the calls.
-        const std::vector<Words> rows = rows_starting(out, display_name(name));
+        const std::vector<Words> rows = rows_starting(out, display_name(name), true);
         ASSERT_EQ(rows.size(), 2u) << name << "\n" << out;
         // name, three figures per build, and whether the code is the same.
         EXPECT_EQ(rows[0].size(), 8u) << name;
@@ -206,9 +233,11 @@ TEST(CodeOption, ShowsEveryKernelFunctionOfBothBuilds) {
     }
     EXPECT_EQ(rows_starting(out, "Counter::step")[0],
               (Words{"Counter::step", "inlined", "-", "-", "inlined", "-", "-", "-"}));
-    EXPECT_EQ(rows_starting(out, "call_direct")[1], (Words{"call_direct", "increment", "increment"}));
-    const Words library_sort = rows_starting(out, "library_sort")[1];
-    EXPECT_EQ(std::count(library_sort.begin(), library_sort.end(), "qsort"), 2) << out;
+    // The calls of both builds, on one line where they agree.
+    EXPECT_EQ(calls_shown(out, "call_direct"), "increment") << out;
+    EXPECT_EQ(calls_shown(out, "Counter::step_virtual"), "increment") << out;
+    EXPECT_EQ(calls_shown(out, "call_virtual"), "indirect") << out;
+    EXPECT_EQ(calls_shown(out, "library_sort").compare(0, 5, "qsort"), 0) << out;
 }
 
 TEST(CodeOption, FindsABuildTheSameAsItself) {
