@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "code_summary.h"
+#include "json.h"
 #include "kernel_functions.h"
 #include "process.h"
 
@@ -319,6 +321,31 @@ protected:
 
     std::string folder_;
 };
+
+// The comparison of figures still runs a build it cannot read the code of: "-" in the code
+// column, and a note why.
+TEST_F(Unreadable, FiguresOfAStrippedBuildHaveNoCodeBytes) {
+    const std::string stripped = folder_ + "/stripped";
+    ASSERT_EQ(run_process({STRIP_PROGRAM, "-o", stripped, SECOND_PROGRAM}).exit_status, 0);
+    const std::string json = folder_ + "/comparison.json";
+    const ProcessResult result = compare({"--runs", "1", "--json", json, FIRST_PROGRAM, stripped});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    const std::vector<Words> inc = rows_starting(result.out, "inc", true);
+    ASSERT_EQ(inc.size(), 2u) << result.out;
+    const std::string cell = inc[0].back();
+    EXPECT_EQ(cell.substr(cell.size() - 2), "/-") << result.out;
+    EXPECT_GT(std::stoul(cell), 0u);
+    std::ifstream file(json);
+    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    JsonValue root;
+    std::string error;
+    ASSERT_TRUE(parse_json(saved, root, error)) << error;
+    const std::vector<JsonValue>& notes = root.find("notes")->array;
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const JsonValue& note) {
+        return note.string.compare(0, 21 + stripped.size() + 24,
+                                   "no code sizes for B: " + stripped + ": it has no symbol table") == 0;
+    })) << saved;
+}
 
 struct Failure {
     const char* name;
