@@ -2,58 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "digit_groups.h"
+#include "heap_log.h"
 #include "kernels.h"
-
-namespace {
-
-// What the global allocation operators of this program saw while `recording` was set.
-struct HeapRecord {
-    bool recording = false;
-    int allocations = 0;
-    int releases = 0;
-    std::size_t bytes = 0;        // size of the last request
-    void* block = nullptr;        // the last block handed out
-    bool released_block = false;  // the last release was of that block
-};
-HeapRecord heap;
-
-void* allocate(std::size_t size) {
-    void* const block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    if (heap.recording) {
-        ++heap.allocations;
-        heap.bytes = size;
-        heap.block = block;
-    }
-    return block;
-}
-
-void release(void* block) noexcept {
-    if (heap.recording && block != nullptr) {
-        ++heap.releases;
-        heap.released_block = block == heap.block;
-    }
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* block) noexcept { release(block); }
-void operator delete[](void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t) noexcept { release(block); }
 
 namespace {
 
@@ -90,17 +46,25 @@ std::size_t text_bytes(std::uint32_t count) { return 4 * (count / 4) + 1; }
 
 struct Call {
     bool result = false;
-    HeapRecord heap;
+    std::vector<HeapEvent> heap;
 };
 
 Call call_pi_digits(GuardedText& buffer, std::uint32_t count) {
-    heap = HeapRecord{};
-    heap.recording = true;
-    Call call;
-    call.result = pi_digits(buffer.data(), count);
-    heap.recording = false;
-    call.heap = heap;
-    return call;
+    start_heap_log();
+    const bool result = pi_digits(buffer.data(), count);
+    return {result, stop_heap_log()};
+}
+
+// One allocation of `bytes`, then the release of that block: an accepted call's whole heap use.
+::testing::AssertionResult one_block_of(const std::vector<HeapEvent>& heap, std::size_t bytes) {
+    const HeapTrace trace = trace_heap(heap);
+    if (trace.allocation_sizes != std::vector<std::size_t>{bytes} ||
+        trace.releases != std::vector<std::size_t>{0}) {
+        return ::testing::AssertionFailure()
+               << trace.allocation_sizes.size() << " allocations and " << trace.releases.size()
+               << " releases, expected one block of " << bytes << " bytes, released";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The first digits asked for, then the zero byte.
@@ -147,10 +111,7 @@ TEST_P(PiDigits, WritesTheFirstDigitsOfPiAndNothingElse) {
     EXPECT_TRUE(call.result);
     EXPECT_TRUE(same_text(buffer.text(), expected_text(count)));
     EXPECT_TRUE(buffer.untouched_outside());
-    EXPECT_EQ(call.heap.allocations, 1);
-    EXPECT_EQ(call.heap.bytes, GetParam().work_bytes);
-    EXPECT_EQ(call.heap.releases, 1);
-    EXPECT_TRUE(call.heap.released_block);
+    EXPECT_TRUE(one_block_of(call.heap, GetParam().work_bytes));
 }
 
 // 32-bit elements up to 15451 digits, where every running value fits 32 bits even with a pass
@@ -188,8 +149,8 @@ TEST(PiDigitsSweep, EveryCountUpTo1200) {
         ASSERT_TRUE(call.result) << "count " << count;
         ASSERT_TRUE(same_text(buffer.text(), expected_text(count))) << "count " << count;
         ASSERT_TRUE(buffer.untouched_outside()) << "count " << count;
-        ASSERT_EQ(call.heap.allocations, 1) << "count " << count;
-        ASSERT_EQ(call.heap.releases, 1) << "count " << count;
+        ASSERT_TRUE(one_block_of(call.heap, 14 * (count / 4 + 1) * sizeof(std::int32_t)))
+            << "count " << count;
     }
 }
 
@@ -261,8 +222,7 @@ TEST_P(PiDigitsRefused, ReturnsFalseWritingAndAllocatingNothing) {
     const Call call = call_pi_digits(buffer, GetParam().count);
     EXPECT_FALSE(call.result);
     EXPECT_TRUE(buffer.untouched());
-    EXPECT_EQ(call.heap.allocations, 0);
-    EXPECT_EQ(call.heap.releases, 0);
+    EXPECT_TRUE(call.heap.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,104 +1,24 @@
-// tree_sort seen from the heap. This program replaces the global allocation and release operators
-// and records every request and release that one kernel call makes: which node kinds it allocates,
+// tree_sort seen from the heap: the heap log records every request and release that one kernel
+// call makes: which node kinds it allocates,
 // that it releases each block exactly once and at the address `new` returned, and in which order.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "heap_log.h"
 #include "tree_node.h"
 
 namespace {
 
-struct HeapEvent {
-    bool is_allocation;
-    std::size_t size;  // bytes requested; 0 for a release
-    const void* block;
-};
-
-// Fixed storage: the recording itself must not allocate.
-constexpr std::size_t event_capacity = 4096;
-std::array<HeapEvent, event_capacity> events;
-std::size_t event_count = 0;
-bool recording = false;
-bool overflowed = false;
-
-void record(const HeapEvent& event) {
-    if (!recording) {
-        return;
-    }
-    if (event_count == event_capacity) {
-        overflowed = true;
-        return;
-    }
-    events[event_count++] = event;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    record({true, size, block});
-    return block;
-}
-
-void operator delete(void* block) noexcept {
-    if (block != nullptr) {
-        record({false, 0, block});
-    }
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    operator delete(block);
-}
-
-namespace {
-
-constexpr std::size_t unmatched = static_cast<std::size_t>(-1);
-
-struct HeapTrace {
+struct TreeSortTrace {
     bool result = false;
-    std::vector<std::size_t> allocation_sizes;  // in request order
-    // Each release as the index of the allocation whose block it returns, or `unmatched` for an
-    // address that no unreleased allocation returned.
-    std::vector<std::size_t> releases;
+    HeapTrace heap;
 };
 
-HeapTrace trace_tree_sort(Element pivot, const std::vector<Element>& values) {
-    event_count = 0;
-    overflowed = false;
-    recording = true;
+TreeSortTrace trace_tree_sort(Element pivot, const std::vector<Element>& values) {
+    start_heap_log();
     const bool result = tree_sort(pivot, values.data(), static_cast<std::uint32_t>(values.size()));
-    recording = false;
-    EXPECT_FALSE(overflowed) << "more heap events than the recording holds";
-
-    HeapTrace trace;
-    trace.result = result;
-    std::vector<const void*> live;  // by allocation index; null once released
-    for (std::size_t i = 0; i < event_count; ++i) {
-        const HeapEvent& event = events[i];
-        if (event.is_allocation) {
-            trace.allocation_sizes.push_back(event.size);
-            live.push_back(event.block);
-            continue;
-        }
-        std::size_t index = unmatched;
-        for (std::size_t j = 0; j < live.size(); ++j) {
-            if (live[j] == event.block) {
-                index = j;
-                live[j] = nullptr;
-                break;
-            }
-        }
-        trace.releases.push_back(index);
-    }
-    return trace;
+    return {result, trace_heap(stop_heap_log())};
 }
 
 constexpr std::size_t small = sizeof(SmallNode);
@@ -117,10 +37,10 @@ class TreeSortHeap : public ::testing::TestWithParam<AllocationCase> {};
 
 TEST_P(TreeSortHeap, OneNodePerValueEachReleasedOnceInPostOrder) {
     const std::vector<Element> values = GetParam().values;
-    const HeapTrace trace = trace_tree_sort(GetParam().pivot, values);
+    const TreeSortTrace trace = trace_tree_sort(GetParam().pivot, values);
     EXPECT_TRUE(trace.result);
-    EXPECT_EQ(trace.allocation_sizes, GetParam().allocation_sizes);
-    EXPECT_EQ(trace.releases, GetParam().releases);
+    EXPECT_EQ(trace.heap.allocation_sizes, GetParam().allocation_sizes);
+    EXPECT_EQ(trace.heap.releases, GetParam().releases);
     EXPECT_EQ(values, GetParam().values) << "the input was written";
 }
 
