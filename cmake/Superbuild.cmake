@@ -64,6 +64,7 @@ if(CCBENCH_SANITIZE)
     include(Sanitizers)
 endif()
 add_subdirectory(src/process)
+add_subdirectory(src/disassembly)
 add_subdirectory(src/compare)
 
 # Both executables side by side on this machine, the first build as the baseline, with the default

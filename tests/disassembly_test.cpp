@@ -67,7 +67,21 @@ TEST_F(Excerpt, ReadsDirectTargetsAndDropsNotes) {
     EXPECT_EQ(branch.target_offset, 0x18u);
     EXPECT_EQ(functions[0].instructions[0].operands, "*0x2fe2(%rip)");
     EXPECT_EQ(functions[0].instructions[0].reference, "qsort@GLIBC_2.2.5");
+    EXPECT_EQ(functions[0].instructions[0].reference_address, 0x4018u);
+    EXPECT_EQ(functions[0].instructions[0].reference_offset, 0u);
     EXPECT_EQ(functions[0].instructions[0].target, "");
+}
+
+TEST(Disassembly, ReadsTheOffsetOfANotedAddress) {
+    const std::vector<Function> functions = parse_disassembly(
+        "0000000000002d10 <quartic(double)>:\n"
+        "    2d14:\tmovsd  0x13c4(%rip),%xmm1        # 40e0 <typeinfo name for DerivedCounter+0x40>\n");
+    ASSERT_EQ(functions.size(), 1u);
+    const Instruction& load = functions[0].instructions.at(0);
+    EXPECT_EQ(load.operands, "0x13c4(%rip),%xmm1");
+    EXPECT_EQ(load.reference, "typeinfo name for DerivedCounter");
+    EXPECT_EQ(load.reference_address, 0x40e0u);
+    EXPECT_EQ(load.reference_offset, 0x40u);
 }
 
 TEST_F(Excerpt, ListsCallsDirectIndirectAndTail) {
@@ -119,6 +133,82 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"pi_digits(char*, unsigned int) [clone .cold]", "pi_digits"},
                       NameCase{"measure_inc()::{lambda()#1}::operator()() const",
                                "measure_inc()::{lambda()#1}::operator()"},
-                      NameCase{"main", "main"}, NameCase{"qsort@plt", "qsort@plt"}));
+                      NameCase{"main", "main"}, NameCase{"qsort@plt", "qsort@plt"},
+                      // A template function's name starts with its return type.
+                      NameCase{"int (anonymous namespace)::run_passes<int>(int*, unsigned int, "
+                               "unsigned int, char*)",
+                               "(anonymous namespace)::run_passes<int>"},
+                      NameCase{"char* digit_groups::write_group<long>(char*, char*, long) [clone "
+                               ".isra.0]",
+                               "digit_groups::write_group<long>"},
+                      NameCase{"std::pair<int, long> split<unsigned long>(unsigned long)",
+                               "split<unsigned long>"},
+                      // Spaces that belong to the name stay.
+                      NameCase{"(anonymous namespace)::release_node(TreeNode*)",
+                               "(anonymous namespace)::release_node"},
+                      NameCase{"operator delete(void*)", "operator delete"},
+                      NameCase{"void* operator new<Small>(unsigned long)", "operator new<Small>"},
+                      NameCase{"non-virtual thunk to Derived::step()",
+                               "non-virtual thunk to Derived::step"}));
+
+struct CloneCase {
+    const char* name;
+    const char* suffix;
+};
+
+class CloneSuffix : public ::testing::TestWithParam<CloneCase> {};
+
+TEST_P(CloneSuffix, JoinsEveryCloneOfTheName) {
+    EXPECT_EQ(clone_suffix(GetParam().name), GetParam().suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CloneSuffix,
+    ::testing::Values(CloneCase{"tree_sort(int, int const*, unsigned int)", ""},
+                      CloneCase{"tree_sort(int, int const*, unsigned int) [clone .cold]", ".cold"},
+                      CloneCase{"f(int) [clone .constprop.0] [clone .isra.0]",
+                                ".constprop.0.isra.0"}));
+
+struct VectorCase {
+    const char* mnemonic;
+    const char* operands;
+    unsigned width;
+};
+
+void PrintTo(const VectorCase& value, std::ostream* out) {
+    *out << value.mnemonic << " " << value.operands;
+}
+
+class VectorWidth : public ::testing::TestWithParam<VectorCase> {};
+
+TEST_P(VectorWidth, CountsPackedWorkOnly) {
+    Instruction instruction;
+    instruction.mnemonic = GetParam().mnemonic;
+    instruction.operands = GetParam().operands;
+    EXPECT_EQ(vector_width(instruction), GetParam().width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instructions, VectorWidth,
+    ::testing::Values(
+        // Packed integer and floating-point work, loads and stores of packed data.
+        VectorCase{"pminsd", "%xmm1,%xmm0", 128}, VectorCase{"paddd", "%xmm2,%xmm0", 128},
+        VectorCase{"movdqu", "(%rsi,%rax,1),%xmm0", 128},
+        VectorCase{"movups", "%xmm0,(%rdi,%rax,1)", 128},
+        VectorCase{"pshufd", "$0xe,%xmm0,%xmm1", 128}, VectorCase{"mulpd", "%xmm1,%xmm0", 128},
+        VectorCase{"vpminsd", "%ymm1,%ymm0,%ymm0", 256},
+        VectorCase{"vbroadcastsd", "0x10(%rip),%ymm2", 256},
+        VectorCase{"vcvtps2pd", "%xmm0,%ymm1", 256},
+        VectorCase{"vpaddd", "%zmm1,%zmm0,%zmm0", 512}, VectorCase{"movhlps", "%xmm0,%xmm1", 128},
+        VectorCase{"pxor", "%xmm1,%xmm0", 128},
+        // Scalar floating point and the idioms scalar code uses.
+        VectorCase{"mulsd", "%xmm0,%xmm2", 0}, VectorCase{"vaddsd", "%xmm1,%xmm0,%xmm0", 0},
+        VectorCase{"movsd", "0x13c4(%rip),%xmm1", 0}, VectorCase{"ucomisd", "%xmm1,%xmm0", 0},
+        VectorCase{"cvtsi2sdl", "0x8(%rsp),%xmm0", 0}, VectorCase{"cvttsd2si", "%xmm0,%eax", 0},
+        VectorCase{"movq", "%xmm0,%rax", 0}, VectorCase{"movd", "%eax,%xmm0", 0},
+        VectorCase{"pxor", "%xmm0,%xmm0", 0}, VectorCase{"vxorps", "%xmm0,%xmm0,%xmm0", 0},
+        VectorCase{"movapd", "%xmm0,%xmm1", 0}, VectorCase{"vmovdqa64", "%zmm0,%zmm1", 0},
+        // No vector register at all.
+        VectorCase{"add", "$0x1,%eax", 0}, VectorCase{"vzeroupper", "", 0}));
 
 }  // namespace

@@ -1,25 +1,13 @@
 #include "build_record.h"
 
-#include <elf.h>
-
 #include <algorithm>
-#include <cstring>
-#include <fstream>
+
+#include "elf_file.h"
 
 namespace {
 
 // Larger sections than this are not read: the recorded strings take a few kilobytes.
 constexpr std::uint64_t largest_section = std::uint64_t{1} << 24;
-
-bool read_at(std::ifstream& file, std::uint64_t file_size, std::uint64_t offset, std::uint64_t size,
-             void* into) {
-    if (offset > file_size || size > file_size - offset) {
-        return false;
-    }
-    file.seekg(static_cast<std::streamoff>(offset));
-    file.read(static_cast<char*>(into), static_cast<std::streamsize>(size));
-    return static_cast<bool>(file);
-}
 
 std::vector<std::string> distinct_strings(const std::string& data) {
     std::vector<std::string> strings;
@@ -93,65 +81,17 @@ std::vector<std::string> code_options(const std::string& line) {
 
 BuildRecord read_build_record(const std::string& path) {
     BuildRecord record;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        record.problem = "cannot be opened";
+    const ElfFile elf = read_elf(path);
+    if (!elf.problem.empty()) {
+        record.problem = elf.problem;
         return record;
     }
-    const auto file_size = static_cast<std::uint64_t>(file.tellg());
-    Elf64_Ehdr header{};
-    if (!read_at(file, file_size, 0, sizeof header, &header) ||
-        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
-        record.problem = "not an ELF file";
-        return record;
-    }
-    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
-        header.e_shentsize != sizeof(Elf64_Shdr)) {
-        record.problem = "not a 64-bit little-endian ELF file";
-        return record;
-    }
-    std::uint64_t count = header.e_shnum;
-    std::uint64_t names_index = header.e_shstrndx;
-    Elf64_Shdr first{};
-    if (header.e_shoff != 0 && (count == 0 || names_index == SHN_XINDEX)) {
-        // Many sections: the real count and index live in the first section header.
-        if (!read_at(file, file_size, header.e_shoff, sizeof first, &first)) {
-            record.problem = "its section headers lie outside the file";
-            return record;
-        }
-        count = count == 0 ? first.sh_size : count;
-        names_index = names_index == SHN_XINDEX ? first.sh_link : names_index;
-    }
-    if (count == 0 || count > file_size / sizeof(Elf64_Shdr) || names_index >= count) {
-        record.problem = "it has no readable section headers";
-        return record;
-    }
-    std::vector<Elf64_Shdr> sections(count);
-    if (!read_at(file, file_size, header.e_shoff, count * sizeof(Elf64_Shdr), sections.data())) {
-        record.problem = "its section headers lie outside the file";
-        return record;
-    }
-    auto contents = [&](const Elf64_Shdr& section, std::string& data) {
-        if (section.sh_type == SHT_NOBITS || section.sh_size > largest_section) {
-            return false;
-        }
-        data.assign(section.sh_size, '\0');
-        return read_at(file, file_size, section.sh_offset, section.sh_size, data.data());
-    };
-    std::string names;
-    if (!contents(sections[names_index], names)) {
-        record.problem = "its section names cannot be read";
-        return record;
-    }
-    for (const Elf64_Shdr& section : sections) {
-        if (section.sh_name >= names.size()) {
-            continue;
-        }
-        const std::string name = names.c_str() + section.sh_name;
+    for (const ElfSection& section : elf.sections) {
         std::string data;
-        if (name == ".comment" && contents(section, data)) {
+        if (section.name == ".comment" && read_section(elf, section, data, largest_section)) {
             record.compiler = distinct_strings(data);
-        } else if (name == ".GCC.command.line" && contents(section, data)) {
+        } else if (section.name == ".GCC.command.line" &&
+                   read_section(elf, section, data, largest_section)) {
             record.command_lines = distinct_strings(data);
         }
     }

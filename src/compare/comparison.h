@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "code_comparison.h"
 #include "comparison_input.h"
 #include "statistics.h"
 
@@ -78,6 +79,7 @@ struct Comparison {
     Estimate reading_cost;                // this session's
     std::vector<CandidateComparison> candidates;  // programs 1, 2, ...
     std::vector<std::string> notes;       // what makes these figures less trustworthy
+    CodeComparison code;  // the executables' code, for the code column; filled apart from compare
 };
 
 // Everything about these runs, with the notes; programs[0] is the baseline.

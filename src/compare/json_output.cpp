@@ -82,6 +82,71 @@ void reading_cost(Writer& out, const ReadingCost& cost, const Estimate& summary)
     out.close("}");
 }
 
+std::string part_json(const PartCode& part) {
+    return "{\"name\": " + json_string(part.name) + ", \"clone\": " + json_string(part.clone) +
+           ", \"bytes\": " + std::to_string(part.bytes) +
+           ", \"instructions\": " + std::to_string(part.instructions) +
+           ", \"vector_bits\": " + std::to_string(part.vector_bits) + "}";
+}
+
+// What the executable's code was read as: null when the code was not looked at.
+void code(Writer& out, const Comparison& comparison, std::size_t index) {
+    const CodeComparison& code = comparison.code;
+    if (index >= code.executables.size()) {
+        out.raw("null");
+        return;
+    }
+    const ExecutableCode& executable = code.executables[index];
+    out.open("{");
+    out.member("problem", json_string(executable.problem));
+    out.item("functions");
+    out.open("[");
+    for (std::size_t f = 0; f < executable.functions.size(); ++f) {
+        const FunctionCode& function = executable.functions[f];
+        std::string parts = "[";
+        for (std::size_t i = 0; i < function.parts.size(); ++i) {
+            parts += (i == 0 ? "" : ", ") + part_json(function.parts[i]);
+        }
+        std::string calls = "[";
+        for (std::size_t i = 0; i < function.calls.size(); ++i) {
+            const CallSites& call = function.calls[i];
+            calls += std::string(i == 0 ? "" : ", ") + "{\"callee\": " +
+                     (call.callee.empty() ? "null" : json_string(call.callee)) +
+                     ", \"sites\": " + std::to_string(call.sites) +
+                     ", \"tail_sites\": " + std::to_string(call.tail_sites) + "}";
+        }
+        out.item();
+        out.raw("{\"name\": " + json_string(code.functions[f]) +
+                ", \"inlined\": " + boolean(function.parts.empty()) +
+                ", \"bytes\": " + std::to_string(function.bytes) +
+                ", \"instructions\": " + std::to_string(function.instructions) +
+                ", \"vector_bits\": " + std::to_string(function.vector_bits) +
+                ", \"parts\": " + parts + "], \"calls\": " + calls + "]}");
+    }
+    out.close("]");
+    out.item("labels");
+    out.open("[");
+    for (std::size_t label = 0; label < label_count && executable.problem.empty(); ++label) {
+        const LabelCode& label_code = executable.labels[label];
+        out.item();
+        out.raw("{\"label\": " + json_string(report_labels[label]) +
+                ", \"bytes\": " + std::to_string(label_code.bytes) +
+                ", \"functions\": " + strings(label_code.functions) + "}");
+    }
+    out.close("]");
+    out.close("}");
+}
+
+// Whether the candidate's code for the row is the baseline's; null when either's is unknown.
+std::string same_code_json(const Comparison& comparison, std::size_t candidate, std::size_t label) {
+    const CodeComparison& code = comparison.code;
+    if (candidate >= code.executables.size() || !code.executables[0].problem.empty() ||
+        !code.executables[candidate].problem.empty()) {
+        return "null";
+    }
+    return boolean(code.same_labels[candidate][label]);
+}
+
 void program(Writer& out, const Comparison& comparison, std::size_t index) {
     const Program& program = comparison.programs[index];
     out.open("{");
@@ -108,6 +173,8 @@ void program(Writer& out, const Comparison& comparison, std::size_t index) {
         out.raw(line + "]");
     }
     out.close("]");
+    out.item("code");
+    code(out, comparison, index);
     out.item("figures");
     out.open("[");
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -123,7 +190,7 @@ void program(Writer& out, const Comparison& comparison, std::size_t index) {
     out.close("}");
 }
 
-void candidate(Writer& out, const CandidateComparison& candidate) {
+void candidate(Writer& out, const Comparison& comparison, const CandidateComparison& candidate) {
     out.open("{");
     out.member("baseline", "0");
     out.member("candidate", std::to_string(candidate.candidate));
@@ -141,9 +208,20 @@ void candidate(Writer& out, const CandidateComparison& candidate) {
                 ", \"adjusted_p_value\": " + json_number(row.adjusted_p_value) +
                 ", \"verdict\": " + json_string(verdict_text(row.verdict)) +
                 ", \"paired_ratio\": " + optional_estimate(row.paired_ratio) +
-                ", \"net_ratio\": " + optional_number(row.net_ratio) + "}");
+                ", \"net_ratio\": " + optional_number(row.net_ratio) +
+                ", \"same_code\": " + same_code_json(comparison, candidate.candidate, label) + "}");
     }
     out.close("]");
+    std::vector<std::string> same;
+    const CodeComparison& code = comparison.code;
+    if (candidate.candidate < code.same_functions.size()) {
+        for (std::size_t f = 0; f < code.functions.size(); ++f) {
+            if (code.same_functions[candidate.candidate][f]) {
+                same.push_back(code.functions[f]);
+            }
+        }
+    }
+    out.member("same_code_functions", strings(same));
     const GeometricMean& mean = candidate.geometric_mean;
     out.member("geometric_mean",
                "{\"ratio\": " + optional_number(mean.ratio) +
@@ -187,7 +265,7 @@ std::string render_json(const Comparison& comparison) {
     out.open("[");
     for (const CandidateComparison& each : comparison.candidates) {
         out.item();
-        candidate(out, each);
+        candidate(out, comparison, each);
     }
     out.close("]");
     out.member("notes", strings(comparison.notes));

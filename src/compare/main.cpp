@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart.h"
+#include "code_mode.h"
 #include "comparison.h"
 #include "csv_output.h"
 #include "html_output.h"
@@ -63,6 +64,17 @@ int main(int argc, char** argv) {
         return completed;
     }
     std::string problem;
+    if (options.mode != Mode::figures) {
+        std::string text;
+        const bool shown = options.mode == Mode::code
+                               ? show_code(options, text, problem)
+                               : show_disassembly(options, output_width(), text, problem);
+        if (!shown) {
+            return fail(problem);
+        }
+        std::fputs(text.c_str(), stdout);
+        return completed;
+    }
     for (const auto& [path, render] : outputs(options)) {
         if (!check_output_path(path, problem)) {
             return fail(problem);
@@ -115,7 +127,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    const Comparison comparison = compare(std::move(session), std::move(programs));
+    // After the runs, so that a run that fails is reported without waiting for objdump.
+    CodeComparison code = read_code_comparison(programs);
+    Comparison comparison = compare(std::move(session), std::move(programs));
+    const std::vector<std::string> notes = code_notes(code, comparison.programs);
+    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
+    comparison.code = std::move(code);
     std::fputs(render_text(comparison).c_str(), stdout);
     std::fflush(stdout);
     // One file that cannot be written does not cost the others.

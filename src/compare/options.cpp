@@ -38,6 +38,8 @@ bool read_seconds(const std::string& text, double& seconds) {
 std::string usage() {
     return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--json FILE] [--csv FILE]\n"
            "                       [--svg FILE] [--html FILE] BASELINE CANDIDATE [MORE ...]\n"
+           "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
+           "       ccbench-compare --disasm FUNCTION BASELINE CANDIDATE\n"
            "\n"
            "Runs each executable N times in alternating rounds, checks every report, and prints\n"
            "each figure's median with its range, each candidate's ratio to the baseline (the\n"
@@ -55,16 +57,22 @@ std::string usage() {
            "  --svg FILE         also draw the ratios as a chart (SVG)\n"
            "  --html FILE        also write the comparison as one self-contained page\n"
            "  --load FILE        a saved baseline in place of an executable\n"
+           "  --code             instead of running them, show each kernel function's code:\n"
+           "                     size, instructions, vector width, calls, whether it is the same\n"
+           "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
+           "                     both executables side by side\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
-           "or printed no valid report, or a file could not be read or written; 2 for bad usage.\n";
+           "or printed no valid report, or a file could not be read or written (or its code, or\n"
+           "the function asked for, not found); 2 for bad usage.\n";
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
     Options& options = parsed.options;
     bool only_paths = false;
+    std::vector<std::string> figures_options;  // given, and meaningful only for the figures
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (only_paths || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -79,6 +87,14 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             options.help = true;
             continue;
         }
+        if (argument == "--code") {
+            if (options.mode == Mode::disassembly) {
+                parsed.error = "--code and --disasm cannot be combined";
+                return parsed;
+            }
+            options.mode = Mode::code;
+            continue;
+        }
         std::string name = argument;
         std::string value;
         bool has_value = false;
@@ -89,7 +105,7 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             has_value = true;
         }
         if (name != "--runs" && name != "--timeout" && name != "--json" && name != "--csv" &&
-            name != "--svg" && name != "--html" && name != "--load") {
+            name != "--svg" && name != "--html" && name != "--load" && name != "--disasm") {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
@@ -100,7 +116,21 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             }
             value = arguments[++i];
         }
-        if (name == "--runs") {
+        if (name != "--disasm") {
+            figures_options.push_back(name);
+        }
+        if (name == "--disasm") {
+            if (options.mode == Mode::code) {
+                parsed.error = "--code and --disasm cannot be combined";
+                return parsed;
+            }
+            if (value.empty()) {
+                parsed.error = "--disasm needs a function name";
+                return parsed;
+            }
+            options.mode = Mode::disassembly;
+            options.function = value;
+        } else if (name == "--runs") {
             if (!read_runs(value, options.runs)) {
                 parsed.error = "--runs needs a whole number from 1 to " +
                                std::to_string(largest_runs) + ", not \"" + value + "\"";
@@ -126,6 +156,16 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
         } else {
             options.sources.push_back({value, true});
         }
+    }
+    if (!options.help && options.mode != Mode::figures && !figures_options.empty()) {
+        parsed.error = figures_options.front() + " goes with a comparison of figures, not with " +
+                       (options.mode == Mode::code ? "--code" : "--disasm");
+        return parsed;
+    }
+    if (!options.help && options.mode == Mode::disassembly && options.sources.size() != 2) {
+        parsed.error = "--disasm shows two executables side by side: give a baseline and a "
+                       "candidate";
+        return parsed;
     }
     if (!options.help && options.sources.size() < 2) {
         parsed.error = options.sources.empty()

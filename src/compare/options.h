@@ -26,7 +26,13 @@ struct Source {
     bool saved = false;  // given with --load
 };
 
+// What the tool shows: the figures of runs side by side (the default), the kernels' code
+// (--code), or one function's disassembly (--disasm NAME).
+enum class Mode { figures, code, disassembly };
+
 struct Options {
+    Mode mode = Mode::figures;
+    std::string function;  // the function --disasm shows
     unsigned runs = default_runs;
     double timeout_seconds = default_timeout_seconds;
     std::string json_path;  // empty: no JSON file

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "code_table.h"
 #include "header.h"
 #include "text_layout.h"
 
@@ -31,6 +32,13 @@ std::string paired_heading(const CandidateComparison& candidate) {
     return "per round";
 }
 
+// Whether the figures table gets its code column: the code of some executable could be read.
+bool shows_code(const Comparison& comparison) {
+    const std::vector<ExecutableCode>& executables = comparison.code.executables;
+    return std::any_of(executables.begin(), executables.end(),
+                       [](const ExecutableCode& executable) { return executable.problem.empty(); });
+}
+
 std::string figures_table(const Comparison& comparison, const std::vector<std::string>& names) {
     std::vector<Align> aligns = {Align::left};
     std::vector<std::pair<std::size_t, std::string>> titles;
@@ -45,6 +53,12 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
         heading.insert(heading.end(),
                        {"ratio", paired_heading(candidate), "p (Holm)", "verdict"});
         aligns.insert(aligns.end(), {Align::right, Align::right, Align::right, Align::left});
+    }
+    const bool code = shows_code(comparison);
+    if (code) {
+        titles.push_back({aligns.size(), "code"});
+        heading.push_back("bytes");
+        aligns.push_back(Align::right);
     }
     std::vector<std::vector<std::string>> rows = {heading};
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -64,6 +78,9 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
                               : "-");
             row.push_back(format_p(compared.adjusted_p_value));
             row.push_back(verdict_text(compared.verdict));
+        }
+        if (code) {
+            row.push_back(label_code_text(comparison.code, label));
         }
         rows.push_back(row);
     }
@@ -171,6 +188,14 @@ std::string render_tables(const Comparison& comparison) {
             format_p(family_error) + ", which keeps the chance of any false verdict in a table at " +
             format_percent(family_error) + ".",
         text_width, "", "");
+    if (shows_code(comparison)) {
+        text += wrap("code bytes: each executable's machine code for the row, the timed kernel and "
+                     "the functions it runs (ccbench-compare --code shows them); = after a "
+                     "candidate's: its code is the baseline's, byte for byte apart from addresses, "
+                     "so a difference in the row's figures comes from noise or from where the code "
+                     "lies, not from the code; - where the code could not be read.",
+                     text_width, "", "");
+    }
     text += "\n";
     text += wrap("net of the counter reading (an estimate): each median minus the median cost of "
                  "one reading, " +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -69,9 +70,8 @@ bool parse_instruction(std::string_view line, Instruction& instruction) {
     std::string_view rest = line.substr(colon + 2);
     const std::size_t note = rest.find(" #");
     if (note != std::string_view::npos) {
-        std::uint64_t address = 0;
-        std::uint64_t offset = 0;
-        parse_address_and_symbol(rest.substr(note + 2), address, instruction.reference, offset);
+        parse_address_and_symbol(rest.substr(note + 2), instruction.reference_address,
+                                 instruction.reference, instruction.reference_offset);
         rest = rest.substr(0, note);
     }
     rest = trim(rest);
@@ -92,6 +92,73 @@ bool parse_instruction(std::string_view line, Instruction& instruction) {
 
 bool is_jump(const std::string& mnemonic) {
     return mnemonic.size() >= 2 && mnemonic[0] == 'j';
+}
+
+bool starts_with(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
+}
+
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The operands of an AT&T instruction, split at the commas outside parentheses:
+// "0x8(%rax,%rbx,4),%xmm0" is "0x8(%rax,%rbx,4)" and "%xmm0".
+std::vector<std::string_view> split_operands(std::string_view operands) {
+    std::vector<std::string_view> result;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        depth += operands[i] == '(' ? 1 : operands[i] == ')' ? -1 : 0;
+        if (operands[i] == ',' && depth == 0) {
+            result.push_back(operands.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < operands.size()) {
+        result.push_back(operands.substr(start));
+    }
+    return result;
+}
+
+// Floating point on one element, and moves of one element between general and vector registers.
+// Integer vector instructions start with "p" whatever their ending ("pminsd" is packed), and a
+// broadcast fills every element from one ("vbroadcastsd").
+bool is_scalar(std::string_view mnemonic) {
+    if (mnemonic == "movd" || mnemonic == "movq") {
+        return true;
+    }
+    if (starts_with(mnemonic, "p") || starts_with(mnemonic, "broadcast")) {
+        return false;
+    }
+    if (ends_with(mnemonic, "ss") || ends_with(mnemonic, "sd")) {
+        return true;
+    }
+    // Conversions to or from one element: "cvtsi2sdl", "cvttsd2si", "cvtsd2ss".
+    return starts_with(mnemonic, "cvt") &&
+           (mnemonic.find("2sd") != std::string_view::npos ||
+            mnemonic.find("2ss") != std::string_view::npos ||
+            mnemonic.find("sd2") != std::string_view::npos ||
+            mnemonic.find("ss2") != std::string_view::npos);
+}
+
+// Scalar code clears a register with "pxor %xmm0,%xmm0" and copies one with "movapd %xmm1,%xmm0".
+bool is_idiom(std::string_view mnemonic, const std::vector<std::string_view>& operands) {
+    const bool all_registers = std::all_of(operands.begin(), operands.end(), [](std::string_view operand) {
+        return !operand.empty() && operand[0] == '%';
+    });
+    if (!all_registers || operands.empty()) {
+        return false;
+    }
+    if (starts_with(mnemonic, "movap") || starts_with(mnemonic, "movup") ||
+        starts_with(mnemonic, "movdq")) {
+        return true;
+    }
+    const bool clears = mnemonic == "pxor" || mnemonic == "xorps" || mnemonic == "xorpd" ||
+                        mnemonic == "pxord" || mnemonic == "pxorq";
+    return clears && std::all_of(operands.begin(), operands.end(), [&](std::string_view operand) {
+               return operand == operands[0];
+           });
 }
 
 }  // namespace
@@ -145,7 +212,35 @@ std::string base_name(std::string_view name) {
             }
         }
     }
+    // Only a template function's name starts with its return type ("char* write_group<int>"):
+    // up to the last space outside brackets, unless that space is part of "operator new".
+    if (!name.empty() && name.back() == '>') {
+        int depth = 0;
+        for (std::size_t i = name.size(); i-- > 0;) {
+            const char c = name[i];
+            if (c == ')' || c == '>' || c == ']' || c == '}') {
+                ++depth;
+            } else if (c == '(' || c == '<' || c == '[' || c == '{') {
+                depth = depth > 0 ? depth - 1 : 0;
+            } else if (c == ' ' && depth == 0 && !ends_with(name.substr(0, i), "operator")) {
+                name.remove_prefix(i + 1);
+                break;
+            }
+        }
+    }
     return std::string(name);
+}
+
+std::string clone_suffix(std::string_view name) {
+    // "f(int) [clone .constprop.0] [clone .isra.0]" is the clone ".constprop.0.isra.0".
+    std::string suffix;
+    for (std::size_t at = name.find(" [clone "); at != std::string_view::npos;
+         at = name.find(" [clone ", at + 1)) {
+        const std::size_t start = at + 8;
+        const std::size_t end = name.find(']', start);
+        suffix += std::string(name.substr(start, end == std::string_view::npos ? end : end - start));
+    }
+    return suffix;
 }
 
 const Function* find_function(const std::vector<Function>& functions, std::string_view name) {
@@ -203,4 +298,27 @@ bool in_loop(const Function& function, std::uint64_t address) {
         }
     }
     return false;
+}
+
+unsigned vector_width(const Instruction& instruction) {
+    unsigned width = 0;
+    for (const auto& [prefix, bits] : {std::pair<std::string_view, unsigned>{"%xmm", 128},
+                                       {"%ymm", 256},
+                                       {"%zmm", 512}}) {
+        if (instruction.operands.find(prefix) != std::string::npos) {
+            width = std::max(width, bits);
+        }
+    }
+    if (width == 0) {
+        return 0;
+    }
+    // The AVX forms ("vaddpd", "vmovsd") are the same operations as their SSE originals.
+    std::string_view mnemonic = instruction.mnemonic;
+    if (mnemonic.size() > 1 && mnemonic[0] == 'v') {
+        mnemonic.remove_prefix(1);
+    }
+    if (is_scalar(mnemonic) || is_idiom(mnemonic, split_operands(instruction.operands))) {
+        return 0;
+    }
+    return width;
 }

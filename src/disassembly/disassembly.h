@@ -19,6 +19,9 @@ struct Instruction {
     // The symbol objdump's note names for an address the instruction computes or loads
     // ("lea 0x1a2(%rip),%rcx  # 1240 <compare_elements(...)>"), without offset; empty if none.
     std::string reference;
+    // That address, and its offset into the symbol named (0 at its start).
+    std::uint64_t reference_address = 0;
+    std::uint64_t reference_offset = 0;
 };
 
 struct Function {
@@ -30,9 +33,15 @@ struct Function {
 // Every symbol objdump printed a block for, in address order.
 std::vector<Function> parse_disassembly(std::string_view objdump_text);
 
-// The function's name without parameter list or clone suffix: "call_direct",
-// "DerivedCounter::step_virtual", "quick_sort_range" for "quick_sort_range(...) [clone .part.0]".
+// The function's name without parameter list, clone suffix or the return type that a template
+// function's name starts with: "call_direct", "DerivedCounter::step_virtual", "quick_sort_range"
+// for "quick_sort_range(...) [clone .part.0]", "(anonymous namespace)::run_passes<int>" for
+// "int (anonymous namespace)::run_passes<int>(int*, unsigned int)".
 std::string base_name(std::string_view name);
+
+// The clone suffix of a function's name (".cold", ".part.0", ".constprop.0.isra.0"), or empty for
+// the function itself.
+std::string clone_suffix(std::string_view name);
 
 // The function whose name is exactly `name`, or whose base name is `name` and which is not a
 // clone; null when there is none.
@@ -53,6 +62,15 @@ struct Call {
 // The calls a function makes: every call instruction, and every jump that leaves the function
 // for the start of another symbol (a tail call).
 std::vector<Call> calls_of(const Function& function);
+
+// The width in bits of a vector instruction's widest register (128 for %xmm, 256 for %ymm, 512
+// for %zmm), or 0 for any other instruction. A vector instruction works on packed data: packed
+// arithmetic, logic, comparisons, shuffles, conversions, and loads or stores of packed data.
+// Scalar floating point in vector registers ("addsd", "cvtsi2sd", "ucomisd", "movsd"), moves
+// between general and vector registers ("movd", "movq"), copies from one register to another
+// ("movapd %xmm0,%xmm1") and clearing a register by xor with itself ("pxor %xmm0,%xmm0") are not:
+// scalar code uses them too.
+unsigned vector_width(const Instruction& instruction);
 
 // True when `address` lies in a loop of `function`: between the target and the source of a
 // branch back within the function.

@@ -118,7 +118,8 @@ int start_process(const std::vector<std::string>& argv, const std::vector<std::s
     return 0;
 }
 
-ProcessResult finish_process(const SpawnedProcess& process, double time_limit_seconds) {
+ProcessResult finish_process(const SpawnedProcess& process, double time_limit_seconds,
+                             std::size_t kept_bytes) {
     ProcessResult result;
     pollfd streams[2] = {{process.out_fd, POLLIN, 0}, {process.err_fd, POLLIN, 0}};
     std::string* texts[2] = {&result.out, &result.err};
@@ -152,7 +153,7 @@ ProcessResult finish_process(const SpawnedProcess& process, double time_limit_se
             char chunk[4096];
             const ssize_t count = read(streams[i].fd, chunk, sizeof chunk);
             if (count > 0) {
-                const std::size_t room = capture_limit - texts[i]->size();
+                const std::size_t room = kept_bytes - std::min(kept_bytes, texts[i]->size());
                 texts[i]->append(chunk, std::min(room, static_cast<std::size_t>(count)));
             } else if (count == 0 || errno != EINTR) {
                 close(streams[i].fd);

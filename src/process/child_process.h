@@ -13,8 +13,8 @@ struct ProcessResult {
     int exit_status = -1;    // the status passed to exit, or -1 when a signal ended the process
     int signal = 0;          // the signal that ended the process, or 0
     bool timed_out = false;  // the time limit passed and the process group was killed
-    std::string out;         // what it wrote to standard output (at most capture_limit bytes)
-    std::string err;         // what it wrote to standard error (at most capture_limit bytes)
+    std::string out;         // what it wrote to standard output (at most the bytes kept)
+    std::string err;         // what it wrote to standard error (at most the bytes kept)
 };
 
 struct SpawnedProcess {
@@ -38,8 +38,10 @@ int start_process(const std::vector<std::string>& argv, const std::vector<std::s
 
 // Reads both streams to their end and waits for the process. With a time limit (seconds > 0,
 // counted from the start), the whole process group is killed with SIGKILL once the limit has
-// passed and the result is marked timed out. Closes both read ends.
-ProcessResult finish_process(const SpawnedProcess& process, double time_limit_seconds = 0.0);
+// passed and the result is marked timed out. Keeps at most `kept_bytes` of each stream (a
+// disassembly can run to megabytes). Closes both read ends.
+ProcessResult finish_process(const SpawnedProcess& process, double time_limit_seconds = 0.0,
+                             std::size_t kept_bytes = capture_limit);
 
 // The monotonic clock in seconds, the clock of started_at and of the time limit.
 double monotonic_seconds();

@@ -62,6 +62,19 @@ TEST(Options, AfterTwoDashesEverythingIsAPath) {
     EXPECT_EQ(parsed.options.sources[1].path, "-x");
 }
 
+TEST(Options, CodeAndDisasmChooseWhatIsShown) {
+    EXPECT_EQ(parse_options({"a", "b"}).options.mode, Mode::figures);
+    const ParsedOptions code = parse_options({"a", "--code", "b", "c"});
+    ASSERT_EQ(code.error, "");
+    EXPECT_EQ(code.options.mode, Mode::code);
+    EXPECT_EQ(code.options.sources.size(), 3u);
+    const ParsedOptions disasm = parse_options({"--disasm=TreeNode::~TreeNode", "a", "b"});
+    ASSERT_EQ(disasm.error, "");
+    EXPECT_EQ(disasm.options.mode, Mode::disassembly);
+    EXPECT_EQ(disasm.options.function, "TreeNode::~TreeNode");
+    EXPECT_EQ(parse_options({"--disasm", "--code", "a", "b"}).options.function, "--code");
+}
+
 TEST(Options, HelpNeedsNoExecutables) {
     const ParsedOptions parsed = parse_options({"--help"});
     EXPECT_EQ(parsed.error, "");

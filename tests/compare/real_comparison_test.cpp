@@ -32,6 +32,7 @@ struct Pair {
     std::string candidate_name;
     std::string baseline_compiler;   // part of its .comment
     std::string candidate_compiler;
+    bool code = false;  // the executables hold the kernels' code: the table has a code column
 };
 
 std::vector<std::string> words(const std::string& line) {
@@ -129,10 +130,19 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
         const auto label_rows = rows(out, label);
         ASSERT_EQ(label_rows.size(), 2u) << label << "\n" << out;
         // label, two medians with ranges, ratio, per-round ratio [low, high], p, verdict (too few
-        // runs for any other than "no clear difference")
-        EXPECT_EQ(label_rows[0].size(), 13u) << label;
-        EXPECT_EQ(std::vector<std::string>(label_rows[0].end() - 3, label_rows[0].end()),
+        // runs for any other than "no clear difference"), and with the code the bytes of each
+        // build's code for the row ("94/81")
+        EXPECT_EQ(label_rows[0].size(), pair.code ? 14u : 13u) << label;
+        const auto verdict_end = label_rows[0].end() - (pair.code ? 1 : 0);
+        EXPECT_EQ(std::vector<std::string>(verdict_end - 3, verdict_end),
                   (std::vector<std::string>{"no", "clear", "difference"}));
+        if (pair.code) {
+            const std::string cell = label_rows[0].back();
+            const std::size_t slash = cell.find('/');
+            ASSERT_NE(slash, std::string::npos) << cell;
+            EXPECT_GT(std::stoul(cell.substr(0, slash)), 0u) << cell;
+            EXPECT_GT(std::stoul(cell.substr(slash + 1)), 0u) << cell;
+        }
         // label, two net figures with intervals, net ratio
         EXPECT_EQ(label_rows[1].size(), 8u) << label;
     }
@@ -154,20 +164,27 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
         }
         EXPECT_EQ(executable.find("figures")->array.size(), 11u);
         EXPECT_FALSE(executable.find("command_lines")->array.empty());
+        const JsonValue& code = *executable.find("code");
+        EXPECT_EQ(code.find("problem")->string.empty(), pair.code) << code.find("problem")->string;
+        EXPECT_EQ(code.find("labels")->array.size(), pair.code ? 11u : 0u);
     }
+    // Without the code, a note says why.
+    EXPECT_EQ(out.find("no code sizes for") == std::string::npos, pair.code) << out;
     EXPECT_EQ(executables[0].find("path")->string, pair.baseline);
     EXPECT_EQ(executables[1].find("path")->string, pair.candidate);
     const std::vector<JsonValue>& comparisons = root.find("comparisons")->array;
     ASSERT_EQ(comparisons.size(), 1u);
     EXPECT_TRUE(comparisons[0].find("paired")->boolean);
     EXPECT_EQ(comparisons[0].find("rows")->array.size(), 11u);
+    EXPECT_EQ(comparisons[0].find("rows")->array[0].find("same_code")->type,
+              pair.code ? JsonValue::Type::boolean : JsonValue::Type::null);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, RealComparison,
     ::testing::Values(Pair{"FirstAndSecondBuild", FIRST_PROGRAM, SECOND_PROGRAM, "first", "second",
-                           "GCC:", "clang version"},
-                      Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", ""}),
+                           "GCC:", "clang version", true},
+                      Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", "", false}),
     [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
 
 }  // namespace

@@ -269,7 +269,20 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"MissingValue", {"GOOD", "GOOD", "--json"}, "--json needs a value"},
         Usage{"EmptyFileName", {"--csv=", "GOOD", "GOOD"}, "--csv needs a file name"},
         Usage{"EmptyChartName", {"--svg=", "GOOD", "GOOD"}, "--svg needs a file name"},
-        Usage{"MissingPageName", {"GOOD", "GOOD", "--html"}, "--html needs a value"}),
+        Usage{"MissingPageName", {"GOOD", "GOOD", "--html"}, "--html needs a value"},
+        Usage{"CodeWithRuns", {"--code", "--runs", "3", "GOOD", "GOOD"},
+              "--runs goes with a comparison of figures, not with --code"},
+        Usage{"DisasmWithJson", {"--disasm", "find_min", "--json=x", "GOOD", "GOOD"},
+              "--json goes with a comparison of figures, not with --disasm"},
+        Usage{"CodeOfASavedBaseline", {"--code", "--load", "saved.json", "GOOD"},
+              "--load goes with a comparison of figures, not with --code"},
+        Usage{"CodeAndDisasm", {"--code", "--disasm", "find_min", "GOOD", "GOOD"},
+              "--code and --disasm cannot be combined"},
+        Usage{"DisasmOfThree", {"--disasm", "find_min", "GOOD", "GOOD", "GOOD"},
+              "--disasm shows two executables side by side: give a baseline and a candidate"},
+        Usage{"DisasmWithoutName", {"GOOD", "GOOD", "--disasm"}, "--disasm needs a value"},
+        Usage{"CodeOfOne", {"--code", "GOOD"},
+              "only one executable given; a comparison needs a baseline and a candidate"}),
     [](const ::testing::TestParamInfo<Usage>& info) { return info.param.name; });
 
 TEST_F(Tool, HelpPrintsTheUsage) {

@@ -1,0 +1,66 @@
+// The code each executable holds for the kernels' functions, side by side: plain data, read once
+// and shown by every rendering (the --code tables, the code column of the figures, the JSON).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report_format.h"
+
+// One piece of a function's code: the function itself, or a part a compiler split off or
+// specialised (".cold", ".part.0", ".constprop.0", ".isra.0").
+struct PartCode {
+    std::string name;            // as objdump names it, with parameter list and clone suffix
+    std::string clone;           // the clone suffix (".cold"); empty for the function itself
+    std::uint64_t bytes = 0;     // its size from the symbol table, without padding
+    std::size_t instructions = 0;
+    unsigned vector_bits = 0;    // widest vector register of its vector instructions; 0: none
+};
+
+// The calls of one callee from a function, every part included.
+struct CallSites {
+    std::string callee;   // base name, "@plt" dropped ("qsort", "operator delete"); empty for
+                          // calls through a register or memory (a virtual call)
+    unsigned sites = 0;       // call instructions and tail jumps
+    unsigned tail_sites = 0;  // of those, jumps that leave the function for the callee
+};
+
+struct FunctionCode {
+    // The function first, if it has a copy of its own, then its other parts in address order.
+    // Empty when the executable has no code of its own for it: the compiler inlined it into every
+    // caller (or dropped it unused).
+    std::vector<PartCode> parts;
+    std::uint64_t bytes = 0;        // of all parts
+    std::size_t instructions = 0;   // of all parts
+    unsigned vector_bits = 0;       // the widest of all parts
+    std::vector<CallSites> calls;   // in the order of their first call; jumps into its own parts
+                                    // are not calls
+};
+
+// The code one report label's timed span runs in one executable: the timed kernel and every
+// function of the executable it reaches by direct calls and jumps, or by taking its address, and
+// for "vinc" the virtual function its calls reach.
+struct LabelCode {
+    std::uint64_t bytes = 0;             // of all those functions, every part included
+    std::vector<std::string> functions;  // their base names, the timed kernel first
+};
+
+struct ExecutableCode {
+    std::string problem;                 // why the code could not be read; empty when it was
+    std::vector<FunctionCode> functions; // one per CodeComparison::functions entry
+    std::array<LabelCode, label_count> labels{};
+};
+
+struct CodeComparison {
+    std::vector<std::string> functions;       // the rows: the kernels' functions by base name
+    std::vector<ExecutableCode> executables;  // per executable, baseline first; empty when the
+                                              // code was not looked at
+    // Per executable, whether its code is the same as the baseline's (same_code.h), per function
+    // and per label: all parts present in both, each the same code. The baseline's own entries
+    // are false.
+    std::vector<std::vector<bool>> same_functions;
+    std::vector<std::array<bool, label_count>> same_labels;
+};

@@ -1,0 +1,166 @@
+#include "code_summary.h"
+
+#include <algorithm>
+
+#include "kernel_functions.h"
+#include "same_code.h"
+
+namespace {
+
+std::string callee_name(const std::string& target) {
+    std::string name = target;
+    const std::string plt = "@plt";
+    if (name.size() > plt.size() && name.compare(name.size() - plt.size(), plt.size(), plt) == 0) {
+        name.erase(name.size() - plt.size());
+    }
+    return base_name(name);
+}
+
+bool is_plt(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, "@plt") == 0;
+}
+
+// The function itself first, then its clones in address order.
+std::vector<std::size_t> ordered_parts(const ProgramCode& code, const std::string& name) {
+    std::vector<std::size_t> parts = function_parts(code, name);
+    std::stable_partition(parts.begin(), parts.end(), [&](std::size_t index) {
+        return clone_suffix(code.functions[index].name).empty();
+    });
+    return parts;
+}
+
+FunctionCode function_code(const ProgramCode& code, const std::string& name) {
+    FunctionCode result;
+    for (const std::size_t index : ordered_parts(code, name)) {
+        const Function& function = code.functions[index];
+        PartCode part;
+        part.name = function.name;
+        part.clone = clone_suffix(function.name);
+        part.bytes = code.sizes[index];
+        part.instructions = function.instructions.size();
+        for (const Instruction& instruction : function.instructions) {
+            part.vector_bits = std::max(part.vector_bits, vector_width(instruction));
+        }
+        result.bytes += part.bytes;
+        result.instructions += part.instructions;
+        result.vector_bits = std::max(result.vector_bits, part.vector_bits);
+        for (const Call& call : calls_of(function)) {
+            const std::string callee = call.indirect ? "" : callee_name(call.target);
+            if (call.tail && callee == name) {
+                continue;  // into a part of its own, such as its .cold part
+            }
+            auto sites = std::find_if(result.calls.begin(), result.calls.end(),
+                                      [&](const CallSites& each) { return each.callee == callee; });
+            if (sites == result.calls.end()) {
+                result.calls.push_back({callee, 0, 0});
+                sites = result.calls.end() - 1;
+            }
+            ++sites->sites;
+            sites->tail_sites += call.tail ? 1 : 0;
+        }
+        result.parts.push_back(std::move(part));
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<std::string> functions_run(const ProgramCode& code, const std::string& kernel,
+                                       const std::string& reached_at_run_time) {
+    std::vector<std::string> reached;
+    std::vector<std::string> queue = {kernel};
+    if (!reached_at_run_time.empty()) {
+        queue.push_back(reached_at_run_time);
+    }
+    while (!queue.empty()) {
+        const std::string name = queue.front();
+        queue.erase(queue.begin());
+        if (std::find(reached.begin(), reached.end(), name) != reached.end()) {
+            continue;
+        }
+        const std::vector<std::size_t> parts = function_parts(code, name);
+        if (parts.empty()) {
+            continue;
+        }
+        reached.push_back(name);
+        for (const std::size_t index : parts) {
+            for (const Instruction& instruction : code.functions[index].instructions) {
+                if (!instruction.target.empty() && !is_plt(instruction.target)) {
+                    queue.push_back(base_name(instruction.target));
+                }
+                if (!instruction.reference.empty() && instruction.reference_offset == 0) {
+                    queue.push_back(base_name(instruction.reference));
+                }
+            }
+        }
+    }
+    return reached;
+}
+
+bool same_function(const ProgramCode& first, const ProgramCode& second, const std::string& name) {
+    const std::vector<std::size_t> first_parts = function_parts(first, name);
+    const std::vector<std::size_t> second_parts = function_parts(second, name);
+    if (first_parts.empty() || first_parts.size() != second_parts.size()) {
+        return false;
+    }
+    for (const std::size_t a : first_parts) {
+        const auto b = std::find_if(second_parts.begin(), second_parts.end(), [&](std::size_t index) {
+            return second.functions[index].name == first.functions[a].name;
+        });
+        if (b == second_parts.end() || !same_code(first, a, second, *b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CodeComparison summarise_code(const std::vector<const ProgramCode*>& programs,
+                              const std::vector<std::string>& problems) {
+    CodeComparison comparison;
+    comparison.functions = kernel_functions;
+    std::vector<std::array<std::vector<std::string>, label_count>> runs(programs.size());
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        ExecutableCode executable;
+        const ProgramCode* code = programs[p];
+        if (code == nullptr) {
+            executable.problem = problems[p].empty() ? "its code was not read" : problems[p];
+        } else {
+            for (const std::string& name : comparison.functions) {
+                executable.functions.push_back(function_code(*code, name));
+            }
+            for (std::size_t label = 0; label < label_count; ++label) {
+                LabelCode& label_code = executable.labels[label];
+                label_code.functions = functions_run(*code, label_kernels[label].kernel,
+                                                     label_kernels[label].reached_at_run_time);
+                for (const std::string& name : label_code.functions) {
+                    for (const std::size_t index : function_parts(*code, name)) {
+                        label_code.bytes += code->sizes[index];
+                    }
+                }
+            }
+        }
+        comparison.executables.push_back(std::move(executable));
+    }
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::vector<bool> functions(comparison.functions.size(), false);
+        std::array<bool, label_count> labels{};
+        if (p > 0 && programs[0] != nullptr && programs[p] != nullptr) {
+            for (std::size_t f = 0; f < functions.size(); ++f) {
+                functions[f] = same_function(*programs[0], *programs[p], comparison.functions[f]);
+            }
+            for (std::size_t label = 0; label < label_count; ++label) {
+                std::vector<std::string> mine = comparison.executables[p].labels[label].functions;
+                std::vector<std::string> base = comparison.executables[0].labels[label].functions;
+                std::sort(mine.begin(), mine.end());
+                std::sort(base.begin(), base.end());
+                labels[label] = !base.empty() && mine == base &&
+                                std::all_of(base.begin(), base.end(), [&](const std::string& name) {
+                                    return same_function(*programs[0], *programs[p], name);
+                                });
+            }
+        }
+        comparison.same_functions.push_back(std::move(functions));
+        comparison.same_labels.push_back(labels);
+    }
+    return comparison;
+}

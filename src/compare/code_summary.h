@@ -1,0 +1,26 @@
+// The code comparison of a set of executables: each kernel function's parts, sizes, instruction
+// counts, vector width and calls, what each label's timed span runs, and which code is the same
+// as the baseline's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "code_comparison.h"
+#include "program_code.h"
+
+// `programs` per executable, the baseline first: its code, or null where it could not be read,
+// with `problems` saying why (an entry per executable; empty where it was read).
+CodeComparison summarise_code(const std::vector<const ProgramCode*>& programs,
+                              const std::vector<std::string>& problems);
+
+// The executable's functions that the timed span of a label starting at `kernel` runs (their base
+// names, `kernel` first): everything it reaches by direct calls, jumps or by taking an address,
+// from `kernel` and from `reached_at_run_time` (if not empty), functions of the executable only
+// (not the PLT).
+std::vector<std::string> functions_run(const ProgramCode& code, const std::string& kernel,
+                                       const std::string& reached_at_run_time);
+
+// Whether two executables hold the same code for the function `name`: the same parts, each the
+// same code. False when either has none.
+bool same_function(const ProgramCode& first, const ProgramCode& second, const std::string& name);

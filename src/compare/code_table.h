@@ -1,0 +1,28 @@
+// `ccbench-compare --code` as text: the executables, a table of each kernel function's size,
+// instruction count and vector width per executable with whether its code is the same as the
+// baseline's, and a table of the calls each makes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "code_comparison.h"
+#include "comparison_input.h"
+
+// The two tables with their legends.
+std::string render_code_tables(const CodeComparison& code, const std::vector<std::string>& names);
+
+// The header (each executable with its compilers and flags) and the tables.
+std::string render_code_text(const CodeComparison& code, const std::vector<Program>& programs);
+
+// "128-bit", or "none" for a function without vector instructions.
+std::string vector_text(unsigned bits);
+
+// The calls of a function: "increment", "indirect", "qsort (tail)",
+// "TreeNode::~TreeNode x2, operator delete x3"; "none"; "inlined" when it has no code of its own.
+std::string calls_text(const FunctionCode& function);
+
+// The code cell of a label in the figures table: each executable's bytes for the label, "/"
+// between them, "=" after a candidate's whose code is the same as the baseline's, "-" for an
+// executable whose code was not read ("94/81", "4/4=").
+std::string label_code_text(const CodeComparison& code, std::size_t label);

@@ -1,0 +1,142 @@
+#include "elf_file.h"
+
+#include <elf.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// A symbol table of more symbols than this is not read: an executable of this project has a few
+// hundred, the largest programs some hundred thousand.
+constexpr std::uint64_t largest_symbol_table = std::uint64_t{1} << 28;
+
+bool read_at(const ElfFile& elf, std::uint64_t offset, std::uint64_t size, void* into) {
+    if (offset > elf.file_size || size > elf.file_size - offset) {
+        return false;
+    }
+    std::ifstream file(elf.path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(offset));
+    file.read(static_cast<char*>(into), static_cast<std::streamsize>(size));
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+ElfFile read_elf(const std::string& path) {
+    ElfFile elf;
+    elf.path = path;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
+        elf.problem = "cannot be opened";
+        return elf;
+    }
+    elf.file_size = static_cast<std::uint64_t>(file.tellg());
+    file.close();
+    Elf64_Ehdr header{};
+    if (!read_at(elf, 0, sizeof header, &header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+        elf.problem = "not an ELF file";
+        return elf;
+    }
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
+        header.e_shentsize != sizeof(Elf64_Shdr)) {
+        elf.problem = "not a 64-bit little-endian ELF file";
+        return elf;
+    }
+    elf.type = header.e_type;
+    elf.machine = header.e_machine;
+    std::uint64_t count = header.e_shnum;
+    std::uint64_t names_index = header.e_shstrndx;
+    Elf64_Shdr first{};
+    if (header.e_shoff != 0 && (count == 0 || names_index == SHN_XINDEX)) {
+        // Many sections: the real count and index live in the first section header.
+        if (!read_at(elf, header.e_shoff, sizeof first, &first)) {
+            elf.problem = "its section headers lie outside the file";
+            return elf;
+        }
+        count = count == 0 ? first.sh_size : count;
+        names_index = names_index == SHN_XINDEX ? first.sh_link : names_index;
+    }
+    if (count == 0 || count > elf.file_size / sizeof(Elf64_Shdr) || names_index >= count) {
+        elf.problem = "it has no readable section headers";
+        return elf;
+    }
+    std::vector<Elf64_Shdr> headers(count);
+    if (!read_at(elf, header.e_shoff, count * sizeof(Elf64_Shdr), headers.data())) {
+        elf.problem = "its section headers lie outside the file";
+        return elf;
+    }
+    for (const Elf64_Shdr& each : headers) {
+        ElfSection section;
+        section.type = each.sh_type;
+        section.flags = each.sh_flags;
+        section.address = each.sh_addr;
+        section.offset = each.sh_offset;
+        section.size = each.sh_size;
+        section.link = each.sh_link;
+        elf.sections.push_back(section);
+    }
+    std::string names;
+    // Section names take a few hundred bytes; a larger table is a damaged file.
+    if (!read_section(elf, elf.sections[names_index], names, std::uint64_t{1} << 24)) {
+        elf.problem = "its section names cannot be read";
+        elf.sections.clear();
+        return elf;
+    }
+    for (std::size_t i = 0; i < elf.sections.size(); ++i) {
+        if (headers[i].sh_name < names.size()) {
+            elf.sections[i].name = names.c_str() + headers[i].sh_name;
+        }
+    }
+    return elf;
+}
+
+const ElfSection* find_section(const ElfFile& file, const std::string& name) {
+    for (const ElfSection& section : file.sections) {
+        if (section.name == name) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+bool read_section(const ElfFile& file, const ElfSection& section, std::string& data,
+                  std::uint64_t limit) {
+    if (section.type == SHT_NOBITS || section.size > limit) {
+        return false;
+    }
+    data.assign(section.size, '\0');
+    return read_at(file, section.offset, section.size, data.data());
+}
+
+bool read_symbols(const ElfFile& file, std::vector<ElfSymbol>& symbols) {
+    symbols.clear();
+    for (const ElfSection& table : file.sections) {
+        if (table.type != SHT_SYMTAB) {
+            continue;
+        }
+        std::string entries;
+        std::string names;
+        if (table.link >= file.sections.size() ||
+            !read_section(file, table, entries, largest_symbol_table) ||
+            !read_section(file, file.sections[table.link], names, largest_symbol_table)) {
+            return false;
+        }
+        for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= entries.size(); at += sizeof(Elf64_Sym)) {
+            Elf64_Sym entry{};
+            std::memcpy(&entry, entries.data() + at, sizeof entry);
+            ElfSymbol symbol;
+            if (entry.st_name < names.size()) {
+                symbol.name = names.c_str() + entry.st_name;
+            }
+            symbol.value = entry.st_value;
+            symbol.size = entry.st_size;
+            symbol.type = static_cast<unsigned char>(ELF64_ST_TYPE(entry.st_info));
+            symbol.section = entry.st_shndx;
+            symbols.push_back(std::move(symbol));
+        }
+        return true;
+    }
+    return false;
+}

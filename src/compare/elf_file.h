@@ -1,0 +1,50 @@
+// An ELF file read directly: its header, its section headers, a section's contents and the static
+// symbol table. What the build record and the code tables need, and no more: 64-bit
+// little-endian files only (x86-64), no relocation, no dynamic symbols.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ElfSection {
+    std::string name;
+    std::uint32_t type = 0;     // SHT_PROGBITS, SHT_SYMTAB, SHT_NOBITS, ...
+    std::uint64_t flags = 0;    // SHF_ALLOC, SHF_EXECINSTR, ...
+    std::uint64_t address = 0;  // where it is loaded (when SHF_ALLOC is set)
+    std::uint64_t offset = 0;   // of its contents in the file
+    std::uint64_t size = 0;
+    std::uint32_t link = 0;     // of a symbol table: the index of its string table
+};
+
+struct ElfSymbol {
+    std::string name;           // as stored, that is mangled
+    std::uint64_t value = 0;    // its address
+    std::uint64_t size = 0;     // in bytes; 0 where the symbol gives none
+    unsigned char type = 0;     // STT_FUNC, STT_OBJECT, ...
+    std::uint16_t section = 0;  // the index of its section; SHN_UNDEF when defined elsewhere
+};
+
+struct ElfFile {
+    std::string path;
+    std::uint64_t file_size = 0;
+    std::uint16_t type = 0;     // ET_EXEC, ET_DYN (an executable, position-independent or not),
+                                // ET_REL (an object file), ET_CORE, ...
+    std::uint16_t machine = 0;  // EM_X86_64, ...
+    std::vector<ElfSection> sections;
+    std::string problem;  // why the file could not be read as an ELF file, or empty
+};
+
+// The header and the section headers of the file at `path`.
+ElfFile read_elf(const std::string& path);
+
+// The first section of that name, or null.
+const ElfSection* find_section(const ElfFile& file, const std::string& name);
+
+// The contents of `section`, when it has any in the file and they are at most `limit` bytes.
+bool read_section(const ElfFile& file, const ElfSection& section, std::string& data,
+                  std::uint64_t limit);
+
+// The static symbol table (.symtab), the symbols in file order. False when the file has none: a
+// stripped file keeps only the dynamic symbols it exchanges with shared libraries.
+bool read_symbols(const ElfFile& file, std::vector<ElfSymbol>& symbols);

@@ -1,0 +1,73 @@
+#include "kernel_functions.h"
+
+const std::vector<std::string> kernel_functions = {
+    // "inc", "vinc": call_kernels.cpp and increment.cpp. Counter::step is inline, meant to be
+    // expanded in call_direct.
+    "call_direct",
+    "call_virtual",
+    "Counter::step",
+    "Counter::step_virtual",
+    "DerivedCounter::step_virtual",
+    "increment",
+    // "copy", "cmin": array_kernels.cpp, with the fills the driver does between measurements.
+    "copy_elements",
+    "find_min",
+    "fill_descending",
+    "fill_zero",
+    // "cisort", "cqsort", "qsort": array_sorts.cpp.
+    "insertion_sort",
+    "quick_sort",
+    "quick_sort_range",
+    "insertion_sort_range",
+    "library_sort",
+    "compare_elements",
+    // "ctsort": tree_sort.cpp, and the inline constructors of tree_node.h.
+    "tree_sort",
+    "tree_insert",
+    "TreeNode::~TreeNode",
+    "(anonymous namespace)::release_node",
+    "TreeNode::TreeNode",
+    "SmallNode::SmallNode",
+    "MediumNode::MediumNode",
+    "LargeNode::LargeNode",
+    // "cpi": pi_digits.cpp, in 32 bits (int) and 64 bits (long), and digit_groups.h.
+    "pi_digits",
+    "(anonymous namespace)::write_digits<int>",
+    "(anonymous namespace)::write_digits<long>",
+    "(anonymous namespace)::run_passes<int>",
+    "(anonymous namespace)::run_passes<long>",
+    "(anonymous namespace)::doubtful<int>",
+    "(anonymous namespace)::doubtful<long>",
+    "digit_groups::carry_into_text",
+    "digit_groups::write_group<int>",
+    "digit_groups::write_group<long>",
+    // "flops": root_search.cpp.
+    "root_search",
+    "quartic_sum",
+    "quartic",
+};
+
+std::string display_name(const std::string& function) {
+    std::string name = function;
+    const std::string unnamed = "(anonymous namespace)::";
+    for (std::size_t at = name.find(unnamed); at != std::string::npos; at = name.find(unnamed, at)) {
+        name.erase(at, unnamed.size());
+    }
+    return name;
+}
+
+const std::array<LabelKernel, label_count> label_kernels = {{
+    {"call_direct", ""},
+    // measure_vinc steps a DerivedCounter through its virtual table.
+    {"call_virtual", "DerivedCounter::step_virtual"},
+    {"copy_elements", ""},
+    {"find_min", ""},
+    {"find_min", ""},
+    {"insertion_sort", ""},
+    {"quick_sort", ""},
+    // The library's qsort calls back the comparison.
+    {"library_sort", "compare_elements"},
+    {"tree_sort", ""},
+    {"pi_digits", ""},
+    {"root_search", ""},
+}};

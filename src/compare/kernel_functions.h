@@ -1,0 +1,31 @@
+// The functions the kernels define (src/kernels), the rows of `ccbench-compare --code`, and what
+// each report label's timed span runs. ccbench-compare is this project's own tool, so it keeps
+// the list here, in one place: a kernel function added to src/kernels belongs here too.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "report_format.h"
+
+// By the name the disassembly's base_name gives them (no parameter list, no return type), in the
+// order of the report's labels: the call kernels, the array kernels with the driver's fills, the
+// array sorts, the tree sort with the node classes, the pi digits and the root search. Functions
+// declared inline or in an unnamed namespace are listed too: a compiler may keep them out of line
+// or not, and the table says which it did.
+extern const std::vector<std::string> kernel_functions;
+
+// The name a table shows: without "(anonymous namespace)::".
+std::string display_name(const std::string& function);
+
+// What a label's timed span calls, apart from what that function calls directly: the timed kernel,
+// and the function it reaches only at run time (through a virtual table or a library's callback),
+// or empty.
+struct LabelKernel {
+    const char* kernel;
+    const char* reached_at_run_time;
+};
+
+// In label order.
+extern const std::array<LabelKernel, label_count> label_kernels;
