@@ -41,9 +41,13 @@ std::string same_text(const CodeComparison& code, const std::vector<std::string>
     return text;
 }
 
-std::string sizes_table(const CodeComparison& code, const std::vector<std::string>& names) {
-    std::vector<Align> aligns = {Align::left};
-    std::vector<std::pair<std::size_t, std::string>> titles;
+}  // namespace
+
+CodeSizeCells code_size_cells(const CodeComparison& code, const std::vector<std::string>& names) {
+    CodeSizeCells cells;
+    std::vector<Align>& aligns = cells.aligns;
+    aligns.push_back(Align::left);
+    std::vector<std::pair<std::size_t, std::string>>& titles = cells.titles;
     std::vector<std::string> heading = {"function"};
     for (std::size_t program = 0; program < code.executables.size(); ++program) {
         titles.push_back({aligns.size(), names[program] + (program == 0 ? " (baseline)" : "")});
@@ -52,7 +56,8 @@ std::string sizes_table(const CodeComparison& code, const std::vector<std::strin
     }
     heading.push_back("code");
     aligns.push_back(Align::left);
-    std::vector<std::vector<std::string>> rows = {heading};
+    std::vector<std::vector<std::string>>& rows = cells.rows;
+    rows.push_back(heading);
     for (std::size_t function = 0; function < code.functions.size(); ++function) {
         std::vector<std::string> row = {display_name(code.functions[function])};
         std::vector<std::string> clones;
@@ -99,7 +104,14 @@ std::string sizes_table(const CodeComparison& code, const std::vector<std::strin
             rows.push_back(part_row);
         }
     }
-    return lay_out(rows, aligns, titles);
+    return cells;
+}
+
+namespace {
+
+std::string sizes_table(const CodeComparison& code, const std::vector<std::string>& names) {
+    const CodeSizeCells cells = code_size_cells(code, names);
+    return lay_out(cells.rows, cells.aligns, cells.titles);
 }
 
 // The items of a list joined by ", " into lines that fit `width` after `first` (the first line's

@@ -8,6 +8,16 @@
 
 #include "code_comparison.h"
 #include "comparison_input.h"
+#include "text_layout.h"
+
+// The sizes table as cells: the heading row first, then a row per function (and per part of a
+// split function); each column's alignment, and the titles over each executable's columns.
+struct CodeSizeCells {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<Align> aligns;
+    std::vector<std::pair<std::size_t, std::string>> titles;
+};
+CodeSizeCells code_size_cells(const CodeComparison& code, const std::vector<std::string>& names);
 
 // The two tables with their legends.
 std::string render_code_tables(const CodeComparison& code, const std::vector<std::string>& names);

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "chart.h"
+#include "code_table.h"
 #include "header.h"
 #include "markup.h"
+#include "text_layout.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; wh
 th.group { text-align: center; border-bottom: 1px solid #ccc; }
 table.header th { font-weight: normal; color: #555; padding-left: 0; }
 table.header td { font-family: ui-monospace, monospace; overflow-wrap: anywhere; }
+td.part { padding-left: 2em; }
 td.faster { color: #005a8c; font-weight: bold; }
 td.slower { color: #8a5300; font-weight: bold; }
 figure { margin: 1em 0; overflow-x: auto; }
@@ -32,6 +35,13 @@ footer { margin-top: 2.5em; color: #666; font-size: 0.9em; }
 )css";
 
 std::string escaped(const std::string& text) { return xml_text(text); }
+
+// Whether the code of some executable could be read: then the page shows it.
+bool shows_code(const Comparison& comparison) {
+    const std::vector<ExecutableCode>& executables = comparison.code.executables;
+    return std::any_of(executables.begin(), executables.end(),
+                       [](const ExecutableCode& executable) { return executable.problem.empty(); });
+}
 
 std::string cell(const std::string& text, const std::string& type = "") {
     return "<td" + (type.empty() ? "" : " class=\"" + type + "\"") + ">" + escaped(text) + "</td>";
@@ -95,29 +105,43 @@ std::string header_section(const Comparison& comparison, const std::vector<std::
     return html;
 }
 
-// The heading rows of a table with one group of columns per program and per candidate.
-std::string group_heading(const Comparison& comparison, const std::vector<std::string>& names,
-                          std::size_t per_program, std::size_t per_candidate,
-                          const std::vector<std::string>& program_columns,
-                          const std::vector<std::string>& candidate_columns) {
-    std::string groups = "<tr>" + heading_cell("");
+// A group of columns under one title: each executable's, each candidate's, the code's.
+struct ColumnGroup {
+    std::string title;
+    std::vector<std::string> columns;
+    std::string last_type = "number";  // the last column's class: a word column is not "number"
+};
+
+// The heading rows of a table: the groups' titles, then every column's heading after "label".
+std::string group_heading(const std::vector<ColumnGroup>& groups) {
+    std::string titles = "<tr>" + heading_cell("");
     std::string columns = "<tr>" + heading_cell("label");
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        groups +=
-            heading_cell(names[index] + (index == 0 ? " (baseline)" : ""), "group", per_program);
-        for (const std::string& column : program_columns) {
-            columns += heading_cell(column, "number");
+    for (const ColumnGroup& group : groups) {
+        titles += heading_cell(group.title, "group", group.columns.size());
+        for (std::size_t column = 0; column < group.columns.size(); ++column) {
+            columns += heading_cell(group.columns[column],
+                                    column + 1 < group.columns.size() ? "number" : group.last_type);
         }
+    }
+    return "<thead>\n" + titles + "</tr>\n" + columns + "</tr>\n</thead>\n";
+}
+
+std::vector<ColumnGroup> column_groups(const Comparison& comparison,
+                                       const std::vector<std::string>& names,
+                                       const ColumnGroup& each_program,
+                                       const ColumnGroup& each_candidate) {
+    std::vector<ColumnGroup> groups;
+    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+        ColumnGroup group = each_program;
+        group.title = names[index] + (index == 0 ? " (baseline)" : "");
+        groups.push_back(group);
     }
     for (const CandidateComparison& candidate : comparison.candidates) {
-        groups +=
-            heading_cell(names[candidate.candidate] + " / " + names[0], "group", per_candidate);
-        for (std::size_t column = 0; column < candidate_columns.size(); ++column) {
-            columns += heading_cell(candidate_columns[column],
-                                    column + 1 < candidate_columns.size() ? "number" : "");
-        }
+        ColumnGroup group = each_candidate;
+        group.title = names[candidate.candidate] + " / " + names[0];
+        groups.push_back(group);
     }
-    return "<thead>\n" + groups + "</tr>\n" + columns + "</tr>\n</thead>\n";
+    return groups;
 }
 
 std::string figures_table(const Comparison& comparison, const std::vector<std::string>& names) {
@@ -129,10 +153,14 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
             }
         }
     }
-    std::string html = "<table class=\"figures\">\n" +
-                       group_heading(comparison, names, 2, 4, {"median", "min-max"},
-                                     {"ratio", paired, "p (Holm)", "verdict"}) +
-                       "<tbody>\n";
+    const bool code = shows_code(comparison);
+    std::vector<ColumnGroup> groups =
+        column_groups(comparison, names, {"", {"median", "min-max"}},
+                      {"", {"ratio", paired, "p (Holm)", "verdict"}, ""});
+    if (code) {
+        groups.push_back({"code", {"bytes"}});
+    }
+    std::string html = "<table class=\"figures\">\n" + group_heading(groups) + "<tbody>\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         html += "<tr>" + cell(report_labels[label]);
         for (const auto& figures : comparison.figures) {
@@ -151,6 +179,9 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
             html += number_cell(format_p(row.adjusted_p_value));
             html += cell(verdict_text(row.verdict), verdict_class(row.verdict));
         }
+        if (code) {
+            html += number_cell(label_code_text(comparison.code, label));
+        }
         html += "</tr>\n";
     }
     html += "<tr class=\"summary\">" + cell("geomean");
@@ -166,12 +197,16 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
                                               : "-");
         html += cell("") + cell("");
     }
+    if (code) {
+        html += cell("");
+    }
     return html + "</tr>\n</tbody>\n</table>\n";
 }
 
 std::string net_table(const Comparison& comparison, const std::vector<std::string>& names) {
     std::string html = "<table class=\"net\">\n" +
-                       group_heading(comparison, names, 2, 1, {"net", "interval"}, {"net ratio"}) +
+                       group_heading(column_groups(comparison, names, {"", {"net", "interval"}},
+                                                   {"", {"net ratio"}})) +
                        "<tbody>\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         html += "<tr>" + cell(report_labels[label]);
@@ -202,23 +237,48 @@ std::string net_table(const Comparison& comparison, const std::vector<std::strin
     return html + "</tr>\n</tbody>\n</table>\n";
 }
 
-std::string page_table(const PageTable& table) {
-    std::string html = "<h2>" + escaped(table.title) + "</h2>\n";
-    if (!table.caption.empty()) {
-        html += paragraph(table.caption, "legend");
-    }
+// The sizes of the kernels' functions in each executable, as ccbench-compare --code shows them.
+std::string code_section(const Comparison& comparison, const std::vector<std::string>& names) {
+    const CodeSizeCells cells = code_size_cells(comparison.code, names);
     const auto type = [&](std::size_t column) {
-        return column < table.aligns.size() && table.aligns[column] == Align::right ? "number" : "";
+        return column < cells.aligns.size() && cells.aligns[column] == Align::right ? "number" : "";
     };
-    html += "<table class=\"code\">\n<thead>\n<tr>";
-    for (std::size_t column = 0; column < table.heading.size(); ++column) {
-        html += heading_cell(table.heading[column], type(column));
+    std::string titles = "<tr>";
+    for (std::size_t index = 0; index < cells.titles.size(); ++index) {
+        const std::size_t start = cells.titles[index].first;
+        const std::size_t end = index + 1 < cells.titles.size() ? cells.titles[index + 1].first
+                                                                : cells.aligns.size() - 1;
+        if (index == 0) {
+            titles += heading_cell("", "", start);
+        }
+        titles += heading_cell(cells.titles[index].second, "group", end - start);
+    }
+    titles += heading_cell("") + "</tr>\n";
+    std::string html = "<h2>Code of the kernels</h2>\n";
+    html += paragraph(
+        "Each kernel function's machine code in each executable: bytes (the size its symbol "
+        "gives, padding excluded), instructions, and the widest register of its vector "
+        "instructions. inlined: no code of its own, the compiler expanded it into its callers. "
+        "A function split into parts counts all of them, each part on a line below. code: same "
+        "where a candidate's code is the baseline's byte for byte, apart from addresses. The "
+        "code column of the figures gives the bytes each row's timed span runs, \"=\" where "
+        "they are the baseline's.",
+        "legend");
+    html += "<table class=\"code\">\n<thead>\n" + titles + "<tr>";
+    for (std::size_t column = 0; column < cells.rows[0].size(); ++column) {
+        html += heading_cell(cells.rows[0][column], type(column));
     }
     html += "</tr>\n</thead>\n<tbody>\n";
-    for (const auto& row : table.rows) {
+    for (std::size_t row = 1; row < cells.rows.size(); ++row) {
         html += "<tr>";
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            html += cell(row[column], type(column));
+        for (std::size_t column = 0; column < cells.rows[row].size(); ++column) {
+            const std::string& text = cells.rows[row][column];
+            // A part of a split function, indented under it in the text, is indented here too.
+            if (column == 0 && text.compare(0, 2, "  ") == 0) {
+                html += cell(text.substr(2), "part");
+            } else {
+                html += cell(text, type(column));
+            }
         }
         html += "</tr>\n";
     }
@@ -238,7 +298,7 @@ double net_confidence(const Comparison& comparison) {
 
 }  // namespace
 
-std::string render_html(const Comparison& comparison, const PageTable* code_sizes) {
+std::string render_html(const Comparison& comparison) {
     const std::vector<std::string> names = display_names(comparison.programs);
     std::string candidates;
     for (const CandidateComparison& candidate : comparison.candidates) {
@@ -289,8 +349,8 @@ std::string render_html(const Comparison& comparison, const PageTable* code_size
         "the kernel is lost in the reading's noise and no ratio is given.",
         "legend");
 
-    if (code_sizes != nullptr) {
-        html += page_table(*code_sizes);
+    if (shows_code(comparison)) {
+        html += code_section(comparison, names);
     }
     html += "<footer>" +
             escaped("Written by ccbench-compare on " + comparison.session.created +

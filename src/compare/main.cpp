@@ -39,7 +39,7 @@ std::vector<std::pair<std::string, Rendering>> outputs(const Options& options) {
         {options.json_path, render_json},
         {options.csv_path, render_csv},
         {options.svg_path, render_svg},
-        {options.html_path, [](const Comparison& comparison) { return render_html(comparison); }},
+        {options.html_path, render_html},
     };
     std::vector<std::pair<std::string, Rendering>> wanted;
     for (const auto& file : files) {

@@ -1,9 +1,11 @@
 // The page of a comparison made from fixed figures, read back by an XML parser: one file with
-// nothing from elsewhere, the header, both tables, the chart, and the code sizes when given.
+// nothing from elsewhere, the header, both tables, the chart, and the code where it was read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "code_comparison.h"
 #include "fixed_comparison.h"
 #include "html_output.h"
 #include "markup_check.h"
@@ -21,11 +23,10 @@ protected:
     void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
 
     // The page written to a file, checked to be well-formed XML; returns its path.
-    std::string page(const PageTable* code_sizes = nullptr) {
+    std::string page(const Comparison& comparison) {
         const std::string path = folder_ + "/page.html";
         std::string problem;
-        EXPECT_TRUE(write_output_file(path, render_html(fixed_comparison(), code_sizes), problem))
-            << problem;
+        EXPECT_TRUE(write_output_file(path, render_html(comparison), problem)) << problem;
         EXPECT_EQ(xml_problems(path), "");
         return path;
     }
@@ -42,7 +43,7 @@ std::string cell(const std::string& path, const std::string& table, const std::s
 }
 
 TEST_F(Page, IsOneFileWithNothingFromElsewhere) {
-    const std::string path = page();
+    const std::string path = page(fixed_comparison());
     const std::string text = file_text(path);
     EXPECT_EQ(text.compare(0, 16, "<!DOCTYPE html>\n"), 0);
     EXPECT_EQ(xpath(path, "namespace-uri(/*)"), "http://www.w3.org/1999/xhtml");
@@ -65,7 +66,7 @@ TEST_F(Page, IsOneFileWithNothingFromElsewhere) {
 }
 
 TEST_F(Page, ShowsTheHeaderWithEveryStringEscaped) {
-    const std::string path = page();
+    const std::string path = page(fixed_comparison());
     EXPECT_EQ(file_text(path).find("<script"), std::string::npos);
     EXPECT_EQ(xpath(path, "string(//" + element("h1") + ")"),
               "ccbench-compare: second against " + hostile_name + ", 2026-01-02T03:04:05Z");
@@ -91,7 +92,7 @@ TEST_F(Page, ShowsTheHeaderWithEveryStringEscaped) {
 }
 
 TEST_F(Page, HoldsBothTablesRowByRow) {
-    const std::string path = page();
+    const std::string path = page(fixed_comparison());
     const std::string rows = "/" + element("tbody") + "/" + element("tr");
     EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='figures']" + rows + ")"),
               std::to_string(label_count + 1));
@@ -122,30 +123,71 @@ TEST_F(Page, HoldsBothTablesRowByRow) {
               hostile_name + " (baseline)");
 }
 
-TEST_F(Page, ShowsTheCodeSizesOnlyWhenGiven) {
-    const std::string without = page();
-    EXPECT_EQ(xpath(without, "count(//" + element("table") + "[@class='code'])"), "0");
+// Two functions of two executables: one the same in both, one split into two parts in the
+// baseline and with a name that markup must escape.
+CodeComparison example_code() {
+    const auto function = [](std::vector<PartCode> parts) {
+        FunctionCode result;
+        for (const PartCode& part : parts) {
+            result.bytes += part.bytes;
+            result.instructions += part.instructions;
+            result.vector_bits = std::max(result.vector_bits, part.vector_bits);
+        }
+        result.parts = std::move(parts);
+        return result;
+    };
+    CodeComparison code;
+    code.functions = {"find_min", "odd<T&>"};
+    ExecutableCode first;
+    first.functions = {
+        function({{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
+        function({{"odd<T&>()", "", 40, 10, 0}, {"odd<T&>() [clone .cold]", ".cold", 8, 2, 0}})};
+    ExecutableCode second;
+    second.functions = {function({{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
+                        function({{"odd<T&>()", "", 30, 9, 0}})};
+    for (std::size_t label = 0; label < label_count; ++label) {
+        first.labels[label].bytes = 100 + label;
+        second.labels[label].bytes = label == 3 ? 103 : 50 + label;
+    }
+    code.executables = {first, second};
+    code.same_functions = {{false, false}, {true, false}};
+    code.same_labels = {{}, {}};
+    code.same_labels[1][3] = true;
+    return code;
+}
 
-    PageTable sizes;
-    sizes.title = "Code size";
-    sizes.caption = "Bytes of machine code <per kernel> & its callees";
-    sizes.heading = {"label", "first", "second"};
-    sizes.aligns = {Align::left, Align::right, Align::right};
-    sizes.rows = {{"inc", "48", "32"}, {"<odd>", "1", "2"}};
-    const std::string with = page(&sizes);
+TEST_F(Page, ShowsTheCodeWhereItWasRead) {
+    const std::string without = page(fixed_comparison());
+    EXPECT_EQ(xpath(without, "count(//" + element("table") + "[@class='code'])"), "0");
+    EXPECT_EQ(xpath(without, "count(//" + element("th") + "[.='bytes'])"), "0");
+
+    Comparison comparison = fixed_comparison();
+    comparison.code = example_code();
+    const std::string with = page(comparison);
+    // The code column of the figures: each executable's bytes for the row, "=" where the same.
+    EXPECT_EQ(cell(with, "figures", "inc", 10), "100/50");
+    EXPECT_EQ(cell(with, "figures", "cmin(0)", 10), "103/103=");
+    EXPECT_EQ(cell(with, "figures", "geomean", 10), "");
+    // The sizes table, as --code prints it: a row per function and per part of a split one.
     const std::string table = "//" + element("table") + "[@class='code']";
-    EXPECT_EQ(xpath(with, "count(" + table + ")"), "1");
-    EXPECT_EQ(xpath(with, "count(" + table + "/" + element("tbody") + "/" + element("tr") + ")"),
-              "2");
-    EXPECT_EQ(
-        xpath(with, "string(" + table + "//" + element("tr") + "[2]/" + element("td") + "[1])"),
-        "<odd>");
-    EXPECT_EQ(xpath(with, "string(" + table + "//" + element("tr") + "[1]/" + element("td") +
-                              "[2]/@class)"),
-              "number");
-    EXPECT_EQ(xpath(with, "string(//" + element("h2") +
-                              "[.='Code size']/following-sibling::" + element("p") + "[1])"),
-              sizes.caption);
+    const std::string rows = table + "/" + element("tbody") + "/" + element("tr");
+    EXPECT_EQ(xpath(with, "count(" + rows + ")"), "3");
+    EXPECT_EQ(cell(with, "code", "find_min", 2), "226");
+    EXPECT_EQ(cell(with, "code", "find_min", 4), "128-bit");
+    EXPECT_EQ(cell(with, "code", "find_min", 8), "same");
+    EXPECT_EQ(xpath(with, "string(" + rows + "[2]/" + element("td") + "[1])"), "odd<T&>");
+    EXPECT_EQ(xpath(with, "string(" + rows + "[2]/" + element("td") + "[8])"), "differs");
+    EXPECT_EQ(xpath(with, "string(" + rows + "[3]/" + element("td") + "[1])"), ".cold part");
+    EXPECT_EQ(xpath(with, "string(" + rows + "[3]/" + element("td") + "[1]/@class)"), "part");
+    EXPECT_EQ(xpath(with, "string(" + rows + "[1]/" + element("td") + "[2]/@class)"), "number");
+    // Each executable's columns under its name.
+    EXPECT_EQ(xpath(with, "string(" + table + "//" + element("th") + "[@colspan='3'][1])"),
+              hostile_name + " (baseline)");
+    // A build whose code could not be read: its figures show "-", and with none read, no code.
+    comparison.code.executables[1].problem = "not an ELF file";
+    EXPECT_EQ(cell(page(comparison), "figures", "inc", 10), "100/-");
+    comparison.code.executables[0].problem = "stripped";
+    EXPECT_EQ(xpath(page(comparison), "count(//" + element("table") + "[@class='code'])"), "0");
 }
 
 }  // namespace
