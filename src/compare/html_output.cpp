@@ -331,7 +331,7 @@ std::string render_html(const Comparison& comparison) {
         "made in the same round, with its distribution-free interval. p (Holm): two-sided "
         "Mann-Whitney U test of the runs, adjusted by Holm's method over the " +
             std::to_string(label_count) +
-            " rows; the verdict is faster or slower when it is below " + format_p(family_error) +
+            " rows; the verdict is faster or slower when it is below " + format_level(family_error) +
             ", which keeps the chance of any false verdict in a table at " +
             format_percent(family_error) + ". geomean: the geometric mean of the ratios.",
         "legend");

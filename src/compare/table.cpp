@@ -185,7 +185,7 @@ std::string render_tables(const Comparison& comparison) {
         "its distribution-free interval. p (Holm): two-sided Mann-Whitney U test of the runs, "
         "adjusted by Holm's method over the " +
             std::to_string(label_count) + " rows; the verdict is faster or slower when it is below " +
-            format_p(family_error) + ", which keeps the chance of any false verdict in a table at " +
+            format_level(family_error) + ", which keeps the chance of any false verdict in a table at " +
             format_percent(family_error) + ".",
         text_width, "", "");
     if (shows_code(comparison)) {

@@ -99,8 +99,18 @@ std::string format_p(double value) {
     if (value < 0.0001) {
         return "<0.0001";
     }
+    // Two significant digits, cut rather than rounded: a p-value below the level of a verdict
+    // never reads as the level itself (0.0466 is "0.046", not "0.05").
+    const int decimals = std::max(2, 1 - static_cast<int>(std::floor(std::log10(value))));
+    const double scale = std::pow(10.0, decimals);
     char text[32];
-    std::snprintf(text, sizeof text, value < 0.01 ? "%.4f" : "%.2f", value);
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::floor(value * scale + 1e-9) / scale);
+    return text;
+}
+
+std::string format_level(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 

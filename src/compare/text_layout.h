@@ -28,8 +28,10 @@ constexpr std::size_t text_width = 100;
 std::string format_ticks(double value);
 // A ratio with three decimals (two from 10 on, none from 100 on).
 std::string format_ratio(double value);
-// A p-value with two significant digits, or "<0.0001".
+// A p-value with two significant digits, cut toward zero, or "<0.0001".
 std::string format_p(double value);
+// A significance level as written by hand ("0.05").
+std::string format_level(double value);
 // A confidence as a whole percentage, rounded down so that it never claims more ("96%").
 std::string format_percent(double confidence);
 

@@ -48,9 +48,15 @@ TEST(Formats, Ratios) {
 
 TEST(Formats, PValues) {
     EXPECT_EQ(format_p(1), "1.00");
-    EXPECT_EQ(format_p(0.0238), "0.02");
+    EXPECT_EQ(format_p(0.0238), "0.023");
+    EXPECT_EQ(format_p(0.0466), "0.046");
+    EXPECT_EQ(format_p(0.05), "0.050");
+    EXPECT_EQ(format_p(0.0499999), "0.049");
+    EXPECT_EQ(format_p(0.5), "0.50");
+    EXPECT_EQ(format_p(0.00043), "0.00043");
     EXPECT_EQ(format_p(0.0043), "0.0043");
     EXPECT_EQ(format_p(0.00009), "<0.0001");
+    EXPECT_EQ(format_level(0.05), "0.05");
 }
 
 TEST(Formats, PercentagesNeverClaimMore) {

@@ -314,10 +314,10 @@ TEST_F(Tool, ComparesTwoExecutables) {
     // Six runs each, completely apart: p = 2 / C(12, 6) = 0.0022, times 11 rows.
     EXPECT_EQ(row(result.out, "inc"),
               (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "2.000",
-                     "[2.000,", "2.000]", "0.02", "slower"}));
+                     "[2.000,", "2.000]", "0.023", "slower"}));
     EXPECT_EQ(row(result.out, "flops"),
               (Words{"flops", "110000", "110000-110000", "220000", "220000-220000", "2.000",
-                     "2.000", "[2.000,", "2.000]", "0.02", "slower"}));
+                     "2.000", "[2.000,", "2.000]", "0.023", "slower"}));
     EXPECT_EQ(row(result.out, "geomean"), (Words{"geomean", "2.000", "2.000", "[2.000,", "2.000]"}));
     // The net table: the same labels again, then the geometric mean of the net ratios.
     EXPECT_EQ(row(result.out, "flops", 1).size(), 8u);
@@ -463,7 +463,7 @@ TEST_F(Tool, LoadsASavedBaseline) {
     // No per-round ratio, yet a verdict: the runs are still two samples.
     EXPECT_EQ(row(result.out, "inc"),
               (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "-",
-                     "0.02", "slower"}));
+                     "0.023", "slower"}));
 
     JsonValue first;
     JsonValue second;
