@@ -71,22 +71,6 @@ std::vector<std::size_t> named_parts(const ProgramCode& code, const std::string&
     return parts;
 }
 
-bool same_parts(const ProgramCode& first, const std::vector<std::size_t>& first_parts,
-                const ProgramCode& second, const std::vector<std::size_t>& second_parts) {
-    if (first_parts.empty() || first_parts.size() != second_parts.size()) {
-        return false;
-    }
-    for (const std::size_t a : first_parts) {
-        const auto b = std::find_if(second_parts.begin(), second_parts.end(), [&](std::size_t index) {
-            return second.functions[index].name == first.functions[a].name;
-        });
-        if (b == second_parts.end() || !same_code(first, a, second, *b)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool is_kernel_function(const std::string& name) {
     return std::any_of(kernel_functions.begin(), kernel_functions.end(),
                        [&](const std::string& each) {

@@ -97,9 +97,8 @@ std::vector<std::string> functions_run(const ProgramCode& code, const std::strin
     return reached;
 }
 
-bool same_function(const ProgramCode& first, const ProgramCode& second, const std::string& name) {
-    const std::vector<std::size_t> first_parts = function_parts(first, name);
-    const std::vector<std::size_t> second_parts = function_parts(second, name);
+bool same_parts(const ProgramCode& first, const std::vector<std::size_t>& first_parts,
+                const ProgramCode& second, const std::vector<std::size_t>& second_parts) {
     if (first_parts.empty() || first_parts.size() != second_parts.size()) {
         return false;
     }
@@ -112,6 +111,10 @@ bool same_function(const ProgramCode& first, const ProgramCode& second, const st
         }
     }
     return true;
+}
+
+bool same_function(const ProgramCode& first, const ProgramCode& second, const std::string& name) {
+    return same_parts(first, function_parts(first, name), second, function_parts(second, name));
 }
 
 CodeComparison summarise_code(const std::vector<const ProgramCode*>& programs,

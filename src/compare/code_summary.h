@@ -21,6 +21,12 @@ CodeComparison summarise_code(const std::vector<const ProgramCode*>& programs,
 std::vector<std::string> functions_run(const ProgramCode& code, const std::string& kernel,
                                        const std::string& reached_at_run_time);
 
+// Whether two sets of parts (indexes into each executable's functions) are the same code: each
+// part of the first has one of the same name in the second, with the same code. False when
+// either is empty.
+bool same_parts(const ProgramCode& first, const std::vector<std::size_t>& first_parts,
+                const ProgramCode& second, const std::vector<std::size_t>& second_parts);
+
 // Whether two executables hold the same code for the function `name`: the same parts, each the
 // same code. False when either has none.
 bool same_function(const ProgramCode& first, const ProgramCode& second, const std::string& name);

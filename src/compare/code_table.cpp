@@ -185,20 +185,6 @@ std::string calls_table(const CodeComparison& code, const std::vector<std::strin
     return text;
 }
 
-std::string joined(const std::vector<std::string>& values, const char* separator) {
-    std::string text;
-    for (const std::string& value : values) {
-        text += (text.empty() ? "" : separator) + value;
-    }
-    return text;
-}
-
-// "key   value", the keys in a column of their own, as in the comparison's header.
-std::string keyed(const std::string& key, const std::string& value) {
-    const std::size_t width = 10;
-    return key + std::string(key.size() < width ? width - key.size() : 1, ' ') + value;
-}
-
 }  // namespace
 
 std::string vector_text(unsigned bits) {

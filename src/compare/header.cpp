@@ -2,24 +2,6 @@
 
 #include "text_layout.h"
 
-namespace {
-
-std::string joined(const std::vector<std::string>& values, const char* separator) {
-    std::string text;
-    for (const std::string& value : values) {
-        text += (text.empty() ? "" : separator) + value;
-    }
-    return text;
-}
-
-// "key   value", the keys in a column of their own.
-std::string keyed(const std::string& key, const std::string& value) {
-    const std::size_t width = 10;  // "candidate" and a space
-    return key + std::string(key.size() < width ? width - key.size() : 1, ' ') + value;
-}
-
-}  // namespace
-
 std::string runs_description(const Comparison& comparison) {
     const Session& session = comparison.session;
     std::size_t run_now = 0;

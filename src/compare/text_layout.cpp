@@ -108,6 +108,19 @@ std::string format_p(double value) {
     return text;
 }
 
+std::string joined(const std::vector<std::string>& values, const char* separator) {
+    std::string text;
+    for (const std::string& value : values) {
+        text += (text.empty() ? "" : separator) + value;
+    }
+    return text;
+}
+
+std::string keyed(const std::string& key, const std::string& value) {
+    const std::size_t width = 10;
+    return key + std::string(key.size() < width ? width - key.size() : 1, ' ') + value;
+}
+
 std::string format_level(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);

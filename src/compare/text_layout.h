@@ -24,6 +24,12 @@ std::string wrap(const std::string& text, std::size_t width, const std::string& 
 // Columns a wrapped paragraph of the output may fill.
 constexpr std::size_t text_width = 100;
 
+// The values one after another, `separator` between each two.
+std::string joined(const std::vector<std::string>& values, const char* separator);
+// "key       value": the key padded to a column of its own (10 characters: "candidate" and a
+// space), as in the comparison's header.
+std::string keyed(const std::string& key, const std::string& value);
+
 // A whole number of ticks.
 std::string format_ticks(double value);
 // A ratio with three decimals (two from 10 on, none from 100 on).
