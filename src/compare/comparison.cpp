@@ -175,3 +175,13 @@ Comparison compare(Session session, std::vector<Program> programs) {
     comparison.notes = comparison_notes(comparison);
     return comparison;
 }
+
+double net_confidence(const Comparison& comparison) {
+    double least = 1;
+    for (const auto& figures : comparison.figures) {
+        for (const FigureSummary& figure : figures) {
+            least = std::min(least, figure.net.confidence);
+        }
+    }
+    return least;
+}

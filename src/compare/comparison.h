@@ -82,6 +82,9 @@ struct Comparison {
     CodeComparison code;  // the executables' code, for the code column; filled apart from compare
 };
 
+// The least confidence of any net interval of the comparison: what a table of them holds with.
+double net_confidence(const Comparison& comparison);
+
 // Everything about these runs, with the notes; programs[0] is the baseline.
 Comparison compare(Session session, std::vector<Program> programs);
 

@@ -285,17 +285,6 @@ std::string code_section(const Comparison& comparison, const std::vector<std::st
     return html + "</tbody>\n</table>\n";
 }
 
-// The least confidence of any net interval shown.
-double net_confidence(const Comparison& comparison) {
-    double least = 1;
-    for (const auto& figures : comparison.figures) {
-        for (const FigureSummary& figure : figures) {
-            least = std::min(least, figure.net.confidence);
-        }
-    }
-    return least;
-}
-
 }  // namespace
 
 std::string render_html(const Comparison& comparison) {

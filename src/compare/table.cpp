@@ -147,17 +147,6 @@ std::string net_table(const Comparison& comparison, const std::vector<std::strin
     return lay_out(rows, aligns, titles);
 }
 
-// The least confidence of any net interval shown.
-double net_confidence(const Comparison& comparison) {
-    double least = 1;
-    for (const auto& figures : comparison.figures) {
-        for (const FigureSummary& figure : figures) {
-            least = std::min(least, figure.net.confidence);
-        }
-    }
-    return least;
-}
-
 std::string costs_phrase(const Comparison& comparison) {
     std::string text;
     std::vector<std::string> seen;
