@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/paired_verdict.h"
+#include "analysis/stopping_rule.h"
 #include "notes.h"
+
+const char* verdict_test_text(VerdictTest test) {
+    return test == VerdictTest::signed_rank ? "signed-rank" : "rank-sum";
+}
 
 const char* verdict_text(Verdict verdict) {
     switch (verdict) {
@@ -45,68 +51,48 @@ FigureSummary summarise(const Program& program, std::size_t label, const Estimat
     return summary;
 }
 
-// Per round, the value `of` gives for the candidate's run against the baseline's; none when a
-// round has no finite positive value.
-template <typename Of>
-std::optional<Estimate> per_round(const Program& baseline, const Program& candidate, Of of) {
-    std::vector<double> values;
-    for (std::size_t round = 0; round < baseline.runs.size(); ++round) {
-        const double value = of(baseline.runs[round], candidate.runs[round]);
-        if (!std::isfinite(value) || value <= 0) {
-            return std::nullopt;
-        }
-        values.push_back(value);
-    }
-    return median_estimate(values);
-}
-
-double ratio_of(double candidate, double baseline) {
-    return baseline > 0 ? candidate / baseline : std::nan("");
-}
-
-CandidateComparison compare_candidate(const Comparison& comparison, std::size_t index) {
+// The verdict's test of one row: the signed-rank test of the rounds where they pair the builds
+// (and every figure is positive), else the rank-sum test of the runs; with its p-value.
+double row_test(const Comparison& comparison, std::size_t index, std::size_t label, bool paired,
+                RowComparison& row) {
     const Program& baseline = comparison.programs[0];
     const Program& candidate = comparison.programs[index];
-    const auto& base_figures = comparison.figures[0];
-    const auto& candidate_figures = comparison.figures[index];
-    CandidateComparison result;
-    result.candidate = index;
-    result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
-                    baseline.runs.size() == candidate.runs.size();
-    result.can_reach_level = smallest_p_value(candidate.runs.size(), baseline.runs.size()) <
-                             family_error / static_cast<double>(label_count);
+    // Net figures: a constant shift within a session, so the same ranks as the figures;
+    // between sessions it takes out a difference of their reading costs.
+    row.test = mann_whitney(column(candidate, label, comparison.reading_costs[index].value),
+                            column(baseline, label, comparison.reading_costs[0].value));
+    const std::vector<double> logs = paired ? round_log_ratios(baseline, candidate, label)
+                                            : std::vector<double>();
+    if (logs.empty()) {
+        row.verdict_test = VerdictTest::rank_sum;
+        return row.test.p_value;
+    }
+    row.paired_test = signed_rank(logs);
+    row.paired_ratio = paired_ratio_estimate(logs, paired_confidence(comparison.session.looks));
+    row.verdict_test = VerdictTest::signed_rank;
+    return row.paired_test->p_value;
+}
 
-    std::vector<double> p_values;
+// The geometric mean of a round's ratios, for each round, as log ratios; empty when a round has
+// a ratio that is not finite and positive.
+std::vector<double> round_mean_logs(const Program& baseline, const Program& candidate) {
+    std::vector<double> sums(std::min(baseline.runs.size(), candidate.runs.size()), 0.0);
     for (std::size_t label = 0; label < label_count; ++label) {
-        RowComparison& row = result.rows[label];
-        const double base_median = base_figures[label].median;
-        if (base_median > 0) {
-            row.ratio = candidate_figures[label].median / base_median;
+        const std::vector<double> logs = round_log_ratios(baseline, candidate, label);
+        if (logs.size() != sums.size()) {
+            return {};
         }
-        // Net figures: a constant shift within a session, so the same ranks as the figures;
-        // between sessions it takes out a difference of their reading costs.
-        row.test = mann_whitney(column(candidate, label, comparison.reading_costs[index].value),
-                                column(baseline, label, comparison.reading_costs[0].value));
-        p_values.push_back(row.test.p_value);
-        if (result.paired) {
-            row.paired_ratio = per_round(baseline, candidate, [&](const Figures& b, const Figures& c) {
-                return ratio_of(c[label], b[label]);
-            });
-        }
-        if (base_figures[label].net_above_zero && candidate_figures[label].net_above_zero) {
-            row.net_ratio = candidate_figures[label].net.value / base_figures[label].net.value;
+        for (std::size_t round = 0; round < sums.size(); ++round) {
+            sums[round] += logs[round] / static_cast<double>(label_count);
         }
     }
-    const std::vector<double> adjusted = holm(p_values);
+    return sums;
+}
+
+void geometric_means(const Comparison& comparison, CandidateComparison& result) {
     std::vector<double> ratios;
     std::vector<double> net_ratios;
-    for (std::size_t label = 0; label < label_count; ++label) {
-        RowComparison& row = result.rows[label];
-        row.adjusted_p_value = adjusted[label];
-        if (row.adjusted_p_value < family_error) {
-            const double half = static_cast<double>(candidate.runs.size() * baseline.runs.size()) / 2;
-            row.verdict = row.test.u < half ? Verdict::faster : Verdict::slower;
-        }
+    for (const RowComparison& row : result.rows) {
         if (row.ratio && *row.ratio > 0) {
             ratios.push_back(*row.ratio);
         }
@@ -123,18 +109,54 @@ CandidateComparison compare_candidate(const Comparison& comparison, std::size_t 
         mean.net_labels = net_ratios.size();
     }
     if (result.paired) {
-        mean.paired_ratio = per_round(baseline, candidate, [](const Figures& b, const Figures& c) {
-            std::vector<double> round_ratios;
-            for (std::size_t label = 0; label < label_count; ++label) {
-                const double value = ratio_of(c[label], b[label]);
-                if (!(value > 0) || !std::isfinite(value)) {
-                    return std::nan("");
-                }
-                round_ratios.push_back(value);
-            }
-            return geometric_mean(round_ratios);
-        });
+        const std::vector<double> logs =
+            round_mean_logs(comparison.programs[0], comparison.programs[result.candidate]);
+        if (!logs.empty()) {
+            mean.paired_ratio =
+                paired_ratio_estimate(logs, paired_confidence(comparison.session.looks));
+        }
     }
+}
+
+CandidateComparison compare_candidate(const Comparison& comparison, std::size_t index) {
+    const Program& baseline = comparison.programs[0];
+    const Program& candidate = comparison.programs[index];
+    const auto& base_figures = comparison.figures[0];
+    const auto& candidate_figures = comparison.figures[index];
+    const unsigned looks = comparison.session.looks;
+    CandidateComparison result;
+    result.candidate = index;
+    result.floor = comparison.session.stopping.floor;
+    result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
+                    baseline.runs.size() == candidate.runs.size();
+    const double smallest = result.paired ? smallest_signed_rank_p_value(baseline.runs.size())
+                                          : smallest_p_value(candidate.runs.size(), baseline.runs.size());
+    result.can_reach_level = smallest < look_level(looks) / static_cast<double>(label_count);
+
+    std::vector<double> p_values;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        RowComparison& row = result.rows[label];
+        const double base_median = base_figures[label].median;
+        if (base_median > 0) {
+            row.ratio = candidate_figures[label].median / base_median;
+        }
+        p_values.push_back(row_test(comparison, index, label, result.paired, row));
+        if (base_figures[label].net_above_zero && candidate_figures[label].net_above_zero) {
+            row.net_ratio = candidate_figures[label].net.value / base_figures[label].net.value;
+        }
+    }
+    const std::vector<double> adjusted = holm(p_values);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        RowComparison& row = result.rows[label];
+        // Holm within the look, Bonferroni over the looks: the adjusted p-value times the looks.
+        row.adjusted_p_value = std::min(1.0, adjusted[label] * static_cast<double>(looks));
+        const std::optional<double> effect =
+            row.paired_ratio ? std::optional<double>(row.paired_ratio->value) : row.ratio;
+        if (effect) {
+            row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
+        }
+    }
+    geometric_means(comparison, result);
     return result;
 }
 
@@ -147,9 +169,10 @@ Estimate reading_cost_estimate(const ReadingCost& cost) {
     return median_estimate(cost.batches);
 }
 
-unsigned runs_needed() {
+unsigned runs_needed(bool paired, unsigned looks) {
+    const double level = look_level(looks) / static_cast<double>(label_count);
     unsigned n = 1;
-    while (smallest_p_value(n, n) >= family_error / static_cast<double>(label_count)) {
+    while ((paired ? smallest_signed_rank_p_value(n) : smallest_p_value(n, n)) >= level) {
         ++n;
     }
     return n;

@@ -1,5 +1,7 @@
 #include "header.h"
 
+#include <cstdio>
+
 #include "text_layout.h"
 
 std::string runs_description(const Comparison& comparison) {
@@ -13,7 +15,23 @@ std::string runs_description(const Comparison& comparison) {
     if (run_now == 0) {
         return "saved runs only, nothing run now";
     }
-    return std::to_string(session.runs) + " runs of each executable, in alternating rounds";
+    return std::to_string(session.runs) +
+           " rounds of each executable, in turn, after a warm-up run of each";
+}
+
+std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) {
+    const Session& session = comparison.session;
+    if (session.runs == 0) {
+        return {};
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.0f", session.run_seconds);
+    return {{"rounds", "ended: " + stop_reason_text(session.stop_reason, session.stopping) + "; " +
+                           seconds + " s of runs"},
+            {"pinned", session.processor_pinned >= 0
+                           ? "processor " + std::to_string(session.processor_pinned) +
+                                 ", every run and every reading-cost batch"
+                           : "not pinned (see the notes)"}};
 }
 
 std::string compiler_description(const BuildRecord& build) {
@@ -37,6 +55,9 @@ std::string render_header(const Comparison& comparison) {
                        runs_description(comparison) + "\n";
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"processor", comparison.session.environment.processor});
+    for (const auto& row : rounds_rows(comparison)) {
+        rows.push_back(row);
+    }
     for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
         const Program& program = comparison.programs[index];
         rows.push_back({names[index], keyed(index == 0 ? "baseline" : "candidate", program.path)});

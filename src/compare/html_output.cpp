@@ -6,6 +6,7 @@
 #include "code_table.h"
 #include "header.h"
 #include "markup.h"
+#include "render/verdict_legend.h"
 #include "text_layout.h"
 
 namespace {
@@ -157,6 +158,10 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     std::vector<ColumnGroup> groups =
         column_groups(comparison, names, {"", {"median", "min-max"}},
                       {"", {"ratio", paired, "p (Holm)", "verdict"}, ""});
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        ColumnGroup& group = groups[comparison.programs.size() + candidate.candidate - 1];
+        group.title += " (" + verdict_test_title(candidate) + ")";
+    }
     if (code) {
         groups.push_back({"code", {"bytes"}});
     }
@@ -304,7 +309,11 @@ std::string render_html(const Comparison& comparison) {
         "<title>" +
         escaped(title) + "</title>\n<style>" + style_sheet + "</style>\n</head>\n<body>\n";
     html += "<h1>" + escaped(title) + "</h1>\n";
-    html += paragraph(runs_description(comparison) +
+    std::string rounds;
+    for (const auto& row : rounds_rows(comparison)) {
+        rounds += "; " + row[0] + " " + row[1];
+    }
+    html += paragraph(runs_description(comparison) + rounds +
                       ". Each figure is the ticks of the time-stamp counter per call of a kernel, "
                       "as ccbench prints it; a ratio below 1 means the candidate takes fewer "
                       "ticks than the baseline.");
@@ -314,16 +323,10 @@ std::string render_html(const Comparison& comparison) {
 
     html += "<h2>Figures</h2>\n";
     html += figures_table(comparison, names);
-    html += paragraph(
-        "median, min-max: of the figures each executable printed in its runs. ratio: the "
-        "candidate's median over the baseline's. per round: the median of the ratios of the runs "
-        "made in the same round, with its distribution-free interval. p (Holm): two-sided "
-        "Mann-Whitney U test of the runs, adjusted by Holm's method over the " +
-            std::to_string(label_count) +
-            " rows; the verdict is faster or slower when it is below " + format_level(family_error) +
-            ", which keeps the chance of any false verdict in a table at " +
-            format_percent(family_error) + ". geomean: the geometric mean of the ratios.",
-        "legend");
+    html += paragraph("median, min-max: of the figures each executable printed in its runs. " +
+                          verdict_legend(comparison) +
+                          " geomean: the geometric mean of the ratios.",
+                      "legend");
 
     html += "<h2>Net of the counter reading</h2>\n";
     html += paragraph(

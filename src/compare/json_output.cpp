@@ -190,6 +190,27 @@ void program(Writer& out, const Comparison& comparison, std::size_t index) {
     out.close("}");
 }
 
+std::string paired_test_json(const RowComparison& row) {
+    if (!row.paired_test) {
+        return "null";
+    }
+    return "{\"positive_rank_sum\": " + json_number(row.paired_test->positive_rank_sum) +
+           ", \"nonzero\": " + std::to_string(row.paired_test->nonzero) +
+           ", \"p_value\": " + json_number(row.paired_test->p_value) +
+           ", \"exact\": " + boolean(row.paired_test->exact) + "}";
+}
+
+const char* stop_reason_name(StopReason reason) {
+    switch (reason) {
+        case StopReason::fixed_runs: return "fixed_runs";
+        case StopReason::settled: return "settled";
+        case StopReason::time_budget: return "time_budget";
+        case StopReason::last_look: return "last_look";
+        case StopReason::unpaired: break;
+    }
+    return "unpaired";
+}
+
 void candidate(Writer& out, const Comparison& comparison, const CandidateComparison& candidate) {
     out.open("{");
     out.member("baseline", "0");
@@ -205,6 +226,8 @@ void candidate(Writer& out, const Comparison& comparison, const CandidateCompari
                 ", \"ratio\": " + optional_number(row.ratio) + ", \"u\": " +
                 json_number(row.test.u) + ", \"p_value\": " + json_number(row.test.p_value) +
                 ", \"exact\": " + boolean(row.test.exact) +
+                ", \"paired_test\": " + paired_test_json(row) +
+                ", \"verdict_test\": " + json_string(verdict_test_text(row.verdict_test)) +
                 ", \"adjusted_p_value\": " + json_number(row.adjusted_p_value) +
                 ", \"verdict\": " + json_string(verdict_text(row.verdict)) +
                 ", \"paired_ratio\": " + optional_estimate(row.paired_ratio) +
@@ -246,6 +269,14 @@ std::string render_json(const Comparison& comparison) {
     out.member("runs", std::to_string(session.runs));
     out.member("timeout_seconds", json_number(session.timeout_seconds));
     out.member("family_error", json_number(family_error));
+    out.member("looks", std::to_string(session.looks));
+    out.member("stopped", json_string(stop_reason_name(session.stop_reason)));
+    out.member("floor", json_number(session.stopping.floor));
+    out.member("target_width", json_number(session.stopping.target_width));
+    out.member("max_seconds", json_number(session.stopping.max_seconds));
+    out.member("run_seconds", json_number(session.run_seconds));
+    out.member("processor_pinned",
+               session.processor_pinned >= 0 ? std::to_string(session.processor_pinned) : "null");
     std::vector<std::string> labels(report_labels.begin(), report_labels.end());
     out.member("labels", strings(labels));
     out.item("reading_cost");

@@ -10,12 +10,14 @@
 
 #include "chart.h"
 #include "code_mode.h"
+#include "command/measure.h"
 #include "comparison.h"
 #include "csv_output.h"
 #include "html_output.h"
 #include "json_output.h"
 #include "options.h"
 #include "output_file.h"
+#include "read/processor_pin.h"
 #include "runner.h"
 #include "saved_comparison.h"
 #include "table.h"
@@ -50,6 +52,41 @@ std::vector<std::pair<std::string, Rendering>> outputs(const Options& options) {
     return wanted;
 }
 
+// Each source as a program: an executable checked and its build record read, or a saved
+// baseline loaded.
+bool read_sources(const Options& options, const Session& session, std::vector<Program>& programs,
+                  std::string& problem) {
+    for (const Source& source : options.sources) {
+        Program program;
+        if (source.saved) {
+            if (!load_saved_baseline(source.path, program, problem)) {
+                return false;
+            }
+        } else {
+            if (!check_runnable(source.path, problem)) {
+                return false;
+            }
+            program.path = source.path;
+            program.build = read_build_record(source.path);
+            program.measured_at = session.created;
+            program.processor = session.environment.processor;
+        }
+        programs.push_back(std::move(program));
+    }
+    return true;
+}
+
+// A fixed number of rounds too few for any verdict says so before the runs.
+void warn_of_too_few_runs(const Options& options, const std::vector<Program>& programs) {
+    const bool paired = !programs.empty() && programs[0].loaded_from.empty();
+    if (options.runs > 0 && options.runs < runs_needed(paired)) {
+        std::fprintf(stderr,
+                     "ccbench-compare: warning: with %u runs of each executable no row can show "
+                     "a clear difference; --runs %u or more can\n",
+                     options.runs, runs_needed(paired));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,44 +118,28 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.processor >= 0 && !processor_allowed(options.processor)) {
+        std::fprintf(stderr, "ccbench-compare: --cpu %d: not a processor this process may use (%s)\n",
+                     options.processor, allowed_processors().c_str());
+        return bad_usage;
+    }
     Session session;
     session.created = utc_now();
     session.environment = read_environment();
     session.timeout_seconds = options.timeout_seconds;
-
     std::vector<Program> programs;
-    bool runs_now = false;
-    for (const Source& source : options.sources) {
-        Program program;
-        if (source.saved) {
-            if (!load_saved_baseline(source.path, program, problem)) {
-                return fail(problem);
-            }
-        } else {
-            if (!check_runnable(source.path, problem)) {
-                return fail(problem);
-            }
-            program.path = source.path;
-            program.build = read_build_record(source.path);
-            program.measured_at = session.created;
-            program.processor = session.environment.processor;
-            runs_now = true;
-        }
-        programs.push_back(std::move(program));
+    if (!read_sources(options, session, programs, problem)) {
+        return fail(problem);
     }
-    session.runs = runs_now ? options.runs : 0;
-    if (runs_now && options.runs < runs_needed()) {
-        std::fprintf(stderr,
-                     "ccbench-compare: warning: with %u runs of each executable no row can show "
-                     "a clear difference; --runs %u or more can\n",
-                     options.runs, runs_needed());
-    }
-
-    RunPlan plan;
-    plan.runs = options.runs;
-    plan.timeout_seconds = options.timeout_seconds;
-    plan.show_progress = isatty(STDERR_FILENO) == 1;
-    if (!run_rounds(programs, plan, session.reading_cost, problem)) {
+    warn_of_too_few_runs(options, programs);
+    MeasureSettings settings;
+    settings.fixed_runs = options.runs;
+    settings.unpaired_runs = default_runs;
+    settings.stopping = options.stopping;
+    settings.processor = options.processor;
+    settings.run.timeout_seconds = options.timeout_seconds;
+    settings.run.show_progress = isatty(STDERR_FILENO) == 1;
+    if (!measure(programs, settings, session, problem)) {
         return fail(problem);
     }
     for (Program& program : programs) {

@@ -2,9 +2,16 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 bool read_runs(const std::string& text, unsigned& runs) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
@@ -33,22 +40,76 @@ bool read_seconds(const std::string& text, double& seconds) {
     return true;
 }
 
+// A percentage from 0 (below 100) as a fraction.
+bool read_percent(const std::string& text, double& fraction) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !(value >= 0) || !(value < 100)) {
+        return false;
+    }
+    fraction = value / 100;
+    return true;
+}
+
+bool read_processor(const std::string& text, int& processor) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    processor = std::atoi(text.c_str());
+    return true;
+}
+
+// A value option of a comparison of figures: reads it into `options`, or says what was wrong.
+std::string read_figures_value(const std::string& name, const std::string& value, Options& options) {
+    if (name == "--runs") {
+        return read_runs(value, options.runs) ? "" : "--runs needs a whole number from 1 to " +
+                                                         std::to_string(largest_runs) + ", not \"" +
+                                                         value + "\"";
+    }
+    if (name == "--timeout" || name == "--max-time") {
+        double& seconds = name == "--timeout" ? options.timeout_seconds : options.stopping.max_seconds;
+        return read_seconds(value, seconds) ? "" : name + " needs a number of seconds above 0 (at most a day), not \"" + value + "\"";
+    }
+    if (name == "--floor" || name == "--width") {
+        double& fraction = name == "--floor" ? options.stopping.floor : options.stopping.target_width;
+        const bool read = read_percent(value, fraction) && (name == "--floor" || fraction > 0);
+        return read ? "" : name + " needs a percentage " + (name == "--floor" ? "from 0" : "above 0") +
+                               " and below 100, not \"" + value + "\"";
+    }
+    return read_processor(value, options.processor)
+               ? ""
+               : "--cpu needs a processor's number (0, 1, ...), not \"" + value + "\"";
+}
+
 }  // namespace
 
 std::string usage() {
-    return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--json FILE] [--csv FILE]\n"
+    return "usage: ccbench-compare [--runs N] [--max-time SECONDS] [--floor PERCENT]\n"
+           "                       [--width PERCENT] [--cpu N] [--timeout SECONDS]\n"
+           "                       [--json FILE] [--csv FILE]\n"
            "                       [--svg FILE] [--html FILE] BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --disasm FUNCTION BASELINE CANDIDATE\n"
            "\n"
-           "Runs each executable N times in alternating rounds, checks every report, and prints\n"
+           "Runs each executable in alternating rounds until every row's answer is clear (or N\n"
+           "times with --runs N), checks every report, and prints\n"
            "each figure's median with its range, each candidate's ratio to the baseline (the\n"
            "first) and whether it is clearly faster or slower. Any executable may be given as\n"
            "--load FILE instead: the baseline of a comparison saved earlier with --json.\n"
            "\n"
-           "  --runs N           runs of each executable (default " +
-           std::to_string(default_runs) +
-           ")\n"
+           "  --runs N           a fixed number of rounds instead (" + std::to_string(default_runs) +
+           " or more can show a difference)\n"
+           "  --max-time SECONDS most seconds of rounds before the rule stops (default " +
+           number(default_max_seconds) + ")\n"
+           "  --floor PERCENT    smallest difference a verdict names (default " +
+           number(default_floor * 100) + ")\n"
+           "  --width PERCENT    interval width at which a row is settled (default " +
+           number(default_target_width * 100) + ")\n"
+           "  --cpu N            the processor every run is pinned to (default: the last allowed)\n"
            "  --timeout SECONDS  limit of one run (default " +
            std::to_string(static_cast<int>(default_timeout_seconds)) +
            ")\n"
@@ -104,8 +165,11 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             value = argument.substr(equals + 1);
             has_value = true;
         }
-        if (name != "--runs" && name != "--timeout" && name != "--json" && name != "--csv" &&
-            name != "--svg" && name != "--html" && name != "--load" && name != "--disasm") {
+        const bool figures_value = name == "--runs" || name == "--timeout" ||
+                                   name == "--max-time" || name == "--floor" ||
+                                   name == "--width" || name == "--cpu";
+        if (!figures_value && name != "--json" && name != "--csv" && name != "--svg" &&
+            name != "--html" && name != "--load" && name != "--disasm") {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
@@ -130,19 +194,11 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             }
             options.mode = Mode::disassembly;
             options.function = value;
-        } else if (name == "--runs") {
-            if (!read_runs(value, options.runs)) {
-                parsed.error = "--runs needs a whole number from 1 to " +
-                               std::to_string(largest_runs) + ", not \"" + value + "\"";
+        } else if (figures_value) {
+            parsed.error = read_figures_value(name, value, options);
+            if (!parsed.error.empty()) {
                 return parsed;
-            }
-        } else if (name == "--timeout") {
-            if (!read_seconds(value, options.timeout_seconds)) {
-                parsed.error = "--timeout needs a number of seconds above 0 (at most a day), not \"" +
-                               value + "\"";
-                return parsed;
-            }
-        } else if (value.empty()) {
+            }        } else if (value.empty()) {
             parsed.error = name + " needs a file name";
             return parsed;
         } else if (name == "--json") {

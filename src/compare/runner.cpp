@@ -26,6 +26,8 @@ extern "C" void end_run_and_exit(int signal_number) {
     raise(signal_number);
 }
 
+}  // namespace
+
 void forward_interruptions() {
     struct sigaction action {};
     action.sa_handler = end_run_and_exit;
@@ -34,6 +36,8 @@ void forward_interruptions() {
         sigaction(signal_number, &action, nullptr);
     }
 }
+
+namespace {
 
 std::string seconds(double value) {
     char text[32];
@@ -61,12 +65,6 @@ std::string error_excerpt(const std::string& err) {
         excerpt += "\n    ...";
     }
     return excerpt.empty() ? "" : "\n  its standard error:" + excerpt;
-}
-
-void show_progress(std::size_t done, std::size_t total, const Program& program, unsigned run,
-                   unsigned runs) {
-    std::fprintf(stderr, "\r[%zu/%zu] %s, run %u of %u\033[K", done + 1, total,
-                 program.path.c_str(), run, runs);
 }
 
 }  // namespace
@@ -109,57 +107,50 @@ std::string run_problem(const ProcessResult& result, double timeout_seconds, Fig
     return problem + error_excerpt(result.err);
 }
 
-bool run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost& cost,
-                std::string& failure) {
+std::vector<Program*> programs_to_run(std::vector<Program>& programs) {
     std::vector<Program*> to_run;
     for (Program& program : programs) {
         if (program.loaded_from.empty()) {
             to_run.push_back(&program);
         }
     }
-    if (to_run.empty()) {
-        return true;
-    }
-    forward_interruptions();
-    const std::size_t total = to_run.size() * plan.runs;
-    std::size_t done = 0;
-    for (unsigned round = 0; round < plan.runs; ++round) {
-        for (std::size_t turn = 0; turn < to_run.size(); ++turn) {
-            Program& program = *to_run[(round + turn) % to_run.size()];
-            if (plan.show_progress) {
-                show_progress(done, total, program, round + 1, plan.runs);
-            }
-            cost.batches.push_back(measure_reading_batch(cost.pairs_per_batch));
-            const std::string name = program.path + ", run " + std::to_string(round + 1) + " of " +
-                                     std::to_string(plan.runs) + ": ";
-            SpawnedProcess process;
-            const int error = start_process({program.path}, {}, process);
-            if (error != 0) {
-                failure = name + "cannot be run: " + std::strerror(error);
-                break;
-            }
-            running_group = process.pid;
-            const ProcessResult result = finish_process(process, plan.timeout_seconds);
-            running_group = 0;
-            Figures figures{};
-            const std::string problem = run_problem(result, plan.timeout_seconds, figures);
-            if (!problem.empty()) {
-                failure = name + problem;
-                break;
-            }
+    return to_run;
+}
+
+bool run_round(const std::vector<Program*>& to_run, const std::vector<PlannedRun>& runs,
+               const RunSettings& settings, const std::string& round_name, bool keep,
+               ReadingCost* cost, std::string& failure) {
+    for (const PlannedRun& planned : runs) {
+        Program& program = *to_run.at(planned.program);
+        if (settings.show_progress) {
+            std::fprintf(stderr, "\r%s, %s\033[K", round_name.c_str(), program.path.c_str());
+        }
+        const double batch = measure_settled_batch(reading_pairs_per_batch);
+        if (cost != nullptr) {
+            cost->batches.push_back(batch);
+        }
+        const std::string name = program.path + ", " + round_name + ": ";
+        SpawnedProcess process;
+        const int error = start_process({program.path}, planned.environment, process);
+        if (error != 0) {
+            failure = name + "cannot be run: " + std::strerror(error);
+            return false;
+        }
+        running_group = process.pid;
+        const ProcessResult result = finish_process(process, settings.timeout_seconds);
+        running_group = 0;
+        Figures figures{};
+        const std::string problem = run_problem(result, settings.timeout_seconds, figures);
+        if (!problem.empty()) {
+            failure = name + problem;
+            return false;
+        }
+        if (keep) {
             program.runs.push_back(figures);
-            ++done;
-        }
-        if (!failure.empty()) {
-            break;
         }
     }
-    if (plan.show_progress) {
+    if (settings.show_progress) {
         std::fputs("\r\033[K", stderr);
     }
-    if (!failure.empty()) {
-        return false;
-    }
-    cost.batches.push_back(measure_reading_batch(cost.pairs_per_batch));
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "code_table.h"
 #include "header.h"
+#include "render/verdict_legend.h"
 #include "text_layout.h"
 
 namespace {
@@ -49,7 +50,8 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
         aligns.insert(aligns.end(), {Align::right, Align::right});
     }
     for (const CandidateComparison& candidate : comparison.candidates) {
-        titles.push_back({aligns.size(), names[candidate.candidate] + " / " + names[0]});
+        titles.push_back({aligns.size(), names[candidate.candidate] + " / " + names[0] + " (" +
+                                             verdict_test_title(candidate) + ")"});
         heading.insert(heading.end(),
                        {"ratio", paired_heading(candidate), "p (Holm)", "verdict"});
         aligns.insert(aligns.end(), {Align::right, Align::right, Align::right, Align::left});
@@ -168,15 +170,7 @@ std::string render_tables(const Comparison& comparison) {
     std::string text = "\nfigures: ticks per call, median and range of " + runs_phrase(comparison) +
                        "\n";
     text += figures_table(comparison, names) + "\n";
-    text += wrap(
-        "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
-        "ticks). per round: the median of the ratios of the runs made in the same round, with "
-        "its distribution-free interval. p (Holm): two-sided Mann-Whitney U test of the runs, "
-        "adjusted by Holm's method over the " +
-            std::to_string(label_count) + " rows; the verdict is faster or slower when it is below " +
-            format_level(family_error) + ", which keeps the chance of any false verdict in a table at " +
-            format_percent(family_error) + ".",
-        text_width, "", "");
+    text += wrap(verdict_legend(comparison), text_width, "", "");
     if (shows_code(comparison)) {
         text += wrap("code bytes: each executable's machine code for the row, the timed kernel and "
                      "the functions it runs (ccbench-compare --code shows them); = after a "
