@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/signed_rank.h"
+#include "signed_rank.h"
 
 namespace {
 

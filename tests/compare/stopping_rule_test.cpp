@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "analysis/paired_verdict.h"
-#include "analysis/signed_rank.h"
-#include "analysis/stopping_rule.h"
+#include "paired_verdict.h"
+#include "signed_rank.h"
+#include "stopping_rule.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "analysis/paired_verdict.h"
+#include "paired_verdict.h"
 
 #include <cmath>
 
-#include "analysis/stopping_rule.h"
+#include "stopping_rule.h"
 
 std::vector<double> round_log_ratios(const Program& baseline, const Program& candidate,
                                      std::size_t label) {

@@ -1,4 +1,4 @@
-#include "analysis/reading_groups.h"
+#include "reading_groups.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "analysis/stopping_rule.h"
+#include "stopping_rule.h"
 
 #include <algorithm>
 #include <cmath>

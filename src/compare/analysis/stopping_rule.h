@@ -13,22 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "round_settings.h"
+
 // Rounds before the first look: the fewest with which the signed-rank test can reach the level of
 // one look for one row of eleven (2 / 2^n below 0.05 / 5 / 11 needs n = 12).
 constexpr unsigned first_look_rounds = 12;
 // Each planned look comes after 1.5 times the rounds of the one before: 12, 18, 27, 40, 60.
 // Growing geometrically, five looks span a fivefold range of rounds.
 constexpr unsigned planned_looks = 5;
-// A practical floor of 1%: a difference smaller than that is not worth a verdict, since the
-// placement of code and stack alone moves a kernel's figure by about that much.
-constexpr double default_floor = 0.01;
-// A row is settled when its interval is narrower than 4% of the ratio (about +-2%): a 5%
-// difference then lies clearly beyond a 1% floor.
-constexpr double default_target_width = 0.04;
-// Seconds of runs before the rule stops looking: about 20 rounds of two 3-second runs, on a
-// two-core virtual machine.
-constexpr double default_max_seconds = 120;
-
 // The round counts of the planned looks, in order.
 std::vector<unsigned> look_rounds();
 
@@ -42,23 +34,9 @@ struct RatioInterval {
     double high = 0;
 };
 
-struct StoppingSettings {
-    double floor = default_floor;
-    double target_width = default_target_width;
-    double max_seconds = default_max_seconds;
-};
-
 // Whether a row needs no more rounds: its interval is narrower than the target (high / low - 1),
 // or it lies wholly beyond the floor on one side (a difference clearly larger than the floor).
 bool row_settled(const RatioInterval& interval, const StoppingSettings& settings);
-
-enum class StopReason {
-    fixed_runs,  // --runs N: no looks, the rounds asked for
-    settled,     // every row's interval is narrow or clearly beyond the floor
-    time_budget, // another round would pass --max-time
-    last_look,   // the last planned look
-    unpaired,    // no candidate's rounds pair with the baseline's (a saved baseline): fixed runs
-};
 
 // Why the rounds ended, for the header.
 std::string stop_reason_text(StopReason reason, const StoppingSettings& settings);

@@ -1,10 +1,10 @@
-#include "command/measure.h"
+#include "measure.h"
 
 #include <random>
 
-#include "analysis/paired_verdict.h"
-#include "read/processor_pin.h"
-#include "read/round_plan.h"
+#include "paired_verdict.h"
+#include "processor_pin.h"
+#include "round_plan.h"
 
 namespace {
 

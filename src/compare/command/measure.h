@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/stopping_rule.h"
+#include "stopping_rule.h"
 #include "comparison_input.h"
 #include "runner.h"
 

@@ -1,4 +1,4 @@
-#include "read/processor_pin.h"
+#include "processor_pin.h"
 
 #include <sched.h>
 

@@ -1,4 +1,4 @@
-#include "read/round_plan.h"
+#include "round_plan.h"
 
 RoundPlan::RoundPlan(std::size_t programs, std::uint64_t seed) : programs_(programs), random_(seed) {}
 

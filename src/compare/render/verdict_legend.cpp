@@ -1,8 +1,8 @@
-#include "render/verdict_legend.h"
+#include "verdict_legend.h"
 
 #include <cstdio>
 
-#include "analysis/paired_verdict.h"
+#include "paired_verdict.h"
 #include "text_layout.h"
 
 namespace {

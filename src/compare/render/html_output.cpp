@@ -6,7 +6,7 @@
 #include "code_table.h"
 #include "header.h"
 #include "markup.h"
-#include "render/verdict_legend.h"
+#include "verdict_legend.h"
 #include "text_layout.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "stopping_rule.h"
 #include "text_layout.h"
 
 std::string runs_description(const Comparison& comparison) {

@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "analysis/reading_groups.h"
-#include "analysis/stopping_rule.h"
+#include "reading_groups.h"
+#include "stopping_rule.h"
 #include "comparison.h"
 
 namespace {

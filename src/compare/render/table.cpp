@@ -4,7 +4,7 @@
 
 #include "code_table.h"
 #include "header.h"
-#include "render/verdict_legend.h"
+#include "verdict_legend.h"
 #include "text_layout.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/stopping_rule.h"
+#include "stopping_rule.h"
 
 // Rounds of a comparison whose runs nothing pairs (a saved baseline), and the fewest --runs with
 // which a paired row can show a difference at all. The signed-rank test of n rounds gives at best

@@ -7,7 +7,7 @@
 
 #include "child_process.h"
 #include "comparison_input.h"
-#include "read/round_plan.h"
+#include "round_plan.h"
 
 struct RunSettings {
     double timeout_seconds = 0;  // limit of each run

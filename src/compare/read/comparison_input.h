@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/stopping_rule.h"
 #include "build_record.h"
 #include "environment.h"
 #include "reading_cost.h"
+#include "round_settings.h"
 #include "report_format.h"
 
 // One executable of the comparison: run in this session, or loaded from a saved comparison.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/paired_verdict.h"
-#include "analysis/stopping_rule.h"
+#include "paired_verdict.h"
+#include "stopping_rule.h"
 #include "notes.h"
 
 const char* verdict_test_text(VerdictTest test) {

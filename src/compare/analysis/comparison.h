@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/signed_rank.h"
+#include "signed_rank.h"
 #include "code_comparison.h"
 #include "comparison_input.h"
 #include "statistics.h"
