@@ -1,6 +1,12 @@
 // A stand-in for ccbench that prints the eleven report lines at once: figures of FAKE_SCALE times
-// a base value, with a little noise from the counter so that runs differ as real ones do.
+// a base value, with a little noise from the counter so that runs differ as real ones do. With
+// FAKE_CCBENCH_LOG set, it also appends a line to that file saying where it ran: the processor,
+// how many processors it was allowed, and the size of its environment in bytes.
+#include <sched.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "cycle_counter.h"
 
@@ -8,7 +14,31 @@
 #error "FAKE_SCALE must be set by the build"
 #endif
 
+extern char** environ;
+
+namespace {
+
+void log_where_it_ran(const char* path) {
+    std::size_t bytes = 0;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        bytes += std::strlen(*entry) + 1;
+    }
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int count = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : -1;
+    std::FILE* log = std::fopen(path, "a");
+    if (log != nullptr) {
+        std::fprintf(log, "%d %d %zu\n", sched_getcpu(), count, bytes);
+        std::fclose(log);
+    }
+}
+
+}  // namespace
+
 int main() {
+    if (const char* log = std::getenv("FAKE_CCBENCH_LOG")) {
+        log_where_it_ran(log);
+    }
     const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
                                   "cqsort", "qsort", "ctsort", "cpi",     "flops"};
     unsigned base = 100000;

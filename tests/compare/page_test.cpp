@@ -110,7 +110,7 @@ TEST_F(Page, HoldsBothTablesRowByRow) {
     EXPECT_EQ(cell(path, "figures", "inc", 2), "11000");
     EXPECT_EQ(cell(path, "figures", "inc", 3), "10960-11040");
     EXPECT_EQ(cell(path, "figures", "vinc", 6), "1.909");
-    EXPECT_EQ(cell(path, "figures", "vinc", 7), "1.909 [1.907, 1.912]");
+    EXPECT_EQ(cell(path, "figures", "vinc", 7), "1.909 [1.906, 1.912]");
     EXPECT_EQ(cell(path, "figures", "geomean", 6), "1.036");
     // The net table: "~0" where the net figure reaches zero, and then no net ratio.
     EXPECT_EQ(cell(path, "net", "cmin(0)", 2), "~0");

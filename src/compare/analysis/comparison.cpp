@@ -162,6 +162,10 @@ CandidateComparison compare_candidate(const Comparison& comparison, std::size_t 
 
 }  // namespace
 
+double verdict_p_value(const RowComparison& row) {
+    return row.paired_test ? row.paired_test->p_value : row.test.p_value;
+}
+
 Estimate reading_cost_estimate(const ReadingCost& cost) {
     if (cost.batches.empty()) {
         return {};

@@ -70,6 +70,9 @@ struct RowComparison {
     std::optional<double> net_ratio;
 };
 
+// The p-value of the test the row's verdict comes from, before any adjustment.
+double verdict_p_value(const RowComparison& row);
+
 struct GeometricMean {
     std::optional<double> ratio;           // of the eleven ratios
     std::optional<Estimate> paired_ratio;  // the paired estimate of each round's geometric mean

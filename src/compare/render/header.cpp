@@ -27,12 +27,16 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.0f", session.run_seconds);
-    return {{"rounds", "ended: " + stop_reason_text(session.stop_reason, session.stopping) + "; " +
-                           seconds + " s of runs"},
-            {"pinned", session.processor_pinned >= 0
-                           ? "processor " + std::to_string(session.processor_pinned) +
-                                 ", every run and every reading-cost batch"
-                           : "not pinned (see the notes)"}};
+    std::vector<std::vector<std::string>> rows = {
+        {"rounds", "ended: " + stop_reason_text(session.stop_reason, session.stopping) + "; " +
+                       seconds + " s of runs"}};
+    if (session.processor_pinned >= 0) {
+        rows.push_back({"pinned", "processor " + std::to_string(session.processor_pinned) +
+                                      ", every run and every reading-cost batch"});
+    } else if (!session.pinning_problem.empty()) {
+        rows.push_back({"pinned", "no (see the notes)"});
+    }
+    return rows;
 }
 
 std::string compiler_description(const BuildRecord& build) {
