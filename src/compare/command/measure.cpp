@@ -32,8 +32,8 @@ std::string round_name(unsigned round, unsigned planned) {
 
 }  // namespace
 
-bool measure(std::vector<Program>& programs, const MeasureSettings& settings, Session& session,
-             std::string& failure) {
+bool make_runs(std::vector<Program>& programs, const MeasureSettings& settings, Session& session,
+               std::string& failure) {
     const std::vector<Program*> to_run = programs_to_run(programs);
     session.stopping = settings.stopping;
     if (to_run.empty()) {
@@ -42,7 +42,6 @@ bool measure(std::vector<Program>& programs, const MeasureSettings& settings, Se
     const Pinning pinning = pin_to_processor(settings.processor);
     session.processor_pinned = pinning.processor;
     session.pinning_problem = pinning.problem;
-    forward_interruptions();
     const bool pairs = !programs.empty() && programs[0].loaded_from.empty() && to_run.size() > 1;
     const unsigned fixed = settings.fixed_runs > 0 ? settings.fixed_runs
                            : pairs                 ? 0

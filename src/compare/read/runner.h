@@ -21,9 +21,6 @@ bool check_runnable(const std::string& path, std::string& problem);
 // RoundPlan's program indices refer to.
 std::vector<Program*> programs_to_run(std::vector<Program>& programs);
 
-// Calls this before the first run: a run in progress is ended with this tool.
-void forward_interruptions();
-
 // Runs `runs` (a round of a RoundPlan) in order. A settled batch of counter readings precedes
 // every run (into `cost`, when not null); each run's figures are appended to its program's runs
 // when `keep`, else thrown away (the warm-up). `round_name` names the round in messages ("run 3",
