@@ -14,9 +14,13 @@ comparison. A benchmark, not a test: it asserts nothing, and takes as long as --
 
   src/compare/benchmark/verdicts.py --tool build/ccbench-compare \\
       --first build/first/ccbench --second build/second/ccbench --cpus 2,3 --minutes 40
+
+--keep FOLDER keeps every comparison's JSON there (with its wall time beside it), and
+--report FOLDER prints the report again from such a folder without running anything.
 """
 import argparse
 import json
+import math
 import os
 import shutil
 import statistics
@@ -94,7 +98,7 @@ class Benchmark:
         self.args = args
         self.folder = folder
         self.copy = os.path.join(folder, "copy", "ccbench")
-        os.makedirs(os.path.dirname(self.copy))
+        os.makedirs(os.path.dirname(self.copy), exist_ok=True)
         shutil.copy2(args.first, self.copy)
         self.jobs = schedule()
         self.results = []
@@ -120,6 +124,8 @@ class Benchmark:
         seconds = time.monotonic() - begun
         if done.returncode != 0:
             raise RuntimeError("%s failed: %s" % (" ".join(command), done.stderr.strip()))
+        with open(json_path + ".seconds", "w") as out:
+            out.write("%.3f\n" % seconds)
         with open(json_path) as saved:
             return json.load(saved), seconds
 
@@ -161,6 +167,52 @@ class Benchmark:
                   summary_line(result)), flush=True)
 
 
+def kind_of(result):
+    """The kind, factor and row of a saved comparison, from its candidate's name."""
+    name = os.path.basename(result["executables"][1]["path"])
+    folder = os.path.basename(os.path.dirname(result["executables"][1]["path"]))
+    if name.startswith("scaled-"):
+        _, row, factor = name.split("-")
+        label = {"cmin0": "cmin(0)", "cminR": "cmin(R)"}.get(row, row)
+        return "scaled", float(factor), label
+    return ("self" if folder == "copy" else "real"), None, None
+
+
+def load_folder(folder):
+    results = []
+    names = [n for n in os.listdir(folder) if n.startswith("comparison-") and n.endswith(".json")]
+    for name in sorted(names, key=lambda n: int(n.split("-")[1].split(".")[0])):
+        with open(os.path.join(folder, name)) as saved:
+            result = json.load(saved)
+        seconds_path = os.path.join(folder, name + ".seconds")
+        seconds = result["run_seconds"]
+        if os.path.exists(seconds_path):
+            with open(seconds_path) as saved:
+                seconds = float(saved.read())
+        kind, factor, row = kind_of(result)
+        results.append({"kind": kind, "factor": factor, "row": row, "json": result,
+                        "seconds": seconds})
+    return results
+
+
+def noise(results):
+    """The spread of the rounds' log ratios in self-comparisons: median absolute deviation, per row."""
+    spreads = {}
+    for r in results:
+        if r["kind"] != "self":
+            continue
+        runs = [e["runs"] for e in r["json"]["executables"]]
+        labels = r["json"]["labels"]
+        for i, label in enumerate(labels):
+            logs = [math.log(c[i] / b[i]) for b, c in zip(runs[0], runs[1]) if b[i] > 0 and c[i] > 0]
+            centre = statistics.median(logs)
+            spreads.setdefault(label, []).append(statistics.median(abs(x - centre) for x in logs))
+    if spreads:
+        print("spread of a round's log ratio in the self-comparisons (median absolute deviation, "
+              "median over comparisons): " + ", ".join("%s %.1f%%" % (label, 100 * statistics.median(v))
+                                                       for label, v in spreads.items()))
+
+
 def rows_of(result):
     return {row["label"]: row for row in result["comparisons"][0]["rows"]}
 
@@ -195,6 +247,7 @@ def report(results, args, wall):
     real = [r for r in results if r["kind"] == "real"]
     if len(real) == 2:
         consistency(real[0]["json"], real[1]["json"])
+    noise(results)
     times = sorted(r["seconds"] for r in results)
     rounds = sorted(r["json"]["runs"] for r in results)
     stops = {}
@@ -226,15 +279,25 @@ def consistency(first, second):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tool", required=True)
-    parser.add_argument("--first", required=True, help="the build compared with itself and scaled")
-    parser.add_argument("--second", required=True, help="the other real build")
+    parser.add_argument("--tool")
+    parser.add_argument("--first", help="the build compared with itself and scaled")
+    parser.add_argument("--second", help="the other real build")
+    parser.add_argument("--keep", help="a folder to keep every comparison's JSON in")
+    parser.add_argument("--report", help="print the report of a kept folder, run nothing")
     parser.add_argument("--cpus", default="0,1", help="the processors of the emulated machine; "
                         "one comparison at a time runs on each, pinned to it")
     parser.add_argument("--minutes", type=float, default=40, help="no comparison starts that "
                         "would end after this")
     args = parser.parse_args()
-    with tempfile.TemporaryDirectory(prefix="verdict-benchmark-") as folder:
+    if args.report:
+        results = load_folder(args.report)
+        report(results, args, sum(r["seconds"] for r in results) / len(args.cpus.split(",")))
+        return 0
+    if not (args.tool and args.first and args.second):
+        parser.error("--tool, --first and --second are needed to run comparisons")
+    with tempfile.TemporaryDirectory(prefix="verdict-benchmark-") as scratch:
+        folder = args.keep or scratch
+        os.makedirs(folder, exist_ok=True)
         bench = Benchmark(args, folder)
         lanes = [threading.Thread(target=bench.lane, args=(int(cpu),)) for cpu in args.cpus.split(",")]
         for lane in lanes:
@@ -242,6 +305,7 @@ def main():
         for lane in lanes:
             lane.join()
         report(bench.results, args, time.monotonic() - bench.started)
+    return 0
 
 
 if __name__ == "__main__":
