@@ -274,7 +274,8 @@ def consistency(first, second):
     if None not in net:
         print("    net ratio of cmin(0) %.3f and %.3f: %.1f%% apart" % (net[0], net[1], 100 * abs(net[1] / net[0] - 1)))
     else:
-        print("    net ratio of cmin(0): %s and %s" % tuple(net))
+        print("    net ratio of cmin(0): %s and %s" % tuple(
+            "none (not clearly above the reading)" if n is None else "%.3f" % n for n in net))
 
 
 def main():
