@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 extern char** environ;
 
@@ -23,9 +24,8 @@ namespace {
 // regardless (a descendant that left the process group could hold them open for ever).
 constexpr double grace_seconds = 1.0;
 
-[[noreturn]] void die(const char* what) {
-    std::fprintf(stderr, "process: %s: %s\n", what, std::strerror(errno));
-    std::abort();
+Failure system_failure(const char* what) {
+    return failure(std::string(what) + ": " + std::strerror(errno));
 }
 
 std::vector<std::string> merged_environment(const std::vector<std::string>& overrides) {
@@ -71,24 +71,61 @@ double monotonic_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-int start_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                  SpawnedProcess& process) {
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_),
+      out_(std::move(other.out_)),
+      err_(std::move(other.err_)),
+      started_at_(other.started_at_),
+      killed_(other.killed_) {
+    other.pid_ = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        end();
+        pid_ = other.pid_;
+        out_ = std::move(other.out_);
+        err_ = std::move(other.err_);
+        started_at_ = other.started_at_;
+        killed_ = other.killed_;
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() { end(); }
+
+void ChildProcess::end() {
+    out_.reset();
+    err_.reset();
+    if (pid_ > 0) {
+        kill(-pid_, SIGKILL);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+}
+
+Result<ChildProcess> start_process(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& environment) {
     int out_pipe[2];
     int err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0) {
-        return errno;
+        return failure(std::strerror(errno));
     }
+    FileDescriptor out_read(out_pipe[0]);
+    FileDescriptor out_write(out_pipe[1]);
     if (pipe2(err_pipe, O_CLOEXEC) != 0) {
-        const int error = errno;
-        close(out_pipe[0]);
-        close(out_pipe[1]);
-        return error;
+        return failure(std::strerror(errno));
     }
+    FileDescriptor err_read(err_pipe[0]);
+    FileDescriptor err_write(err_pipe[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, out_write.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, err_write.get(), 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -104,44 +141,39 @@ int start_process(const std::vector<std::string>& argv, const std::vector<std::s
                                    argument_pointers.data(), variable_pointers.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
     if (status != 0) {
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        return status;
+        return failure(std::strerror(status));
     }
-    process.pid = pid;
-    process.out_fd = out_pipe[0];
-    process.err_fd = err_pipe[0];
-    process.started_at = monotonic_seconds();
-    return 0;
+    ChildProcess process;
+    process.pid_ = pid;
+    process.out_ = std::move(out_read);
+    process.err_ = std::move(err_read);
+    process.started_at_ = monotonic_seconds();
+    return process;
 }
 
-ProcessResult finish_process(const SpawnedProcess& process, double time_limit_seconds,
-                             std::size_t kept_bytes) {
-    ProcessResult result;
-    pollfd streams[2] = {{process.out_fd, POLLIN, 0}, {process.err_fd, POLLIN, 0}};
+Result<void> ChildProcess::read_streams(ProcessResult& result, double time_limit_seconds,
+                                        std::size_t kept_bytes) {
+    FileDescriptor* owners[2] = {&out_, &err_};
+    pollfd streams[2] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}};
     std::string* texts[2] = {&result.out, &result.err};
     int open_streams = 2;
     const bool limited = time_limit_seconds > 0;
-    double deadline = process.started_at + time_limit_seconds;
-    bool killed = false;
+    double deadline = started_at_ + time_limit_seconds;
     while (open_streams > 0) {
-        const int timeout = limited ? poll_timeout(deadline) : -1;
-        const int ready = poll(streams, 2, timeout);
+        const int ready = poll(streams, 2, limited ? poll_timeout(deadline) : -1);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            die("poll");
+            return system_failure("poll");
         }
         if (ready == 0 && limited && monotonic_seconds() >= deadline) {
-            if (killed) {
+            if (killed_) {
                 break;  // the grace has passed too: stop waiting for the streams' end
             }
-            kill(-process.pid, SIGKILL);
-            killed = true;
+            kill(-pid_, SIGKILL);
+            killed_ = true;
             result.timed_out = true;
             deadline = monotonic_seconds() + grace_seconds;
             continue;
@@ -156,32 +188,34 @@ ProcessResult finish_process(const SpawnedProcess& process, double time_limit_se
                 const std::size_t room = kept_bytes - std::min(kept_bytes, texts[i]->size());
                 texts[i]->append(chunk, std::min(room, static_cast<std::size_t>(count)));
             } else if (count == 0 || errno != EINTR) {
-                close(streams[i].fd);
+                owners[i]->reset();
                 streams[i].fd = -1;
                 --open_streams;
             }
         }
     }
-    for (const pollfd& stream : streams) {
-        if (stream.fd >= 0) {
-            close(stream.fd);
-        }
-    }
-    // The streams can end before the process does (it may close them and go on): the time limit
-    // still holds, so a limited wait polls the status until the process ends or the limit passes.
+    out_.reset();
+    err_.reset();
+    return {};
+}
+
+// The streams can end before the process does (it may close them and go on): the time limit
+// still holds, so a limited wait polls the status until the process ends or the limit passes.
+Result<void> ChildProcess::wait(ProcessResult& result, double time_limit_seconds) {
+    const bool limited = time_limit_seconds > 0;
     int status = 0;
     for (;;) {
-        const pid_t waited = waitpid(process.pid, &status, limited && !killed ? WNOHANG : 0);
-        if (waited == process.pid) {
+        const pid_t waited = waitpid(pid_, &status, limited && !killed_ ? WNOHANG : 0);
+        if (waited == pid_) {
             break;
         }
         if (waited < 0 && errno != EINTR) {
-            die("waitpid");
+            return system_failure("waitpid");
         }
         if (waited == 0) {
-            if (monotonic_seconds() >= process.started_at + time_limit_seconds) {
-                kill(-process.pid, SIGKILL);
-                killed = true;
+            if (monotonic_seconds() >= started_at_ + time_limit_seconds) {
+                kill(-pid_, SIGKILL);
+                killed_ = true;
                 result.timed_out = true;
             } else {
                 const timespec pause{0, 10 * 1000 * 1000};
@@ -189,10 +223,24 @@ ProcessResult finish_process(const SpawnedProcess& process, double time_limit_se
             }
         }
     }
+    pid_ = -1;  // reaped
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
+    }
+    return {};
+}
+
+Result<ProcessResult> ChildProcess::finish(double time_limit_seconds, std::size_t kept_bytes) {
+    ProcessResult result;
+    Result<void> done = read_streams(result, time_limit_seconds, kept_bytes);
+    if (done) {
+        done = wait(result, time_limit_seconds);
+    }
+    if (!done) {
+        end();
+        return failure(done.error());
     }
     return result;
 }

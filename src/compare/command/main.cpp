@@ -2,6 +2,7 @@
 // their figures side by side, with ratios, intervals and a corrected verdict per row.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,11 +14,14 @@
 #include "comparison.h"
 #include "csv_output.h"
 #include "html_output.h"
+#include "interruptions.h"
 #include "json_output.h"
 #include "options.h"
 #include "output_file.h"
 #include "runner.h"
 #include "saved_comparison.h"
+#include "build_record.h"
+#include "environment.h"
 #include "table.h"
 
 namespace {
@@ -50,97 +54,123 @@ std::vector<std::pair<std::string, Rendering>> outputs(const Options& options) {
     return wanted;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "ccbench-compare: %s\n%s", parsed.error.c_str(), usage().c_str());
-        return bad_usage;
-    }
-    const Options& options = parsed.options;
-    if (options.help) {
-        std::fputs(usage().c_str(), stdout);
-        return completed;
-    }
-    std::string problem;
-    if (options.mode != Mode::figures) {
-        std::string text;
-        const bool shown = options.mode == Mode::code
-                               ? show_code(options, text, problem)
-                               : show_disassembly(options, output_width(), text, problem);
-        if (!shown) {
-            return fail(problem);
-        }
-        std::fputs(text.c_str(), stdout);
-        return completed;
-    }
-    for (const auto& [path, render] : outputs(options)) {
-        if (!check_output_path(path, problem)) {
-            return fail(problem);
-        }
-    }
-
-    Session session;
-    session.created = utc_now();
-    session.environment = read_environment();
-    session.timeout_seconds = options.timeout_seconds;
-
+// The executables given, each run now checked or its saved baseline loaded.
+Result<std::vector<Program>> gather_programs(const Options& options, const Session& session) {
     std::vector<Program> programs;
-    bool runs_now = false;
     for (const Source& source : options.sources) {
-        Program program;
         if (source.saved) {
-            if (!load_saved_baseline(source.path, program, problem)) {
-                return fail(problem);
+            Result<Program> saved = load_saved_baseline(source.path);
+            if (!saved) {
+                return failure(saved.error());
             }
-        } else {
-            if (!check_runnable(source.path, problem)) {
-                return fail(problem);
-            }
-            program.path = source.path;
-            program.build = read_build_record(source.path);
-            program.measured_at = session.created;
-            program.processor = session.environment.processor;
-            runs_now = true;
+            programs.push_back(std::move(saved).value());
+            continue;
         }
+        const Status runnable = check_runnable(source.path);
+        if (!runnable) {
+            return failure(runnable.error());
+        }
+        Program program;
+        program.path = source.path;
+        program.build = read_build_record(source.path);
+        program.measured_at = session.created;
+        program.processor = session.environment.processor;
         programs.push_back(std::move(program));
     }
-    session.runs = runs_now ? options.runs : 0;
-    if (runs_now && options.runs < runs_needed()) {
-        std::fprintf(stderr,
-                     "ccbench-compare: warning: with %u runs of each executable no row can show "
-                     "a clear difference; --runs %u or more can\n",
-                     options.runs, runs_needed());
-    }
+    return programs;
+}
 
+bool runs_now(const std::vector<Program>& programs) {
+    return std::any_of(programs.begin(), programs.end(),
+                       [](const Program& program) { return program.loaded_from.empty(); });
+}
+
+// Runs the executables run now, an interruption ending the run in progress too.
+Status run(std::vector<Program>& programs, const Options& options, Session& session) {
     RunPlan plan;
     plan.runs = options.runs;
     plan.timeout_seconds = options.timeout_seconds;
     plan.show_progress = isatty(STDERR_FILENO) == 1;
-    if (!run_rounds(programs, plan, session.reading_cost, problem)) {
-        return fail(problem);
+    const ForwardedInterruptions interruptions;
+    const Status done = run_rounds(programs, plan, session.reading_cost);
+    if (!done) {
+        return done;
     }
     for (Program& program : programs) {
         if (program.loaded_from.empty()) {
             program.reading_cost = session.reading_cost;
         }
     }
+    return {};
+}
 
+// The comparison of figures: every output file checked, the runs, the table, then the files.
+int compare_figures(const Options& options) {
+    for (const auto& [path, render] : outputs(options)) {
+        const Status writable = check_output_path(path);
+        if (!writable) {
+            return fail(writable.error());
+        }
+    }
+    Session session;
+    session.created = utc_now();
+    session.environment = read_environment();
+    session.timeout_seconds = options.timeout_seconds;
+    Result<std::vector<Program>> programs = gather_programs(options, session);
+    if (!programs) {
+        return fail(programs.error());
+    }
+    const bool running = runs_now(*programs);
+    session.runs = running ? options.runs : 0;
+    if (running && options.runs < runs_needed()) {
+        std::fprintf(stderr,
+                     "ccbench-compare: warning: with %u runs of each executable no row can show "
+                     "a clear difference; --runs %u or more can\n",
+                     options.runs, runs_needed());
+    }
+    const Status ran = run(*programs, options, session);
+    if (!ran) {
+        return fail(ran.error());
+    }
+    Comparison comparison = compare(std::move(session), std::move(programs).value());
     // After the runs, so that a run that fails is reported without waiting for objdump.
-    CodeComparison code = read_code_comparison(programs);
-    Comparison comparison = compare(std::move(session), std::move(programs));
-    const std::vector<std::string> notes = code_notes(code, comparison.programs);
-    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
-    comparison.code = std::move(code);
+    attach_code(comparison, read_code(comparison.executables));
     std::fputs(render_text(comparison).c_str(), stdout);
     std::fflush(stdout);
     // One file that cannot be written does not cost the others.
     int status = completed;
     for (const auto& [path, render] : outputs(options)) {
-        if (!write_output_file(path, render(comparison), problem)) {
-            status = fail(problem);
+        const Status written = write_output_file(path, render(comparison));
+        if (!written) {
+            status = fail(written.error());
         }
     }
     return status;
+}
+
+// --code or --disasm: the code instead of the figures.
+int show_code_mode(const Options& options) {
+    const Result<std::string> text = options.mode == Mode::code
+                                         ? show_code(options)
+                                         : show_disassembly(options, output_width());
+    if (!text) {
+        return fail(text.error());
+    }
+    std::fputs(text->c_str(), stdout);
+    return completed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Result<Options> options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options) {
+        std::fprintf(stderr, "ccbench-compare: %s\n%s", options.error().c_str(), usage().c_str());
+        return bad_usage;
+    }
+    if (options->help) {
+        std::fputs(usage().c_str(), stdout);
+        return completed;
+    }
+    return options->mode == Mode::figures ? compare_figures(*options) : show_code_mode(*options);
 }

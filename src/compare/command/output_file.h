@@ -6,15 +6,16 @@
 
 #include <string>
 
+#include "result.h"
+
 // Whether `path` can take an output file, checked before the runs so that minutes of runs are not
 // lost to a file that cannot be written: not a directory, and its folder lets a file be created
-// there (tried with a temporary file, removed again). On failure returns false with a message
-// naming the path.
-bool check_output_path(const std::string& path, std::string& problem);
+// there (tried with a temporary file, removed again). On failure a message naming the path.
+Status check_output_path(const std::string& path);
 
 // Writes `text` to `path` as a whole. A symbolic link is followed, and the file it names is
 // replaced; a path that names a device or a pipe (/dev/stdout, /dev/null) is written directly,
 // since there is no file to replace. An existing file keeps its permissions; a new one gets 0666
-// less the umask, as any file the shell creates. Refuses a directory. On failure returns false
-// with a message naming the path, and the path is left as it was.
-bool write_output_file(const std::string& path, const std::string& text, std::string& problem);
+// less the umask, as any file the shell creates. Refuses a directory. On failure a message naming
+// the path, and the path is left as it was.
+Status write_output_file(const std::string& path, const std::string& text);

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "comparison_input.h"
 
 enum class Align { left, right };
 
@@ -41,6 +40,3 @@ std::string format_level(double value);
 // A confidence as a whole percentage, rounded down so that it never claims more ("96%").
 std::string format_percent(double confidence);
 
-// Short names of the executables for column headings: the name of each one's folder when those
-// are distinct and short (build/first/ccbench is "first"), otherwise "A", "B", ...
-std::vector<std::string> display_names(const std::vector<Program>& programs);
