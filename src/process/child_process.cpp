@@ -16,6 +16,8 @@
 #include <cstring>
 #include <utility>
 
+#include "ending_signals.h"
+
 extern char** environ;
 
 namespace {
@@ -100,6 +102,7 @@ void ChildProcess::end() {
     err_.reset();
     if (pid_ > 0) {
         kill(-pid_, SIGKILL);
+        forget_group(pid_);
         int status = 0;
         while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
@@ -126,10 +129,14 @@ Result<ChildProcess> start_process(const std::vector<std::string>& argv,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_write.get(), 1);
     posix_spawn_file_actions_adddup2(&actions, err_write.get(), 2);
+    // Held until the new process group is tracked, so that no signal can end this process in
+    // between and leave the program running; the program itself starts with the mask from before.
+    const EndingSignalsHeld held;
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &held.previous_mask());
 
     std::vector<std::string> arguments = argv;
     std::vector<std::string> variables = merged_environment(environment);
@@ -137,10 +144,15 @@ Result<ChildProcess> start_process(const std::vector<std::string>& argv,
     std::vector<char*> variable_pointers = pointers(variables);
 
     pid_t pid = -1;
-    const int status = posix_spawn(&pid, argv.at(0).c_str(), &actions, &attributes,
-                                   argument_pointers.data(), variable_pointers.data());
+    int status = posix_spawn(&pid, argv.at(0).c_str(), &actions, &attributes,
+                             argument_pointers.data(), variable_pointers.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (status == 0 && !track_group(pid)) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        status = EAGAIN;
+    }
     if (status != 0) {
         return failure(std::strerror(status));
     }
@@ -199,48 +211,60 @@ Result<void> ChildProcess::read_streams(ProcessResult& result, double time_limit
     return {};
 }
 
-// The streams can end before the process does (it may close them and go on): the time limit
-// still holds, so a limited wait polls the status until the process ends or the limit passes.
-Result<void> ChildProcess::wait(ProcessResult& result, double time_limit_seconds) {
+// Waits until the program has exited, without reaping it: its process group lives on as long as
+// the unreaped program does, so the group's id cannot have passed to another. The streams can end
+// before the program does (it may close them and go on): the time limit still holds, so a limited
+// wait polls until the program ends or the limit passes.
+Result<void> ChildProcess::wait_for_exit(ProcessResult& result, double time_limit_seconds) {
     const bool limited = time_limit_seconds > 0;
-    int status = 0;
     for (;;) {
-        const pid_t waited = waitpid(pid_, &status, limited && !killed_ ? WNOHANG : 0);
-        if (waited == pid_) {
-            break;
-        }
-        if (waited < 0 && errno != EINTR) {
-            return system_failure("waitpid");
-        }
-        if (waited == 0) {
-            if (monotonic_seconds() >= started_at_ + time_limit_seconds) {
-                kill(-pid_, SIGKILL);
-                killed_ = true;
-                result.timed_out = true;
-            } else {
-                const timespec pause{0, 10 * 1000 * 1000};
-                nanosleep(&pause, nullptr);
+        siginfo_t info{};
+        const int flags = WEXITED | WNOWAIT | (limited && !killed_ ? WNOHANG : 0);
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, flags) != 0) {
+            if (errno == EINTR) {
+                continue;
             }
+            return system_failure("waitid");
+        }
+        if (info.si_pid == pid_ || !limited) {
+            return {};
+        }
+        if (monotonic_seconds() >= started_at_ + time_limit_seconds) {
+            kill(-pid_, SIGKILL);
+            killed_ = true;
+            result.timed_out = true;
+        } else {
+            const timespec pause{0, 10 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
         }
     }
-    pid_ = -1;  // reaped
+}
+
+// Whatever the program left running in its group ends with it; then the program is reaped.
+void ChildProcess::reap(ProcessResult& result) {
+    kill(-pid_, SIGKILL);
+    forget_group(pid_);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    return {};
 }
 
 Result<ProcessResult> ChildProcess::finish(double time_limit_seconds, std::size_t kept_bytes) {
     ProcessResult result;
     Result<void> done = read_streams(result, time_limit_seconds, kept_bytes);
     if (done) {
-        done = wait(result, time_limit_seconds);
+        done = wait_for_exit(result, time_limit_seconds);
     }
     if (!done) {
         end();
         return failure(done.error());
     }
+    reap(result);
     return result;
 }

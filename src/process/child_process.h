@@ -43,8 +43,11 @@ public:
     // Reads both streams to their end and waits for the program. With a time limit (seconds > 0,
     // counted from the start), the whole process group is killed with SIGKILL once the limit has
     // passed and the result is marked timed out. Keeps at most `kept_bytes` of each stream (a
-    // disassembly can run to megabytes). Fails only when the system cannot wait for it (poll or
-    // waitpid failing); the program is then killed and reaped all the same.
+    // disassembly can run to megabytes). Once the program has exited, whatever is left in its
+    // process group is killed too (a background child it started with streams of its own); a
+    // descendant that left the group (setsid, setpgid) is out of reach. Fails only when the system
+    // cannot wait for it (poll or waitid failing); the program is then killed and reaped all the
+    // same.
     Result<ProcessResult> finish(double time_limit_seconds = 0.0,
                                  std::size_t kept_bytes = capture_limit);
 
@@ -53,7 +56,8 @@ private:
                                               const std::vector<std::string>& environment);
     Result<void> read_streams(ProcessResult& result, double time_limit_seconds,
                               std::size_t kept_bytes);
-    Result<void> wait(ProcessResult& result, double time_limit_seconds);
+    Result<void> wait_for_exit(ProcessResult& result, double time_limit_seconds);
+    void reap(ProcessResult& result);
     void end();
 
     pid_t pid_ = -1;
@@ -65,8 +69,9 @@ private:
 
 // Starts argv[0] (a path; no search of PATH, no shell) with argv, this process's environment plus
 // `environment` ("NAME=value" entries, which replace same-named ones), standard input from
-// /dev/null, in a process group of its own so that a time limit ends whatever it started too.
-// Fails with the system's reason (strerror's text: "No such file or directory", "Permission
+// /dev/null, in a process group of its own so that a time limit ends whatever it started too. The
+// group is tracked from the start until the program is reaped, so that a signal that ends this
+// process ends it as well (ending_signals.h). Fails with the system's reason (strerror's text: "No such file or directory", "Permission
 // denied", ...) when the program cannot be started; nothing is left open then.
 Result<ChildProcess> start_process(const std::vector<std::string>& argv,
                                    const std::vector<std::string>& environment);

@@ -9,19 +9,21 @@
 #include <utility>
 #include <vector>
 
+#include "build_record.h"
 #include "chart.h"
 #include "code_mode.h"
 #include "comparison.h"
 #include "csv_output.h"
+#include "ending_signals.h"
+#include "environment.h"
 #include "html_output.h"
-#include "interruptions.h"
 #include "json_output.h"
 #include "options.h"
+#include "output_conflicts.h"
 #include "output_file.h"
 #include "runner.h"
 #include "saved_comparison.h"
-#include "build_record.h"
-#include "environment.h"
+#include "standard_streams.h"
 #include "table.h"
 
 namespace {
@@ -35,23 +37,40 @@ int fail(const std::string& message) {
     return failed;
 }
 
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "ccbench-compare: %s\n%s", message.c_str(), usage().c_str());
+    return bad_usage;
+}
+
 using Rendering = std::function<std::string(const Comparison&)>;
 
-// The files asked for, each with its rendering.
-std::vector<std::pair<std::string, Rendering>> outputs(const Options& options) {
-    const std::vector<std::pair<std::string, Rendering>> files = {
-        {options.json_path, render_json},
-        {options.csv_path, render_csv},
-        {options.svg_path, render_svg},
-        {options.html_path, render_html},
-    };
-    std::vector<std::pair<std::string, Rendering>> wanted;
-    for (const auto& file : files) {
-        if (!file.first.empty()) {
-            wanted.push_back(file);
-        }
+Rendering rendering_of(const std::string& option) {
+    if (option == "--json") {
+        return render_json;
     }
-    return wanted;
+    if (option == "--csv") {
+        return render_csv;
+    }
+    return option == "--svg" ? Rendering(render_svg) : Rendering(render_html);
+}
+
+// Every mode ends here: `status`, unless what went to standard output was lost.
+int finish(int status) {
+    const Status closed = close_standard_output();
+    return closed ? status : fail(closed.error());
+}
+
+int written(const Status& status) { return status ? completed : fail(status.error()); }
+
+// --code and --disasm.
+int show_code_mode(const Options& options) {
+    const Result<std::string> text = options.mode == Mode::code
+                                         ? show_code(options)
+                                         : show_disassembly(options, output_width());
+    if (!text) {
+        return fail(text.error());
+    }
+    return written(write_standard_output(*text));
 }
 
 // The executables given, each run now checked or its saved baseline loaded.
@@ -85,13 +104,12 @@ bool runs_now(const std::vector<Program>& programs) {
                        [](const Program& program) { return program.loaded_from.empty(); });
 }
 
-// Runs the executables run now, an interruption ending the run in progress too.
+// Runs the executables run now; each then subtracts this session's reading cost.
 Status run(std::vector<Program>& programs, const Options& options, Session& session) {
     RunPlan plan;
     plan.runs = options.runs;
     plan.timeout_seconds = options.timeout_seconds;
     plan.show_progress = isatty(STDERR_FILENO) == 1;
-    const ForwardedInterruptions interruptions;
     const Status done = run_rounds(programs, plan, session.reading_cost);
     if (!done) {
         return done;
@@ -104,21 +122,15 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
     return {};
 }
 
-// The comparison of figures: every output file checked, the runs, the table, then the files.
-int compare_figures(const Options& options) {
-    for (const auto& [path, render] : outputs(options)) {
-        const Status writable = check_output_path(path);
-        if (!writable) {
-            return fail(writable.error());
-        }
-    }
+// The runs and the comparison of their figures, with the executables' code.
+Result<Comparison> measure(const Options& options) {
     Session session;
     session.created = utc_now();
     session.environment = read_environment();
     session.timeout_seconds = options.timeout_seconds;
     Result<std::vector<Program>> programs = gather_programs(options, session);
     if (!programs) {
-        return fail(programs.error());
+        return failure(programs.error());
     }
     const bool running = runs_now(*programs);
     session.runs = running ? options.runs : 0;
@@ -130,47 +142,58 @@ int compare_figures(const Options& options) {
     }
     const Status ran = run(*programs, options, session);
     if (!ran) {
-        return fail(ran.error());
+        return failure(ran.error());
     }
     Comparison comparison = compare(std::move(session), std::move(programs).value());
     // After the runs, so that a run that fails is reported without waiting for objdump.
     attach_code(comparison, read_code(comparison.executables));
-    std::fputs(render_text(comparison).c_str(), stdout);
-    std::fflush(stdout);
+    return comparison;
+}
+
+// The comparison of figures: every output file checked, the runs, the table, then the files.
+int compare_figures(const Options& options) {
+    for (const NamedOutput& output : named_outputs(options)) {
+        const Status writable = check_output_path(output.path);
+        if (!writable) {
+            return fail(writable.error());
+        }
+    }
+    const Result<Comparison> comparison = measure(options);
+    if (!comparison) {
+        return fail(comparison.error());
+    }
+    // The files are written even when the table is lost: they hold every run.
+    int status = written(write_standard_output(render_text(*comparison)));
     // One file that cannot be written does not cost the others.
-    int status = completed;
-    for (const auto& [path, render] : outputs(options)) {
-        const Status written = write_output_file(path, render(comparison));
-        if (!written) {
-            status = fail(written.error());
+    for (const NamedOutput& output : named_outputs(options)) {
+        const Status file =
+            write_output_file(output.path, rendering_of(output.option)(*comparison));
+        if (!file) {
+            status = fail(file.error());
         }
     }
     return status;
 }
 
-// --code or --disasm: the code instead of the figures.
-int show_code_mode(const Options& options) {
-    const Result<std::string> text = options.mode == Mode::code
-                                         ? show_code(options)
-                                         : show_disassembly(options, output_width());
-    if (!text) {
-        return fail(text.error());
-    }
-    std::fputs(text->c_str(), stdout);
-    return completed;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    hold_closed_standard_descriptors();
+    // Before anything is started: a run, objdump, a temporary output file.
+    const StartedProgramsEndOnSignals ending;
     const Result<Options> options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
-        std::fprintf(stderr, "ccbench-compare: %s\n%s", options.error().c_str(), usage().c_str());
-        return bad_usage;
+        return usage_error(options.error());
     }
     if (options->help) {
-        std::fputs(usage().c_str(), stdout);
-        return completed;
+        return finish(written(write_standard_output(usage())));
     }
-    return options->mode == Mode::figures ? compare_figures(*options) : show_code_mode(*options);
+    if (options->mode != Mode::figures) {
+        return finish(show_code_mode(*options));
+    }
+    const Status conflicts = check_output_conflicts(*options);
+    if (!conflicts) {
+        return usage_error(conflicts.error());
+    }
+    return finish(compare_figures(*options));
 }

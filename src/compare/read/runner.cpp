@@ -1,6 +1,5 @@
 #include "runner.h"
 
-#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interruptions.h"
 
 namespace {
 
@@ -96,9 +94,7 @@ Result<Figures> run_once(const Program& program, const RunPlan& plan, unsigned r
     if (!process) {
         return failure(name + "cannot be run: " + process.error());
     }
-    set_running_group(process->pid());
     Result<ProcessResult> result = process->finish(plan.timeout_seconds);
-    set_running_group(0);
     if (!result) {
         return failure(name + "cannot be waited for: " + result.error());
     }
