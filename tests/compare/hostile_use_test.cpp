@@ -5,12 +5,14 @@
 // folder (the fakes, the executables, outputs from before) are left as they were, but for those
 // it names, and that nothing the fakes started is still running.
 #include <dirent.h>
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -112,6 +114,26 @@ std::string replaced(std::string text, const std::string& name, const std::strin
         text.replace(at, name.size(), value);
     }
     return text;
+}
+
+// Makes the symbol table of the ELF file at `path` claim 255 MiB, far past the file's end.
+void claim_a_huge_symbol_table(const std::string& path) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    Elf64_Ehdr header{};
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    for (std::uint16_t index = 0; index < header.e_shnum; ++index) {
+        const auto at = static_cast<std::streamoff>(header.e_shoff + index * sizeof(Elf64_Shdr));
+        Elf64_Shdr section{};
+        file.seekg(at);
+        file.read(reinterpret_cast<char*>(&section), sizeof section);
+        if (section.sh_type == SHT_SYMTAB) {
+            section.sh_size = std::uint64_t{255} << 20;
+            file.seekp(at);
+            file.write(reinterpret_cast<const char*>(&section), sizeof section);
+            return;
+        }
+    }
+    ADD_FAILURE() << path << " has no symbol table";
 }
 
 struct HostileCase {
@@ -333,7 +355,45 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TerminateDuringDisasm", {"--disasm", "find_min", "$D/first", "$D/second"},
                     "", true, SIGTERM, 128 + SIGTERM, ""},
         HostileCase{"QuitDuringCode", {"--code", "$D/first", "$D/second"}, "", true, SIGQUIT,
-                    128 + SIGQUIT, ""}),
+                    128 + SIGQUIT, ""},
+        // Text from a saved file reaches the terminal escaped: no colour, no forged line.
+        HostileCase{"CraftedSavedBaseline", {"--runs", "6", "--load", "$D/saved.json", "$D/report.sh"},
+                    "", false, 0, 0, "", {}, nullptr,
+                    [](const std::string&, const ProcessResult& result) {
+                        for (const char* raw : {"\x1b", "\r", "\a", "\xc2\x9b"}) {
+                            EXPECT_EQ(result.out.find(raw), std::string::npos) << result.out;
+                        }
+                        EXPECT_EQ(result.out.find("\nflops      1.000  forged"), std::string::npos);
+                        EXPECT_NE(result.out.find("/opt/build\\e[31m/ccbench\\nflops      1.000  "
+                                                  "forged line"),
+                                  std::string::npos)
+                            << result.out;
+                        EXPECT_NE(result.out.find("\\e]0;retitled\\x07GCC 12\\u009b1m"),
+                                  std::string::npos);
+                        EXPECT_NE(result.out.find("-O3\\r-forged"), std::string::npos);
+                    }},
+        // Messages that say what is wrong.
+        HostileCase{"LoadADirectory", {"--load", "$D", "$D/report.sh"}, "", false, 0, 1,
+                    "ccbench-compare: $D: cannot be read: it is a directory"},
+        HostileCase{"LoadAMissingFile", {"--load", "$D/missing.json", "$D/report.sh"}, "", false,
+                    0, 1,
+                    "ccbench-compare: $D/missing.json: cannot be read: No such file or directory"},
+        HostileCase{"LoadAnEndlessDevice", {"--load", "/dev/zero", "$D/report.sh"}, "", false, 0,
+                    1, "ccbench-compare: /dev/zero: larger than 64 MiB, more than is read"},
+        HostileCase{"PageIntoProc",
+                    with({"--html", "/proc/version"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "", false, 0, 1,
+                    "ccbench-compare: /proc/version: cannot be written: its folder /proc is on the "
+                    "kernel's proc file system, where no new file can be made (an output is first "
+                    "written beside its place)"},
+        HostileCase{"SymbolTablePastTheEnd", {"--code", "$D/damaged", "$D/first"}, "", false, 0, 1,
+                    "ccbench-compare: $D/damaged: the file is damaged: its symbol table lies "
+                    "outside the file",
+                    {}, [](const std::string& folder) {
+                        copy_file(folder + "/first", folder + "/damaged");
+                        claim_a_huge_symbol_table(folder + "/damaged");
+                    }}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 }  // namespace
