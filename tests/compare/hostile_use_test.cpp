@@ -142,7 +142,9 @@ struct HostileCase {
     // counted_report.sh, lingering_report.sh, waiting_report.sh), of the ELF stand-in (elf), of
     // both real builds (first, second) and of a saved comparison (saved.json).
     std::vector<std::string> arguments;
-    std::string redirection;       // of standard output, by the shell: ">/dev/full", ">$D/out"
+    // Shell words around the tool: its standard output (">/dev/full", ">$D/out"), or a limit
+    // set before it starts ("ulimit -f 2;" comes before the tool, the rest after it).
+    std::string redirection;
     bool hanging_objdump = false;  // the fake objdump comes first on PATH
     int signal = 0;                // sent to the tool once the fakes' sentinel sleep runs
     int status = 0;                // as a shell shows it: 128 + the signal that ended the tool
@@ -190,13 +192,18 @@ protected:
             argv.push_back(replaced(argument, "$D", folder_));
         }
         if (!each.redirection.empty()) {
+            const std::string words = replaced(each.redirection, "$D", folder_);
+            const std::size_t semicolon = words.rfind(';');
+            const std::size_t limit_end = semicolon == std::string::npos ? 0 : semicolon + 1;
             argv.insert(argv.begin(), {"/bin/sh", "-c",
-                                       "exec \"$0\" \"$@\" " + replaced(each.redirection, "$D", folder_)});
+                                       words.substr(0, limit_end) + " exec \"$0\" \"$@\" " +
+                                           words.substr(limit_end)});
         }
         std::vector<std::string> environment = {"CCBENCH_TEST_SENTINEL=" + sentinel};
         if (each.hanging_objdump) {
             const char* path = std::getenv("PATH");
-            environment.push_back("PATH=" + fakes + "/hanging-objdump:" + (path != nullptr ? path : ""));
+            environment.push_back("PATH=" + fakes + "/hanging-objdump:" +
+                                  (path != nullptr ? path : ""));
         }
         return spawn_process(argv, environment);
     }
@@ -350,6 +357,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"HangUpWhileObjdumpReadsTheFigures",
                     with({"--runs", "6", "--json", "$D/saved.json"}, {"$D/elf", "$D/elf"}), "",
                     true, SIGHUP, 128 + SIGHUP, ""},
+        // The file size limit ends the tool while it writes the JSON's temporary file: the
+        // signal's handler removes it, and the old file stays.
+        HostileCase{"FileSizeLimitWhileWritingTheJson",
+                    with({"--runs", "6", "--json", "$D/saved.json"}), "ulimit -f 2;", false, 0,
+                    128 + SIGXFSZ, ""},
         HostileCase{"InterruptDuringCode", {"--code", "$D/first", "$D/second"}, "", true, SIGINT,
                     128 + SIGINT, ""},
         HostileCase{"TerminateDuringDisasm", {"--disasm", "find_min", "$D/first", "$D/second"},
@@ -357,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"QuitDuringCode", {"--code", "$D/first", "$D/second"}, "", true, SIGQUIT,
                     128 + SIGQUIT, ""},
         // Text from a saved file reaches the terminal escaped: no colour, no forged line.
-        HostileCase{"CraftedSavedBaseline", {"--runs", "6", "--load", "$D/saved.json", "$D/report.sh"},
-                    "", false, 0, 0, "", {}, nullptr,
+        HostileCase{"CraftedSavedBaseline",
+                    {"--runs", "6", "--load", "$D/saved.json", "$D/report.sh"}, "", false, 0, 0, "", {}, nullptr,
                     [](const std::string&, const ProcessResult& result) {
                         for (const char* raw : {"\x1b", "\r", "\a", "\xc2\x9b"}) {
                             EXPECT_EQ(result.out.find(raw), std::string::npos) << result.out;
