@@ -165,6 +165,11 @@ protected:
         // The tool ended by SIGQUIT dumps no core into the build folder.
         const rlimit none{0, 0};
         setrlimit(RLIMIT_CORE, &none);
+        // A signal ignored when the tool starts stays ignored (as under nohup or in a background
+        // job): the tool must start with the signals the cases send at their default.
+        for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ}) {
+            signal(signal_number, SIG_DFL);
+        }
     }
 
     void SetUp() override {
