@@ -293,6 +293,17 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(text.compare(0, 16, "ccbench-compare "), 0) << text;
                         EXPECT_GT(text.find("\nlabel,role,path,"), text.find("\ngeomean "));
                     }},
+        // Two outputs through one stream follow one another: nothing is lost, so both may.
+        HostileCase{"JsonAndCsvThroughOneStream",
+                    with({"--runs", "6", "--json", "/dev/stdout", "--csv", "$D/out.txt"}),
+                    ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
+                    [](const std::string& folder, const ProcessResult&) {
+                        const std::string text = read_file(folder + "/out.txt");
+                        const std::size_t json = text.find("\"schema\"");
+                        EXPECT_GT(json, text.find("\ngeomean ")) << text;
+                        EXPECT_GT(text.find("\nlabel,role,path,"), json) << text;
+                        EXPECT_NE(text.find("\nlabel,role,path,"), std::string::npos) << text;
+                    }},
         HostileCase{"JsonToStandardError", with({"--runs", "6", "--json", "/dev/stderr"}), "",
                     false, 0, 0, "{", {}, nullptr,
                     [](const std::string&, const ProcessResult& result) {
