@@ -71,8 +71,9 @@ private:
 // `environment` ("NAME=value" entries, which replace same-named ones), standard input from
 // /dev/null, in a process group of its own so that a time limit ends whatever it started too. The
 // group is tracked from the start until the program is reaped, so that a signal that ends this
-// process ends it as well (ending_signals.h). Fails with the system's reason (strerror's text: "No such file or directory", "Permission
-// denied", ...) when the program cannot be started; nothing is left open then.
+// process ends it as well (ending_signals.h). Fails with the system's reason (strerror's text:
+// "No such file or directory", "Permission denied", ...) when the program cannot be started;
+// nothing is left open then.
 Result<ChildProcess> start_process(const std::vector<std::string>& argv,
                                    const std::vector<std::string>& environment);
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr const char* damaged_symbols = "the file is damaged: its symbol table lies outside the file";
+
 // A symbol table of more symbols than this is not read: an executable of this project has a few
 // hundred, the largest programs some hundred thousand.
 constexpr std::uint64_t largest_symbol_table = std::uint64_t{1} << 28;
@@ -94,9 +96,14 @@ const ElfSection* find_section(const ElfFile& file, const std::string& name) {
     return nullptr;
 }
 
+bool lies_in_file(const ElfFile& file, const ElfSection& section) {
+    return section.offset <= file.file_size && section.size <= file.file_size - section.offset;
+}
+
 std::optional<std::string> read_section(const ElfFile& file, const ElfSection& section,
                                         std::uint64_t limit) {
-    if (section.type == SHT_NOBITS || section.size > limit) {
+    // Checked before the allocation: a damaged header can claim any size.
+    if (section.type == SHT_NOBITS || section.size > limit || !lies_in_file(file, section)) {
         return std::nullopt;
     }
     std::string data(section.size, '\0');
@@ -106,19 +113,19 @@ std::optional<std::string> read_section(const ElfFile& file, const ElfSection& s
     return data;
 }
 
-std::optional<std::vector<ElfSymbol>> read_symbols(const ElfFile& file) {
+Result<std::vector<ElfSymbol>> read_symbols(const ElfFile& file) {
     for (const ElfSection& table : file.sections) {
         if (table.type != SHT_SYMTAB) {
             continue;
         }
         if (table.link >= file.sections.size()) {
-            return std::nullopt;
+            return failure(damaged_symbols);
         }
         const std::optional<std::string> entries = read_section(file, table, largest_symbol_table);
         const std::optional<std::string> names =
             read_section(file, file.sections[table.link], largest_symbol_table);
         if (!entries || !names) {
-            return std::nullopt;
+            return failure(damaged_symbols);
         }
         std::vector<ElfSymbol> symbols;
         for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= entries->size();
@@ -137,5 +144,6 @@ std::optional<std::vector<ElfSymbol>> read_symbols(const ElfFile& file) {
         }
         return symbols;
     }
-    return std::nullopt;
+    return failure("it has no symbol table (it was stripped), so its functions cannot be told "
+                   "apart; compare builds that keep their symbols");
 }

@@ -44,10 +44,15 @@ Result<ElfFile> read_elf(const std::string& path);
 // The first section of that name, or null.
 const ElfSection* find_section(const ElfFile& file, const std::string& name);
 
-// The contents of `section`, when it has any in the file and they are at most `limit` bytes.
+// The contents of `section`, when it has any in the file and they are at most `limit` bytes;
+// never allocates more than the file holds.
 std::optional<std::string> read_section(const ElfFile& file, const ElfSection& section,
                                         std::uint64_t limit);
 
-// The static symbol table (.symtab), the symbols in file order; none when the file has none: a
-// stripped file keeps only the dynamic symbols it exchanges with shared libraries.
-std::optional<std::vector<ElfSymbol>> read_symbols(const ElfFile& file);
+// Whether a section's contents lie within the file, as its header says.
+bool lies_in_file(const ElfFile& file, const ElfSection& section);
+
+// The static symbol table (.symtab), the symbols in file order; or why there are none: no
+// .symtab (a stripped file keeps only the dynamic symbols it exchanges with shared libraries), or
+// one whose contents or names lie outside the file.
+Result<std::vector<ElfSymbol>> read_symbols(const ElfFile& file);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "child_process.h"
+#include "control_characters.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ Result<std::string> run_objdump(const std::string& objdump, const std::string& p
                        std::to_string(static_cast<int>(objdump_time_limit)) + " s");
     }
     if (result->exit_status != 0) {
-        const std::string message = first_line(result->err);
+        const std::string message = escape_control_characters(first_line(result->err));
         return failure("objdump failed on " + path +
                        (result->exit_status < 0
                             ? " (signal " + std::to_string(result->signal) + ")"
@@ -128,10 +129,9 @@ Result<ElfFile> read_executable_elf(const std::string& path) {
 
 // The functions and data objects with a size, by address, and every loaded section's contents.
 Status read_symbols_and_sections(const ElfFile& elf, ProgramCode& code) {
-    std::optional<std::vector<ElfSymbol>> symbols = read_symbols(elf);
+    Result<std::vector<ElfSymbol>> symbols = read_symbols(elf);
     if (!symbols) {
-        return failure(elf.path + ": it has no symbol table (it was stripped), so its functions "
-                                  "cannot be told apart; compare builds that keep their symbols");
+        return failure(elf.path + ": " + symbols.error());
     }
     for (ElfSymbol& symbol : *symbols) {
         if ((symbol.type == STT_FUNC || symbol.type == STT_OBJECT) && symbol.size > 0 &&

@@ -22,8 +22,9 @@ Status check_runnable(const std::string& path);
 // alike and none always runs first; one batch of counter readings precedes every run, and one
 // more follows the last. On success fills each program's runs and `cost`. The first run that
 // cannot be started, fails or does not print a valid report stops everything, with a message
-// naming the executable, the run and what was wrong. A signal that ends the tool ends the run in
-// progress too (ending_signals.h).
+// naming the executable, the run and what was wrong. After each run, whatever the run left in its
+// process group is killed; a process that left the group (setsid, setpgid) is out of reach. A
+// signal that ends the tool ends the run in progress too (ending_signals.h).
 Status run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost& cost);
 
 // The figures of a finished run that exited with 0 and printed a valid report; otherwise what

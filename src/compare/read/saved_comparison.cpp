@@ -1,13 +1,16 @@
 #include "saved_comparison.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 #include "json.h"
+#include "text_file.h"
 
 namespace {
+
+// A saved comparison of nine runs is about 20 KB, of 10000 runs of several executables a few MB.
+constexpr std::size_t largest_saved_comparison = std::size_t{64} << 20;
 
 using Type = JsonValue::Type;
 
@@ -135,13 +138,11 @@ Result<Program> read_baseline(const JsonValue& root) {
 }  // namespace
 
 Result<Program> load_saved_baseline(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return failure(path + ": cannot be read");
+    const Result<std::string> text = read_text_file(path, largest_saved_comparison);
+    if (!text) {
+        return failure(path + ": " + text.error());
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    const Result<JsonValue> root = parse_json(contents.str());
+    const Result<JsonValue> root = parse_json(*text);
     if (!root) {
         return failure(path + ": not valid JSON: " + root.error());
     }
