@@ -139,9 +139,9 @@ TEST_F(RunSetup, RunsUntilEveryRowIsClear) {
                                   "clearly beyond the 1% floor; "),
                   std::string::npos)
             << result.out;
-        JsonValue root;
-        std::string error;
-        ASSERT_TRUE(parse_json(read_file(json), root, error)) << error;
+        const Result<JsonValue> parsed = parse_json(read_file(json));
+        ASSERT_TRUE(parsed) << parsed.error();
+        const JsonValue& root = *parsed;
         EXPECT_EQ(root.find("stopped")->string, "settled");
         EXPECT_EQ(root.find("looks")->number, 5);
         for (const JsonValue& row : root.find("comparisons")->array.at(0).find("rows")->array) {

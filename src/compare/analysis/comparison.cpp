@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "executable_names.h"
+#include "notes.h"
 #include "paired_verdict.h"
 #include "stopping_rule.h"
-#include "notes.h"
+
+const char* role_text(Role role) { return role == Role::baseline ? "baseline" : "candidate"; }
 
 const char* verdict_test_text(VerdictTest test) {
     return test == VerdictTest::signed_rank ? "signed-rank" : "rank-sum";
@@ -53,14 +56,14 @@ FigureSummary summarise(const Program& program, std::size_t label, const Estimat
 
 // The verdict's test of one row: the signed-rank test of the rounds where they pair the builds
 // (and every figure is positive), else the rank-sum test of the runs; with its p-value.
-double row_test(const Comparison& comparison, std::size_t index, std::size_t label, bool paired,
-                RowComparison& row) {
-    const Program& baseline = comparison.programs[0];
-    const Program& candidate = comparison.programs[index];
+double row_test(const Executable& base, const Executable& compared, std::size_t label,
+                bool paired, unsigned looks, RowComparison& row) {
+    const Program& baseline = base.program;
+    const Program& candidate = compared.program;
     // Net figures: a constant shift within a session, so the same ranks as the figures;
     // between sessions it takes out a difference of their reading costs.
-    row.test = mann_whitney(column(candidate, label, comparison.reading_costs[index].value),
-                            column(baseline, label, comparison.reading_costs[0].value));
+    row.test = mann_whitney(column(candidate, label, compared.reading_cost.value),
+                            column(baseline, label, base.reading_cost.value));
     const std::vector<double> logs = paired ? round_log_ratios(baseline, candidate, label)
                                             : std::vector<double>();
     if (logs.empty()) {
@@ -68,7 +71,7 @@ double row_test(const Comparison& comparison, std::size_t index, std::size_t lab
         return row.test.p_value;
     }
     row.paired_test = signed_rank(logs);
-    row.paired_ratio = paired_ratio_estimate(logs, paired_confidence(comparison.session.looks));
+    row.paired_ratio = paired_ratio_estimate(logs, paired_confidence(looks));
     row.verdict_test = VerdictTest::signed_rank;
     return row.paired_test->p_value;
 }
@@ -89,7 +92,8 @@ std::vector<double> round_mean_logs(const Program& baseline, const Program& cand
     return sums;
 }
 
-void geometric_means(const Comparison& comparison, CandidateComparison& result) {
+void geometric_means(const Program& baseline, const Program& candidate, unsigned looks,
+                     CandidateComparison& result) {
     std::vector<double> ratios;
     std::vector<double> net_ratios;
     for (const RowComparison& row : result.rows) {
@@ -109,40 +113,38 @@ void geometric_means(const Comparison& comparison, CandidateComparison& result) 
         mean.net_labels = net_ratios.size();
     }
     if (result.paired) {
-        const std::vector<double> logs =
-            round_mean_logs(comparison.programs[0], comparison.programs[result.candidate]);
+        const std::vector<double> logs = round_mean_logs(baseline, candidate);
         if (!logs.empty()) {
-            mean.paired_ratio =
-                paired_ratio_estimate(logs, paired_confidence(comparison.session.looks));
+            mean.paired_ratio = paired_ratio_estimate(logs, paired_confidence(looks));
         }
     }
 }
 
-CandidateComparison compare_candidate(const Comparison& comparison, std::size_t index) {
-    const Program& baseline = comparison.programs[0];
-    const Program& candidate = comparison.programs[index];
-    const auto& base_figures = comparison.figures[0];
-    const auto& candidate_figures = comparison.figures[index];
-    const unsigned looks = comparison.session.looks;
+CandidateComparison compare_candidate(const Executable& base, const Executable& compared,
+                                      const Session& session) {
+    const Program& baseline = base.program;
+    const Program& candidate = compared.program;
+    const unsigned looks = session.looks;
     CandidateComparison result;
-    result.candidate = index;
-    result.floor = comparison.session.stopping.floor;
+    result.floor = session.stopping.floor;
     result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
                     baseline.runs.size() == candidate.runs.size();
-    const double smallest = result.paired ? smallest_signed_rank_p_value(baseline.runs.size())
-                                          : smallest_p_value(candidate.runs.size(), baseline.runs.size());
+    const double smallest = result.paired
+                                ? smallest_signed_rank_p_value(baseline.runs.size())
+                                : smallest_p_value(candidate.runs.size(), baseline.runs.size());
     result.can_reach_level = smallest < look_level(looks) / static_cast<double>(label_count);
 
     std::vector<double> p_values;
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
-        const double base_median = base_figures[label].median;
-        if (base_median > 0) {
-            row.ratio = candidate_figures[label].median / base_median;
+        const FigureSummary& base_figure = base.figures[label];
+        const FigureSummary& candidate_figure = compared.figures[label];
+        if (base_figure.median > 0) {
+            row.ratio = candidate_figure.median / base_figure.median;
         }
-        p_values.push_back(row_test(comparison, index, label, result.paired, row));
-        if (base_figures[label].net_above_zero && candidate_figures[label].net_above_zero) {
-            row.net_ratio = candidate_figures[label].net.value / base_figures[label].net.value;
+        p_values.push_back(row_test(base, compared, label, result.paired, looks, row));
+        if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
+            row.net_ratio = candidate_figure.net.value / base_figure.net.value;
         }
     }
     const std::vector<double> adjusted = holm(p_values);
@@ -156,7 +158,7 @@ CandidateComparison compare_candidate(const Comparison& comparison, std::size_t 
             row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
         }
     }
-    geometric_means(comparison, result);
+    geometric_means(baseline, candidate, looks, result);
     return result;
 }
 
@@ -182,31 +184,52 @@ unsigned runs_needed(bool paired, unsigned looks) {
     return n;
 }
 
+std::vector<Executable> executables_of(std::vector<Program> programs) {
+    const std::vector<std::string> names = display_names(programs);
+    std::vector<Executable> executables;
+    for (std::size_t index = 0; index < programs.size(); ++index) {
+        Executable executable;
+        executable.program = std::move(programs[index]);
+        executable.role = index == 0 ? Role::baseline : Role::candidate;
+        executable.name = names[index];
+        executables.push_back(std::move(executable));
+    }
+    return executables;
+}
+
 Comparison compare(Session session, std::vector<Program> programs) {
     Comparison comparison;
     comparison.session = std::move(session);
-    comparison.programs = std::move(programs);
+    comparison.executables = executables_of(std::move(programs));
     comparison.reading_cost = reading_cost_estimate(comparison.session.reading_cost);
-    for (const Program& program : comparison.programs) {
-        const Estimate cost = reading_cost_estimate(program.reading_cost);
-        comparison.reading_costs.push_back(cost);
-        std::array<FigureSummary, label_count> figures{};
+    for (Executable& executable : comparison.executables) {
+        executable.reading_cost = reading_cost_estimate(executable.program.reading_cost);
         for (std::size_t label = 0; label < label_count; ++label) {
-            figures[label] = summarise(program, label, cost);
+            executable.figures[label] = summarise(executable.program, label, executable.reading_cost);
         }
-        comparison.figures.push_back(figures);
     }
-    for (std::size_t index = 1; index < comparison.programs.size(); ++index) {
-        comparison.candidates.push_back(compare_candidate(comparison, index));
+    for (Executable& executable : comparison.executables) {
+        if (!executable.is_baseline()) {
+            executable.against_baseline =
+                compare_candidate(comparison.baseline(), executable, comparison.session);
+        }
     }
     comparison.notes = comparison_notes(comparison);
     return comparison;
 }
 
+void attach_code(Comparison& comparison, std::vector<ExecutableCode> code) {
+    for (std::size_t index = 0; index < code.size() && index < comparison.executables.size(); ++index) {
+        comparison.executables[index].code = std::move(code[index]);
+    }
+    const std::vector<std::string> notes = code_notes(comparison.executables);
+    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
+}
+
 double net_confidence(const Comparison& comparison) {
     double least = 1;
-    for (const auto& figures : comparison.figures) {
-        for (const FigureSummary& figure : figures) {
+    for (const Executable& executable : comparison.executables) {
+        for (const FigureSummary& figure : executable.figures) {
             least = std::min(least, figure.net.confidence);
         }
     }

@@ -32,7 +32,7 @@ std::string reading_cost_note(const Comparison& comparison) {
                        " readings); every figure includes it once";
     std::string dominated;
     for (std::size_t label = 0; label < label_count; ++label) {
-        if (cost.value > comparison.figures[0][label].median / 2) {
+        if (cost.value > comparison.baseline().figures[label].median / 2) {
             dominated += std::string(dominated.empty() ? "" : ", ") + report_labels[label];
         }
     }
@@ -65,9 +65,13 @@ std::string reading_groups_note(const Comparison& comparison) {
 void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& notes) {
     std::set<std::pair<std::size_t, std::size_t>> too_few;
     const double level = look_level(comparison.session.looks) / static_cast<double>(label_count);
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        const std::size_t n = comparison.programs[0].runs.size();
-        const std::size_t m = comparison.programs[candidate.candidate].runs.size();
+    for (const Executable& executable : comparison.executables) {
+        if (!executable.against_baseline) {
+            continue;
+        }
+        const CandidateComparison& candidate = *executable.against_baseline;
+        const std::size_t n = comparison.baseline().program.runs.size();
+        const std::size_t m = executable.program.runs.size();
         if (candidate.can_reach_level || !too_few.insert({n, m}).second) {
             continue;
         }
@@ -117,7 +121,8 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                         "another processor than the runs");
     }
     too_few_runs_notes(comparison, notes);
-    for (const Program& program : comparison.programs) {
+    for (const Executable& executable : comparison.executables) {
+        const Program& program = executable.program;
         if (program.loaded_from.empty()) {
             continue;
         }
@@ -129,6 +134,16 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         note += "): its runs did not alternate with the others, so the machine's drift is not "
                 "shared and no per-round ratio is given";
         notes.push_back(note);
+    }
+    return notes;
+}
+
+std::vector<std::string> code_notes(const std::vector<Executable>& executables) {
+    std::vector<std::string> notes;
+    for (const Executable& executable : executables) {
+        if (executable.code && !executable.code->read()) {
+            notes.push_back("no code sizes for " + executable.name + ": " + executable.code->problem);
+        }
     }
     return notes;
 }

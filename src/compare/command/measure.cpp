@@ -32,12 +32,11 @@ std::string round_name(unsigned round, unsigned planned) {
 
 }  // namespace
 
-bool make_runs(std::vector<Program>& programs, const MeasureSettings& settings, Session& session,
-               std::string& failure) {
+Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings, Session& session) {
     const std::vector<Program*> to_run = programs_to_run(programs);
     session.stopping = settings.stopping;
     if (to_run.empty()) {
-        return true;
+        return {};
     }
     const Pinning pinning = pin_to_processor(settings.processor);
     session.processor_pinned = pinning.processor;
@@ -51,8 +50,9 @@ bool make_runs(std::vector<Program>& programs, const MeasureSettings& settings, 
 
     const double started = monotonic_seconds();
     RoundPlan plan(to_run.size(), std::random_device{}());
-    if (!run_round(to_run, plan.warm_up(), settings.run, "warm-up run", false, nullptr, failure)) {
-        return false;
+    const Status warmed = run_round(to_run, plan.warm_up(), settings.run, "warm-up run", false, nullptr);
+    if (!warmed) {
+        return warmed;
     }
     const double rounds_started = monotonic_seconds();
     StoppingRule rule(settings.stopping);
@@ -60,9 +60,10 @@ bool make_runs(std::vector<Program>& programs, const MeasureSettings& settings, 
         if (fixed > 0 && round == fixed) {
             break;
         }
-        if (!run_round(to_run, plan.round(round), settings.run, round_name(round, fixed), true,
-                       &session.reading_cost, failure)) {
-            return false;
+        const Status ran = run_round(to_run, plan.round(round), settings.run,
+                                     round_name(round, fixed), true, &session.reading_cost);
+        if (!ran) {
+            return ran;
         }
         if (fixed > 0) {
             continue;
@@ -77,5 +78,5 @@ bool make_runs(std::vector<Program>& programs, const MeasureSettings& settings, 
     }
     session.runs = static_cast<unsigned>(to_run[0]->runs.size());
     session.run_seconds = monotonic_seconds() - started;
-    return true;
+    return {};
 }

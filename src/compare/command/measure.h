@@ -19,6 +19,5 @@ struct MeasureSettings {
 
 // Pins this process to one processor, runs each program once to warm it up (the figures thrown
 // away), then the rounds. Fills each program's runs and the session's reading cost, looks, stop
-// reason, run time and pinning. False with `failure` as soon as a run fails.
-bool make_runs(std::vector<Program>& programs, const MeasureSettings& settings, Session& session,
-               std::string& failure);
+// reason, run time and pinning. Fails as soon as a run fails.
+Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings, Session& session);

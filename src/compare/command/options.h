@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
 #include "stopping_rule.h"
 
 // Rounds of a comparison whose runs nothing pairs (a saved baseline), and the fewest --runs with
@@ -44,13 +45,8 @@ struct Options {
     bool help = false;
 };
 
-struct ParsedOptions {
-    Options options;
-    std::string error;  // empty when the command line is sound
-};
-
-// Reads the arguments after the program name.
-ParsedOptions parse_options(const std::vector<std::string>& arguments);
+// Reads the arguments after the program name, or says what is wrong with them.
+Result<Options> parse_options(const std::vector<std::string>& arguments);
 
 // The usage text, ending with a line feed.
 std::string usage();

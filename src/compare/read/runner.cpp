@@ -1,11 +1,13 @@
 #include "runner.h"
 
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
 
 namespace {
 
@@ -43,24 +45,21 @@ std::string error_excerpt(const std::string& err) {
 
 }  // namespace
 
-bool check_runnable(const std::string& path, std::string& problem) {
+Status check_runnable(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        problem = path + ": cannot be run: " + std::strerror(errno);
-        return false;
+        return failure(path + ": cannot be run: " + std::strerror(errno));
     }
     if (!S_ISREG(status.st_mode)) {
-        problem = path + ": cannot be run: not a regular file";
-        return false;
+        return failure(path + ": cannot be run: not a regular file");
     }
     if (access(path.c_str(), X_OK) != 0) {
-        problem = path + ": cannot be run: " + std::strerror(errno);
-        return false;
+        return failure(path + ": cannot be run: " + std::strerror(errno));
     }
-    return true;
+    return {};
 }
 
-std::string run_problem(const ProcessResult& result, double timeout_seconds, Figures& figures) {
+Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds) {
     std::string problem;
     if (result.timed_out) {
         problem = "did not finish within " + seconds(timeout_seconds) +
@@ -71,15 +70,38 @@ std::string run_problem(const ProcessResult& result, double timeout_seconds, Fig
     } else if (result.exit_status != 0) {
         problem = "exited with status " + std::to_string(result.exit_status);
     } else {
-        const ReportCheck check = check_report(result.out);
-        if (check.valid) {
-            figures = check.figures;
-            return "";
+        Result<Figures> figures = check_report(result.out);
+        if (figures) {
+            return figures;
         }
-        problem = "printed no valid report: " + check.problem;
+        problem = "printed no valid report: " + figures.error();
     }
-    return problem + error_excerpt(result.err);
+    return failure(problem + error_excerpt(result.err));
 }
+
+namespace {
+
+// One run of `program` as planned: its figures, or what was wrong, naming the executable and the
+// run.
+Result<Figures> run_once(const Program& program, const PlannedRun& planned,
+                         const RunSettings& settings, const std::string& round_name) {
+    const std::string name = program.path + ", " + round_name + ": ";
+    Result<ChildProcess> process = start_process({program.path}, planned.environment);
+    if (!process) {
+        return failure(name + "cannot be run: " + process.error());
+    }
+    Result<ProcessResult> result = process->finish(settings.timeout_seconds);
+    if (!result) {
+        return failure(name + "cannot be waited for: " + result.error());
+    }
+    Result<Figures> figures = run_figures(*result, settings.timeout_seconds);
+    if (!figures) {
+        return failure(name + figures.error());
+    }
+    return figures;
+}
+
+}  // namespace
 
 std::vector<Program*> programs_to_run(std::vector<Program>& programs) {
     std::vector<Program*> to_run;
@@ -91,9 +113,10 @@ std::vector<Program*> programs_to_run(std::vector<Program>& programs) {
     return to_run;
 }
 
-bool run_round(const std::vector<Program*>& to_run, const std::vector<PlannedRun>& runs,
-               const RunSettings& settings, const std::string& round_name, bool keep,
-               ReadingCost* cost, std::string& failure) {
+Status run_round(const std::vector<Program*>& to_run, const std::vector<PlannedRun>& runs,
+                 const RunSettings& settings, const std::string& round_name, bool keep,
+                 ReadingCost* cost) {
+    Status status;
     for (const PlannedRun& planned : runs) {
         Program& program = *to_run.at(planned.program);
         if (settings.show_progress) {
@@ -103,26 +126,17 @@ bool run_round(const std::vector<Program*>& to_run, const std::vector<PlannedRun
         if (cost != nullptr) {
             cost->batches.push_back(batch);
         }
-        const std::string name = program.path + ", " + round_name + ": ";
-        SpawnedProcess process;
-        const int error = start_process({program.path}, planned.environment, process);
-        if (error != 0) {
-            failure = name + "cannot be run: " + std::strerror(error);
-            return false;
-        }
-        const ProcessResult result = finish_process(process, settings.timeout_seconds);
-        Figures figures{};
-        const std::string problem = run_problem(result, settings.timeout_seconds, figures);
-        if (!problem.empty()) {
-            failure = name + problem;
-            return false;
+        Result<Figures> figures = run_once(program, planned, settings, round_name);
+        if (!figures) {
+            status = failure(figures.error());
+            break;
         }
         if (keep) {
-            program.runs.push_back(figures);
+            program.runs.push_back(*figures);
         }
     }
     if (settings.show_progress) {
         std::fputs("\r\033[K", stderr);
     }
-    return true;
+    return status;
 }

@@ -15,7 +15,7 @@ struct RunSettings {
 };
 
 // Whether `path` can be started at all; if not, why (a message naming it).
-bool check_runnable(const std::string& path, std::string& problem);
+Status check_runnable(const std::string& path);
 
 // The programs of `programs` that run in this session (those not loaded), in order: the ones a
 // RoundPlan's program indices refer to.
@@ -25,11 +25,14 @@ std::vector<Program*> programs_to_run(std::vector<Program>& programs);
 // every run (into `cost`, when not null); each run's figures are appended to its program's runs
 // when `keep`, else thrown away (the warm-up). `round_name` names the round in messages ("run 3",
 // "warm-up run"). The first run that cannot be started, fails or does not print a valid report
-// stops everything: false, with `failure` naming the executable, the run and what was wrong.
-bool run_round(const std::vector<Program*>& to_run, const std::vector<PlannedRun>& runs,
-               const RunSettings& settings, const std::string& round_name, bool keep,
-               ReadingCost* cost, std::string& failure);
+// stops everything, with a message naming the executable, the run and what was wrong. After each
+// run, whatever the run left in its process group is killed; a process that left the group
+// (setsid, setpgid) is out of reach. A signal that ends the tool ends the run in progress too
+// (ending_signals.h).
+Status run_round(const std::vector<Program*>& to_run, const std::vector<PlannedRun>& runs,
+                 const RunSettings& settings, const std::string& round_name, bool keep,
+                 ReadingCost* cost);
 
-// What was wrong with a finished run, or empty when it exited with 0 and printed a valid report
-// (whose figures are then in `figures`).
-std::string run_problem(const ProcessResult& result, double timeout_seconds, Figures& figures);
+// The figures of a finished run that exited with 0 and printed a valid report; otherwise what
+// was wrong with it.
+Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds);

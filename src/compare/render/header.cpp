@@ -1,15 +1,17 @@
 #include "header.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "control_characters.h"
 #include "stopping_rule.h"
 #include "text_layout.h"
 
 std::string runs_description(const Comparison& comparison) {
     const Session& session = comparison.session;
     std::size_t run_now = 0;
-    for (const Program& program : comparison.programs) {
-        if (program.loaded_from.empty()) {
+    for (const Executable& executable : comparison.executables) {
+        if (executable.program.loaded_from.empty()) {
             ++run_now;
         }
     }
@@ -55,7 +57,6 @@ std::string flags_description(const BuildRecord& build) {
 }
 
 std::string render_header(const Comparison& comparison) {
-    const std::vector<std::string> names = display_names(comparison.programs);
     std::string text = "ccbench-compare " + comparison.session.created + ": " +
                        runs_description(comparison) + "\n";
     std::vector<std::vector<std::string>> rows;
@@ -63,9 +64,9 @@ std::string render_header(const Comparison& comparison) {
     for (const auto& row : rounds_rows(comparison)) {
         rows.push_back(row);
     }
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        const Program& program = comparison.programs[index];
-        rows.push_back({names[index], keyed(index == 0 ? "baseline" : "candidate", program.path)});
+    for (const Executable& executable : comparison.executables) {
+        const Program& program = executable.program;
+        rows.push_back({executable.name, keyed(role_text(executable.role), program.path)});
         if (!program.loaded_from.empty()) {
             rows.push_back({"", keyed("loaded", "from " + program.loaded_from + ", measured " +
                                                         program.measured_at + " on " +
@@ -78,8 +79,23 @@ std::string render_header(const Comparison& comparison) {
     if (!comparison.notes.empty()) {
         text += "notes:\n";
         for (const std::string& note : comparison.notes) {
-            text += wrap(note, text_width, "  - ", "    ");
+            // A note can quote a path or a saved file: a line feed in it must not start a line.
+            text += wrap(escape_control_characters(note), text_width, "  - ", "    ");
         }
     }
     return text;
+}
+
+std::string column_title(const Executable& executable) {
+    return executable.name + (executable.is_baseline() ? " (baseline)" : "");
+}
+
+std::string versus_title(const Comparison& comparison, const Executable& candidate) {
+    return candidate.name + " / " + comparison.baseline().name;
+}
+
+bool shows_code(const std::vector<Executable>& executables) {
+    return std::any_of(executables.begin(), executables.end(), [](const Executable& executable) {
+        return executable.code && executable.code->read();
+    });
 }

@@ -24,8 +24,13 @@ std::string verdict_test_title(const CandidateComparison& candidate) {
 std::string verdict_legend(const Comparison& comparison) {
     bool paired = false;
     bool unpaired = false;
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        for (const RowComparison& row : candidate.rows) {
+    double floor = 0;
+    for (const Executable& executable : comparison.executables) {
+        if (!executable.against_baseline) {
+            continue;
+        }
+        floor = executable.against_baseline->floor;
+        for (const RowComparison& row : executable.against_baseline->rows) {
             (row.verdict_test == VerdictTest::signed_rank ? paired : unpaired) = true;
         }
     }
@@ -53,7 +58,7 @@ std::string verdict_legend(const Comparison& comparison) {
     text += ". verdict: faster or slower when p is below " + format_level(family_error) +
             " and the estimate (per round where there is one, else the ratio) differs from 1 by "
             "more than the " +
-            percent(comparison.candidates.empty() ? 0 : comparison.candidates[0].floor) +
+            percent(floor) +
             " floor, which keeps the chance of any false verdict in a table at " +
             format_percent(family_error) +
             "; no clear difference otherwise, and the interval then bounds the difference that "
