@@ -107,11 +107,12 @@ int start_process(const std::vector<std::string>& argv, const std::vector<std::s
 
     pid_t pid = -1;
     int status = posix_spawn(&pid, argv.at(0).c_str(), &actions, &attributes,
-                                   argument_pointers.data(), variable_pointers.data());
+                             argument_pointers.data(), variable_pointers.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     close(err_pipe[1]);
+    // Every slot taken: more programs at once than this project ever runs.
     if (status == 0 && !track_group(pid)) {
         kill(-pid, SIGKILL);
         waitpid(pid, nullptr, 0);
