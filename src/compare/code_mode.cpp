@@ -14,6 +14,7 @@
 #include "kernel_functions.h"
 #include "same_code.h"
 #include "text_layout.h"
+#include "time_profile.h"
 
 namespace {
 
@@ -78,7 +79,42 @@ bool is_kernel_function(const std::string& name) {
                        });
 }
 
+ShareColumn time_column(const TimeProfile& profile, unsigned runs) {
+    ShareColumn column;
+    column.title = "time";
+    column.meaning = "each instruction's share of the function's time samples, from " +
+                     std::to_string(runs) + " runs of each executable under perf record -e cpu-clock";
+    column.costs = profile.problem.empty() ? &profile.samples : nullptr;
+    column.missing = profile.problem;
+    column.sampled = true;
+    return column;
+}
+
+// The hottest loop of a side, by the first of its columns whose costs are sound: time samples
+// when there are enough of them.
+void mark_hottest_loop(DisassemblySide& side) {
+    for (const ShareColumn& column : side.shares) {
+        if (column.costs == nullptr ||
+            (column.sampled && parts_cost(*column.costs, side.parts) < fewest_samples)) {
+            continue;
+        }
+        if (hottest_loop(*side.code, side.parts, *column.costs, side.loop)) {
+            side.loop_basis = column.title;
+        }
+        return;
+    }
+}
+
 }  // namespace
+
+TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {
+    if (runs == 0) {
+        TimeProfile none;
+        none.problem = "no runs sampled";
+        return none;
+    }
+    return profile_time(code, sample_runs(code.path, runs, default_sampled_run_limit));
+}
 
 bool show_code(const Options& options, std::string& text, std::string& problem) {
     std::vector<ProgramCode> codes;
@@ -107,6 +143,7 @@ bool show_disassembly(const Options& options, std::size_t width, std::string& te
     DisassemblySide sides[2];
     for (std::size_t i = 0; i < 2; ++i) {
         sides[i].heading = names[i] + ": " + compiler_of(programs[i]);
+        sides[i].name = names[i];
         sides[i].code = &codes[i];
         sides[i].parts = named_parts(codes[i], options.function);
     }
@@ -121,6 +158,12 @@ bool show_disassembly(const Options& options, std::size_t width, std::string& te
         return false;
     }
     const bool same = same_parts(codes[0], sides[0].parts, codes[1], sides[1].parts);
+    TimeProfile profiles[2];
+    for (std::size_t i = 0; i < 2 && options.sampled_runs > 0; ++i) {
+        profiles[i] = sampled_profile(codes[i], options.sampled_runs);
+        sides[i].shares.push_back(time_column(profiles[i], options.sampled_runs));
+        mark_hottest_loop(sides[i]);
+    }
     text = render_side_by_side(options.function, sides[0], sides[1], same, width);
     return true;
 }

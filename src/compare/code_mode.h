@@ -8,6 +8,11 @@
 #include "code_comparison.h"
 #include "comparison_input.h"
 #include "options.h"
+#include "time_profile.h"
+
+// The time samples of `runs` runs of the executable whose code this is, laid onto it; with no
+// runs, or where perf cannot sample, none and a problem saying why.
+TimeProfile sampled_profile(const ProgramCode& code, unsigned runs);
 
 // The text of --code for `options.sources`, or false with a message naming the executable (or
 // the tool) that could not be read.
