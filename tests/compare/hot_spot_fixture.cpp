@@ -10,10 +10,16 @@
 #endif
 
 // Out of line and not folded into each other: the time must stay where the test expects it.
-#define KERNEL extern "C++" __attribute__((noinline, noclone))
+#define KERNEL __attribute__((noinline, noclone))
+
+KERNEL std::uint64_t find_min(const std::uint64_t* seed, unsigned count);
+KERNEL std::uint64_t increment(std::uint64_t value);
+KERNEL std::uint64_t call_direct(std::uint64_t value, unsigned calls);
+KERNEL std::uint64_t measure_cmin(std::uint64_t seed);
+KERNEL std::uint64_t measure_inc(std::uint64_t seed);
 
 // The hot loop multiplies (an imul chain); the loop before it, short, only shifts and adds.
-KERNEL std::uint64_t find_min(const std::uint64_t* seed, unsigned count) {
+std::uint64_t find_min(const std::uint64_t* seed, unsigned count) {
     std::uint64_t mixed = *seed;
     for (unsigned i = 0; i < 64; ++i) {
         mixed += (mixed >> 7) ^ (mixed << 3);
@@ -24,7 +30,7 @@ KERNEL std::uint64_t find_min(const std::uint64_t* seed, unsigned count) {
     return mixed;
 }
 
-KERNEL std::uint64_t increment(std::uint64_t value) {
+std::uint64_t increment(std::uint64_t value) {
     for (unsigned i = 0; i < 2000; ++i) {
         value = value * 2862933555777941757u + 3037000493u;
     }
@@ -32,18 +38,18 @@ KERNEL std::uint64_t increment(std::uint64_t value) {
 }
 
 // Calls, nothing else: its own code takes a sliver of the time.
-KERNEL std::uint64_t call_direct(std::uint64_t value, unsigned calls) {
+std::uint64_t call_direct(std::uint64_t value, unsigned calls) {
     for (unsigned i = 0; i < calls; ++i) {
         value = increment(value) ^ i;
     }
     return value;
 }
 
-KERNEL std::uint64_t measure_cmin(std::uint64_t seed) {
+std::uint64_t measure_cmin(std::uint64_t seed) {
     return find_min(&seed, 40000000);
 }
 
-KERNEL std::uint64_t measure_inc(std::uint64_t seed) {
+std::uint64_t measure_inc(std::uint64_t seed) {
     return call_direct(seed, 20000);
 }
 

@@ -83,7 +83,8 @@ ShareColumn time_column(const TimeProfile& profile, unsigned runs) {
     ShareColumn column;
     column.title = "time";
     column.meaning = "each instruction's share of the function's time samples, from " +
-                     std::to_string(runs) + " runs of each executable under perf record -e cpu-clock";
+                     std::to_string(runs) + (runs == 1 ? " run" : " runs") +
+                     " of each executable under perf record -e cpu-clock";
     column.costs = profile.problem.empty() ? &profile.samples : nullptr;
     column.missing = profile.problem;
     column.sampled = true;

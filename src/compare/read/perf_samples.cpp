@@ -119,16 +119,22 @@ bool parse_sample(std::string_view line, std::uint64_t& ip, std::string& place) 
     return true;
 }
 
-std::string first_line(const std::string& text) {
-    const std::size_t start = text.find_first_not_of('\n');
-    if (start == std::string::npos) {
-        return "";
+// The first line of an error output that says something: perf starts some with "Error:" alone.
+std::string telling_line(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        if (!line.empty() && line != "Error:") {
+            return line.size() > longest_place ? line.substr(0, longest_place - 3) + "..." : line;
+        }
+        start = end + 1;
     }
-    return text.substr(start, text.find('\n', start) - start);
+    return "";
 }
 
 std::string failure_text(const ProcessResult& result) {
-    const std::string message = first_line(result.err);
+    const std::string message = telling_line(result.err);
     return (result.exit_status < 0 ? "signal " + std::to_string(result.signal)
                                    : "status " + std::to_string(result.exit_status)) +
            (message.empty() ? "" : ": " + quoted(message));
