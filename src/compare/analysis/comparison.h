@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code_comparison.h"
+#include "hot_spots.h"
 #include "comparison_input.h"
 #include "statistics.h"
 
@@ -80,6 +81,7 @@ struct Comparison {
     std::vector<CandidateComparison> candidates;  // programs 1, 2, ...
     std::vector<std::string> notes;       // what makes these figures less trustworthy
     CodeComparison code;  // the executables' code, for the code column; filled apart from compare
+    HotSpots hot_spots;   // where each row's time goes, for the page; filled apart, when sampled
 };
 
 // The least confidence of any net interval of the comparison: what a table of them holds with.

@@ -121,6 +121,11 @@ TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs) {
                 ++time.measurement;
             } else if (group.functions.count(names[i]) > 0) {
                 ++time.kernel;
+                const auto& instructions = profile.samples.by_instruction;
+                const auto at = instructions.upper_bound(run[i].address);
+                if (at != instructions.begin()) {
+                    ++time.by_instruction[std::prev(at)->first];
+                }
             } else {
                 ++time.elsewhere;
                 ++places[owner[i]][elsewhere_place(code, run[i])];

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct RowTime {
     std::uint64_t measurement = 0;  // in its measurement function, around the kernel
     std::uint64_t elsewhere = 0;    // while it was measured, in the PLT, a library or the system
     std::vector<PlaceSamples> places;  // of those, most first
+    // The kernel's samples by the address of the instruction they landed in: a function that
+    // several rows run ("increment") has the samples of each row apart.
+    std::map<std::uint64_t, std::uint64_t> by_instruction;
 };
 
 struct TimeProfile {

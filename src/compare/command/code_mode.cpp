@@ -117,6 +117,37 @@ TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {
     return profile_time(code, sample_runs(code.path, runs, default_sampled_run_limit));
 }
 
+HotSpots sample_hot_spots(const std::vector<Program>& programs, unsigned runs) {
+    HotSpots spots;
+    spots.runs = runs;
+    for (const Program& program : programs) {
+        std::array<RowHotSpots, label_count> rows{};
+        ProgramCode code;
+        std::string problem;
+        if (!program.loaded_from.empty()) {
+            problem = "a saved baseline: its executable is not run again";
+        } else if (read_program_code(program.path, code, problem)) {
+            const TimeProfile profile = sampled_profile(code, runs);
+            for (std::size_t label = 0; label < label_count; ++label) {
+                rows[label] = row_hot_spots(code, profile, label);
+                for (HotInstruction& hot : rows[label].instructions) {
+                    const Function& function = code.functions[hot.index];
+                    for (const Instruction& instruction : function.instructions) {
+                        if (instruction.address == hot.address) {
+                            hot.text = instruction_text(code, function, instruction);
+                        }
+                    }
+                }
+            }
+        }
+        for (RowHotSpots& row : rows) {
+            row.problem = problem.empty() ? row.problem : problem;
+        }
+        spots.executables.push_back(std::move(rows));
+    }
+    return spots;
+}
+
 bool show_code(const Options& options, std::string& text, std::string& problem) {
     std::vector<ProgramCode> codes;
     std::vector<Program> programs;

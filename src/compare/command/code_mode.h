@@ -8,11 +8,16 @@
 #include "code_comparison.h"
 #include "comparison_input.h"
 #include "options.h"
+#include "hot_spots.h"
 #include "time_profile.h"
 
 // The time samples of `runs` runs of the executable whose code this is, laid onto it; with no
 // runs, or where perf cannot sample, none and a problem saying why.
 TimeProfile sampled_profile(const ProgramCode& code, unsigned runs);
+
+// Where every row's time goes in each program run now, from `runs` runs of each under perf: for
+// a saved baseline, or an executable whose code cannot be read, none and why.
+HotSpots sample_hot_spots(const std::vector<Program>& programs, unsigned runs);
 
 // The text of --code for `options.sources`, or false with a message naming the executable (or
 // the tool) that could not be read.

@@ -135,6 +135,11 @@ int main(int argc, char** argv) {
     comparison.code = std::move(code);
     std::fputs(render_text(comparison).c_str(), stdout);
     std::fflush(stdout);
+    // Only the page shows where the time goes: without it, no runs under perf. After the table,
+    // which needs none of it.
+    if (!options.html_path.empty() && options.sampled_runs > 0) {
+        comparison.hot_spots = sample_hot_spots(comparison.programs, options.sampled_runs);
+    }
     // One file that cannot be written does not cost the others.
     int status = completed;
     for (const auto& [path, render] : outputs(options)) {
