@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "callgrind_file.h"
 #include "code_costs.h"
+#include "counted_code.h"
 #include "kernel_functions.h"
 #include "perf_samples.h"
 #include "time_profile.h"
@@ -161,6 +163,70 @@ TEST(TimeProfile, LaysSamplesOntoFunctionsPartsAndThePlt) {
         EXPECT_EQ(cmin.elsewhere, 0u) << label;
     }
     EXPECT_EQ(profile.rows[label_index("inc")].kernel, 0u);
+}
+
+// The made-up executable counted where valgrind loads it, 0x108000 up: the measurement, tree_sort
+// and its .cold part, the PLT entry, padding between functions, and libc.
+const std::string callgrind_text =
+    "# callgrind format\n"
+    "version: 1\n"
+    "creator: callgrind-3.19.0\n"
+    "cmd: /opt/build/ccbench\n"
+    "part: 1\n"
+    "positions: instr line\n"
+    "events: Ir\n"
+    "ob=(1) /opt/build/ccbench\n"
+    "fl=(1) ???\n"
+    "fn=(1) measure_ctsort(int*, int*)\n"
+    "0x109100 0 2\n"
+    "0x109102 0 2\n"
+    "0x109104 0 2\n"
+    "fn=(2) tree_sort(int, int const*, unsigned int)\n"
+    "0x109200 0 10\n"
+    "0x109202 0 300\n"
+    "0x109204 0 300\n"
+    "0x109206 0 10\n"
+    "fn=(3) tree_sort(int, int const*, unsigned int) [clone .cold]\n"
+    "0x109300 0 1\n"
+    "fn=(4) 0x0000000000109250\n"
+    "0x109250 0 4\n"
+    "fn=(5) operator new(unsigned long)@plt\n"
+    "0x109030 0 10\n"
+    "ob=(2) /usr/lib/libc.so.6\n"
+    "fl=(2) ???\n"
+    "fn=(6) malloc\n"
+    "0x4838000 0 50\n"
+    "totals: 691\n";
+
+TEST(CallgrindCounts, AreLaidOntoTheCodeWhereverValgrindLoadedIt) {
+    const ProgramCode code = made_up_code();
+    CallgrindProfile profile;
+    std::string problem;
+    ASSERT_TRUE(parse_callgrind(callgrind_text, profile, problem)) << problem;
+    CodeCosts costs;
+    ASSERT_TRUE(lay_counts(code, instruction_costs(profile), 0, costs, problem)) << problem;
+    EXPECT_EQ(costs.total, 691u);
+    EXPECT_EQ(costs.outside_executable, 50u);
+    EXPECT_EQ(costs.outside_functions, 4u);  // the padding
+    EXPECT_EQ(costs.by_function, (std::vector<std::uint64_t>{10, 6, 620, 1, 0, 0}));
+    EXPECT_EQ(instruction_cost(costs, 0x1204), 300u);
+    Loop loop;
+    ASSERT_TRUE(hottest_loop(code, {2, 3}, costs, loop));
+    EXPECT_EQ(loop.start, 0x1202u);
+    EXPECT_EQ(loop.end, 0x1204u);
+}
+
+TEST(CallgrindCounts, OfAnotherProgramFitNoObject) {
+    const ProgramCode code = made_up_code();
+    CallgrindProfile profile;
+    std::string problem;
+    ASSERT_TRUE(parse_callgrind("version: 1\npositions: instr line\nevents: Ir\nob=(1) /bin/true\n"
+                                "fn=(1) main\n0x401001 0 5\n0x401003 0 5\n0x401009 0 5\n",
+                                profile, problem))
+        << problem;
+    CodeCosts costs;
+    EXPECT_FALSE(lay_counts(code, instruction_costs(profile), 0, costs, problem));
+    EXPECT_EQ(problem, "no object of the profile matches the code of /opt/build/ccbench");
 }
 
 struct LoopCase {
