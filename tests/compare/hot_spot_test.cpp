@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
 
@@ -118,6 +119,81 @@ INSTANTIATE_TEST_SUITE_P(Fixture, MarkedLoop,
                          [](const ::testing::TestParamInfo<HotLoop>& info) {
                              return std::string(info.param.function);
                          });
+
+// The words after the label of the time table's line that names `function` in the row `label`.
+std::vector<std::string> time_row(const std::string& out, const std::string& label,
+                                  const std::string& function) {
+    bool in_table = false;
+    std::string row_label;
+    for (const std::string& line : lines_of(out)) {
+        in_table = in_table || line.compare(0, 18, "time of each row b") == 0;
+        if (!in_table || line.empty()) {
+            continue;
+        }
+        if (line[0] != ' ') {
+            row_label = line.substr(0, line.find("  "));
+        }
+        std::istringstream words(line.substr(line[0] == ' ' ? 0 : row_label.size()));
+        std::vector<std::string> row;
+        for (std::string word; words >> word;) {
+            row.push_back(word);
+        }
+        if (row_label == label && !row.empty() && row[0] == function) {
+            return row;
+        }
+    }
+    return {};
+}
+
+// "inc" spends its time in increment, not in call_direct, which calls it; "cmin" in find_min.
+TEST(CodeTime, LiesInTheFunctionThatSpendsIt) {
+    const ProcessResult result = compare({"--code", fixture, slower_fixture});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    SKIP_WITHOUT_SAMPLES(result.out);
+    const std::vector<std::string> caller = time_row(result.out, "inc", "call_direct");
+    const std::vector<std::string> callee = time_row(result.out, "inc", "increment");
+    const std::vector<std::string> kernel = time_row(result.out, "cmin(0), cmin(R)", "find_min");
+    // name, then share and samples of each build
+    ASSERT_EQ(caller.size(), 5u) << result.out;
+    ASSERT_EQ(callee.size(), 5u) << result.out;
+    ASSERT_EQ(kernel.size(), 5u) << result.out;
+    for (const std::size_t samples : {2u, 4u}) {
+        EXPECT_GT(std::stoul(callee[samples]), std::stoul(caller[samples])) << result.out;
+        EXPECT_GT(std::stoul(kernel[samples]), 0u) << result.out;
+    }
+}
+
+// Every row of the fixture's second build is slower: each has its hot spots on the page, and the
+// kernel's show where the fixture spends its time.
+TEST(PageHotSpots, ShowEachClearRowsKernelSideBySide) {
+    const std::string folder = new_test_folder();
+    const std::string page = folder + "/page.html";
+    const ProcessResult result = compare({"--runs", "6", "--html", page, fixture, slower_fixture});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    ASSERT_EQ(xml_problems(page), "");
+    const std::string text = file_text(page);
+    ASSERT_NE(text.find("<h2>Hot spots</h2>"), std::string::npos);
+    EXPECT_EQ(xpath(page, "count(//" + element("h3") + ")"), "11");
+    const auto cell = [&](const std::string& label, int row, int column) {
+        return xpath(page, "string(//" + element("h3") + "[starts-with(., '" + label +
+                               ":')]/following-sibling::" + element("table") + "[1]//" +
+                               element("tbody") + "/" + element("tr") + "[" + std::to_string(row) +
+                               "]/" + element("td") + "[" + std::to_string(column) + "])");
+    };
+    if (cell("cmin(0)", 1, 2) == "-") {
+        GTEST_SKIP() << "perf cannot sample here:\n" << text;
+    }
+    for (const int side : {0, 3}) {
+        EXPECT_EQ(cell("cmin(0)", 1, side + 2).compare(0, 12, "find_min +0x"), 0) << text;
+        EXPECT_EQ(cell("cmin(0)", 2, side + 1).compare(0, 11, "find_min+0x"), 0) << text;
+        EXPECT_EQ(cell("inc", 1, side + 2).compare(0, 13, "increment +0x"), 0) << text;
+        EXPECT_EQ(cell("inc", 2, side + 1).compare(0, 12, "increment+0x"), 0) << text;
+        // A row whose kernel the fixture lacks says so.
+        EXPECT_EQ(cell("flops", 1, side + 2), "-") << text;
+    }
+    EXPECT_NE(text.find("B: none, no samples landed in it."), std::string::npos);
+    run_process({"/bin/rm", "-rf", folder});
+}
 
 // A folder of its own on PATH, holding objdump and, for some tests, a stand-in for perf.
 class PerfTrouble : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "code_summary.h"
 #include "code_table.h"
 #include "disassembly_view.h"
+#include "row_time_table.h"
 #include "kernel_functions.h"
 #include "same_code.h"
 #include "text_layout.h"
@@ -161,6 +162,10 @@ bool show_code(const Options& options, std::string& text, std::string& problem) 
     const CodeComparison comparison =
         summarise_code(pointers, std::vector<std::string>(codes.size()));
     text = render_code_text(comparison, programs);
+    if (options.sampled_runs > 0) {
+        text += render_row_times(sample_hot_spots(programs, options.sampled_runs),
+                                 display_names(programs));
+    }
     return true;
 }
 
