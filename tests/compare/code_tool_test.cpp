@@ -243,7 +243,7 @@ TEST(CodeOption, ShowsEveryKernelFunctionOfBothBuilds) {
 }
 
 TEST(CodeOption, FindsABuildTheSameAsItself) {
-    const ProcessResult result = compare({"--code", FIRST_PROGRAM, FIRST_PROGRAM});
+    const ProcessResult result = compare({"--sampled-runs", "0", "--code", FIRST_PROGRAM, FIRST_PROGRAM});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     for (const std::string& name : out_of_line) {
         EXPECT_EQ(rows_starting(result.out, display_name(name)).at(0).back(), "same") << name;
