@@ -20,8 +20,9 @@ constexpr unsigned default_sampled_runs = 3;
 constexpr unsigned sample_frequency = 4000;
 // Longest a sampled run may take with perf around it: as long as one run of the comparison.
 constexpr double default_sampled_run_limit = 120;
-// Most text read of one `perf script`: about 60 bytes a sample, some 0.8 MB for a run of ccbench.
-constexpr std::size_t largest_perf_script = std::size_t{1} << 28;
+// Most text read of one `perf script`: about 60 bytes a sample, some 0.8 MB for a run of ccbench
+// and 4 MB for a slow machine's 15 s; a million samples fit.
+constexpr std::size_t largest_perf_script = std::size_t{64} << 20;
 // Longest text kept of where a sample outside the executable fell: a library and a symbol.
 constexpr std::size_t longest_place = 160;
 
