@@ -160,7 +160,10 @@ int compare_figures(const Options& options) {
         return fail(problem);
     }
     // The files are written even when the table is lost: they hold every run.
-    int status = write_standard_output(render_text(comparison), problem) ? completed : fail(problem);
+    int status = completed;
+    if (!write_standard_output(render_text(comparison), problem)) {
+        status = fail(problem);
+    }
     // Only the page shows where the time goes: without it, no runs under perf. After the table,
     // which needs none of it.
     if (!options.html_path.empty() && options.sampled_runs > 0) {

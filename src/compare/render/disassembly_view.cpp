@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "control_characters.h"
 #include "kernel_functions.h"
 #include "text_layout.h"
 
@@ -149,15 +150,17 @@ std::string share_notes(const DisassemblySide& first, const DisassemblySide& sec
                         std::size_t width) {
     std::string text = first.shares.empty() ? "" : "\n";
     for (std::size_t c = 0; c < first.shares.size() && c < second.shares.size(); ++c) {
-        text += wrap(first.shares[c].title + ": " + first.shares[c].meaning + "; " +
-                         column_basis(first, first.shares[c]) + "; " +
-                         column_basis(second, second.shares[c]) + ".",
+        // The reasons name paths and quote perf's messages: text from outside.
+        text += wrap(escape_control_characters(first.shares[c].title + ": " + first.shares[c].meaning +
+                                               "; " + column_basis(first, first.shares[c]) + "; " +
+                                               column_basis(second, second.shares[c]) + "."),
                      width, "", "  ");
     }
     if (!first.shares.empty()) {
-        text += wrap(">: the hottest loop of each build, the innermost loop that holds at least "
-                     "half of the loop around it; " + loop_text(first) + "; " + loop_text(second) +
-                         ".",
+        text += wrap(escape_control_characters(
+                         ">: the hottest loop of each build, the innermost loop that holds at least "
+                         "half of the loop around it; " + loop_text(first) + "; " + loop_text(second) +
+                         "."),
                      width, "", "  ");
     }
     return text;
@@ -251,7 +254,7 @@ std::string render_side_by_side(const std::string& name, const DisassemblySide& 
                                 const DisassemblySide& second, bool same, std::size_t width) {
     width = std::max(width, narrowest_output);
     const std::size_t column = (width - 3) / 2;
-    std::string text = name + ": " +
+    std::string text = escape_control_characters(name) + ": " +
                        (same ? "the same code in both (byte for byte apart from addresses)"
                              : "the code differs") +
                        "\n";
@@ -266,8 +269,11 @@ std::string render_side_by_side(const std::string& name, const DisassemblySide& 
     right.resize(lines);
     for (std::size_t i = 0; i < lines; ++i) {
         const bool equal = !left[i].instruction.empty() && left[i].instruction == right[i].instruction;
-        text += without_trailing_spaces(fitted(left[i].text, column) + (equal ? " = " : " | ") +
-                                        fitted(right[i].text, column)) +
+        // Names and operands as objdump printed them: never a control character raw.
+        text += without_trailing_spaces(
+                    fitted(escape_control_characters(left[i].text), column) +
+                    (equal ? " = " : " | ") +
+                    fitted(escape_control_characters(right[i].text), column)) +
                 "\n";
     }
     return text + share_notes(first, second, width);

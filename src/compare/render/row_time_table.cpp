@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "control_characters.h"
 #include "hot_spot_page.h"
 #include "kernel_functions.h"
 #include "text_layout.h"
@@ -127,5 +128,5 @@ std::string render_row_times(const HotSpots& spots, const std::vector<std::strin
             legend += " " + names[program] + ": no samples, " + problem + ".";
         }
     }
-    return text + wrap(legend, text_width, "", "");
+    return text + wrap(escape_control_characters(legend), text_width, "", "");
 }
