@@ -48,10 +48,10 @@ struct RowHotSpots {
     HotLoop loop;
 };
 
-// Per executable, baseline first, per label.
-struct HotSpots {
-    unsigned runs = 0;  // sampled runs of each executable; 0: none were asked for
-    std::vector<std::array<RowHotSpots, label_count>> executables;
+// One executable's, per label.
+struct ExecutableHotSpots {
+    unsigned runs = 0;  // sampled runs
+    std::array<RowHotSpots, label_count> rows{};
 };
 
 // The hot spots of `label` in an executable of `code` whose samples are `profile`.

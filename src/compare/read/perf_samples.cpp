@@ -140,25 +140,28 @@ std::string failure_text(const ProcessResult& result) {
            (message.empty() ? "" : ": " + quoted(message));
 }
 
-// Runs `argv` (perf) within `limit` seconds; on failure a problem naming `what`.
-bool run_perf(const std::vector<std::string>& argv, double limit, std::size_t kept,
-              const std::string& what, std::string& out, std::string& problem) {
-    SpawnedProcess process;
-    const int error = start_process(argv, {"LC_ALL=C"}, process);
-    if (error != 0) {
-        problem = argv[0] + " cannot be run: " + std::strerror(error);
-        return false;
+// Runs `argv` (perf) within `limit` seconds: its standard output, or a failure naming `what`.
+Result<std::string> run_perf(const std::vector<std::string>& argv, double limit, std::size_t kept,
+                             const std::string& what) {
+    Result<ChildProcess> process = start_process(argv, {"LC_ALL=C"});
+    if (!process) {
+        return failure(argv[0] + " cannot be run: " + process.error());
     }
-    ProcessResult result = finish_process(process, limit, kept);
-    if (result.timed_out) {
-        problem = what + " did not finish within " + std::to_string(static_cast<int>(limit)) + " s";
-    } else if (result.exit_status != 0) {
-        problem = what + " failed (" + failure_text(result) + ")";
-    } else if (result.out.size() >= kept) {
-        problem = what + " printed more than " + std::to_string(kept >> 20) + " MiB, more than is read";
+    Result<ProcessResult> result = process->finish(limit, kept);
+    if (!result) {
+        return failure(what + " could not be waited for: " + result.error());
     }
-    out = std::move(result.out);
-    return problem.empty();
+    if (result->timed_out) {
+        return failure(what + " did not finish within " + std::to_string(static_cast<int>(limit)) + " s");
+    }
+    if (result->exit_status != 0) {
+        return failure(what + " failed (" + failure_text(*result) + ")");
+    }
+    if (result->out.size() >= kept) {
+        return failure(what + " printed more than " + std::to_string(kept >> 20) +
+                       " MiB, more than is read");
+    }
+    return std::move(result->out);
 }
 
 std::string read_paranoid() {
@@ -168,28 +171,27 @@ std::string read_paranoid() {
     return text;
 }
 
-// One sampled run into `samples`.
-bool sample_run(const std::string& perf, const std::string& path, const std::string& data,
-                double time_limit, const std::string& kernel_path,
-                const std::vector<ElfSection>& sections, std::vector<TimeSample>& samples,
-                std::string& problem) {
-    std::string out;
+// The samples of one run.
+Result<std::vector<TimeSample>> sample_run(const std::string& perf, const std::string& path,
+                                           const std::string& data, double time_limit,
+                                           const std::string& kernel_path,
+                                           const std::vector<ElfSection>& sections) {
     // -N: no copy of the executable in the user's build-id cache.
-    if (!run_perf({perf, "record", "-q", "-N", "-e", "cpu-clock", "-F", std::to_string(sample_frequency),
-                   "-o", data, "--", path},
-                  time_limit, capture_limit, "the run of " + path + " under perf record", out,
-                  problem)) {
+    const Result<std::string> recorded =
+        run_perf({perf, "record", "-q", "-N", "-e", "cpu-clock", "-F", std::to_string(sample_frequency),
+                  "-o", data, "--", path},
+                 time_limit, capture_limit, "the run of " + path + " under perf record");
+    if (!recorded) {
         const std::string refusal = perf_refusal(read_paranoid(), geteuid() == 0);
-        problem += refusal.empty() ? "" : "; " + refusal;
-        return false;
+        return failure(recorded.error() + (refusal.empty() ? "" : "; " + refusal));
     }
-    if (!run_perf({perf, "script", "-i", data, "--show-mmap-events", "-F", "ip,sym,dso"},
-                  perf_script_limit, largest_perf_script, "perf script on the samples of " + path,
-                  out, problem)) {
-        return false;
+    const Result<std::string> script =
+        run_perf({perf, "script", "-i", data, "--show-mmap-events", "-F", "ip,sym,dso"},
+                 perf_script_limit, largest_perf_script, "perf script on the samples of " + path);
+    if (!script) {
+        return failure(script.error());
     }
-    samples = parse_perf_script(out, kernel_path, sections);
-    return true;
+    return parse_perf_script(*script, kernel_path, sections);
 }
 
 }  // namespace
@@ -248,9 +250,9 @@ SampledRuns sample_runs(const std::string& path, unsigned runs, double time_limi
     }
     std::error_code error;
     const std::string kernel_path = std::filesystem::canonical(path, error).string();
-    const ElfFile elf = read_elf(path);
-    if (error || !elf.problem.empty()) {
-        result.problem = path + ": " + (error ? error.message() : elf.problem);
+    const Result<ElfFile> elf = read_elf(path);
+    if (error || !elf) {
+        result.problem = path + ": " + (error ? error.message() : elf.error());
         return result;
     }
     const char* folder = std::getenv("TMPDIR");
@@ -261,13 +263,14 @@ SampledRuns sample_runs(const std::string& path, unsigned runs, double time_limi
         return result;
     }
     for (unsigned run = 0; run < runs; ++run) {
-        std::vector<TimeSample> samples;
-        if (!sample_run(perf, path, pattern + "/run.data", time_limit, kernel_path, elf.sections,
-                        samples, result.problem)) {
+        Result<std::vector<TimeSample>> samples =
+            sample_run(perf, path, pattern + "/run.data", time_limit, kernel_path, elf->sections);
+        if (!samples) {
+            result.problem = samples.error();
             result.samples.clear();
             break;
         }
-        result.samples.push_back(std::move(samples));
+        result.samples.push_back(std::move(*samples));
         ++result.runs;
     }
     std::filesystem::remove_all(pattern, error);

@@ -67,18 +67,18 @@ std::string basis(const std::string& name, const RowHotSpots& spots) {
            std::to_string(spots.parts.measurement) + " samples.";
 }
 
-std::string row_block(const Comparison& comparison, const std::vector<std::string>& names,
-                      const CandidateComparison& candidate, std::size_t label) {
-    const RowComparison& row = candidate.rows[label];
-    const RowHotSpots& first = comparison.hot_spots.executables[0][label];
-    const RowHotSpots& second = comparison.hot_spots.executables[candidate.candidate][label];
-    std::string html = "<h3>" + xml_text(std::string(report_labels[label]) + ": " +
-                                         names[candidate.candidate] + " " + verdict_text(row.verdict) +
+std::string row_block(const Executable& baseline, const Executable& candidate, std::size_t label) {
+    const RowComparison& row = candidate.against_baseline->rows[label];
+    const RowHotSpots& first = baseline.hot_spots->rows[label];
+    const RowHotSpots& second = candidate.hot_spots->rows[label];
+    std::string html = "<h3>" + xml_text(std::string(report_labels[label]) + ": " + candidate.name +
+                                         " " + verdict_text(row.verdict) +
                                          (row.ratio ? ", ratio " + format_ratio(*row.ratio) : "")) +
                        "</h3>\n<table class=\"hot\">\n<thead>\n<tr>";
-    for (const std::size_t program : {std::size_t{0}, candidate.candidate}) {
+    for (const Executable* executable : {&baseline, &candidate}) {
         html += "<th scope=\"colgroup\" colspan=\"3\" class=\"group\">" +
-                xml_text(names[program] + (program == 0 ? " (baseline)" : "")) + "</th>";
+                xml_text(executable->name + (executable->is_baseline() ? " (baseline)" : "")) +
+                "</th>";
     }
     html += "</tr>\n<tr>";
     for (int side = 0; side < 2; ++side) {
@@ -90,9 +90,8 @@ std::string row_block(const Comparison& comparison, const std::vector<std::strin
         html += "<tr>" + side_cells(first, line) + side_cells(second, line) + "</tr>\n";
     }
     html += "</tbody>\n</table>\n";
-    return html + "<p class=\"legend\">" + xml_text(basis(names[0], first) + " " +
-                                                    basis(names[candidate.candidate], second)) +
-           "</p>\n";
+    return html + "<p class=\"legend\">" +
+           xml_text(basis(baseline.name, first) + " " + basis(candidate.name, second)) + "</p>\n";
 }
 
 }  // namespace
@@ -109,16 +108,20 @@ std::string share_percent(std::uint64_t part, std::uint64_t total) {
     return text;
 }
 
-std::string hot_spots_html(const Comparison& comparison, const std::vector<std::string>& names) {
-    const HotSpots& spots = comparison.hot_spots;
-    if (spots.runs == 0 || spots.executables.size() != comparison.programs.size()) {
+std::string hot_spots_html(const Comparison& comparison) {
+    const Executable& baseline = comparison.baseline();
+    if (!baseline.hot_spots) {
         return "";
     }
+    const unsigned runs = baseline.hot_spots->runs;
     std::string blocks;
-    for (const CandidateComparison& candidate : comparison.candidates) {
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline || !candidate.hot_spots) {
+            continue;
+        }
         for (std::size_t label = 0; label < label_count; ++label) {
-            if (candidate.rows[label].verdict != Verdict::no_clear_difference) {
-                blocks += row_block(comparison, names, candidate, label);
+            if (candidate.against_baseline->rows[label].verdict != Verdict::no_clear_difference) {
+                blocks += row_block(baseline, candidate, label);
             }
         }
     }
@@ -127,7 +130,7 @@ std::string hot_spots_html(const Comparison& comparison, const std::vector<std::
     }
     return "<h2>Hot spots</h2>\n<p class=\"legend\">" +
            xml_text("Where the time of each row with a clear verdict goes, from " +
-                    std::to_string(spots.runs) + (spots.runs == 1 ? " run" : " runs") +
+                    std::to_string(runs) + (runs == 1 ? " run" : " runs") +
                     " of each executable under perf record -e cpu-clock, apart from the runs of "
                     "the figures: the hottest loop of the row's kernel (the innermost loop that "
                     "holds at least half of the loop around it) and its hottest instructions, each "

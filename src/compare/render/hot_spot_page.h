@@ -8,9 +8,8 @@
 
 #include "comparison.h"
 
-// The section, or empty when no runs were sampled or no row has a clear verdict. `names`: the
-// executables' short names, baseline first.
-std::string hot_spots_html(const Comparison& comparison, const std::vector<std::string>& names);
+// The section, or empty when no runs were sampled or no row has a clear verdict.
+std::string hot_spots_html(const Comparison& comparison);
 
 // A share of `total` as a percentage with one decimal ("44.5%"), "<0.1%" below it; "-" when
 // total is 0.

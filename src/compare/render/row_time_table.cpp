@@ -11,14 +11,16 @@
 namespace {
 
 using Part = std::pair<std::string, std::string>;  // function, clone suffix
+// Each executable's hot spots, baseline first.
+using AllRows = std::vector<const std::array<RowHotSpots, label_count>*>;
 
 // The parts every executable's span of the row runs: the functions in the order the first that
 // runs each reaches it, each with its own part first and its split parts under it.
-std::vector<Part> row_parts(const HotSpots& spots, std::size_t label) {
+std::vector<Part> row_parts(const AllRows& all, std::size_t label) {
     std::vector<std::string> functions;
     std::vector<Part> found;
-    for (const auto& rows : spots.executables) {
-        for (const FunctionTime& time : rows[label].functions) {
+    for (const auto* rows : all) {
+        for (const FunctionTime& time : (*rows)[label].functions) {
             if (std::find(functions.begin(), functions.end(), time.function) == functions.end()) {
                 functions.push_back(time.function);
             }
@@ -65,18 +67,18 @@ std::string label_text(std::size_t label) {
     return text;
 }
 
-void add_row(std::vector<std::vector<std::string>>& rows, const HotSpots& spots, std::size_t label) {
+void add_row(std::vector<std::vector<std::string>>& rows, const AllRows& all, std::size_t label) {
     bool first_line = true;
     const auto line = [&](const std::string& name, const auto& cells_of) {
         std::vector<std::string> row = {first_line ? label_text(label) : "", name};
-        for (const auto& executable : spots.executables) {
-            const std::vector<std::string> cells = cells_of(executable[label]);
+        for (const auto* executable : all) {
+            const std::vector<std::string> cells = cells_of((*executable)[label]);
             row.insert(row.end(), cells.begin(), cells.end());
         }
         rows.push_back(row);
         first_line = false;
     };
-    for (const Part& part : row_parts(spots, label)) {
+    for (const Part& part : row_parts(all, label)) {
         line(part.second.empty() ? part.first : "  " + part.second + " part",
              [&](const RowHotSpots& each) { return part_cells(each, part); });
     }
@@ -93,25 +95,33 @@ void add_row(std::vector<std::vector<std::string>>& rows, const HotSpots& spots,
 
 }  // namespace
 
-std::string render_row_times(const HotSpots& spots, const std::vector<std::string>& names) {
-    if (spots.runs == 0 || spots.executables.empty()) {
+std::string render_row_times(const std::vector<Executable>& executables) {
+    AllRows all;
+    for (const Executable& executable : executables) {
+        if (!executable.hot_spots) {
+            return "";
+        }
+        all.push_back(&executable.hot_spots->rows);
+    }
+    if (all.empty()) {
         return "";
     }
+    const unsigned runs = executables.front().hot_spots->runs;
     std::string text = "\ntime of each row by function: its share of the samples taken while the row "
                        "was measured, from " +
-                       std::to_string(spots.runs) + (spots.runs == 1 ? " run" : " runs") +
+                       std::to_string(runs) + (runs == 1 ? " run" : " runs") +
                        " of each executable under perf record -e cpu-clock\n";
     std::vector<std::vector<std::string>> rows = {{"label", "function"}};
     std::vector<Align> aligns = {Align::left, Align::left};
     std::vector<std::pair<std::size_t, std::string>> titles;
-    for (std::size_t program = 0; program < spots.executables.size(); ++program) {
-        titles.push_back({aligns.size(), names[program] + (program == 0 ? " (baseline)" : "")});
+    for (const Executable& executable : executables) {
+        titles.push_back({aligns.size(), executable.name + (executable.is_baseline() ? " (baseline)" : "")});
         rows[0].insert(rows[0].end(), {"share", "samples"});
         aligns.insert(aligns.end(), {Align::right, Align::right});
     }
     for (std::size_t label = 0; label < label_count; ++label) {
         if (label == 0 || std::string(label_measurements[label]) != label_measurements[label - 1]) {
-            add_row(rows, spots, label);
+            add_row(rows, all, label);
         }
     }
     text += lay_out(rows, aligns, titles) + "\n";
@@ -122,10 +132,10 @@ std::string render_row_times(const HotSpots& spots, const std::vector<std::strin
         "measured. measurement: the samples in the row's measurement function around the kernel "
         "(the counter readings, the refill of a sort's input), counted apart and in no share. "
         "cmin(0) and cmin(R) are measured by one function in one stretch: their samples are one.";
-    for (std::size_t program = 0; program < spots.executables.size(); ++program) {
-        const std::string& problem = spots.executables[program][0].problem;
+    for (const Executable& executable : executables) {
+        const std::string& problem = executable.hot_spots->rows[0].problem;
         if (!problem.empty() && problem != "no samples landed in it") {
-            legend += " " + names[program] + ": no samples, " + problem + ".";
+            legend += " " + executable.name + ": no samples, " + problem + ".";
         }
     }
     return text + wrap(escape_control_characters(legend), text_width, "", "");

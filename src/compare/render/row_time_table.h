@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hot_spots.h"
+#include "comparison.h"
 
-// The table with its legend; one line saying why where no executable has samples. `names`: the
-// executables' short names, baseline first.
-std::string render_row_times(const HotSpots& spots, const std::vector<std::string>& names);
+// The table with its legend, or empty where no executable's runs were sampled.
+std::string render_row_times(const std::vector<Executable>& executables);
