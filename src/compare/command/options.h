@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "perf_samples.h"
 #include "result.h"
 #include "stopping_rule.h"
 
@@ -19,6 +20,9 @@ constexpr double default_timeout_seconds = 120;
 // The most runs accepted: far beyond any useful comparison, so that a slip of the keyboard does
 // not start days of runs.
 constexpr unsigned largest_runs = 10000;
+
+// The most runs sampled with perf: each takes as long as a run of the comparison.
+constexpr unsigned most_sampled_runs = 100;
 
 // An executable to run, or a saved comparison whose baseline takes an executable's place.
 struct Source {
@@ -36,6 +40,7 @@ struct Options {
     unsigned runs = 0;  // --runs N: a fixed number of rounds; 0: rounds until the answer is clear
     StoppingSettings stopping;  // --floor, --width, --max-time
     int processor = -1;         // --cpu N; -1: the tool chooses one
+    unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
     double timeout_seconds = default_timeout_seconds;
     std::string json_path;  // empty: no JSON file
     std::string csv_path;   // empty: no CSV file
