@@ -207,3 +207,12 @@ double net_confidence(const Comparison& comparison) {
     }
     return least;
 }
+
+std::optional<double> paired_confidence(const CandidateComparison& candidate) {
+    for (const RowComparison& row : candidate.rows) {
+        if (row.paired_ratio) {
+            return row.paired_ratio->confidence;
+        }
+    }
+    return std::nullopt;
+}

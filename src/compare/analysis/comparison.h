@@ -101,6 +101,10 @@ struct Comparison {
 // figures: what a comparison of code starts from.
 std::vector<Executable> executables_of(std::vector<Program> programs);
 
+// The confidence of a candidate's per-round intervals, the same for every row (the rounds are
+// the same); none when it has none.
+std::optional<double> paired_confidence(const CandidateComparison& candidate);
+
 // The least confidence of any net interval of the comparison: what a table of them holds with.
 double net_confidence(const Comparison& comparison);
 

@@ -55,7 +55,8 @@ std::vector<NamedOutput> named_outputs(const Options& options) {
     for (const NamedOutput& each : {NamedOutput{"--json", options.json_path},
                                     NamedOutput{"--csv", options.csv_path},
                                     NamedOutput{"--svg", options.svg_path},
-                                    NamedOutput{"--html", options.html_path}}) {
+                                    NamedOutput{"--html", options.html_path},
+                                    NamedOutput{"--markdown", options.markdown_path}}) {
         if (!each.path.empty()) {
             outputs.push_back(each);
         }

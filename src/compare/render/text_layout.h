@@ -5,8 +5,7 @@
 #include <utility>
 #include <vector>
 
-
-enum class Align { left, right };
+#include "table_model.h"
 
 // Rows of cells in columns two spaces apart, each column as wide as its widest cell, trailing
 // spaces dropped. Control characters in a cell are escaped (control_characters.h). Each title is
