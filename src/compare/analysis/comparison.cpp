@@ -67,48 +67,66 @@ double ratio_of(double candidate, double baseline) {
     return baseline > 0 ? candidate / baseline : std::nan("");
 }
 
-CandidateComparison compare_candidate(const Executable& base, const Executable& compared) {
-    const Program& baseline = base.program;
-    const Program& candidate = compared.program;
-    const auto& base_figures = base.figures;
-    const auto& candidate_figures = compared.figures;
-    CandidateComparison result;
-    result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
-                    baseline.runs.size() == candidate.runs.size();
-    result.can_reach_level = smallest_p_value(candidate.runs.size(), baseline.runs.size()) <
-                             family_error / static_cast<double>(label_count);
-
-    std::vector<double> p_values;
-    for (std::size_t label = 0; label < label_count; ++label) {
-        RowComparison& row = result.rows[label];
-        const double base_median = base_figures[label].median;
-        if (base_median > 0) {
-            row.ratio = candidate_figures[label].median / base_median;
-        }
-        // Net figures: a constant shift within a session, so the same ranks as the figures;
-        // between sessions it takes out a difference of their reading costs.
-        row.test = mann_whitney(column(candidate, label, compared.reading_cost.value),
-                                column(baseline, label, base.reading_cost.value));
-        p_values.push_back(row.test.p_value);
-        if (result.paired) {
-            row.paired_ratio = per_round(baseline, candidate, [&](const Figures& b, const Figures& c) {
+// One label of a candidate against the baseline, before the correction over the labels.
+RowComparison compare_row(const Executable& base, const Executable& compared, std::size_t label,
+                          bool paired) {
+    const FigureSummary& base_figure = base.figures[label];
+    const FigureSummary& figure = compared.figures[label];
+    RowComparison row;
+    if (base_figure.median > 0) {
+        row.ratio = figure.median / base_figure.median;
+    }
+    // Net figures: a constant shift within a session, so the same ranks as the figures; between
+    // sessions it takes out a difference of their reading costs.
+    row.test = mann_whitney(column(compared.program, label, compared.reading_cost.value),
+                            column(base.program, label, base.reading_cost.value));
+    if (paired) {
+        row.paired_ratio =
+            per_round(base.program, compared.program, [&](const Figures& b, const Figures& c) {
                 return ratio_of(c[label], b[label]);
             });
-        }
-        if (base_figures[label].net_above_zero && candidate_figures[label].net_above_zero) {
-            row.net_ratio = candidate_figures[label].net.value / base_figures[label].net.value;
-        }
+    }
+    if (base_figure.net_above_zero && figure.net_above_zero) {
+        row.net_ratio = figure.net.value / base_figure.net.value;
+    }
+    return row;
+}
+
+// Holm's correction over the labels, and the verdict of each.
+void correct(CandidateComparison& result, std::size_t candidate_runs, std::size_t base_runs) {
+    std::vector<double> p_values;
+    for (const RowComparison& row : result.rows) {
+        p_values.push_back(row.test.p_value);
     }
     const std::vector<double> adjusted = holm(p_values);
-    std::vector<double> ratios;
-    std::vector<double> net_ratios;
+    const double half = static_cast<double>(candidate_runs * base_runs) / 2;
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
         row.adjusted_p_value = adjusted[label];
         if (row.adjusted_p_value < family_error) {
-            const double half = static_cast<double>(candidate.runs.size() * baseline.runs.size()) / 2;
             row.verdict = row.test.u < half ? Verdict::faster : Verdict::slower;
         }
+    }
+}
+
+// The geometric mean of each round's ratios over the labels; NaN when one is not positive.
+double round_geometric_mean(const Figures& b, const Figures& c) {
+    std::vector<double> round_ratios;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const double value = ratio_of(c[label], b[label]);
+        if (!(value > 0) || !std::isfinite(value)) {
+            return std::nan("");
+        }
+        round_ratios.push_back(value);
+    }
+    return geometric_mean(round_ratios);
+}
+
+GeometricMean geometric_means(const CandidateComparison& result, const Program& baseline,
+                              const Program& candidate) {
+    std::vector<double> ratios;
+    std::vector<double> net_ratios;
+    for (const RowComparison& row : result.rows) {
         if (row.ratio && *row.ratio > 0) {
             ratios.push_back(*row.ratio);
         }
@@ -116,7 +134,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             net_ratios.push_back(*row.net_ratio);
         }
     }
-    GeometricMean& mean = result.geometric_mean;
+    GeometricMean mean;
     if (ratios.size() == label_count) {
         mean.ratio = geometric_mean(ratios);
     }
@@ -125,18 +143,24 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
         mean.net_labels = net_ratios.size();
     }
     if (result.paired) {
-        mean.paired_ratio = per_round(baseline, candidate, [](const Figures& b, const Figures& c) {
-            std::vector<double> round_ratios;
-            for (std::size_t label = 0; label < label_count; ++label) {
-                const double value = ratio_of(c[label], b[label]);
-                if (!(value > 0) || !std::isfinite(value)) {
-                    return std::nan("");
-                }
-                round_ratios.push_back(value);
-            }
-            return geometric_mean(round_ratios);
-        });
+        mean.paired_ratio = per_round(baseline, candidate, round_geometric_mean);
     }
+    return mean;
+}
+
+CandidateComparison compare_candidate(const Executable& base, const Executable& compared) {
+    const Program& baseline = base.program;
+    const Program& candidate = compared.program;
+    CandidateComparison result;
+    result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
+                    baseline.runs.size() == candidate.runs.size();
+    result.can_reach_level = smallest_p_value(candidate.runs.size(), baseline.runs.size()) <
+                             family_error / static_cast<double>(label_count);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        result.rows[label] = compare_row(base, compared, label, result.paired);
+    }
+    correct(result, candidate.runs.size(), baseline.runs.size());
+    result.geometric_mean = geometric_means(result, baseline, candidate);
     return result;
 }
 

@@ -158,21 +158,11 @@ namespace {
 // start) and `indent` (the others'); an item longer than a line has one to itself.
 std::string wrapped_list(const std::vector<std::string>& items, const std::string& first,
                          const std::string& indent, std::size_t width) {
-    std::string text;
-    std::string line = first;
-    bool empty = true;
+    std::vector<std::string> listed;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string item =
-            escape_control_characters(items[i]) + (i + 1 < items.size() ? "," : "");
-        if (!empty && line.size() + 1 + item.size() > width) {
-            text += line + "\n";
-            line = indent;
-            empty = true;
-        }
-        line += (empty ? "" : " ") + item;
-        empty = false;
+        listed.push_back(escape_control_characters(items[i]) + (i + 1 < items.size() ? "," : ""));
     }
-    return text + line + "\n";
+    return wrap_items(listed, width, first, indent);
 }
 
 std::vector<std::string> call_items(const FunctionCode& function) {

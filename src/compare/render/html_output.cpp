@@ -107,10 +107,7 @@ std::string header_section(const Comparison& comparison) {
     std::string html = "<table class=\"header\">\n<tbody>\n";
     for (const HeaderEntry& entry :
          header_entries(comparison.executables, comparison.session.environment.processor)) {
-        const std::string key = entry.name.empty()  ? entry.key
-                                : entry.key.empty() ? entry.name
-                                                    : entry.name + ", " + entry.key;
-        html += "<tr><th scope=\"row\">" + escaped(key) + "</th>" + cell(entry.value) + "</tr>\n";
+        html += "<tr><th scope=\"row\">" + escaped(header_key(entry)) + "</th>" + cell(entry.value) + "</tr>\n";
     }
     html += "</tbody>\n</table>\n";
     if (!comparison.notes.empty()) {

@@ -63,10 +63,7 @@ std::string header_section(const Comparison& comparison) {
     std::string text = table_line({"", ""}) + table_line({":---", ":---"});
     for (const HeaderEntry& entry :
          header_entries(comparison.executables, comparison.session.environment.processor)) {
-        const std::string key = entry.name.empty()  ? entry.key
-                                : entry.key.empty() ? entry.name
-                                                    : entry.name + ", " + entry.key;
-        text += table_line({markdown_text(key), markdown_text(entry.value)});
+        text += table_line({markdown_text(header_key(entry)), markdown_text(entry.value)});
     }
     text += "\n";
     if (!comparison.notes.empty()) {

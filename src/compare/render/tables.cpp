@@ -29,13 +29,9 @@ std::string paired_heading(const CandidateComparison& candidate) {
     return confidence ? "per round [" + format_percent(*confidence) + "]" : "per round";
 }
 
-const char* verdict_mark(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::faster: return "faster";
-        case Verdict::slower: return "slower";
-        case Verdict::no_clear_difference: break;
-    }
-    return "unclear";
+// What the page colours a verdict by: "faster", "slower", or "unclear".
+std::string verdict_mark(Verdict verdict) {
+    return verdict == Verdict::no_clear_difference ? "unclear" : verdict_text(verdict);
 }
 
 std::string estimate_text(const std::optional<Estimate>& estimate) {
@@ -93,20 +89,29 @@ Row figures_row(const Comparison& comparison, std::size_t label, bool code) {
     return row;
 }
 
-Row figures_mean_row(const Comparison& comparison) {
+// The geometric means under the labels: nothing under the executables' own columns, then the
+// cells `of` gives for each candidate's means.
+template <typename Of>
+Row mean_row(const Comparison& comparison, Of of) {
     Row row;
     row.summary = true;
     row.cells.push_back({"geomean", ""});
     row.cells.resize(1 + 2 * comparison.executables.size());
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
-            const GeometricMean& mean = candidate.against_baseline->geometric_mean;
-            row.cells.push_back({ratio_text(mean.ratio), ""});
-            row.cells.push_back({estimate_text(mean.paired_ratio), ""});
-            row.cells.resize(row.cells.size() + 2);
+            for (const std::string& text : of(candidate.against_baseline->geometric_mean)) {
+                row.cells.push_back({text, ""});
+            }
         }
     }
     return row;
+}
+
+Row figures_mean_row(const Comparison& comparison) {
+    return mean_row(comparison, [](const GeometricMean& mean) {
+        return std::vector<std::string>{ratio_text(mean.ratio), estimate_text(mean.paired_ratio),
+                                        "", ""};
+    });
 }
 
 std::string costs_phrase(const Comparison& comparison) {
@@ -141,22 +146,14 @@ Row net_row(const Comparison& comparison, std::size_t label) {
 }
 
 Row net_mean_row(const Comparison& comparison) {
-    Row row;
-    row.summary = true;
-    row.cells.push_back({"geomean", ""});
-    row.cells.resize(1 + 2 * comparison.executables.size());
-    for (const Executable& candidate : comparison.executables) {
-        if (candidate.against_baseline) {
-            const GeometricMean& mean = candidate.against_baseline->geometric_mean;
-            std::string cell = ratio_text(mean.net_ratio);
-            if (mean.net_ratio && mean.net_labels < label_count) {
-                cell += " (" + std::to_string(mean.net_labels) + " of " +
-                        std::to_string(label_count) + " labels)";
-            }
-            row.cells.push_back({cell, ""});
+    return mean_row(comparison, [](const GeometricMean& mean) {
+        std::string cell = ratio_text(mean.net_ratio);
+        if (mean.net_ratio && mean.net_labels < label_count) {
+            cell += " (" + std::to_string(mean.net_labels) + " of " + std::to_string(label_count) +
+                    " labels)";
         }
-    }
-    return row;
+        return std::vector<std::string>{cell};
+    });
 }
 
 }  // namespace
@@ -241,6 +238,13 @@ std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executabl
         entries.push_back({"", "flags", flags_description(program.build)});
     }
     return entries;
+}
+
+std::string header_key(const HeaderEntry& entry) {
+    if (entry.name.empty() || entry.key.empty()) {
+        return entry.name.empty() ? entry.key : entry.name;
+    }
+    return entry.name + ", " + entry.key;
 }
 
 std::string header_line(const Comparison& comparison) {

@@ -28,6 +28,9 @@ struct HeaderEntry {
 std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executables,
                                         const std::string& processor = "");
 
+// An entry's name and key as one heading: "first, baseline", "compiler", "processor".
+std::string header_key(const HeaderEntry& entry);
+
 // The header's first line: "ccbench-compare <time>: 9 runs of each executable, in alternating
 // rounds".
 std::string header_line(const Comparison& comparison);
