@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "executable_names.h"
-#include "notes.h"
 
 const char* role_text(Role role) { return role == Role::baseline ? "baseline" : "candidate"; }
 
@@ -202,7 +201,8 @@ Comparison compare(Session session, std::vector<Program> programs) {
     for (Executable& executable : comparison.executables) {
         executable.reading_cost = reading_cost_estimate(executable.program.reading_cost);
         for (std::size_t label = 0; label < label_count; ++label) {
-            executable.figures[label] = summarise(executable.program, label, executable.reading_cost);
+            executable.figures[label] =
+                summarise(executable.program, label, executable.reading_cost);
         }
     }
     for (Executable& executable : comparison.executables) {
@@ -210,16 +210,14 @@ Comparison compare(Session session, std::vector<Program> programs) {
             executable.against_baseline = compare_candidate(comparison.baseline(), executable);
         }
     }
-    comparison.notes = comparison_notes(comparison);
     return comparison;
 }
 
 void attach_code(Comparison& comparison, std::vector<ExecutableCode> code) {
-    for (std::size_t index = 0; index < code.size() && index < comparison.executables.size(); ++index) {
+    const std::size_t count = std::min(code.size(), comparison.executables.size());
+    for (std::size_t index = 0; index < count; ++index) {
         comparison.executables[index].code = std::move(code[index]);
     }
-    const std::vector<std::string> notes = code_notes(comparison.executables);
-    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
 }
 
 double net_confidence(const Comparison& comparison) {

@@ -78,7 +78,8 @@ Status check_output_conflicts(const Options& options) {
             if (input.exists && same_file(identities[i], input)) {
                 return failure(named + " is " +
                                (source.saved ? "the saved comparison " : "the executable ") +
-                               source.path + ": an output must not replace what the comparison reads");
+                               source.path +
+                               ": an output must not replace what the comparison reads");
             }
         }
         for (std::size_t j = 0; j < i; ++j) {

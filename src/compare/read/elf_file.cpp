@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr const char* damaged_symbols = "the file is damaged: its symbol table lies outside the file";
+constexpr const char* damaged_symbols =
+    "the file is damaged: its symbol table lies outside the file";
 
 // A symbol table of more symbols than this is not read: an executable of this project has a few
 // hundred, the largest programs some hundred thousand.

@@ -4,6 +4,7 @@
 #include "code_table.h"
 #include "header.h"
 #include "markup.h"
+#include "notes.h"
 #include "tables.h"
 #include "text_layout.h"
 
@@ -107,12 +108,14 @@ std::string header_section(const Comparison& comparison) {
     std::string html = "<table class=\"header\">\n<tbody>\n";
     for (const HeaderEntry& entry :
          header_entries(comparison.executables, comparison.session.environment.processor)) {
-        html += "<tr><th scope=\"row\">" + escaped(header_key(entry)) + "</th>" + cell(entry.value) + "</tr>\n";
+        html += "<tr><th scope=\"row\">" + escaped(header_key(entry)) + "</th>" +
+                cell(entry.value) + "</tr>\n";
     }
     html += "</tbody>\n</table>\n";
-    if (!comparison.notes.empty()) {
+    const std::vector<std::string> notes = comparison_notes(comparison);
+    if (!notes.empty()) {
         html += "<h2>Notes</h2>\n<ul>\n";
-        for (const std::string& note : comparison.notes) {
+        for (const std::string& note : notes) {
             html += "<li>" + escaped(note) + "</li>\n";
         }
         html += "</ul>\n";

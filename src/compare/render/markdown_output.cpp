@@ -1,11 +1,15 @@
 #include "markdown_output.h"
 
-#include "header.h"
 #include "code_table.h"
+#include "header.h"
+#include "notes.h"
 #include "tables.h"
 #include "text.h"
 
 namespace {
+
+// What Markdown (with GitHub's tables and strike-through) gives a meaning to within a line.
+constexpr const char* markdown_characters = "\\`*_[]<>&|~#!";
 
 std::string table_line(const std::vector<std::string>& cells) {
     std::string line = "|";
@@ -66,9 +70,10 @@ std::string header_section(const Comparison& comparison) {
         text += table_line({markdown_text(header_key(entry)), markdown_text(entry.value)});
     }
     text += "\n";
-    if (!comparison.notes.empty()) {
+    const std::vector<std::string> notes = comparison_notes(comparison);
+    if (!notes.empty()) {
         text += "## Notes\n\n";
-        for (const std::string& note : comparison.notes) {
+        for (const std::string& note : notes) {
             text += "- " + markdown_text(note) + "\n";
         }
         text += "\n";
@@ -91,8 +96,8 @@ std::string markdown_text(const std::string& text) {
         }
         if (byte == '\n' || byte == '\t') {
             result += ' ';
-        } else if (length == 1 && std::string_view("\\`*_[]<>&|~#!").find(static_cast<char>(byte)) !=
-                                      std::string_view::npos) {
+        } else if (length == 1 && std::string_view(markdown_characters).find(
+                                      static_cast<char>(byte)) != std::string_view::npos) {
             result += '\\';
             result += static_cast<char>(byte);
         } else {

@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include "control_characters.h"
+#include "notes.h"
 #include "text_layout.h"
 
 std::string text_table(const Table& table) {
@@ -42,7 +43,8 @@ std::string text_table(const Table& table) {
 std::string text_header(const std::vector<HeaderEntry>& entries) {
     std::vector<std::vector<std::string>> rows;
     for (const HeaderEntry& entry : entries) {
-        rows.push_back({entry.name, entry.key.empty() ? entry.value : keyed(entry.key, entry.value)});
+        rows.push_back(
+            {entry.name, entry.key.empty() ? entry.value : keyed(entry.key, entry.value)});
     }
     return lay_out(rows, {Align::left, Align::left});
 }
@@ -51,9 +53,10 @@ std::string render_header(const Comparison& comparison) {
     std::string text = header_line(comparison) + "\n";
     text += text_header(
         header_entries(comparison.executables, comparison.session.environment.processor));
-    if (!comparison.notes.empty()) {
+    const std::vector<std::string> notes = comparison_notes(comparison);
+    if (!notes.empty()) {
         text += "notes:\n";
-        for (const std::string& note : comparison.notes) {
+        for (const std::string& note : notes) {
             // A note can quote a path or a saved file: a line feed in it must not start a line.
             text += wrap(escape_control_characters(note), text_width, "  - ", "    ");
         }

@@ -139,7 +139,8 @@ Row net_row(const Comparison& comparison, std::size_t label) {
     }
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
-            row.cells.push_back({ratio_text(candidate.against_baseline->rows[label].net_ratio), ""});
+            const RowComparison& compared = candidate.against_baseline->rows[label];
+            row.cells.push_back({ratio_text(compared.net_ratio), ""});
         }
     }
     return row;
@@ -187,7 +188,8 @@ Table figures_table(const Comparison& comparison) {
         "its distribution-free interval. p (Holm): two-sided Mann-Whitney U test of the runs, "
         "adjusted by Holm's method over the " +
         std::to_string(label_count) + " rows; the verdict is faster or slower when it is below " +
-        format_level(family_error) + ", which keeps the chance of any false verdict in a table at " +
+        format_level(family_error) +
+        ", which keeps the chance of any false verdict in a table at " +
         format_percent(family_error) + ".");
     if (code) {
         table.after.push_back(

@@ -21,8 +21,8 @@ std::string lay_out(const std::vector<std::vector<std::string>>& rows,
 std::string wrap_items(const std::vector<std::string>& items, std::size_t width,
                        const std::string& first_indent, const std::string& indent);
 
-// The words of `text` broken into lines of at most `width` characters at spaces; the first line starts with
-// `first_indent`, the others with `indent`. Each line ends with a line feed.
+// The words of `text` broken into lines of at most `width` characters at spaces; the first line
+// starts with `first_indent`, the others with `indent`. Each line ends with a line feed.
 std::string wrap(const std::string& text, std::size_t width, const std::string& first_indent,
                  const std::string& indent);
 
