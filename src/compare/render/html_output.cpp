@@ -3,6 +3,7 @@
 #include "chart.h"
 #include "code_table.h"
 #include "header.h"
+#include "hot_spot_page.h"
 #include "markup.h"
 #include "notes.h"
 #include "tables.h"
@@ -26,6 +27,8 @@ th.group { text-align: center; border-bottom: 1px solid #ccc; }
 table.header th { font-weight: normal; color: #555; padding-left: 0; }
 table.header td { font-family: ui-monospace, monospace; overflow-wrap: anywhere; }
 td.part { padding-left: 2em; }
+table.hot code { white-space: nowrap; }
+h3 { font-size: 1em; margin-top: 1.4em; }
 td.faster { color: #005a8c; font-weight: bold; }
 td.slower { color: #8a5300; font-weight: bold; }
 figure { margin: 1em 0; overflow-x: auto; }
@@ -154,6 +157,7 @@ std::string render_html(const Comparison& comparison) {
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
     html += html_table(figures_table(comparison));
+    html += hot_spots_html(comparison);
     html += html_table(net_table(comparison));
     if (shows_code(comparison.executables)) {
         html += html_table(code_sizes_table(comparison.executables));
