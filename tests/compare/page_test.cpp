@@ -75,10 +75,11 @@ TEST_F(Page, ShowsTheHeaderWithEveryStringEscaped) {
     EXPECT_EQ(xpath(path, "string(" + header + "[" + element("th") + "='processor']/" +
                               element("td") + ")"),
               hostile_processor);
-    // The baseline's row: its name holds a quote, which an XPath literal cannot.
-    EXPECT_EQ(xpath(path, "string(" + header + "[2]/" + element("th") + ")"),
+    // The baseline's row, after the processor's and the rounds': its name holds a quote, which an
+    // XPath literal cannot.
+    EXPECT_EQ(xpath(path, "string(" + header + "[3]/" + element("th") + ")"),
               hostile_name + ", baseline");
-    EXPECT_EQ(xpath(path, "string(" + header + "[2]/" + element("td") + ")"),
+    EXPECT_EQ(xpath(path, "string(" + header + "[3]/" + element("td") + ")"),
               "build/" + hostile_name + "/ccbench");
     EXPECT_EQ(xpath(path, "string(" + header + "[" + element("th") + "='compiler'][1]/" +
                               element("td") + ")"),

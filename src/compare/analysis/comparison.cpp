@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "executable_names.h"
-#include "notes.h"
 #include "paired_verdict.h"
 #include "stopping_rule.h"
 
@@ -205,7 +204,8 @@ Comparison compare(Session session, std::vector<Program> programs) {
     for (Executable& executable : comparison.executables) {
         executable.reading_cost = reading_cost_estimate(executable.program.reading_cost);
         for (std::size_t label = 0; label < label_count; ++label) {
-            executable.figures[label] = summarise(executable.program, label, executable.reading_cost);
+            executable.figures[label] =
+                summarise(executable.program, label, executable.reading_cost);
         }
     }
     for (Executable& executable : comparison.executables) {
@@ -214,16 +214,14 @@ Comparison compare(Session session, std::vector<Program> programs) {
                 compare_candidate(comparison.baseline(), executable, comparison.session);
         }
     }
-    comparison.notes = comparison_notes(comparison);
     return comparison;
 }
 
 void attach_code(Comparison& comparison, std::vector<ExecutableCode> code) {
-    for (std::size_t index = 0; index < code.size() && index < comparison.executables.size(); ++index) {
+    const std::size_t count = std::min(code.size(), comparison.executables.size());
+    for (std::size_t index = 0; index < count; ++index) {
         comparison.executables[index].code = std::move(code[index]);
     }
-    const std::vector<std::string> notes = code_notes(comparison.executables);
-    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
 }
 
 double net_confidence(const Comparison& comparison) {
@@ -234,4 +232,13 @@ double net_confidence(const Comparison& comparison) {
         }
     }
     return least;
+}
+
+std::optional<double> paired_confidence(const CandidateComparison& candidate) {
+    for (const RowComparison& row : candidate.rows) {
+        if (row.paired_ratio) {
+            return row.paired_ratio->confidence;
+        }
+    }
+    return std::nullopt;
 }

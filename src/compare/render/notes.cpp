@@ -4,17 +4,12 @@
 #include <set>
 #include <utility>
 
+#include "comparison.h"
 #include "reading_groups.h"
 #include "stopping_rule.h"
-#include "comparison.h"
+#include "text_layout.h"
 
 namespace {
-
-std::string ticks(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
-}
 
 std::string probability(double value) {
     char text[32];
@@ -24,8 +19,9 @@ std::string probability(double value) {
 
 std::string reading_cost_note(const Comparison& comparison) {
     const Estimate& cost = comparison.reading_cost;
-    std::string note = "one counter reading costs about " + ticks(cost.value) + " ticks (interval " +
-                       ticks(cost.low) + " to " + ticks(cost.high) + ", from " +
+    std::string note = "one counter reading costs about " + format_ticks(cost.value) +
+                       " ticks (interval " + format_ticks(cost.low) + " to " +
+                       format_ticks(cost.high) + ", from " +
                        std::to_string(comparison.session.reading_cost.batches.size()) +
                        " batches of " +
                        std::to_string(comparison.session.reading_cost.pairs_per_batch) +
@@ -53,7 +49,7 @@ std::string reading_groups_note(const Comparison& comparison) {
     std::string text;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         text += std::string(i == 0 ? "" : i + 1 == groups.size() ? " and " : ", ") + "about " +
-                ticks(groups[i].median) + " (" + std::to_string(groups[i].batches) + ")";
+                format_ticks(groups[i].median) + " (" + std::to_string(groups[i].batches) + ")";
     }
     return "the reading-cost batches fall into " + std::to_string(groups.size()) +
            " groups, " + text +
@@ -84,6 +80,16 @@ void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& 
             probability(look_level(comparison.session.looks)) + "/" + std::to_string(label_count) +
             " = " + probability(level) + ", so no row can show a clear difference; use --runs " +
             std::to_string(runs_needed(candidate.paired, comparison.session.looks)) + " or more");
+    }
+}
+
+// One note for each executable whose code could not be read.
+void add_code_notes(const std::vector<Executable>& executables, std::vector<std::string>& notes) {
+    for (const Executable& executable : executables) {
+        if (executable.code && !executable.code->read()) {
+            notes.push_back("no code sizes for " + executable.name + ": " +
+                            executable.code->problem);
+        }
     }
 }
 
@@ -135,15 +141,6 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                 "shared and no per-round ratio is given";
         notes.push_back(note);
     }
-    return notes;
-}
-
-std::vector<std::string> code_notes(const std::vector<Executable>& executables) {
-    std::vector<std::string> notes;
-    for (const Executable& executable : executables) {
-        if (executable.code && !executable.code->read()) {
-            notes.push_back("no code sizes for " + executable.name + ": " + executable.code->problem);
-        }
-    }
+    add_code_notes(comparison.executables, notes);
     return notes;
 }
