@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "gate.h"
 #include "chart.h"
+#include "gate_report.h"
 #include "code_mode.h"
 #include "comparison.h"
 #include "csv_output.h"
@@ -19,12 +21,15 @@
 #include "runner.h"
 #include "saved_comparison.h"
 #include "table.h"
+#include "text_layout.h"
 
 namespace {
 
 constexpr int completed = 0;
 constexpr int failed = 1;  // an executable could not be run or printed no valid report
 constexpr int bad_usage = 2;
+// The comparison completed, and --fail-if-slower found a candidate too slow in some row.
+constexpr int too_slow = 3;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "ccbench-compare: %s\n", message.c_str());
@@ -48,6 +53,19 @@ std::vector<std::pair<std::string, Rendering>> outputs(const Options& options) {
         }
     }
     return wanted;
+}
+
+// The gate's rows for `comparison`, with a note in it for each row the gate excuses; none
+// without --fail-if-slower.
+GateResult gate_comparison(const Options& options, Comparison& comparison) {
+    if (!options.fail_if_slower) {
+        return {};
+    }
+    GateResult gate = apply_gate(comparison, *options.fail_if_slower);
+    const std::vector<std::string> notes =
+        gate_notes(gate, *options.fail_if_slower, display_names(comparison.programs));
+    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
+    return gate;
 }
 
 }  // namespace
@@ -133,6 +151,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> notes = code_notes(code, comparison.programs);
     comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
     comparison.code = std::move(code);
+    const GateResult gate = gate_comparison(options, comparison);
     std::fputs(render_text(comparison).c_str(), stdout);
     std::fflush(stdout);
     // One file that cannot be written does not cost the others.
@@ -140,6 +159,16 @@ int main(int argc, char** argv) {
     for (const auto& [path, render] : outputs(options)) {
         if (!write_output_file(path, render(comparison), problem)) {
             status = fail(problem);
+        }
+    }
+    if (!gate.failing.empty()) {
+        std::fputs(gate_failure_text(gate, *options.fail_if_slower,
+                                     display_names(comparison.programs))
+                       .c_str(),
+                   stderr);
+        // A file that could not be written is the worse news: its status stands.
+        if (status == completed) {
+            status = too_slow;
         }
     }
     return status;

@@ -33,11 +33,22 @@ bool read_seconds(const std::string& text, double& seconds) {
     return true;
 }
 
+// A ratio of 1 or more: 1 fails on any clearly slower row, 1.05 on one more than 5% slower.
+bool read_ratio(const std::string& text, double& ratio) {
+    double value = 0;
+    if (!read_seconds(text, value) || value < 1 || value > largest_gate_ratio) {
+        return false;
+    }
+    ratio = value;
+    return true;
+}
+
 }  // namespace
 
 std::string usage() {
     return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--json FILE] [--csv FILE]\n"
-           "                       [--svg FILE] [--html FILE] BASELINE CANDIDATE [MORE ...]\n"
+           "                       [--svg FILE] [--html FILE] [--fail-if-slower RATIO]\n"
+           "                       BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --disasm FUNCTION BASELINE CANDIDATE\n"
            "\n"
@@ -57,6 +68,10 @@ std::string usage() {
            "  --svg FILE         also draw the ratios as a chart (SVG)\n"
            "  --html FILE        also write the comparison as one self-contained page\n"
            "  --load FILE        a saved baseline in place of an executable\n"
+           "  --fail-if-slower RATIO\n"
+           "                     after the comparison, exit with 3 when a candidate is clearly\n"
+           "                     slower than the baseline by more than RATIO (1.05: 5%) in a row\n"
+           "                     whose code differs from the baseline's\n"
            "  --code             instead of running them, show each kernel function's code:\n"
            "                     size, instructions, vector width, calls, whether it is the same\n"
            "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
@@ -65,7 +80,8 @@ std::string usage() {
            "\n"
            "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
            "or printed no valid report, or a file could not be read or written (or its code, or\n"
-           "the function asked for, not found); 2 for bad usage.\n";
+           "the function asked for, not found); 2 for bad usage; 3 when the comparison completed\n"
+           "and --fail-if-slower found a row too slow.\n";
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& arguments) {
@@ -105,7 +121,8 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             has_value = true;
         }
         if (name != "--runs" && name != "--timeout" && name != "--json" && name != "--csv" &&
-            name != "--svg" && name != "--html" && name != "--load" && name != "--disasm") {
+            name != "--svg" && name != "--html" && name != "--load" && name != "--disasm" &&
+            name != "--fail-if-slower") {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
@@ -142,6 +159,15 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
                                value + "\"";
                 return parsed;
             }
+        } else if (name == "--fail-if-slower") {
+            double ratio = 0;
+            if (!read_ratio(value, ratio)) {
+                parsed.error = "--fail-if-slower needs a ratio from 1 to " +
+                               std::to_string(static_cast<int>(largest_gate_ratio)) +
+                               " (1.05: 5% slower), not \"" + value + "\"";
+                return parsed;
+            }
+            options.fail_if_slower = ratio;
         } else if (value.empty()) {
             parsed.error = name + " needs a file name";
             return parsed;

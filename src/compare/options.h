@@ -1,6 +1,7 @@
 // The command line of ccbench-compare.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ constexpr double default_timeout_seconds = 120;
 // The most runs accepted: far beyond any useful comparison, so that a slip of the keyboard does
 // not start days of runs.
 constexpr unsigned largest_runs = 10000;
+// The largest ratio --fail-if-slower takes: a thousand times slower is beyond any gate in use, and
+// a larger number is more likely a slip than a threshold.
+constexpr double largest_gate_ratio = 1000;
 
 // An executable to run, or a saved comparison whose baseline takes an executable's place.
 struct Source {
@@ -39,6 +43,8 @@ struct Options {
     std::string csv_path;   // empty: no CSV file
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
+    // --fail-if-slower: the largest ratio a clearly slower row may have; none: no gate.
+    std::optional<double> fail_if_slower;
     std::vector<Source> sources;  // in the order given; the first is the baseline
     bool help = false;
 };

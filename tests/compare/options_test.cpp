@@ -75,6 +75,23 @@ TEST(Options, CodeAndDisasmChooseWhatIsShown) {
     EXPECT_EQ(parse_options({"--disasm", "--code", "a", "b"}).options.function, "--code");
 }
 
+// A ratio of 1 or more: 1 fails on any clearly slower row. Only with a comparison of figures.
+TEST(Options, FailIfSlowerTakesARatioOfOneOrMore) {
+    EXPECT_FALSE(parse_options({"a", "b"}).options.fail_if_slower);
+    const ParsedOptions parsed = parse_options({"--fail-if-slower", "1.05", "a", "b", "c"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.fail_if_slower, 1.05);
+    EXPECT_EQ(parse_options({"--fail-if-slower=1", "a", "b"}).options.fail_if_slower, 1.0);
+    for (const char* refused : {"0.99", "0", "-1", "1.05x", "", "1001", "nan", "inf"}) {
+        EXPECT_EQ(parse_options({std::string("--fail-if-slower=") + refused, "a", "b"}).error,
+                  std::string("--fail-if-slower needs a ratio from 1 to 1000 (1.05: 5% slower), "
+                              "not \"") +
+                      refused + "\"");
+    }
+    EXPECT_EQ(parse_options({"--code", "--fail-if-slower", "1.1", "a", "b"}).error,
+              "--fail-if-slower goes with a comparison of figures, not with --code");
+}
+
 TEST(Options, HelpNeedsNoExecutables) {
     const ParsedOptions parsed = parse_options({"--help"});
     EXPECT_EQ(parsed.error, "");
