@@ -63,4 +63,8 @@ struct CodeComparison {
     // are false.
     std::vector<std::vector<bool>> same_functions;
     std::vector<std::array<bool, label_count>> same_labels;
+    // Per executable and label, the first executable (by index, maybe itself) whose code for the
+    // label is the same as this one's; executables with the same entry made the same code for
+    // the row. An executable whose code was not read (a problem in `executables`) is its own.
+    std::vector<std::array<std::size_t, label_count>> label_identity;
 };

@@ -117,6 +117,47 @@ bool same_function(const ProgramCode& first, const ProgramCode& second, const st
     return same_parts(first, function_parts(first, name), second, function_parts(second, name));
 }
 
+namespace {
+
+// Whether executables `a` and `b` run the same code in a label's timed span: the same functions,
+// each the same code in both. False where either was not read or runs nothing.
+bool same_label_code(const CodeComparison& comparison,
+                     const std::vector<const ProgramCode*>& programs, std::size_t a,
+                     std::size_t b, std::size_t label) {
+    if (programs[a] == nullptr || programs[b] == nullptr) {
+        return false;
+    }
+    std::vector<std::string> mine = comparison.executables[b].labels[label].functions;
+    std::vector<std::string> theirs = comparison.executables[a].labels[label].functions;
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    return !theirs.empty() && mine == theirs &&
+           std::all_of(theirs.begin(), theirs.end(), [&](const std::string& name) {
+               return same_function(*programs[a], *programs[b], name);
+           });
+}
+
+// Each executable's code for each label matched against those before it: the first with the same
+// code names the group, so that the groups read in the order of the executables.
+std::vector<std::array<std::size_t, label_count>> label_identity(
+    const CodeComparison& comparison, const std::vector<const ProgramCode*>& programs) {
+    std::vector<std::array<std::size_t, label_count>> identity(programs.size());
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        for (std::size_t label = 0; label < label_count; ++label) {
+            identity[p][label] = p;
+            for (std::size_t q = 0; q < p; ++q) {
+                if (identity[q][label] == q && same_label_code(comparison, programs, q, p, label)) {
+                    identity[p][label] = q;
+                    break;
+                }
+            }
+        }
+    }
+    return identity;
+}
+
+}  // namespace
+
 CodeComparison summarise_code(const std::vector<const ProgramCode*>& programs,
                               const std::vector<std::string>& problems) {
     CodeComparison comparison;
@@ -152,18 +193,12 @@ CodeComparison summarise_code(const std::vector<const ProgramCode*>& programs,
                 functions[f] = same_function(*programs[0], *programs[p], comparison.functions[f]);
             }
             for (std::size_t label = 0; label < label_count; ++label) {
-                std::vector<std::string> mine = comparison.executables[p].labels[label].functions;
-                std::vector<std::string> base = comparison.executables[0].labels[label].functions;
-                std::sort(mine.begin(), mine.end());
-                std::sort(base.begin(), base.end());
-                labels[label] = !base.empty() && mine == base &&
-                                std::all_of(base.begin(), base.end(), [&](const std::string& name) {
-                                    return same_function(*programs[0], *programs[p], name);
-                                });
+                labels[label] = same_label_code(comparison, programs, 0, p, label);
             }
         }
         comparison.same_functions.push_back(std::move(functions));
         comparison.same_labels.push_back(labels);
     }
+    comparison.label_identity = label_identity(comparison, programs);
     return comparison;
 }
