@@ -336,6 +336,7 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<std
         }
     }
 
+    svg.add("<g class=\"legend\">");
     item(padding, "bars: the candidate's median over the baseline's, each " +
                       costs_text(comparison) + ": the net ratio");
     swatch(bar_style(Verdict::faster, true));
@@ -369,6 +370,7 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<std
         item(key_x, "compiler " + compiler_description(program.build));
         item(key_x, "flags " + flags_description(program.build));
     }
+    svg.add("</g>");
     // The last line's baseline lies 18 above `y`; its descenders 4 below that.
     return y - 14;
 }

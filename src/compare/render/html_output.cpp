@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "builds_table.h"
 #include "chart.h"
 #include "code_table.h"
 #include "header.h"
@@ -29,6 +30,8 @@ td.part { padding-left: 2em; }
 td.faster { color: #005a8c; font-weight: bold; }
 td.slower { color: #8a5300; font-weight: bold; }
 figure { margin: 1em 0; overflow-x: auto; }
+div.wide { overflow-x: auto; }
+table.builds td.code { text-align: center; font-family: ui-monospace, monospace; }
 figure svg { max-width: 100%; height: auto; }
 p.legend { color: #444; max-width: 60em; }
 footer { margin-top: 2.5em; color: #666; font-size: 0.9em; }
@@ -285,6 +288,36 @@ std::string code_section(const Comparison& comparison, const std::vector<std::st
     return html + "</tbody>\n</table>\n";
 }
 
+// The builds row by row: the fastest of each, and the letters of the same code under a heading
+// of their own.
+std::string builds_section(const Comparison& comparison, const std::vector<std::string>& names) {
+    const BuildsCells cells = builds_cells(comparison, names);
+    const std::size_t code = cells.first_code_column;
+    std::string html = "<h2>Builds</h2>\n<div class=\"wide\">\n<table class=\"builds\">\n<thead>\n";
+    if (code > 0) {
+        html += "<tr>" + heading_cell("", "", code) +
+                heading_cell("same code", "group", cells.rows[0].size() - code) + "</tr>\n";
+    }
+    html += "<tr>";
+    for (std::size_t column = 0; column < cells.rows[0].size(); ++column) {
+        html += heading_cell(cells.rows[0][column],
+                             cells.aligns[column] == Align::right ? "number" : "");
+    }
+    html += "</tr>\n</thead>\n<tbody>\n";
+    for (std::size_t row = 1; row < cells.rows.size(); ++row) {
+        html += "<tr>";
+        for (std::size_t column = 0; column < cells.rows[row].size(); ++column) {
+            const std::string& text = cells.rows[row][column];
+            html += code > 0 && column >= code               ? cell(text, "code")
+                    : cells.aligns[column] == Align::right ? number_cell(text)
+                                                           : cell(text);
+        }
+        html += "</tr>\n";
+    }
+    html += "</tbody>\n</table>\n</div>\n";
+    return html + paragraph(builds_legend(code > 0), "legend");
+}
+
 }  // namespace
 
 std::string render_html(const Comparison& comparison) {
@@ -313,7 +346,7 @@ std::string render_html(const Comparison& comparison) {
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
 
     html += "<h2>Figures</h2>\n";
-    html += figures_table(comparison, names);
+    html += "<div class=\"wide\">\n" + figures_table(comparison, names) + "</div>\n";
     html += paragraph(
         "median, min-max: of the figures each executable printed in its runs. ratio: the "
         "candidate's median over the baseline's. per round: the median of the ratios of the runs "
@@ -325,6 +358,10 @@ std::string render_html(const Comparison& comparison) {
             format_percent(family_error) + ". geomean: the geometric mean of the ratios.",
         "legend");
 
+    if (comparison.candidates.size() > 1) {
+        html += builds_section(comparison, names);
+    }
+
     html += "<h2>Net of the counter reading</h2>\n";
     html += paragraph(
         "Every figure includes one serialised reading of the counter. Here each "
@@ -332,7 +369,7 @@ std::string render_html(const Comparison& comparison) {
         "itself; the intervals hold with at least " +
             format_percent(net_confidence(comparison)) + ".",
         "legend");
-    html += net_table(comparison, names);
+    html += "<div class=\"wide\">\n" + net_table(comparison, names) + "</div>\n";
     html += paragraph(
         "~0: the net figure is not clearly above zero (its interval reaches 0), so "
         "the kernel is lost in the reading's noise and no ratio is given.",

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "builds_table.h"
 #include "code_table.h"
 #include "header.h"
+#include "pair.h"
 #include "text_layout.h"
 
 namespace {
@@ -161,13 +163,31 @@ std::string costs_phrase(const Comparison& comparison) {
     return text;
 }
 
+using Table = std::string (*)(const Comparison&, const std::vector<std::string>&);
+
+// One table of every candidate: the table of two itself, or with several candidates one block per
+// candidate, each the table of two for it and the baseline, so that every block reads like a
+// comparison of two and fits the width of one.
+std::string blocks(const Comparison& comparison, const std::vector<std::string>& names,
+                   Table table) {
+    if (comparison.candidates.size() <= 1) {
+        return table(comparison, names);
+    }
+    std::string text;
+    for (std::size_t candidate = 1; candidate < comparison.programs.size(); ++candidate) {
+        text += "\n" + names[candidate] + " against " + names[0] + ":\n" +
+                table(baseline_and(comparison, candidate), {names[0], names[candidate]});
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string render_tables(const Comparison& comparison) {
     const std::vector<std::string> names = display_names(comparison.programs);
     std::string text = "\nfigures: ticks per call, median and range of " + runs_phrase(comparison) +
                        "\n";
-    text += figures_table(comparison, names) + "\n";
+    text += blocks(comparison, names, figures_table) + "\n";
     text += wrap(
         "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
         "ticks). per round: the median of the ratios of the runs made in the same round, with "
@@ -191,10 +211,13 @@ std::string render_tables(const Comparison& comparison) {
                      costs_phrase(comparison) + "; intervals hold with at least " +
                      format_percent(net_confidence(comparison)),
                  text_width, "", "");
-    text += net_table(comparison, names) + "\n";
+    text += blocks(comparison, names, net_table) + "\n";
     text += wrap("~0: the net figure is not clearly above zero (its interval reaches 0), so the "
                  "kernel is lost in the reading's noise and no ratio is given.",
                  text_width, "", "");
+    if (comparison.candidates.size() > 1) {
+        text += "\n" + render_builds_table(comparison, names);
+    }
     return text;
 }
 
