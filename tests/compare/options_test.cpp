@@ -92,6 +92,18 @@ TEST(Options, FailIfSlowerTakesARatioOfOneOrMore) {
               "--fail-if-slower goes with a comparison of figures, not with --code");
 }
 
+// Two of several executables for --disasm; with --disasm alone.
+TEST(Options, SidesChooseTwoForDisasm) {
+    const ParsedOptions parsed = parse_options({"--disasm", "f", "--sides", "3,b", "a", "b", "c"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.sides, std::vector<std::string>({"3", "b"}));
+    for (const char* refused : {"a", ",b", "a,", "a,b,c"}) {
+        EXPECT_NE(parse_options({"--disasm", "f", "--sides", refused, "a", "b", "c"}).error, "")
+            << refused;
+    }
+    EXPECT_EQ(parse_options({"--sides", "1,2", "a", "b"}).error, "--sides goes with --disasm");
+}
+
 TEST(Options, HelpNeedsNoExecutables) {
     const ParsedOptions parsed = parse_options({"--help"});
     EXPECT_EQ(parsed.error, "");

@@ -78,6 +78,53 @@ bool is_kernel_function(const std::string& name) {
                        });
 }
 
+// The executable a --sides entry names: a position from 1, or a folder name as the headings
+// show it (or the path as given).
+bool find_side(const std::string& side, const std::vector<Source>& sources,
+               const std::vector<std::string>& names, std::size_t& index, std::string& problem) {
+    if (!side.empty() && side.size() < 6 && side.find_first_not_of("0123456789") == std::string::npos) {
+        const std::size_t position = std::stoul(side);
+        if (position >= 1 && position <= sources.size()) {
+            index = position - 1;
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (names[i] == side || sources[i].path == side) {
+            index = i;
+            return true;
+        }
+    }
+    problem = "--sides: no executable " + side + " among " + joined(names, ", ") +
+              " (give a position from 1 to " + std::to_string(sources.size()) +
+              " or one of those names)";
+    return false;
+}
+
+// The two executables --disasm shows, named as among all those given.
+bool chosen_sides(const Options& options, Options& chosen, std::vector<std::string>& names,
+                  std::string& problem) {
+    std::vector<Program> given;
+    for (const Source& source : options.sources) {
+        given.emplace_back().path = source.path;
+    }
+    const std::vector<std::string> all = display_names(given);
+    chosen = options;
+    names = all;
+    if (options.sides.empty()) {
+        return true;
+    }
+    std::size_t left = 0;
+    std::size_t right = 0;
+    if (!find_side(options.sides[0], options.sources, all, left, problem) ||
+        !find_side(options.sides[1], options.sources, all, right, problem)) {
+        return false;
+    }
+    chosen.sources = {options.sources[left], options.sources[right]};
+    names = {all[left], all[right]};
+    return true;
+}
+
 }  // namespace
 
 bool show_code(const Options& options, std::string& text, std::string& problem) {
@@ -98,12 +145,14 @@ bool show_code(const Options& options, std::string& text, std::string& problem) 
 
 bool show_disassembly(const Options& options, std::size_t width, std::string& text,
                       std::string& problem) {
+    Options chosen;
+    std::vector<std::string> names;
     std::vector<ProgramCode> codes;
     std::vector<Program> programs;
-    if (!read_all(options, codes, programs, problem)) {
+    if (!chosen_sides(options, chosen, names, problem) ||
+        !read_all(chosen, codes, programs, problem)) {
         return false;
     }
-    const std::vector<std::string> names = display_names(programs);
     DisassemblySide sides[2];
     for (std::size_t i = 0; i < 2; ++i) {
         sides[i].heading = names[i] + ": " + compiler_of(programs[i]);

@@ -43,6 +43,17 @@ bool read_ratio(const std::string& text, double& ratio) {
     return true;
 }
 
+// "LEFT,RIGHT": two builds, neither empty.
+bool read_sides(const std::string& text, std::vector<std::string>& sides) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == text.size() ||
+        text.find(',', comma + 1) != std::string::npos) {
+        return false;
+    }
+    sides = {text.substr(0, comma), text.substr(comma + 1)};
+    return true;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -50,7 +61,7 @@ std::string usage() {
            "                       [--svg FILE] [--html FILE] [--fail-if-slower RATIO]\n"
            "                       BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
-           "       ccbench-compare --disasm FUNCTION BASELINE CANDIDATE\n"
+           "       ccbench-compare --disasm FUNCTION [--sides LEFT,RIGHT] BASELINE CANDIDATE [MORE ...]\n"
            "\n"
            "Runs each executable N times in alternating rounds, checks every report, and prints\n"
            "each figure's median with its range, each candidate's ratio to the baseline (the\n"
@@ -76,6 +87,8 @@ std::string usage() {
            "                     size, instructions, vector width, calls, whether it is the same\n"
            "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
            "                     both executables side by side\n"
+           "  --sides LEFT,RIGHT which two executables --disasm shows of more than two: each a\n"
+           "                     position (from 1) or a folder name (gcc-o2 for gcc-o2/ccbench)\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
@@ -122,7 +135,7 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
         }
         if (name != "--runs" && name != "--timeout" && name != "--json" && name != "--csv" &&
             name != "--svg" && name != "--html" && name != "--load" && name != "--disasm" &&
-            name != "--fail-if-slower") {
+            name != "--fail-if-slower" && name != "--sides") {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
@@ -133,7 +146,7 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             }
             value = arguments[++i];
         }
-        if (name != "--disasm") {
+        if (name != "--disasm" && name != "--sides") {
             figures_options.push_back(name);
         }
         if (name == "--disasm") {
@@ -147,6 +160,12 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             }
             options.mode = Mode::disassembly;
             options.function = value;
+        } else if (name == "--sides") {
+            if (!read_sides(value, options.sides)) {
+                parsed.error = "--sides needs two executables, LEFT,RIGHT, each a position or a "
+                               "folder name, not \"" + value + "\"";
+                return parsed;
+            }
         } else if (name == "--runs") {
             if (!read_runs(value, options.runs)) {
                 parsed.error = "--runs needs a whole number from 1 to " +
@@ -188,9 +207,14 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
                        (options.mode == Mode::code ? "--code" : "--disasm");
         return parsed;
     }
-    if (!options.help && options.mode == Mode::disassembly && options.sources.size() != 2) {
+    if (!options.help && !options.sides.empty() && options.mode != Mode::disassembly) {
+        parsed.error = "--sides goes with --disasm";
+        return parsed;
+    }
+    if (!options.help && options.mode == Mode::disassembly && options.sources.size() != 2 &&
+        (options.sides.empty() || options.sources.size() < 2)) {
         parsed.error = "--disasm shows two executables side by side: give a baseline and a "
-                       "candidate";
+                       "candidate, or choose two of more with --sides LEFT,RIGHT";
         return parsed;
     }
     if (!options.help && options.sources.size() < 2) {

@@ -37,6 +37,9 @@ enum class Mode { figures, code, disassembly };
 struct Options {
     Mode mode = Mode::figures;
     std::string function;  // the function --disasm shows
+    // --sides LEFT,RIGHT: the two of the executables --disasm shows, each a position (from 1) or
+    // a folder name as the headings show it; empty: the only two given.
+    std::vector<std::string> sides;
     unsigned runs = default_runs;
     double timeout_seconds = default_timeout_seconds;
     std::string json_path;  // empty: no JSON file
