@@ -1,5 +1,7 @@
 #include "header.h"
 
+#include <algorithm>
+
 #include "text_layout.h"
 
 std::string runs_description(const Comparison& comparison) {
@@ -31,8 +33,33 @@ std::string flags_description(const BuildRecord& build) {
     return common_flags(build.command_lines);
 }
 
+namespace {
+
+// A key and its value, the value wrapped at spaces to `width` columns, its further lines under the
+// first: the flags of a -march=native build run to hundreds of characters.
+void add_wrapped(std::vector<std::vector<std::string>>& rows, const std::string& key,
+                 const std::string& value, std::size_t width) {
+    const std::string lines = wrap(value, width, "", "");
+    std::size_t start = 0;
+    for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+        rows.push_back({"", keyed(start == 0 ? key : "", lines.substr(start, end - start))});
+    }
+    if (start == 0) {
+        rows.push_back({"", keyed(key, value)});
+    }
+}
+
+}  // namespace
+
 std::string render_header(const Comparison& comparison) {
     const std::vector<std::string> names = display_names(comparison.programs);
+    // What the values have of the text's width after the names' column and the keys'.
+    std::size_t name_width = std::string("processor").size();
+    for (const std::string& name : names) {
+        name_width = std::max(name_width, name.size());
+    }
+    const std::size_t value_width =
+        std::max<std::size_t>(40, text_width - std::min(text_width, name_width + 2 + 10));
     std::string text = "ccbench-compare " + comparison.session.created + ": " +
                        runs_description(comparison) + "\n";
     std::vector<std::vector<std::string>> rows;
@@ -46,7 +73,7 @@ std::string render_header(const Comparison& comparison) {
                                                         program.processor)});
         }
         rows.push_back({"", keyed("compiler", compiler_description(program.build))});
-        rows.push_back({"", keyed("flags", flags_description(program.build))});
+        add_wrapped(rows, "flags", flags_description(program.build), value_width);
     }
     text += lay_out(rows, {Align::left, Align::left});
     if (!comparison.notes.empty()) {
