@@ -93,8 +93,9 @@ std::string usage() {
            "\n"
            "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
            "or printed no valid report, or a file could not be read or written (or its code, or\n"
-           "the function asked for, not found); 2 for bad usage; 3 when the comparison completed\n"
-           "and --fail-if-slower found a row too slow.\n";
+           "the function asked for, not found), or standard output could not be written; 2 for\n"
+           "bad usage, also an output that is one of the inputs or another output; 3 when the\n"
+           "comparison completed and --fail-if-slower found a row too slow.\n";
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& arguments) {
