@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control_characters.h"
 #include "text_layout.h"
 
 std::string runs_description(const Comparison& comparison) {
@@ -36,9 +37,11 @@ std::string flags_description(const BuildRecord& build) {
 namespace {
 
 // A key and its value, the value wrapped at spaces to `width` columns, its further lines under the
-// first: the flags of a -march=native build run to hundreds of characters.
+// first: the flags of a -march=native build run to hundreds of characters. Escaped before it is
+// wrapped, so that a line feed of its own cannot start a line.
 void add_wrapped(std::vector<std::vector<std::string>>& rows, const std::string& key,
-                 const std::string& value, std::size_t width) {
+                 const std::string& raw_value, std::size_t width) {
+    const std::string value = escape_control_characters(raw_value);
     const std::string lines = wrap(value, width, "", "");
     std::size_t start = 0;
     for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -79,7 +82,8 @@ std::string render_header(const Comparison& comparison) {
     if (!comparison.notes.empty()) {
         text += "notes:\n";
         for (const std::string& note : comparison.notes) {
-            text += wrap(note, text_width, "  - ", "    ");
+            // A note can quote a path or a saved file: a line feed in it must not start a line.
+            text += wrap(escape_control_characters(note), text_width, "  - ", "    ");
         }
     }
     return text;
