@@ -165,6 +165,11 @@ protected:
         // The tool ended by SIGQUIT dumps no core into the build folder.
         const rlimit none{0, 0};
         setrlimit(RLIMIT_CORE, &none);
+        // A signal ignored when the tool starts stays ignored (as under nohup or in a background
+        // job): the tool must start with the signals the cases send at their default.
+        for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ}) {
+            signal(signal_number, SIG_DFL);
+        }
     }
 
     void SetUp() override {
@@ -287,6 +292,17 @@ INSTANTIATE_TEST_SUITE_P(
                         const std::string text = read_file(folder + "/out.txt");
                         EXPECT_EQ(text.compare(0, 16, "ccbench-compare "), 0) << text;
                         EXPECT_GT(text.find("\nlabel,role,path,"), text.find("\ngeomean "));
+                    }},
+        // Two outputs through one stream follow one another: nothing is lost, so both may.
+        HostileCase{"JsonAndCsvThroughOneStream",
+                    with({"--runs", "6", "--json", "/dev/stdout", "--csv", "$D/out.txt"}),
+                    ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
+                    [](const std::string& folder, const ProcessResult&) {
+                        const std::string text = read_file(folder + "/out.txt");
+                        const std::size_t json = text.find("\"schema\"");
+                        EXPECT_GT(json, text.find("\ngeomean ")) << text;
+                        EXPECT_GT(text.find("\nlabel,role,path,"), json) << text;
+                        EXPECT_NE(text.find("\nlabel,role,path,"), std::string::npos) << text;
                     }},
         HostileCase{"JsonToStandardError", with({"--runs", "6", "--json", "/dev/stderr"}), "",
                     false, 0, 0, "{", {}, nullptr,
