@@ -78,8 +78,7 @@ std::vector<std::string> page_requests(const std::string& net_log) {
 TEST_F(Browser, RendersEveryPartOfThePageOfFiveBuilds) {
     const Comparison comparison = several_builds(5);
     const std::string page = folder_ + "/page.html";
-    std::string problem;
-    ASSERT_TRUE(write_output_file(page, render_html(comparison), problem)) << problem;
+    ASSERT_EQ(write_output_file(page, render_html(comparison)).error(), "");
     std::string net_log;
     const std::string dom = open_in_browser(page, net_log);
     ASSERT_FALSE(file_text(net_log).empty()) << "no network log";
@@ -94,11 +93,10 @@ TEST_F(Browser, RendersEveryPartOfThePageOfFiveBuilds) {
     EXPECT_EQ(count(dom, "//svg//g[contains(concat(' ', @class, ' '), ' bar ')]"),
               std::to_string(label_count * 4));
     EXPECT_EQ(count(dom, "//svg//g[@class='legend']"), "1");
-    const std::vector<std::string> names = display_names(comparison.programs);
-    for (const std::string& name : names) {
-        EXPECT_NE(html_xpath(dom, "string(//svg//g[@class='legend'])").find(name + ": "),
+    for (const Executable& executable : comparison.executables) {
+        EXPECT_NE(html_xpath(dom, "string(//svg//g[@class='legend'])").find(executable.name + ": "),
                   std::string::npos)
-            << name;
+            << executable.name;
     }
 
     // Nothing from elsewhere in what the browser made of the page: no element that loads

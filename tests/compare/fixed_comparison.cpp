@@ -63,27 +63,22 @@ Session fixed_session() {
 }
 
 // The code of several_builds: which earlier build each one's code for a label is, if any.
-CodeComparison several_codes(std::size_t count) {
+std::vector<ExecutableCode> several_codes(std::size_t count) {
     // Per executable: whose code it holds in every label (itself, or an earlier one).
     const std::size_t holds[] = {0, 1, 2, 0, 1};
-    CodeComparison code;
+    std::vector<ExecutableCode> codes;
     for (std::size_t p = 0; p < count; ++p) {
         ExecutableCode executable;
-        std::array<bool, label_count> same{};
-        std::array<std::size_t, label_count> identity{};
         for (std::size_t label = 0; label < label_count; ++label) {
-            identity[label] = p == 2 && label == 3 ? 1 : holds[p];
-            const std::size_t owner = identity[label];
+            const std::size_t owner = p == 2 && label == 3 ? 1 : holds[p];
+            executable.label_identity[label] = owner;
             executable.labels[label].bytes = owner == 0 ? 100 + label : 50 + label;
             executable.labels[label].functions = {"kernel" + std::to_string(label)};
-            same[label] = p > 0 && owner == 0;
+            executable.same_labels[label] = p > 0 && owner == 0;
         }
-        code.executables.push_back(executable);
-        code.same_labels.push_back(same);
-        code.same_functions.emplace_back();
-        code.label_identity.push_back(identity);
+        codes.push_back(executable);
     }
-    return code;
+    return codes;
 }
 
 }  // namespace
@@ -97,7 +92,9 @@ Comparison several_builds(std::size_t count) {
         program("build/fifth/ccbench", "GCC: (Debian 12.2.0-14+deb12u1) 12.2.0", false, 1.5)};
     programs.resize(count, programs.back());
     Comparison comparison = compare(fixed_session(), programs);
-    comparison.code = several_codes(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        comparison.executables[index].code = several_codes(count)[index];
+    }
     return comparison;
 }
 

@@ -100,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
 // A letter per distinct code in the order of the builds; a build whose code was not read, "-".
 TEST(BuildsTable, LettersFollowTheBuildsAndSkipUnreadCode) {
     Comparison comparison = several_builds(5);
-    EXPECT_EQ(identity_letters(comparison.code, 3), Words({"a", "b", "b", "a", "b"}));
-    comparison.code.executables[1].problem = "stripped";
-    EXPECT_EQ(identity_letters(comparison.code, 3), Words({"a", "-", "b", "a", "b"}));
+    EXPECT_EQ(identity_letters(comparison, 3), Words({"a", "b", "b", "a", "b"}));
+    comparison.executables[1].code->problem = "stripped";
+    EXPECT_EQ(identity_letters(comparison, 3), Words({"a", "-", "b", "a", "b"}));
     // With no code read at all, no letters: the table keeps its other columns.
-    for (ExecutableCode& executable : comparison.code.executables) {
-        executable.problem = "stripped";
+    for (Executable& executable : comparison.executables) {
+        executable.code->problem = "stripped";
     }
     EXPECT_EQ(builds_row(render_tables(comparison), "inc"),
               Words({"inc", "third", "0.409", "faster"}));
@@ -142,8 +142,7 @@ TEST(BuildsChart, HasABarPerLabelAndCandidateAndALegend) {
     ASSERT_FALSE(folder.empty());
     for (const std::size_t builds : {3u, 5u}) {
         const std::string path = folder + "/chart" + std::to_string(builds) + ".svg";
-        std::string problem;
-        ASSERT_TRUE(write_output_file(path, render_svg(several_builds(builds)), problem));
+        ASSERT_EQ(write_output_file(path, render_svg(several_builds(builds))).error(), "");
         const std::string bars = "//" + element("g") + "[contains(@class, 'bar ')]";
         EXPECT_EQ(xpath(path, "count(" + bars + ")"), std::to_string(label_count * (builds - 1)));
         EXPECT_EQ(xpath(path, "string((" + bars + ")[2]/" + element("text") +
@@ -169,8 +168,7 @@ TEST(BuildsPage, HoldsEveryBuildAndTheTableOfBuilds) {
     const std::string folder = new_test_folder();
     ASSERT_FALSE(folder.empty());
     const std::string path = folder + "/page.html";
-    std::string problem;
-    ASSERT_TRUE(write_output_file(path, render_html(several_builds(5)), problem));
+    ASSERT_EQ(write_output_file(path, render_html(several_builds(5))).error(), "");
     EXPECT_EQ(xml_problems(path), "");
     const std::string builds = "//" + element("table") + "[@class='builds']";
     const std::string cmin = builds + "/" + element("tbody") + "/" + element("tr") + "[4]/";

@@ -1,29 +1,20 @@
 #include "gate.h"
 
-namespace {
-
-bool same_code_as_baseline(const Comparison& comparison, std::size_t candidate,
-                           std::size_t label) {
-    const auto& same = comparison.code.same_labels;
-    return candidate < same.size() && same[candidate][label];
-}
-
-}  // namespace
-
 GateResult apply_gate(const Comparison& comparison, double largest_ratio) {
     GateResult gate;
     for (std::size_t label = 0; label < label_count; ++label) {
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            const RowComparison& row = candidate.rows[label];
+        for (std::size_t index = 1; index < comparison.executables.size(); ++index) {
+            const Executable& candidate = comparison.executables[index];
+            if (!candidate.against_baseline) {
+                continue;
+            }
+            const RowComparison& row = candidate.against_baseline->rows[label];
             if (row.verdict != Verdict::slower || !row.ratio || !(*row.ratio > largest_ratio)) {
                 continue;
             }
-            const GateRow found{candidate.candidate, label, *row.ratio};
-            if (same_code_as_baseline(comparison, candidate.candidate, label)) {
-                gate.excused.push_back(found);
-            } else {
-                gate.failing.push_back(found);
-            }
+            const GateRow found{index, label, *row.ratio};
+            const bool same_code = candidate.code && candidate.code->same_labels[label];
+            (same_code ? gate.excused : gate.failing).push_back(found);
         }
     }
     return gate;

@@ -12,7 +12,7 @@
 #include "comparison.h"
 
 struct GateRow {
-    std::size_t candidate = 0;  // index into Comparison::programs
+    std::size_t candidate = 0;  // index into Comparison::executables
     std::size_t label = 0;
     double ratio = 1;
 };

@@ -4,14 +4,14 @@ std::array<LabelSummary, label_count> label_summaries(const Comparison& comparis
     std::array<LabelSummary, label_count> summaries{};
     for (std::size_t label = 0; label < label_count; ++label) {
         LabelSummary& summary = summaries[label];
-        double least = comparison.figures[0][label].median;
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            const double median = comparison.figures[candidate.candidate][label].median;
-            if (median < least) {
-                least = median;
-                summary.fastest = candidate.candidate;
-                summary.ratio = candidate.rows[label].ratio;
-                summary.verdict = candidate.rows[label].verdict;
+        double least = comparison.baseline().figures[label].median;
+        for (std::size_t index = 1; index < comparison.executables.size(); ++index) {
+            const Executable& candidate = comparison.executables[index];
+            if (candidate.against_baseline && candidate.figures[label].median < least) {
+                least = candidate.figures[label].median;
+                summary.fastest = index;
+                summary.ratio = candidate.against_baseline->rows[label].ratio;
+                summary.verdict = candidate.against_baseline->rows[label].verdict;
             }
         }
     }

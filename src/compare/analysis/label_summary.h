@@ -10,7 +10,7 @@
 
 struct LabelSummary {
     // The build with the smallest median (the first of equals): an index into
-    // Comparison::programs, 0 when no candidate is below the baseline.
+    // Comparison::executables, 0 when no candidate is below the baseline.
     std::size_t fastest = 0;
     // A candidate's median over the baseline's, and its verdict against the baseline; for the
     // baseline itself no ratio and no clear difference.

@@ -6,7 +6,7 @@
 
 #include "comparison.h"
 
-// The baseline and programs[candidate] (1, 2, ...) with everything computed for them, the
-// candidate's results unchanged (its verdicts stay those corrected over its own rows); the notes
-// are left out, being the whole comparison's.
+// The baseline and executables[candidate] (1, 2, ...) with everything computed for them and their
+// names, the candidate's results unchanged (its verdicts stay those corrected over its own rows);
+// the notes are left out, being the whole comparison's.
 Comparison baseline_and(const Comparison& comparison, std::size_t candidate);

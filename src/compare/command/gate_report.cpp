@@ -3,10 +3,10 @@
 #include "text_layout.h"
 
 std::vector<std::string> gate_notes(const GateResult& gate, double largest_ratio,
-                                    const std::vector<std::string>& names) {
+                                    const Comparison& comparison) {
     // One note per candidate, its excused rows in label order.
     std::vector<std::string> notes;
-    for (std::size_t candidate = 1; candidate < names.size(); ++candidate) {
+    for (std::size_t candidate = 1; candidate < comparison.executables.size(); ++candidate) {
         std::vector<std::string> rows;
         for (const GateRow& row : gate.excused) {
             if (row.candidate == candidate) {
@@ -19,7 +19,7 @@ std::vector<std::string> gate_notes(const GateResult& gate, double largest_ratio
         }
         const bool one = rows.size() == 1;
         notes.push_back("--fail-if-slower " + format_ratio(largest_ratio) + ": " +
-                        names[candidate] + " is clearly slower in " + joined(rows, ", ") +
+                        comparison.executables[candidate].name + " is clearly slower in " + joined(rows, ", ") +
                         ", but its code for " + (one ? "that row" : "those rows") +
                         " is the baseline's byte for byte apart from addresses: the difference "
                         "comes from where the code lies or from the machine, not from what the "
@@ -30,17 +30,17 @@ std::vector<std::string> gate_notes(const GateResult& gate, double largest_ratio
 }
 
 std::string gate_failure_text(const GateResult& gate, double largest_ratio,
-                              const std::vector<std::string>& names) {
+                              const Comparison& comparison) {
     if (gate.failing.empty()) {
         return "";
     }
     std::string text = "ccbench-compare: --fail-if-slower " + format_ratio(largest_ratio) + ": " +
                        std::to_string(gate.failing.size()) +
                        (gate.failing.size() == 1 ? " row is" : " rows are") +
-                       " clearly slower than the baseline (" + names[0] +
+                       " clearly slower than the baseline (" + comparison.baseline().name +
                        ") by more than that:\n";
     for (const GateRow& row : gate.failing) {
-        text += "  " + std::string(report_labels[row.label]) + "  " + names[row.candidate] +
+        text += "  " + std::string(report_labels[row.label]) + "  " + comparison.executables[row.candidate].name +
                 "  ratio " + format_ratio(row.ratio) + "\n";
     }
     return text;

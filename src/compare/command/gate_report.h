@@ -7,11 +7,10 @@
 
 #include "gate.h"
 
-// One note per excused row, saying why it does not fail the gate; `names` are the executables'
-// display names.
+// One note per candidate with excused rows, saying why they do not fail the gate.
 std::vector<std::string> gate_notes(const GateResult& gate, double largest_ratio,
-                                    const std::vector<std::string>& names);
+                                    const Comparison& comparison);
 
 // The failing rows, one line each, after a line saying what failed; empty when none fails.
 std::string gate_failure_text(const GateResult& gate, double largest_ratio,
-                              const std::vector<std::string>& names);
+                              const Comparison& comparison);

@@ -6,24 +6,25 @@
 
 namespace {
 
-// Whether the code of every executable was read: the letters need all of them compared.
-bool code_was_read(const CodeComparison& code, std::size_t executables) {
-    return code.label_identity.size() == executables &&
-           std::any_of(code.executables.begin(), code.executables.end(),
-                       [](const ExecutableCode& executable) { return executable.problem.empty(); });
+// Whether some executable's code was read: then the letters say which code is the same.
+bool code_was_read(const Comparison& comparison) {
+    return std::any_of(comparison.executables.begin(), comparison.executables.end(),
+                       [](const Executable& executable) {
+                           return executable.code && executable.code->read();
+                       });
 }
 
 }  // namespace
 
-std::vector<std::string> identity_letters(const CodeComparison& code, std::size_t label) {
+std::vector<std::string> identity_letters(const Comparison& comparison, std::size_t label) {
     std::vector<std::string> letters;
     std::vector<std::size_t> groups;  // the first executable of each letter, in letter order
-    for (std::size_t p = 0; p < code.label_identity.size(); ++p) {
-        if (p < code.executables.size() && !code.executables[p].problem.empty()) {
+    for (const Executable& executable : comparison.executables) {
+        if (!executable.code || !executable.code->read()) {
             letters.push_back("-");
             continue;
         }
-        const std::size_t group = code.label_identity[p][label];
+        const std::size_t group = executable.code->label_identity[label];
         auto found = std::find(groups.begin(), groups.end(), group);
         if (found == groups.end()) {
             groups.push_back(group);
@@ -36,21 +37,24 @@ std::vector<std::string> identity_letters(const CodeComparison& code, std::size_
     return letters;
 }
 
-BuildsCells builds_cells(const Comparison& comparison, const std::vector<std::string>& names) {
+BuildsCells builds_cells(const Comparison& comparison) {
     BuildsCells cells;
-    const bool code = code_was_read(comparison.code, comparison.programs.size());
+    const bool code = code_was_read(comparison);
     std::vector<std::string> heading = {"label", "fastest", "ratio", "verdict"};
     cells.aligns = {Align::left, Align::left, Align::right, Align::left};
     if (code) {
         cells.first_code_column = heading.size();
-        heading.insert(heading.end(), names.begin(), names.end());
+        for (const Executable& executable : comparison.executables) {
+            heading.push_back(executable.name);
+        }
         cells.aligns.resize(heading.size(), Align::left);
     }
     cells.rows.push_back(heading);
     const auto summaries = label_summaries(comparison);
     for (std::size_t label = 0; label < label_count; ++label) {
         const LabelSummary& summary = summaries[label];
-        std::vector<std::string> row = {report_labels[label], names[summary.fastest]};
+        std::vector<std::string> row = {report_labels[label],
+                                        comparison.executables[summary.fastest].name};
         if (summary.fastest == 0) {
             row.insert(row.end(), {"-", "the baseline"});
         } else {
@@ -58,7 +62,7 @@ BuildsCells builds_cells(const Comparison& comparison, const std::vector<std::st
             row.push_back(verdict_text(summary.verdict));
         }
         if (code) {
-            const std::vector<std::string> letters = identity_letters(comparison.code, label);
+            const std::vector<std::string> letters = identity_letters(comparison, label);
             row.insert(row.end(), letters.begin(), letters.end());
         }
         cells.rows.push_back(row);
@@ -79,9 +83,8 @@ std::string builds_legend(bool shows_code) {
     return legend;
 }
 
-std::string render_builds_table(const Comparison& comparison,
-                                const std::vector<std::string>& names) {
-    const BuildsCells cells = builds_cells(comparison, names);
+std::string render_builds_table(const Comparison& comparison) {
+    const BuildsCells cells = builds_cells(comparison);
     std::vector<std::pair<std::size_t, std::string>> titles;
     if (cells.first_code_column > 0) {
         titles.push_back({cells.first_code_column, "same code"});

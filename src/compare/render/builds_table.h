@@ -15,16 +15,15 @@ struct BuildsCells {
     std::vector<Align> aligns;
     std::size_t first_code_column = 0;  // where the same-code letters begin; 0: none
 };
-BuildsCells builds_cells(const Comparison& comparison, const std::vector<std::string>& names);
+BuildsCells builds_cells(const Comparison& comparison);
 
 // The letters of one row: one per distinct code, in the order of the builds, the baseline's "a";
 // builds with the same letter hold byte-identical code apart from addresses; "-" where the code
 // was not read.
-std::vector<std::string> identity_letters(const CodeComparison& code, std::size_t label);
+std::vector<std::string> identity_letters(const Comparison& comparison, std::size_t label);
 
 // What the table says, as one paragraph.
 std::string builds_legend(bool shows_code);
 
 // The heading line, the table and its legend.
-std::string render_builds_table(const Comparison& comparison,
-                                const std::vector<std::string>& names);
+std::string render_builds_table(const Comparison& comparison);

@@ -8,8 +8,8 @@
 std::string runs_description(const Comparison& comparison) {
     const Session& session = comparison.session;
     std::size_t run_now = 0;
-    for (const Program& program : comparison.programs) {
-        if (program.loaded_from.empty()) {
+    for (const Executable& executable : comparison.executables) {
+        if (executable.program.loaded_from.empty()) {
             ++run_now;
         }
     }
@@ -52,31 +52,32 @@ void add_wrapped(std::vector<std::vector<std::string>>& rows, const std::string&
     }
 }
 
+// What the values have of the text's width after the names' column and the keys'.
+std::size_t value_width(const Comparison& comparison) {
+    std::size_t name_width = std::string("processor").size();
+    for (const Executable& executable : comparison.executables) {
+        name_width = std::max(name_width, executable.name.size());
+    }
+    return std::max<std::size_t>(40, text_width - std::min(text_width, name_width + 2 + 10));
+}
+
 }  // namespace
 
 std::string render_header(const Comparison& comparison) {
-    const std::vector<std::string> names = display_names(comparison.programs);
-    // What the values have of the text's width after the names' column and the keys'.
-    std::size_t name_width = std::string("processor").size();
-    for (const std::string& name : names) {
-        name_width = std::max(name_width, name.size());
-    }
-    const std::size_t value_width =
-        std::max<std::size_t>(40, text_width - std::min(text_width, name_width + 2 + 10));
     std::string text = "ccbench-compare " + comparison.session.created + ": " +
                        runs_description(comparison) + "\n";
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"processor", comparison.session.environment.processor});
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        const Program& program = comparison.programs[index];
-        rows.push_back({names[index], keyed(index == 0 ? "baseline" : "candidate", program.path)});
+    for (const Executable& executable : comparison.executables) {
+        const Program& program = executable.program;
+        rows.push_back({executable.name, keyed(role_text(executable.role), program.path)});
         if (!program.loaded_from.empty()) {
             rows.push_back({"", keyed("loaded", "from " + program.loaded_from + ", measured " +
                                                         program.measured_at + " on " +
                                                         program.processor)});
         }
         rows.push_back({"", keyed("compiler", compiler_description(program.build))});
-        add_wrapped(rows, "flags", flags_description(program.build), value_width);
+        add_wrapped(rows, "flags", flags_description(program.build), value_width(comparison));
     }
     text += lay_out(rows, {Align::left, Align::left});
     if (!comparison.notes.empty()) {
@@ -87,4 +88,18 @@ std::string render_header(const Comparison& comparison) {
         }
     }
     return text;
+}
+
+std::string column_title(const Executable& executable) {
+    return executable.name + (executable.is_baseline() ? " (baseline)" : "");
+}
+
+std::string versus_title(const Comparison& comparison, const Executable& candidate) {
+    return candidate.name + " / " + comparison.baseline().name;
+}
+
+bool shows_code(const std::vector<Executable>& executables) {
+    return std::any_of(executables.begin(), executables.end(), [](const Executable& executable) {
+        return executable.code && executable.code->read();
+    });
 }
