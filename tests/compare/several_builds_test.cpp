@@ -11,6 +11,8 @@
 #include "chart.h"
 #include "fixed_comparison.h"
 #include "html_output.h"
+#include "json.h"
+#include "json_output.h"
 #include "markup_check.h"
 #include "output_file.h"
 #include "table.h"
@@ -184,6 +186,24 @@ TEST(BuildsPage, HoldsEveryBuildAndTheTableOfBuilds) {
                               "[@class='group'])"),
               "10");
     std::filesystem::remove_all(folder);
+}
+
+// The JSON keeps the letters as numbers: each executable's code of a row names the first with
+// the same code.
+TEST(BuildsJson, NamesTheFirstExecutableWithTheSameCode) {
+    const Result<JsonValue> root = parse_json(render_json(several_builds(5)));
+    ASSERT_TRUE(root) << root.error();
+    const JsonValue* executables = root->find("executables");
+    ASSERT_NE(executables, nullptr);
+    ASSERT_EQ(executables->array.size(), 5u);
+    const std::vector<double> cmin = {0, 1, 1, 0, 1};
+    const std::vector<double> inc = {0, 1, 2, 0, 1};
+    for (std::size_t index = 0; index < 5; ++index) {
+        const JsonValue* labels = executables->array[index].find("code")->find("labels");
+        ASSERT_NE(labels, nullptr);
+        EXPECT_EQ(labels->array[3].find("same_code_as")->number, cmin[index]) << index;
+        EXPECT_EQ(labels->array[0].find("same_code_as")->number, inc[index]) << index;
+    }
 }
 
 }  // namespace
