@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "perf_samples.h"
 #include "result.h"
 
 // Runs of each executable. The eleven rows are tested together (Holm's correction), so a row's
@@ -26,6 +27,9 @@ constexpr unsigned largest_runs = 10000;
 // a larger number is more likely a slip than a threshold.
 constexpr double largest_gate_ratio = 1000;
 
+// The most runs sampled with perf: each takes as long as a run of the comparison.
+constexpr unsigned most_sampled_runs = 100;
+
 // An executable to run, or a saved comparison whose baseline takes an executable's place.
 struct Source {
     std::string path;
@@ -43,6 +47,7 @@ struct Options {
     // a folder name as the headings show it; empty: the only two given.
     std::vector<std::string> sides;
     unsigned runs = default_runs;
+    unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
     double timeout_seconds = default_timeout_seconds;
     std::string json_path;  // empty: no JSON file
     std::string csv_path;   // empty: no CSV file
