@@ -1,15 +1,10 @@
-// What the gate (--fail-if-slower) tells the user: a note in the comparison for each row it
-// excuses, and the rows that fail it, for standard error.
+// What the gate (--fail-if-slower) tells the user on standard error: the rows that fail it (the
+// rows it excuses are in the notes of every rendering).
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "gate.h"
-
-// One note per candidate with excused rows, saying why they do not fail the gate.
-std::vector<std::string> gate_notes(const GateResult& gate, double largest_ratio,
-                                    const Comparison& comparison);
 
 // The failing rows, one line each, after a line saying what failed; empty when none fails.
 std::string gate_failure_text(const GateResult& gate, double largest_ratio,

@@ -20,6 +20,7 @@
 #include "environment.h"
 #include "html_output.h"
 #include "json_output.h"
+#include "markdown_output.h"
 #include "options.h"
 #include "output_conflicts.h"
 #include "output_file.h"
@@ -54,6 +55,9 @@ Rendering rendering_of(const std::string& option) {
     }
     if (option == "--csv") {
         return render_csv;
+    }
+    if (option == "--markdown") {
+        return render_markdown;
     }
     return option == "--svg" ? Rendering(render_svg) : Rendering(render_html);
 }
@@ -155,16 +159,11 @@ Result<Comparison> measure(const Options& options) {
 }
 
 // The comparison of figures: every output file checked, the runs, the table, then the files.
-// The gate's rows for `comparison`, with a note in it for each row the gate excuses; none
-// without --fail-if-slower.
+// The gate's rows for `comparison`, which keeps its ratio so that every rendering notes the rows
+// it excuses; none without --fail-if-slower.
 GateResult gate_comparison(const Options& options, Comparison& comparison) {
-    if (!options.fail_if_slower) {
-        return {};
-    }
-    GateResult gate = apply_gate(comparison, *options.fail_if_slower);
-    const std::vector<std::string> notes = gate_notes(gate, *options.fail_if_slower, comparison);
-    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
-    return gate;
+    comparison.fail_if_slower = options.fail_if_slower;
+    return options.fail_if_slower ? apply_gate(comparison, *options.fail_if_slower) : GateResult();
 }
 
 // The rows too slow on standard error, and the gate's status unless `status` is already a

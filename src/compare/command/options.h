@@ -53,6 +53,7 @@ struct Options {
     std::string csv_path;   // empty: no CSV file
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
+    std::string markdown_path;  // empty: no Markdown
     // --fail-if-slower: the largest ratio a clearly slower row may have; none: no gate.
     std::optional<double> fail_if_slower;
     std::vector<Source> sources;  // in the order given; the first is the baseline

@@ -2,16 +2,28 @@
 
 #include <algorithm>
 
+#include "header.h"
 #include "label_summary.h"
+#include "text_layout.h"
 
 namespace {
 
-// Whether some executable's code was read: then the letters say which code is the same.
-bool code_was_read(const Comparison& comparison) {
-    return std::any_of(comparison.executables.begin(), comparison.executables.end(),
-                       [](const Executable& executable) {
-                           return executable.code && executable.code->read();
-                       });
+// What the page colours a verdict by: "faster", "slower", or "unclear".
+std::string verdict_mark(Verdict verdict) {
+    return verdict == Verdict::no_clear_difference ? "unclear" : verdict_text(verdict);
+}
+
+std::string legend(bool code) {
+    std::string text =
+        "fastest: the build with the smallest median in the row, with its ratio and verdict "
+        "against the baseline (with no clear difference it may be no faster at all).";
+    if (code) {
+        text += " same code: a letter per distinct machine code of the row, the baseline's a; "
+                "builds with the same letter hold the same code byte for byte apart from "
+                "addresses, so their figures differ only by noise or by where the code lies; - "
+                "where the code could not be read.";
+    }
+    return text;
 }
 
 }  // namespace
@@ -37,59 +49,42 @@ std::vector<std::string> identity_letters(const Comparison& comparison, std::siz
     return letters;
 }
 
-BuildsCells builds_cells(const Comparison& comparison) {
-    BuildsCells cells;
-    const bool code = code_was_read(comparison);
-    std::vector<std::string> heading = {"label", "fastest", "ratio", "verdict"};
-    cells.aligns = {Align::left, Align::left, Align::right, Align::left};
+Table builds_table(const Comparison& comparison) {
+    Table table;
+    table.name = "builds";
+    table.heading = "Builds";
+    table.before = {"builds: the fastest of each row, and which made the same code"};
+    table.groups = {{"",
+                     {{"label", Align::left},
+                      {"fastest", Align::left},
+                      {"ratio", Align::right},
+                      {"verdict", Align::left}}}};
+    const bool code = shows_code(comparison.executables);
     if (code) {
-        cells.first_code_column = heading.size();
+        ColumnGroup same{"same code", {}};
         for (const Executable& executable : comparison.executables) {
-            heading.push_back(executable.name);
+            same.columns.push_back({executable.name, Align::left});
         }
-        cells.aligns.resize(heading.size(), Align::left);
+        table.groups.push_back(same);
     }
-    cells.rows.push_back(heading);
     const auto summaries = label_summaries(comparison);
     for (std::size_t label = 0; label < label_count; ++label) {
         const LabelSummary& summary = summaries[label];
-        std::vector<std::string> row = {report_labels[label],
-                                        comparison.executables[summary.fastest].name};
+        Row row;
+        row.cells = {{report_labels[label], ""}, {comparison.executables[summary.fastest].name, ""}};
         if (summary.fastest == 0) {
-            row.insert(row.end(), {"-", "the baseline"});
+            row.cells.insert(row.cells.end(), {{"-", ""}, {"the baseline", ""}});
         } else {
-            row.push_back(summary.ratio ? format_ratio(*summary.ratio) : "-");
-            row.push_back(verdict_text(summary.verdict));
+            row.cells.push_back({summary.ratio ? format_ratio(*summary.ratio) : "-", ""});
+            row.cells.push_back({verdict_text(summary.verdict), verdict_mark(summary.verdict)});
         }
         if (code) {
-            const std::vector<std::string> letters = identity_letters(comparison, label);
-            row.insert(row.end(), letters.begin(), letters.end());
+            for (const std::string& letter : identity_letters(comparison, label)) {
+                row.cells.push_back({letter, "code"});
+            }
         }
-        cells.rows.push_back(row);
+        table.rows.push_back(row);
     }
-    return cells;
-}
-
-std::string builds_legend(bool shows_code) {
-    std::string legend =
-        "fastest: the build with the smallest median in the row, with its ratio and verdict "
-        "against the baseline (with no clear difference it may be no faster at all).";
-    if (shows_code) {
-        legend +=
-            " same code: a letter per distinct machine code of the row, the baseline's a; builds "
-            "with the same letter hold the same code byte for byte apart from addresses, so "
-            "their figures differ only by noise or by where the code lies.";
-    }
-    return legend;
-}
-
-std::string render_builds_table(const Comparison& comparison) {
-    const BuildsCells cells = builds_cells(comparison);
-    std::vector<std::pair<std::size_t, std::string>> titles;
-    if (cells.first_code_column > 0) {
-        titles.push_back({cells.first_code_column, "same code"});
-    }
-    return "builds: the fastest of each row, and which made the same code\n" +
-           lay_out(cells.rows, cells.aligns, titles) +
-           wrap(builds_legend(cells.first_code_column > 0), text_width, "", "");
+    table.after = {legend(code)};
+    return table;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "control_characters.h"
 #include "text_layout.h"
 
 std::string runs_description(const Comparison& comparison) {
@@ -32,62 +31,6 @@ std::string flags_description(const BuildRecord& build) {
         return build.problem.empty() ? "not recorded (no .GCC.command.line section)" : "unknown";
     }
     return common_flags(build.command_lines);
-}
-
-namespace {
-
-// A key and its value, the value wrapped at spaces to `width` columns, its further lines under the
-// first: the flags of a -march=native build run to hundreds of characters. Escaped before it is
-// wrapped, so that a line feed of its own cannot start a line.
-void add_wrapped(std::vector<std::vector<std::string>>& rows, const std::string& key,
-                 const std::string& raw_value, std::size_t width) {
-    const std::string value = escape_control_characters(raw_value);
-    const std::string lines = wrap(value, width, "", "");
-    std::size_t start = 0;
-    for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
-        rows.push_back({"", keyed(start == 0 ? key : "", lines.substr(start, end - start))});
-    }
-    if (start == 0) {
-        rows.push_back({"", keyed(key, value)});
-    }
-}
-
-// What the values have of the text's width after the names' column and the keys'.
-std::size_t value_width(const Comparison& comparison) {
-    std::size_t name_width = std::string("processor").size();
-    for (const Executable& executable : comparison.executables) {
-        name_width = std::max(name_width, executable.name.size());
-    }
-    return std::max<std::size_t>(40, text_width - std::min(text_width, name_width + 2 + 10));
-}
-
-}  // namespace
-
-std::string render_header(const Comparison& comparison) {
-    std::string text = "ccbench-compare " + comparison.session.created + ": " +
-                       runs_description(comparison) + "\n";
-    std::vector<std::vector<std::string>> rows;
-    rows.push_back({"processor", comparison.session.environment.processor});
-    for (const Executable& executable : comparison.executables) {
-        const Program& program = executable.program;
-        rows.push_back({executable.name, keyed(role_text(executable.role), program.path)});
-        if (!program.loaded_from.empty()) {
-            rows.push_back({"", keyed("loaded", "from " + program.loaded_from + ", measured " +
-                                                        program.measured_at + " on " +
-                                                        program.processor)});
-        }
-        rows.push_back({"", keyed("compiler", compiler_description(program.build))});
-        add_wrapped(rows, "flags", flags_description(program.build), value_width(comparison));
-    }
-    text += lay_out(rows, {Align::left, Align::left});
-    if (!comparison.notes.empty()) {
-        text += "notes:\n";
-        for (const std::string& note : comparison.notes) {
-            // A note can quote a path or a saved file: a line feed in it must not start a line.
-            text += wrap(escape_control_characters(note), text_width, "  - ", "    ");
-        }
-    }
-    return text;
 }
 
 std::string column_title(const Executable& executable) {
