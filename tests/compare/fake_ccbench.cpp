@@ -1,5 +1,7 @@
 // A stand-in for ccbench that prints the eleven report lines at once: figures of FAKE_SCALE times
 // a base value, with a little noise from the counter so that runs differ as real ones do. With
+// FAKE_SCALE 0 the scale comes from the path it was started by instead: 2 when it holds "slower",
+// else 1, so that a byte-for-byte copy of it, the same code, prints other figures. With
 // FAKE_CCBENCH_LOG set, it also appends a line to that file saying where it ran: the processor,
 // how many processors it was allowed, and the size of its environment in bytes.
 #include <sched.h>
@@ -18,6 +20,13 @@ extern char** environ;
 
 namespace {
 
+unsigned scale(const char* name) {
+    if (FAKE_SCALE != 0) {
+        return FAKE_SCALE;
+    }
+    return std::strstr(name, "slower") != nullptr ? 2 : 1;
+}
+
 void log_where_it_ran(const char* path) {
     std::size_t bytes = 0;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -35,16 +44,17 @@ void log_where_it_ran(const char* path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     if (const char* log = std::getenv("FAKE_CCBENCH_LOG")) {
         log_where_it_ran(log);
     }
+    const unsigned factor = scale(argc > 0 ? argv[0] : "");
     const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
                                   "cqsort", "qsort", "ctsort", "cpi",     "flops"};
     unsigned base = 100000;
     for (const char* label : labels) {
         const auto noise = static_cast<unsigned>(read_cycles() % 1000);
-        std::printf("%s\t= %u\n", label, FAKE_SCALE * base + noise);
+        std::printf("%s\t= %u\n", label, factor * base + noise);
         base += 10000;
     }
     return 0;

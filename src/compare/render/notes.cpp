@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "comparison.h"
+#include "gate_notes.h"
 #include "reading_groups.h"
 #include "stopping_rule.h"
 #include "text_layout.h"
@@ -142,5 +143,11 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         notes.push_back(note);
     }
     add_code_notes(comparison.executables, notes);
+    if (comparison.fail_if_slower) {
+        const std::vector<std::string> gate = gate_notes(
+            apply_gate(comparison, *comparison.fail_if_slower), *comparison.fail_if_slower,
+            comparison);
+        notes.insert(notes.end(), gate.begin(), gate.end());
+    }
     return notes;
 }
