@@ -319,4 +319,46 @@ TEST(SelfComparison, CountsInNoMoreThanItsShareOfTheArrangements) {
     }
 }
 
+// The reading-cost batches: one note when they fall into groups far apart (a processor that was
+// idle and one that settled), none when they only scatter within a few percent.
+struct ReadingGroupsCase {
+    const char* name;
+    std::vector<double> batches;
+    const char* note;  // empty: no note about groups
+};
+
+class ReadingGroupsNote : public ::testing::TestWithParam<ReadingGroupsCase> {};
+
+TEST_P(ReadingGroupsNote, SaysWhenTheBatchesFallApart) {
+    const ReadingGroupsCase& param = GetParam();
+    const std::size_t runs = 9;
+    Session made = session(runs);
+    made.reading_cost.batches = param.batches;
+    const Comparison comparison = compare(
+        made, {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
+               program("b", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); })});
+    std::string found;
+    for (const std::string& note : comparison_notes(comparison)) {
+        if (note.rfind("the reading-cost batches", 0) == 0) {
+            found = note;
+        }
+    }
+    EXPECT_EQ(found.substr(0, std::string(param.note).size()), param.note);
+    EXPECT_EQ(found.empty(), std::string(param.note).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, ReadingGroupsNote,
+    ::testing::Values(
+        ReadingGroupsCase{"WithinAFewPercent", {2250, 2300, 2200, 2320, 2280}, ""},
+        ReadingGroupsCase{"IdleAndSettled",
+                          {2250, 3150, 2240, 3400, 2260, 2230},
+                          "the reading-cost batches fall into 2 groups, about 2245 (4) and about "
+                          "3275 (2) ticks a reading"},
+        ReadingGroupsCase{"ThreeStates",
+                          {2000, 2500, 3200, 2010},
+                          "the reading-cost batches fall into 3 groups, about 2005 (2), about 2500 "
+                          "(1) and about 3200 (1) ticks a reading"}),
+    [](const ::testing::TestParamInfo<ReadingGroupsCase>& info) { return info.param.name; });
+
 }  // namespace
