@@ -11,9 +11,16 @@ Runs default comparisons (no --runs: the stopping rule decides) of three kinds, 
           the net ratio of cmin(0) lie.
 and prints each rate with its count and a 95% Clopper-Pearson interval, and the wall time per
 comparison. A benchmark, not a test: it asserts nothing, and takes as long as --minutes says.
+Where the first build has layout variants beside it (layouts/<offset>/ccbench), the copy and
+every wrapper get the same layouts, each of the matching layout of the build, so that every
+comparison runs over placements as a default comparison of the builds does; the report says how
+many layouts ran.
 
   src/compare/benchmark/verdicts.py --tool build/ccbench-compare \\
       --first build/first/ccbench --second build/second/ccbench --cpus 2,3 --minutes 40
+
+--machine CPUS, repeated, runs several emulated machines side by side instead of --cpus, each one
+comparison at a time, pinned to its last processor.
 
 --keep FOLDER keeps every comparison's JSON there (with its wall time beside it), and
 --report FOLDER prints the report again from such a folder without running anything.
@@ -33,12 +40,72 @@ import time
 LONG_ROWS = ["inc", "vinc", "cisort", "ctsort", "cpi", "flops"]
 FACTORS = [1.03, 1.05, 1.10]
 
-WRAPPER = """#!/bin/sh
-# Runs the real build and multiplies the figure of one row by a known factor.
-out=$("{real}") || exit $?
-printf '%s\\n' "$out" | awk -F '\\t= ' -v label='{label}' -v factor={factor} \\
-    '$1 == label {{ printf "%s\\t= %d\\n", $1, $2 * factor + 0.5; next }} {{ print }}'
+# The wrapper is a small executable rather than a script, so that the tool can read its code as it
+# reads a build's (it holds no kernel, as in neither of its layouts) and runs its layout variants
+# as it runs the build's. It reads what to run and scale from the file <its own path>.scale: the
+# real build's path, the row, the factor, one a line.
+WRAPPER_SOURCE = r"""
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+static void line(FILE* in, char* text, size_t size) {
+    if (!fgets(text, (int)size, in)) exit(1);
+    text[strcspn(text, "\n")] = 0;
+}
+
+int main(void) {
+    char self[4096], config[4200], real[4096], label[64], factor_text[64], report[256];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
+    self[n] = 0;
+    snprintf(config, sizeof config, "%s.scale", self);
+    FILE* in = fopen(config, "r");
+    if (!in) return 1;
+    line(in, real, sizeof real);
+    line(in, label, sizeof label);
+    line(in, factor_text, sizeof factor_text);
+    fclose(in);
+    const double factor = atof(factor_text);
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return 1;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(pipe_ends[1], 1);
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        execl(real, real, (char*)0);
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    FILE* out = fdopen(pipe_ends[0], "r");
+    const size_t length = strlen(label);
+    while (fgets(report, sizeof report, out)) {
+        if (strncmp(report, label, length) == 0 && strncmp(report + length, "\t= ", 3) == 0) {
+            printf("%s\t= %.0f\n", label, atof(report + length + 3) * factor);
+        } else {
+            fputs(report, stdout);
+        }
+    }
+    fflush(stdout);
+    int status = 0;
+    if (waitpid(child, &status, 0) < 0) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 """
+
+
+def layouts_of(path):
+    """The layout variants found beside a build, <folder>/layouts/<offset>/<name>, by offset."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(path)), "layouts")
+    name = os.path.basename(path)
+    if not os.path.isdir(folder):
+        return []
+    offsets = sorted(int(o) for o in os.listdir(folder)
+                     if o.isdigit() and os.path.isfile(os.path.join(folder, o, name)))
+    return [(o, os.path.join(folder, str(o), name)) for o in offsets]
 
 
 def binomial_cdf(k, n, p):
@@ -85,7 +152,9 @@ def rate(k, n):
 def schedule():
     """The jobs, interleaved so that a run cut short by the budget still has every kind."""
     jobs = [("real", None, None)]
-    scaled = [(f, row) for f in (1.05, 1.10, 1.03, 1.05) for row in LONG_ROWS]
+    # Round after round of every factor and row, the 5% and 10% ones most often, until the time
+    # budget ends them.
+    scaled = [(f, row) for f in (1.05, 1.10, 1.03, 1.05, 1.10) * 4 for row in LONG_ROWS]
     for i in range(len(scaled)):
         if i % 2 == 0:
             jobs.append(("self", None, None))
@@ -97,9 +166,20 @@ class Benchmark:
     def __init__(self, args, folder):
         self.args = args
         self.folder = folder
+        self.layouts = layouts_of(args.first)
+        # The copy of the build, and of each of its layouts beside it, as the tool finds them.
         self.copy = os.path.join(folder, "copy", "ccbench")
         os.makedirs(os.path.dirname(self.copy), exist_ok=True)
         shutil.copy2(args.first, self.copy)
+        for offset, path in self.layouts:
+            target = os.path.join(folder, "copy", "layouts", str(offset), "ccbench")
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copy2(path, target)
+        source = os.path.join(folder, "wrapper.c")
+        with open(source, "w") as out:
+            out.write(WRAPPER_SOURCE)
+        self.wrapper_binary = os.path.join(folder, "wrapper")
+        subprocess.run(["cc", "-O2", "-o", self.wrapper_binary, source], check=True)
         self.jobs = schedule()
         self.results = []
         self.lock = threading.Lock()
@@ -107,17 +187,26 @@ class Benchmark:
         self.count = 0
 
     def wrapper(self, factor, row):
-        path = os.path.join(self.folder, "scaled-%s-%g" % (row.replace("(", "").replace(")", ""), factor))
-        with open(path, "w") as out:
-            out.write(WRAPPER.format(real=os.path.abspath(self.args.first), label=row, factor=factor))
-        os.chmod(path, 0o755)
+        """scaled-<row>-<factor>/ccbench, running the first build, and a layout of it for each of
+        the build's layouts, running that layout."""
+        name = "scaled-%s-%g" % (row.replace("(", "").replace(")", ""), factor)
+        path = os.path.join(self.folder, name, "ccbench")
+        if not os.path.exists(path):
+            for real, target in [(self.args.first, path)] + [
+                    (layout, os.path.join(self.folder, name, "layouts", str(offset), "ccbench"))
+                    for offset, layout in self.layouts]:
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                shutil.copy2(self.wrapper_binary, target)
+                with open(target + ".scale", "w") as out:
+                    out.write("%s\n%s\n%r\n" % (os.path.abspath(real), row, factor))
         return path
 
-    def compare(self, cpu, baseline, candidate):
+    def compare(self, machine, baseline, candidate):
         with self.lock:
             self.count += 1
             json_path = os.path.join(self.folder, "comparison-%d.json" % self.count)
-        command = ["taskset", "-c", self.args.cpus, self.args.tool, "--cpu", str(cpu),
+        cpus, cpu = machine
+        command = ["taskset", "-c", cpus, self.args.tool, "--cpu", str(cpu),
                    "--json", json_path, baseline, candidate]
         begun = time.monotonic()
         done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -140,7 +229,7 @@ class Benchmark:
         times = [r["seconds"] for r in self.results]
         return statistics.mean(times) if times else 0
 
-    def lane(self, cpu):
+    def lane(self, machine):
         while True:
             job = self.next_job()
             if job is None:
@@ -149,14 +238,14 @@ class Benchmark:
             if kind == "real":
                 # Two in a row on one lane: consecutive comparisons of the real builds.
                 for _ in range(2):
-                    result, seconds = self.compare(cpu, self.args.first, self.args.second)
+                    result, seconds = self.compare(machine, self.args.first, self.args.second)
                     self.record(kind, None, None, result, seconds)
                 continue
             if kind == "self":
                 candidate, baseline = self.copy, self.args.first
             else:
                 candidate, baseline = self.wrapper(factor, row), self.args.first
-            result, seconds = self.compare(cpu, baseline, candidate)
+            result, seconds = self.compare(machine, baseline, candidate)
             self.record(kind, factor, row, result, seconds)
 
     def record(self, kind, factor, row, result, seconds):
@@ -168,11 +257,11 @@ class Benchmark:
 
 
 def kind_of(result):
-    """The kind, factor and row of a saved comparison, from its candidate's name."""
-    name = os.path.basename(result["executables"][1]["path"])
+    """The kind, factor and row of a saved comparison, from its candidate's folder."""
     folder = os.path.basename(os.path.dirname(result["executables"][1]["path"]))
-    if name.startswith("scaled-"):
-        _, row, factor = name.split("-")
+    name = os.path.basename(result["executables"][1]["path"])
+    if folder.startswith("scaled-") or name.startswith("scaled-"):
+        _, row, factor = (folder if folder.startswith("scaled-") else name).split("-")
         label = {"cmin0": "cmin(0)", "cminR": "cmin(R)"}.get(row, row)
         return "scaled", float(factor), label
     return ("self" if folder == "copy" else "real"), None, None
@@ -223,9 +312,21 @@ def summary_line(result):
     return "%d rounds, %s; %s" % (result["runs"], result["stopped"], ", ".join(called) or "no verdict")
 
 
+def layouts_line(results):
+    """How many layouts each executable of the comparisons ran (the JSON's run_layouts)."""
+    counts = sorted({len(set(e.get("run_layouts") or [0])) for r in results
+                     for e in r["json"]["executables"]})
+    if counts == [1]:
+        return "each executable as linked (no layout variants)"
+    return "each executable over %s of its layouts, drawn per round" % " or ".join(map(str, counts))
+
+
 def report(results, args, wall):
-    print("\nverdict benchmark: %d default comparisons on processors %s, %d at a time, %.0f min"
-          % (len(results), args.cpus, len(args.cpus.split(",")), wall / 60))
+    machines = args.machine or [args.cpus]
+    print("\nverdict benchmark: %d default comparisons, %s; %d machine(s) of processors %s, one "
+          "comparison at a time on each, pinned to its last processor; %.0f min"
+          % (len(results), layouts_line(results) if results else "none", len(machines),
+             " and ".join(machines), wall / 60))
     selfs = [r for r in results if r["kind"] == "self"]
     false_self = sum(1 for r in selfs if any(row["verdict"] != "no clear difference"
                                              for row in rows_of(r["json"]).values()))
@@ -285,14 +386,17 @@ def main():
     parser.add_argument("--second", help="the other real build")
     parser.add_argument("--keep", help="a folder to keep every comparison's JSON in")
     parser.add_argument("--report", help="print the report of a kept folder, run nothing")
-    parser.add_argument("--cpus", default="0,1", help="the processors of the emulated machine; "
-                        "one comparison at a time runs on each, pinned to it")
+    parser.add_argument("--cpus", default="0,1", help="the processors of one emulated machine, "
+                        "one comparison at a time on it, pinned to its last processor")
+    parser.add_argument("--machine", action="append", help="instead of --cpus: the processors of "
+                        "one of several emulated machines (repeat it), each running its own "
+                        "comparisons one at a time")
     parser.add_argument("--minutes", type=float, default=40, help="no comparison starts that "
                         "would end after this")
     args = parser.parse_args()
     if args.report:
         results = load_folder(args.report)
-        report(results, args, sum(r["seconds"] for r in results) / len(args.cpus.split(",")))
+        report(results, args, sum(r["seconds"] for r in results) / len(args.machine or [args.cpus]))
         return 0
     if not (args.tool and args.first and args.second):
         parser.error("--tool, --first and --second are needed to run comparisons")
@@ -300,7 +404,8 @@ def main():
         folder = args.keep or scratch
         os.makedirs(folder, exist_ok=True)
         bench = Benchmark(args, folder)
-        lanes = [threading.Thread(target=bench.lane, args=(int(cpu),)) for cpu in args.cpus.split(",")]
+        machines = [(cpus, int(cpus.split(",")[-1])) for cpus in args.machine or [args.cpus]]
+        lanes = [threading.Thread(target=bench.lane, args=(machine,)) for machine in machines]
         for lane in lanes:
             lane.start()
         for lane in lanes:
