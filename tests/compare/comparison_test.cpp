@@ -355,10 +355,15 @@ INSTANTIATE_TEST_SUITE_P(
                           {2250, 3150, 2240, 3400, 2260, 2230},
                           "the reading-cost batches fall into 2 groups, about 2245 (4) and about "
                           "3275 (2) ticks a reading"},
-        ReadingGroupsCase{"ThreeStates",
-                          {2000, 2500, 3200, 2010},
-                          "the reading-cost batches fall into 3 groups, about 2005 (2), about 2500 "
-                          "(1) and about 3200 (1) ticks a reading"}),
+        ReadingGroupsCase{"ThreeStatesAndOneApart",
+                          {2000, 2500, 3200, 2010, 2510, 3210, 2020, 2520, 3220, 2030, 6000},
+                          "the reading-cost batches fall into 3 groups, about 2015 (4), about 2510 "
+                          "(3) and about 3210 (3) ticks a reading, 1 more apart from them"},
+        // A loaded machine: a batch now and then interrupted.
+        ReadingGroupsCase{"InterruptedNowAndThen",
+                          {2250, 2260, 2240, 2255, 2245, 2250, 2265, 2235, 2250, 2260, 2250, 2245,
+                           2255, 2250, 2240, 2260, 2250, 2255, 2245, 2250, 3025, 4300},
+                          ""}),
     [](const ::testing::TestParamInfo<ReadingGroupsCase>& info) { return info.param.name; });
 
 }  // namespace

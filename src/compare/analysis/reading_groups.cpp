@@ -18,3 +18,18 @@ std::vector<ReadingGroup> reading_groups(std::vector<double> batches) {
     }
     return groups;
 }
+
+std::vector<ReadingGroup> reading_states(const std::vector<ReadingGroup>& groups) {
+    std::size_t total = 0;
+    for (const ReadingGroup& group : groups) {
+        total += group.batches;
+    }
+    std::vector<ReadingGroup> states;
+    for (const ReadingGroup& group : groups) {
+        if (group.batches >= 2 &&
+            static_cast<double>(group.batches) >= reading_state_share * static_cast<double>(total)) {
+            states.push_back(group);
+        }
+    }
+    return states;
+}

@@ -17,3 +17,11 @@ struct ReadingGroup {
 
 // The groups, lowest first; one group when the batches agree, none when there are none.
 std::vector<ReadingGroup> reading_groups(std::vector<double> batches);
+
+// A group is a state of the processor when it holds at least a tenth of the batches, and at least
+// two: on a loaded machine a batch here and there is interrupted and costs twice as much, which
+// the median ignores, while a state that lasts changes what the median is.
+constexpr double reading_state_share = 0.10;
+
+// The groups that are states, lowest first.
+std::vector<ReadingGroup> reading_states(const std::vector<ReadingGroup>& groups);

@@ -41,21 +41,27 @@ std::string reading_cost_note(const Comparison& comparison) {
     return note;
 }
 
-// Batches that fall into groups far apart: the processor's state changed between them.
+// Batches that fall into groups far apart, each lasting: the processor's state changed between
+// them. A few batches apart from every lasting group are only counted.
 std::string reading_groups_note(const Comparison& comparison) {
-    const std::vector<ReadingGroup> groups = reading_groups(comparison.session.reading_cost.batches);
-    if (groups.size() < 2) {
+    const std::vector<double>& batches = comparison.session.reading_cost.batches;
+    const std::vector<ReadingGroup> states = reading_states(reading_groups(batches));
+    if (states.size() < 2) {
         return "";
     }
     std::string text;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        text += std::string(i == 0 ? "" : i + 1 == groups.size() ? " and " : ", ") + "about " +
-                format_ticks(groups[i].median) + " (" + std::to_string(groups[i].batches) + ")";
+    std::size_t in_states = 0;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        text += std::string(i == 0 ? "" : i + 1 == states.size() ? " and " : ", ") + "about " +
+                format_ticks(states[i].median) + " (" + std::to_string(states[i].batches) + ")";
+        in_states += states[i].batches;
     }
-    return "the reading-cost batches fall into " + std::to_string(groups.size()) +
-           " groups, " + text +
-           " ticks a reading: the processor's state changed between them, so the cost the net "
-           "figures subtract, their median, is less certain than its interval says";
+    const std::size_t apart = batches.size() - in_states;
+    return "the reading-cost batches fall into " + std::to_string(states.size()) +
+           " groups, " + text + " ticks a reading" +
+           (apart > 0 ? ", " + std::to_string(apart) + " more apart from them" : "") +
+           ": the processor's state changed between them, so the cost the net figures subtract, "
+           "their median, is less certain than its interval says";
 }
 
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
