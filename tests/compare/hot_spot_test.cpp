@@ -112,6 +112,12 @@ TEST_P(MarkedLoop, HoldsEveryMultiplicationAndNothingElseOfNote) {
     const std::string notes = unwrapped(result.out);
     EXPECT_NE(notes.find("\n>: the hottest loop of each build"), std::string::npos) << result.out;
     EXPECT_NE(notes.find(" samples; B: "), std::string::npos) << result.out;
+    // The kernel of "cmin": its measurement is counted apart.
+    if (std::string(GetParam().function) == "find_min") {
+        EXPECT_NE(notes.find("\nmeasurement: the samples in measure_cmin, around the kernel"),
+                  std::string::npos)
+            << result.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, MarkedLoop,

@@ -149,6 +149,28 @@ ExecutableHotSpots without_hot_spots(const std::string& problem, unsigned runs) 
     return spots;
 }
 
+// For the timed kernel of a row: the samples of its measurement around it, which no share holds.
+std::string measurement_note(const std::string& function, const DisassemblySide (&sides)[2],
+                             const TimeProfile (&profiles)[2], std::size_t width) {
+    for (std::size_t label = 0; label < label_count; ++label) {
+        if (label_kernels[label].kernel != function || sides[0].shares.empty()) {
+            continue;
+        }
+        std::vector<std::string> counts;
+        for (std::size_t i = 0; i < 2; ++i) {
+            counts.push_back(sides[i].name + ": " +
+                             (profiles[i].problem.empty()
+                                  ? std::to_string(profiles[i].rows[label].measurement) + " samples"
+                                  : std::string("none")));
+        }
+        return wrap(std::string("measurement: the samples in ") + label_measurements[label] +
+                        ", around the kernel (the counter readings, the preparation of each call), "
+                        "counted apart and in no share; " + joined(counts, "; ") + ".",
+                    width, "", "  ");
+    }
+    return "";
+}
+
 bool is_kernel_function(const std::string& name) {
     return std::any_of(kernel_functions.begin(), kernel_functions.end(),
                        [&](const std::string& each) {
@@ -232,7 +254,8 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         sides[i].shares.push_back(time_column(profiles[i], options.sampled_runs));
         mark_hottest_loop(sides[i]);
     }
-    return render_side_by_side(options.function, sides[0], sides[1], same, width);
+    return render_side_by_side(options.function, sides[0], sides[1], same, width) +
+           measurement_note(options.function, sides, profiles, width);
 }
 
 std::size_t output_width() {
