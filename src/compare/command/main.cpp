@@ -18,6 +18,7 @@
 #include "environment.h"
 #include "html_output.h"
 #include "json_output.h"
+#include "markdown_output.h"
 #include "options.h"
 #include "output_conflicts.h"
 #include "output_file.h"
@@ -50,6 +51,9 @@ Rendering rendering_of(const std::string& option) {
     }
     if (option == "--csv") {
         return render_csv;
+    }
+    if (option == "--markdown") {
+        return render_markdown;
     }
     return option == "--svg" ? Rendering(render_svg) : Rendering(render_html);
 }

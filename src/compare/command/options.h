@@ -46,6 +46,7 @@ struct Options {
     std::string csv_path;   // empty: no CSV file
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
+    std::string markdown_path;  // empty: no Markdown
     std::vector<Source> sources;  // in the order given; the first is the baseline
     bool help = false;
 };
