@@ -10,9 +10,10 @@
 #include "code_summary.h"
 #include "code_table.h"
 #include "disassembly_view.h"
-#include "row_time_table.h"
 #include "kernel_functions.h"
+#include "row_time_table.h"
 #include "same_code.h"
+#include "table.h"
 #include "text_layout.h"
 #include "time_profile.h"
 
@@ -181,12 +182,14 @@ bool is_kernel_function(const std::string& name) {
 }  // namespace
 
 TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {
-    if (runs == 0) {
+    const Result<SampledRuns> sampled = runs == 0 ? failure("no runs sampled")
+                                                  : sample_runs(code.path, runs, default_sampled_run_limit);
+    if (!sampled) {
         TimeProfile none;
-        none.problem = "no runs sampled";
+        none.problem = sampled.error();
         return none;
     }
-    return profile_time(code, sample_runs(code.path, runs, default_sampled_run_limit));
+    return profile_time(code, *sampled);
 }
 
 void sample_hot_spots(std::vector<Executable>& executables, unsigned runs) {
@@ -212,7 +215,8 @@ Result<std::string> show_code(const Options& options) {
             read->executables[index].hot_spots = hot_spots_of(*read->codes[index], options.sampled_runs);
         }
     }
-    return render_code_text(read->executables) + render_row_times(read->executables);
+    const std::optional<Table> times = row_time_table(read->executables);
+    return render_code_text(read->executables) + (times ? "\n" + text_table(*times) : "");
 }
 
 namespace {
