@@ -1,6 +1,7 @@
 // The command line of ccbench-compare.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ constexpr double default_timeout_seconds = 120;
 // The most runs accepted: far beyond any useful comparison, so that a slip of the keyboard does
 // not start days of runs.
 constexpr unsigned largest_runs = 10000;
+// The largest ratio --fail-if-slower takes: a thousand times slower is beyond any gate in use, and
+// a larger number is more likely a slip than a threshold.
+constexpr double largest_gate_ratio = 1000;
 
 // The most runs sampled with perf: each takes as long as a run of the comparison.
 constexpr unsigned most_sampled_runs = 100;
@@ -39,6 +43,9 @@ enum class Mode { figures, code, disassembly };
 struct Options {
     Mode mode = Mode::figures;
     std::string function;  // the function --disasm shows
+    // --sides LEFT,RIGHT: the two of the executables --disasm shows, each a position (from 1) or
+    // a folder name as the headings show it; empty: the only two given.
+    std::vector<std::string> sides;
     unsigned runs = default_runs;
     unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
     double timeout_seconds = default_timeout_seconds;
@@ -47,6 +54,8 @@ struct Options {
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
     std::string markdown_path;  // empty: no Markdown
+    // --fail-if-slower: the largest ratio a clearly slower row may have; none: no gate.
+    std::optional<double> fail_if_slower;
     std::vector<Source> sources;  // in the order given; the first is the baseline
     bool help = false;
 };

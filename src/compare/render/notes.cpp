@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "gate_notes.h"
 #include "text_layout.h"
 
 namespace {
@@ -101,5 +102,11 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         notes.push_back(note);
     }
     add_code_notes(comparison.executables, notes);
+    if (comparison.fail_if_slower) {
+        const std::vector<std::string> gate = gate_notes(
+            apply_gate(comparison, *comparison.fail_if_slower), *comparison.fail_if_slower,
+            comparison);
+        notes.insert(notes.end(), gate.begin(), gate.end());
+    }
     return notes;
 }
