@@ -116,7 +116,7 @@ TEST(HotSpotSection, ShowsBothBuildsSideBySideInMarkdown) {
 TEST(HotSpotSection, IsOnThePageWithEachInstructionAsCode) {
     const std::string page = render_html(with_hot_spots("perf was not found on PATH"));
     EXPECT_NE(page.find("<h2>Hot spots</h2>"), std::string::npos);
-    EXPECT_NE(page.find("<h3>ctsort: second slower, ratio 1.227</h3>\n<table class=\"hot\">"),
+    EXPECT_NE(page.find("<h3>ctsort: second slower, ratio 1.227</h3>\n<div class=\"wide\">\n<table class=\"hot\">"),
               std::string::npos);
     EXPECT_NE(page.find("<td>tree_sort+0xaf</td><td><code>cmp    %ecx,%ebx</code></td>"
                         "<td class=\"number\">65.0%</td><td></td><td></td><td class=\"number\"></td>"),

@@ -174,7 +174,7 @@ TEST(PageHotSpots, ShowEachClearRowsKernelSideBySide) {
     EXPECT_EQ(xpath(page, "count(//" + element("h3") + ")"), "11");
     const auto cell = [&](const std::string& label, int row, int column) {
         return xpath(page, "string(//" + element("h3") + "[starts-with(., '" + label +
-                               ":')]/following-sibling::" + element("table") + "[1]//" +
+                               ":')]/following::" + element("table") + "[1]//" +
                                element("tbody") + "/" + element("tr") + "[" + std::to_string(row) +
                                "]/" + element("td") + "[" + std::to_string(column) + "])");
     };

@@ -28,7 +28,7 @@ std::vector<Cell> side_cells(const RowHotSpots& spots, int row) {
     }
     const HotInstruction& hot = spots.instructions[index];
     return {{hot.function + "+0x" + hex(hot.offset), ""},
-            {hot.text, "code"},
+            {hot.text, "instruction"},
             {share_percent(hot.samples, spots.time), ""}};
 }
 

@@ -86,7 +86,7 @@ std::string table_row(const std::vector<Column>& columns, const Row& row) {
     for (std::size_t index = 0; index < columns.size(); ++index) {
         const Cell empty;
         const Cell& each = index < row.cells.size() ? row.cells[index] : empty;
-        if (each.mark == "code") {
+        if (each.mark == "instruction") {
             html += "<td><code>" + escaped(each.text) + "</code></td>";
             continue;
         }

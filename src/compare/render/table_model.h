@@ -25,8 +25,8 @@ struct ColumnGroup {
 struct Cell {
     std::string text;
     // What the page marks it with: a verdict ("faster", "slower", "unclear"), "part" for a part
-    // of a split function, shown indented under it, or "code" for an instruction, shown as
-    // code; empty for nothing.
+    // of a split function, shown indented under it, or "instruction" for an instruction,
+    // shown as code; empty for nothing.
     std::string mark;
 };
 
