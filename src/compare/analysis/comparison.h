@@ -53,6 +53,9 @@ struct RowComparison {
     std::optional<Estimate> paired_ratio;
     // Net median / baseline's net median; only when both lie clearly above zero.
     std::optional<double> net_ratio;
+    // Instructions per call / the baseline's; only where both were counted.
+    std::optional<double> count_ratio;
+    std::string count_note;  // what the count says with the ticks; empty without a count ratio
 };
 
 struct GeometricMean {

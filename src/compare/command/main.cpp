@@ -11,6 +11,8 @@
 #include "chart.h"
 #include "code_mode.h"
 #include "comparison.h"
+#include "count_notes.h"
+#include "counting.h"
 #include "csv_output.h"
 #include "html_output.h"
 #include "json_output.h"
@@ -127,12 +129,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    // After the runs, so that a run that fails is reported without waiting for objdump.
+    // After the runs, so that a run that fails is reported without waiting for objdump, and the
+    // counting processes never run beside a timed run.
+    count_programs(options, programs, plan.show_progress);
     CodeComparison code = read_code_comparison(programs);
     Comparison comparison = compare(std::move(session), std::move(programs));
     const std::vector<std::string> notes = code_notes(code, comparison.programs);
     comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
     comparison.code = std::move(code);
+    read_counts_with_ticks(comparison);
     std::fputs(render_text(comparison).c_str(), stdout);
     std::fflush(stdout);
     // One file that cannot be written does not cost the others.

@@ -57,6 +57,10 @@ std::string usage() {
            "  --svg FILE         also draw the ratios as a chart (SVG)\n"
            "  --html FILE        also write the comparison as one self-contained page\n"
            "  --load FILE        a saved baseline in place of an executable\n"
+           "  --count WHAT       after the runs, count each label's work per call with\n"
+           "                     valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
+           "                     with the simulated branch mispredictions and cache misses\n"
+           "  --no-count         count nothing: the figures alone\n"
            "  --code             instead of running them, show each kernel function's code:\n"
            "                     size, instructions, vector width, calls, whether it is the same\n"
            "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
@@ -87,6 +91,11 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             options.help = true;
             continue;
         }
+        if (argument == "--no-count") {
+            options.count = false;
+            figures_options.push_back(argument);
+            continue;
+        }
         if (argument == "--code") {
             if (options.mode == Mode::disassembly) {
                 parsed.error = "--code and --disasm cannot be combined";
@@ -105,7 +114,8 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             has_value = true;
         }
         if (name != "--runs" && name != "--timeout" && name != "--json" && name != "--csv" &&
-            name != "--svg" && name != "--html" && name != "--load" && name != "--disasm") {
+            name != "--svg" && name != "--html" && name != "--load" && name != "--disasm" &&
+            name != "--count") {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
@@ -142,6 +152,12 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
                                value + "\"";
                 return parsed;
             }
+        } else if (name == "--count") {
+            if (value != "instructions" && value != "full") {
+                parsed.error = "--count needs \"instructions\" or \"full\", not \"" + value + "\"";
+                return parsed;
+            }
+            options.count_mode = value == "full" ? CountMode::full : CountMode::instructions;
         } else if (value.empty()) {
             parsed.error = name + " needs a file name";
             return parsed;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "count_runs.h"
+
 // Runs of each executable. The eleven rows are tested together (Holm's correction), so a row's
 // p-value must fall below 0.05 / 11 = 0.0045 before it may count. The exact test's smallest
 // two-sided p-value for n runs each is 2 / C(2n, n): 0.0079 at 5 runs, which can never count;
@@ -39,6 +41,10 @@ struct Options {
     std::string csv_path;   // empty: no CSV file
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
+    // Counting each label's instructions per call after the runs: exact, and cheap to repeat
+    // since the counts are cached, so on unless --no-count.
+    bool count = true;
+    CountMode count_mode = CountMode::instructions;
     std::vector<Source> sources;  // in the order given; the first is the baseline
     bool help = false;
 };

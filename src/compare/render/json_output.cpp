@@ -147,6 +147,36 @@ std::string same_code_json(const Comparison& comparison, std::size_t candidate, 
     return boolean(code.same_labels[candidate][label]);
 }
 
+std::string optional_count(bool simulated, std::uint64_t count) {
+    return simulated ? std::to_string(count) : "null";
+}
+
+// callgrind's counts per label: null when counting was not asked for.
+void counts(Writer& out, const InstructionCounts& counts) {
+    if (!counts.counted && counts.problem.empty()) {
+        out.raw("null");
+        return;
+    }
+    out.open("{");
+    out.member("problem", json_string(counts.problem));
+    out.member("simulated", boolean(counts.simulated));
+    out.item("labels");
+    out.open("[");
+    for (std::size_t label = 0; label < label_count && counts.counted; ++label) {
+        const LabelCount& count = counts.labels[label];
+        out.item();
+        out.raw("{\"label\": " + json_string(report_labels[label]) +
+                ", \"calls\": " + std::to_string(count.calls) +
+                ", \"instructions\": " + std::to_string(count.instructions) +
+                ", \"instructions_per_call\": " + json_number(instructions_per_call(count)) +
+                ", \"branch_misses\": " + optional_count(counts.simulated, count.branch_misses) +
+                ", \"l1_misses\": " + optional_count(counts.simulated, count.l1_misses) +
+                ", \"ll_misses\": " + optional_count(counts.simulated, count.ll_misses) + "}");
+    }
+    out.close("]");
+    out.close("}");
+}
+
 void program(Writer& out, const Comparison& comparison, std::size_t index) {
     const Program& program = comparison.programs[index];
     out.open("{");
@@ -175,6 +205,8 @@ void program(Writer& out, const Comparison& comparison, std::size_t index) {
     out.close("]");
     out.item("code");
     code(out, comparison, index);
+    out.item("counts");
+    counts(out, program.counts);
     out.item("figures");
     out.open("[");
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -209,6 +241,9 @@ void candidate(Writer& out, const Comparison& comparison, const CandidateCompari
                 ", \"verdict\": " + json_string(verdict_text(row.verdict)) +
                 ", \"paired_ratio\": " + optional_estimate(row.paired_ratio) +
                 ", \"net_ratio\": " + optional_number(row.net_ratio) +
+                ", \"count_ratio\": " + optional_number(row.count_ratio) +
+                ", \"count_note\": " +
+                (row.count_note.empty() ? std::string("null") : json_string(row.count_note)) +
                 ", \"same_code\": " + same_code_json(comparison, candidate.candidate, label) + "}");
     }
     out.close("]");

@@ -1,0 +1,95 @@
+#include "count_notes.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string times(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3gx", ratio);
+    return text;
+}
+
+std::string both(const CountReading& reading) {
+    return times(reading.count_ratio) + " the instructions, " + times(reading.tick_ratio) +
+           " the ticks";
+}
+
+// A clear tick difference against a count that differs too.
+std::string explained(const CountReading& reading) {
+    const double share = std::log(reading.count_ratio) / std::log(reading.tick_ratio);
+    if (share < 0) {
+        return both(reading) + ": " +
+               (reading.count_ratio > 1 ? "more instructions in fewer ticks"
+                                        : "fewer instructions in more ticks") +
+               ", so the difference is latency, not work";
+    }
+    if (share < explained_share) {
+        return both(reading) + ": the difference is mostly latency";
+    }
+    if (share <= 1 / explained_share) {
+        return both(reading) + ": the difference is mostly the number of instructions";
+    }
+    return both(reading) + ": the ticks differ less than the work, which overlaps with the rest";
+}
+
+}  // namespace
+
+std::string count_note(const CountReading& reading) {
+    const bool close = std::fabs(reading.count_ratio - 1) < same_work;
+    if (reading.verdict == Verdict::no_clear_difference) {
+        if (reading.same_count) {
+            return reading.same_code ? "same code, same count, no clear tick difference"
+                                     : "same count, no clear tick difference";
+        }
+        return times(reading.count_ratio) + " the instructions" +
+               (close ? ": the same work, and no clear tick difference"
+                      : ", yet no clear tick difference: the difference in work does not show");
+    }
+    if (reading.same_count && reading.same_code) {
+        return "same code, same count: the tick difference is not the compiler's";
+    }
+    if (reading.same_count || close) {
+        return (reading.same_count ? "same count, " + times(reading.tick_ratio) + " the ticks"
+                                   : both(reading)) +
+               ": the same work, so the tick difference lies in how it runs (latency, where "
+               "the code lies) or in noise";
+    }
+    return explained(reading);
+}
+
+void read_counts_with_ticks(Comparison& comparison) {
+    const InstructionCounts& base = comparison.programs[0].counts;
+    for (CandidateComparison& candidate : comparison.candidates) {
+        const InstructionCounts& counts = comparison.programs[candidate.candidate].counts;
+        const bool same_known = candidate.candidate < comparison.code.same_labels.size();
+        for (std::size_t label = 0; label < label_count && base.counted && counts.counted;
+             ++label) {
+            const double base_per_call = instructions_per_call(base.labels[label]);
+            RowComparison& row = candidate.rows[label];
+            if (!(base_per_call > 0)) {
+                continue;
+            }
+            const double per_call = instructions_per_call(counts.labels[label]);
+            row.count_ratio = per_call / base_per_call;
+            if (!row.ratio || !(*row.ratio > 0)) {
+                continue;
+            }
+            CountReading reading;
+            reading.tick_ratio = *row.ratio;
+            reading.verdict = row.verdict;
+            reading.count_ratio = *row.count_ratio;
+            reading.same_count = per_call == base_per_call;
+            reading.same_code = same_known && comparison.code.same_labels[candidate.candidate][label];
+            row.count_note = count_note(reading);
+        }
+    }
+    for (const Program& program : comparison.programs) {
+        if (!program.counts.counted && !program.counts.problem.empty()) {
+            comparison.notes.push_back("no counts for " + program.path + ": " +
+                                       program.counts.problem +
+                                       "; the comparison stands on the ticks alone");
+        }
+    }
+}
