@@ -5,9 +5,10 @@
 
 namespace {
 
+// Two decimals, as a ratio near 1 needs them ("1.00x", "0.48x"), fewer from 10 on.
 std::string times(double ratio) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3gx", ratio);
+    std::snprintf(text, sizeof text, ratio < 10 ? "%.2fx" : "%.3gx", ratio);
     return text;
 }
 

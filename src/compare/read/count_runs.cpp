@@ -16,7 +16,7 @@
 
 #include "child_process.h"
 #include "program_code.h"
-#include "runner.h"
+#include "report_format.h"
 
 namespace {
 
@@ -114,8 +114,42 @@ std::string make_run_folder(const std::string& cache_folder) {
     return mkdtemp(folder.data()) != nullptr ? folder : "";
 }
 
-std::string run_failure(const std::string& path, const std::string& what) {
-    return path + ": the counting run under callgrind " + what;
+std::string run_failure(const std::string& what) {
+    return "the counting run under callgrind " + what;
+}
+
+// The first line of a stream that says something, quoted for a one-line note.
+std::string first_line(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) {
+            return quoted(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+// What went wrong with a finished counting run, in one line; empty when it printed a report.
+std::string count_problem(const ProcessResult& result) {
+    std::string problem;
+    if (result.timed_out) {
+        problem = "did not finish within " + std::to_string(static_cast<int>(count_time_limit)) +
+                  " s and was killed";
+    } else if (result.signal != 0) {
+        problem = "was ended by signal " + std::to_string(result.signal);
+    } else if (result.exit_status != 0) {
+        problem = "exited with status " + std::to_string(result.exit_status);
+    } else {
+        const ReportCheck check = check_report(result.out);
+        if (check.valid) {
+            return "";
+        }
+        problem = "printed no valid report: " + check.problem;
+    }
+    const std::string said = first_line(result.err);
+    return said.empty() ? problem : problem + ", saying " + said;
 }
 
 // One run of `path` under callgrind into `profile_path`: empty, or what went wrong.
@@ -128,15 +162,14 @@ std::string run_callgrind(const std::string& valgrind, const std::string& path, 
     SpawnedProcess process;
     const int error = start_process(argv, {}, process);
     if (error != 0) {
-        return run_failure(path, std::string("could not start ") + valgrind + ": " +
-                                     std::strerror(error));
+        return run_failure(std::string("could not start ") + valgrind + ": " +
+                           std::strerror(error));
     }
     counting_groups[slot] = process.pid;
     const ProcessResult result = finish_process(process, count_time_limit);
     counting_groups[slot] = 0;
-    Figures figures{};
-    const std::string problem = run_problem(result, count_time_limit, figures);
-    return problem.empty() ? "" : run_failure(path, problem);
+    const std::string problem = count_problem(result);
+    return problem.empty() ? "" : run_failure(problem);
 }
 
 CountedProfile count_one(const std::string& valgrind, const std::string& path,
@@ -166,8 +199,8 @@ CountedProfile count_one(const std::string& valgrind, const std::string& path,
     counted.problem = run_callgrind(valgrind, path, plan.mode, profile_path, slot);
     if (counted.problem.empty() && read_callgrind_file(profile_path, counted.profile, counted.problem)) {
         counted.counted = has_events(counted.profile, plan.mode);
-        counted.problem = counted.counted ? "" : run_failure(path, "wrote a profile without "
-                                                                   "the events asked for");
+        counted.problem =
+            counted.counted ? "" : run_failure("wrote a profile without the events asked for");
     }
     // The entry of its own mode comes first; a profile that cannot be kept is counted again.
     const std::vector<std::string> entries = cache_entries(plan.cache_folder, hash, plan.mode);

@@ -30,7 +30,7 @@ struct CountedProfile {
     bool counted = false;
     bool from_cache = false;
     CallgrindProfile profile;
-    std::string problem;  // naming the executable and what went wrong
+    std::string problem;  // what went wrong
 };
 
 // The callgrind options of a counting run: a dump as each measurement returns, so that each

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "code_table.h"
+#include "count_text.h"
 #include "header.h"
 #include "text_layout.h"
 
@@ -43,16 +44,26 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     std::vector<Align> aligns = {Align::left};
     std::vector<std::pair<std::size_t, std::string>> titles;
     std::vector<std::string> heading = {"label"};
+    const bool counts = shows_counts(comparison);
     for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
         titles.push_back({aligns.size(), names[index] + (index == 0 ? " (baseline)" : "")});
         heading.insert(heading.end(), {"median", "min-max"});
         aligns.insert(aligns.end(), {Align::right, Align::right});
+        if (counts) {
+            heading.push_back("instrs");
+            aligns.push_back(Align::right);
+        }
     }
     for (const CandidateComparison& candidate : comparison.candidates) {
         titles.push_back({aligns.size(), names[candidate.candidate] + " / " + names[0]});
-        heading.insert(heading.end(),
-                       {"ratio", paired_heading(candidate), "p (Holm)", "verdict"});
-        aligns.insert(aligns.end(), {Align::right, Align::right, Align::right, Align::left});
+        heading.push_back("ratio");
+        aligns.push_back(Align::right);
+        if (counts) {
+            heading.push_back("count");
+            aligns.push_back(Align::right);
+        }
+        heading.insert(heading.end(), {paired_heading(candidate), "p (Holm)", "verdict"});
+        aligns.insert(aligns.end(), {Align::right, Align::right, Align::left});
     }
     const bool code = shows_code(comparison);
     if (code) {
@@ -63,14 +74,20 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     std::vector<std::vector<std::string>> rows = {heading};
     for (std::size_t label = 0; label < label_count; ++label) {
         std::vector<std::string> row = {report_labels[label]};
-        for (const auto& figures : comparison.figures) {
-            const FigureSummary& figure = figures[label];
+        for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+            const FigureSummary& figure = comparison.figures[index][label];
             row.push_back(format_ticks(figure.median));
             row.push_back(format_ticks(figure.min) + "-" + format_ticks(figure.max));
+            if (counts) {
+                row.push_back(count_cell(comparison.programs[index], label));
+            }
         }
         for (const CandidateComparison& candidate : comparison.candidates) {
             const RowComparison& compared = candidate.rows[label];
             row.push_back(compared.ratio ? format_ratio(*compared.ratio) : "-");
+            if (counts) {
+                row.push_back(count_ratio_cell(compared));
+            }
             row.push_back(compared.paired_ratio
                               ? format_ratio(compared.paired_ratio->value) + " " +
                                     interval(compared.paired_ratio->low,
@@ -87,10 +104,16 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     std::vector<std::string> mean_row = {"geomean"};
     for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
         mean_row.insert(mean_row.end(), {"", ""});
+        if (counts) {
+            mean_row.push_back("");
+        }
     }
     for (const CandidateComparison& candidate : comparison.candidates) {
         const GeometricMean& mean = candidate.geometric_mean;
         mean_row.push_back(mean.ratio ? format_ratio(*mean.ratio) : "-");
+        if (counts) {
+            mean_row.push_back("");
+        }
         mean_row.push_back(mean.paired_ratio
                                ? format_ratio(mean.paired_ratio->value) + " " +
                                      interval(mean.paired_ratio->low, mean.paired_ratio->high,
@@ -185,6 +208,7 @@ std::string render_tables(const Comparison& comparison) {
                      "lies, not from the code; - where the code could not be read.",
                      text_width, "", "");
     }
+    text += render_counts(comparison, names);
     text += "\n";
     text += wrap("net of the counter reading (an estimate): each median minus the median cost of "
                  "one reading, " +
