@@ -29,8 +29,12 @@ std::string cannot_count(const std::string& path) {
     if (!file.problem.empty()) {
         return "it is not an executable callgrind could count per label: " + file.problem;
     }
-    if (!read_symbols(file, symbols)) {
+    const SymbolTable table = read_symbols(file, symbols);
+    if (table == SymbolTable::absent) {
         return "it has no symbol table (stripped), so its measurements cannot be told apart";
+    }
+    if (table == SymbolTable::damaged) {
+        return "its symbol table is damaged, so its measurements cannot be told apart";
     }
     for (const LabelKernel& label : label_kernels) {
         if (!defines(symbols, label.measurement)) {

@@ -1,17 +1,16 @@
 #include "count_runs.h"
 
 #include <sched.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "child_process.h"
@@ -26,28 +25,17 @@ namespace fs = std::filesystem;
 constexpr double hash_time_limit = 60;
 constexpr std::size_t hash_digits = 64;
 
-// The counting processes' groups, for the signal handler: ending this tool ends them too.
-constexpr std::size_t most_parallel = 64;
-std::array<std::atomic<pid_t>, most_parallel> counting_groups{};
+// The most counting processes at once: the signal handling that ends them with this tool tracks
+// eight process groups in all (ending_signals.h), and a hash or objdump may run beside them.
+constexpr std::size_t most_parallel = 6;
 
-extern "C" void end_counts_and_exit(int signal_number) {
-    for (const std::atomic<pid_t>& group : counting_groups) {
-        const pid_t pid = group.load();
-        if (pid > 0) {
-            kill(-pid, SIGKILL);
-        }
-    }
-    ::signal(signal_number, SIG_DFL);
-    raise(signal_number);
-}
+// One start at a time: the tracking of the started process groups is not made for threads.
+std::mutex starting;
 
-void forward_interruptions() {
-    struct sigaction action {};
-    action.sa_handler = end_counts_and_exit;
-    sigemptyset(&action.sa_mask);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal_number, &action, nullptr);
-    }
+int start_serialised(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& environment, SpawnedProcess& process) {
+    const std::lock_guard<std::mutex> lock(starting);
+    return start_process(argv, environment, process);
 }
 
 const char* mode_name(CountMode mode) {
@@ -75,7 +63,7 @@ bool has_events(const CallgrindProfile& profile, CountMode mode) {
 std::string content_hash(const std::string& path) {
     const std::string program = find_on_path("sha256sum");
     SpawnedProcess process;
-    if (program.empty() || start_process({program, "--", path}, {"LC_ALL=C"}, process) != 0) {
+    if (program.empty() || start_serialised({program, "--", path}, {"LC_ALL=C"}, process) != 0) {
         return "";
     }
     const ProcessResult result = finish_process(process, hash_time_limit, 4096);
@@ -154,26 +142,24 @@ std::string count_problem(const ProcessResult& result) {
 
 // One run of `path` under callgrind into `profile_path`: empty, or what went wrong.
 std::string run_callgrind(const std::string& valgrind, const std::string& path, CountMode mode,
-                          const std::string& profile_path, std::size_t slot) {
+                          const std::string& profile_path) {
     std::vector<std::string> argv = {valgrind};
     const std::vector<std::string> options = callgrind_options(mode, profile_path);
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(path);
     SpawnedProcess process;
-    const int error = start_process(argv, {}, process);
+    const int error = start_serialised(argv, {}, process);
     if (error != 0) {
         return run_failure(std::string("could not start ") + valgrind + ": " +
                            std::strerror(error));
     }
-    counting_groups[slot] = process.pid;
     const ProcessResult result = finish_process(process, count_time_limit);
-    counting_groups[slot] = 0;
     const std::string problem = count_problem(result);
     return problem.empty() ? "" : run_failure(problem);
 }
 
 CountedProfile count_one(const std::string& valgrind, const std::string& path,
-                         const CountPlan& plan, std::size_t slot) {
+                         const CountPlan& plan) {
     CountedProfile counted;
     const std::string hash = content_hash(path);
     for (const std::string& entry : cache_entries(plan.cache_folder, hash, plan.mode)) {
@@ -196,7 +182,7 @@ CountedProfile count_one(const std::string& valgrind, const std::string& path,
         return counted;
     }
     const std::string profile_path = folder + "/callgrind.out";
-    counted.problem = run_callgrind(valgrind, path, plan.mode, profile_path, slot);
+    counted.problem = run_callgrind(valgrind, path, plan.mode, profile_path);
     if (counted.problem.empty() && read_callgrind_file(profile_path, counted.profile, counted.problem)) {
         counted.counted = has_events(counted.profile, plan.mode);
         counted.problem =
@@ -243,13 +229,12 @@ std::vector<CountedProfile> count_executables(const std::vector<std::string>& pa
         std::fprintf(stderr, "\rcounting %zu executables' %s with callgrind, %zu at a time\033[K",
                      paths.size(), mode_name(plan.mode), workers);
     }
-    forward_interruptions();
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> threads;
-    for (std::size_t slot = 0; slot < workers; ++slot) {
-        threads.emplace_back([&, slot] {
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        threads.emplace_back([&] {
             for (std::size_t index = next++; index < paths.size(); index = next++) {
-                results[index] = count_one(valgrind, paths[index], plan, slot);
+                results[index] = count_one(valgrind, paths[index], plan);
             }
         });
     }
