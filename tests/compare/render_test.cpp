@@ -2,13 +2,18 @@
 // CSV as another program reads them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "comparison.h"
+#include "count_notes.h"
 #include "csv_output.h"
 #include "json.h"
 #include "json_output.h"
+#include "saved_comparison.h"
 #include "table.h"
 
 namespace {
@@ -121,11 +126,12 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     const std::string csv = render_csv(example());
     const std::string start =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
-        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict\n"
-        "inc,baseline,build/first/ccbench,6,15999.5,15997,16002,-0.5,-3,2,false,,,,,,,,\n"
+        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,"
+        "instructions_per_call,count_ratio\n"
+        "inc,baseline,build/first/ccbench,6,15999.5,15997,16002,-0.5,-3,2,false,,,,,,,,,,\n"
         "inc,candidate,build/second/ccbench,6,15999.5,15997,16002,-0.5,-3,2,false,1,1,1,1,,1,1,"
-        "no clear difference\n"
-        "vinc,baseline,build/first/ccbench,6,26002.5,26000,26005,10002.5,10000,10005,true,,,,,,,,\n"
+        "no clear difference,,\n"
+        "vinc,baseline,build/first/ccbench,6,26002.5,26000,26005,10002.5,10000,10005,true,,,,,,,,,,\n"
         "vinc,candidate,build/second/ccbench,6,21002.5,21000,21005,5002.5,5000,5005,true,";
     EXPECT_EQ(csv.substr(0, start.size()), start);
     std::size_t lines = 0;
@@ -170,6 +176,108 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
     EXPECT_NEAR(rows.array.at(1).find("p_value")->number, 2.0 / 924, 1e-9);
     EXPECT_EQ(compared.find("geometric_mean")->find("net_labels")->number, 10);
     EXPECT_EQ(root.find("notes")->array.size(), 3u);
+}
+
+// Counts for both: the candidate runs half the baseline's instructions in every row but copy,
+// where it runs the same, and ctsort, where it runs 0.9 times as many.
+Comparison counted_example() {
+    Comparison comparison = example();
+    for (std::size_t index = 0; index < 2; ++index) {
+        InstructionCounts& counts = comparison.programs[index].counts;
+        counts.counted = true;
+        for (std::size_t label = 0; label < label_count; ++label) {
+            counts.labels[label].calls = 1000;
+            const std::uint64_t baseline = 1000 * 100 * (label + 1);
+            counts.labels[label].instructions = index == 0 || label == 2 ? baseline
+                                                : label == 8                 ? baseline / 10 * 9
+                                                                             : baseline / 2;
+        }
+    }
+    read_counts_with_ticks(comparison);
+    return comparison;
+}
+
+// Each row's reading of its count with its net ticks (all net figures but inc's lie clearly above
+// zero).
+const char* const COUNT_NOTES = R"text(counts with ticks:
+  - inc: 0.50x the instructions, yet no clear tick difference: the difference in work does not show
+  - vinc: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - copy: same count, 0.50x the net ticks: the same work, so the tick difference lies in how it runs
+    (latency, where the code lies) or in noise
+  - cmin(0): 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - cmin(R): 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - cisort: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - cqsort: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - qsort: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - ctsort: 0.90x the instructions, 0.50x the net ticks: the difference is mostly latency
+  - cpi: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - flops: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions)text";
+
+std::vector<std::string> lines_starting(const std::string& text, const std::string& start) {
+    std::vector<std::string> found;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t end = std::min(text.find('\n', position), text.size());
+        const std::string line = text.substr(position, end - position);
+        if (line.compare(0, start.size(), start) == 0) {
+            found.push_back(line);
+        }
+        position = end + 1;
+    }
+    return found;
+}
+
+TEST(RenderText, ShowsTheCountsBesideTheTicks) {
+    const std::string text = render_text(counted_example());
+    EXPECT_EQ(lines_starting(text, "label "),
+              (std::vector<std::string>{
+                  "label    median        min-max  instrs  median      min-max  instrs  ratio  "
+                  "count       per round [96%]  p (Holm)  verdict",
+                  "label       net          interval    net        interval  net ratio"}));
+    EXPECT_EQ(lines_starting(text, "vinc "),
+              (std::vector<std::string>{
+                  "vinc      26002    26000-26005     200   21002  21000-21005     100  0.808  "
+                  "0.500  0.808 [0.808, 0.808]     0.023  faster",
+                  "vinc      10002    [10000, 10005]   5002    [5000, 5005]  0.500"}));
+    const std::size_t start = text.find("counts with ticks:\n");
+    ASSERT_NE(start, std::string::npos) << text;
+    EXPECT_EQ(text.substr(start, text.find("\n\n", start) - start), COUNT_NOTES);
+}
+
+TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
+    const Comparison comparison = counted_example();
+    char path[] = "/tmp/render_test.XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    const std::string json = render_json(comparison);
+    ASSERT_EQ(write(descriptor, json.data(), json.size()), static_cast<ssize_t>(json.size()));
+    close(descriptor);
+    Program loaded;
+    std::string error;
+    EXPECT_TRUE(load_saved_baseline(path, loaded, error)) << error;
+    unlink(path);
+    EXPECT_TRUE(loaded.counts.counted);
+    EXPECT_FALSE(loaded.counts.simulated);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        EXPECT_EQ(loaded.counts.labels[label].calls, 1000u);
+        EXPECT_EQ(loaded.counts.labels[label].instructions,
+                  comparison.programs[0].counts.labels[label].instructions);
+    }
+    JsonValue root;
+    ASSERT_TRUE(parse_json(json, root, error)) << error;
+    const JsonValue& row = root.find("comparisons")->array.at(0).find("rows")->array.at(1);
+    EXPECT_EQ(row.find("count_ratio")->number, 0.5);
+    EXPECT_EQ(row.find("count_note")->string,
+              "0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of "
+              "instructions");
 }
 
 }  // namespace

@@ -12,9 +12,12 @@ std::string times(double ratio) {
     return text;
 }
 
+std::string ticks(const CountReading& reading) {
+    return times(reading.tick_ratio) + (reading.net ? " the net ticks" : " the ticks");
+}
+
 std::string both(const CountReading& reading) {
-    return times(reading.count_ratio) + " the instructions, " + times(reading.tick_ratio) +
-           " the ticks";
+    return times(reading.count_ratio) + " the instructions, " + ticks(reading);
 }
 
 // A clear tick difference against a count that differs too.
@@ -52,8 +55,7 @@ std::string count_note(const CountReading& reading) {
         return "same code, same count: the tick difference is not the compiler's";
     }
     if (reading.same_count || close) {
-        return (reading.same_count ? "same count, " + times(reading.tick_ratio) + " the ticks"
-                                   : both(reading)) +
+        return (reading.same_count ? "same count, " + ticks(reading) : both(reading)) +
                ": the same work, so the tick difference lies in how it runs (latency, where "
                "the code lies) or in noise";
     }
@@ -78,7 +80,8 @@ void read_counts_with_ticks(Comparison& comparison) {
                 continue;
             }
             CountReading reading;
-            reading.tick_ratio = *row.ratio;
+            reading.net = row.net_ratio.has_value() && *row.net_ratio > 0;
+            reading.tick_ratio = reading.net ? *row.net_ratio : *row.ratio;
             reading.verdict = row.verdict;
             reading.count_ratio = *row.count_ratio;
             reading.same_count = per_call == base_per_call;

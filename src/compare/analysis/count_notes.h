@@ -16,7 +16,10 @@ constexpr double explained_share = 2.0 / 3.0;
 
 // One row of one candidate.
 struct CountReading {
-    double tick_ratio = 1;   // the candidate's median ticks over the baseline's
+    // The candidate's median ticks over the baseline's: net of the counter reading where both
+    // net figures are clearly above zero, since the reading is no instruction of the kernel's.
+    double tick_ratio = 1;
+    bool net = false;  // tick_ratio is the net ratio
     Verdict verdict = Verdict::no_clear_difference;
     double count_ratio = 1;  // the candidate's instructions per call over the baseline's
     bool same_count = false;  // exactly the same instructions per call

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chart.h"
+#include "count_text.h"
 #include "code_table.h"
 #include "header.h"
 #include "markup.h"
@@ -105,6 +106,38 @@ std::string header_section(const Comparison& comparison, const std::vector<std::
     return html;
 }
 
+// The counts' legend, each row's reading of count and ticks, and the simulated misses: the text's,
+// as a list and a table of the page.
+std::string counts_section(const Comparison& comparison, const std::vector<std::string>& names) {
+    if (!shows_counts(comparison)) {
+        return "";
+    }
+    std::string html = paragraph(
+        "instrs: instructions per call of the row's kernel, everything it calls included and "
+        "nothing of the measurement around it, counted exactly by valgrind's callgrind (the same "
+        "in every run of the same executable). count: the candidate's over the baseline's, beside "
+        "the tick ratio.",
+        "legend");
+    std::string readings;
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        for (std::size_t label = 0; label < label_count; ++label) {
+            const std::string& note = candidate.rows[label].count_note;
+            if (!note.empty()) {
+                readings += "<li>" +
+                            escaped((comparison.candidates.size() > 1
+                                         ? names[candidate.candidate] + " "
+                                         : std::string()) +
+                                    report_labels[label] + ": " + note) +
+                            "</li>\n";
+            }
+        }
+    }
+    if (!readings.empty()) {
+        html += "<h2>Counts with ticks</h2>\n<ul class=\"counts\">\n" + readings + "</ul>\n";
+    }
+    return html;
+}
+
 // A group of columns under one title: each executable's, each candidate's, the code's.
 struct ColumnGroup {
     std::string title;
@@ -154,23 +187,35 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
         }
     }
     const bool code = shows_code(comparison);
+    const bool counts = shows_counts(comparison);
+    ColumnGroup each_program{"", {"median", "min-max"}};
+    ColumnGroup each_candidate{"", {"ratio", paired, "p (Holm)", "verdict"}, ""};
+    if (counts) {
+        each_program.columns.push_back("instrs");
+        each_candidate.columns.insert(each_candidate.columns.begin() + 1, "count");
+    }
     std::vector<ColumnGroup> groups =
-        column_groups(comparison, names, {"", {"median", "min-max"}},
-                      {"", {"ratio", paired, "p (Holm)", "verdict"}, ""});
+        column_groups(comparison, names, each_program, each_candidate);
     if (code) {
         groups.push_back({"code", {"bytes"}});
     }
     std::string html = "<table class=\"figures\">\n" + group_heading(groups) + "<tbody>\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         html += "<tr>" + cell(report_labels[label]);
-        for (const auto& figures : comparison.figures) {
-            const FigureSummary& figure = figures[label];
+        for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+            const FigureSummary& figure = comparison.figures[index][label];
             html += number_cell(format_ticks(figure.median)) +
                     number_cell(format_ticks(figure.min) + "-" + format_ticks(figure.max));
+            if (counts) {
+                html += number_cell(count_cell(comparison.programs[index], label));
+            }
         }
         for (const CandidateComparison& candidate : comparison.candidates) {
             const RowComparison& row = candidate.rows[label];
             html += number_cell(row.ratio ? format_ratio(*row.ratio) : "-");
+            if (counts) {
+                html += number_cell(count_ratio_cell(row));
+            }
             html +=
                 number_cell(row.paired_ratio ? format_ratio(row.paired_ratio->value) + " " +
                                                    interval(row.paired_ratio->low,
@@ -186,11 +231,12 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     }
     html += "<tr class=\"summary\">" + cell("geomean");
     for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        html += cell("") + cell("");
+        html += cell("") + cell("") + (counts ? cell("") : "");
     }
     for (const CandidateComparison& candidate : comparison.candidates) {
         const GeometricMean& mean = candidate.geometric_mean;
         html += number_cell(mean.ratio ? format_ratio(*mean.ratio) : "-");
+        html += counts ? cell("") : "";
         html += number_cell(mean.paired_ratio ? format_ratio(mean.paired_ratio->value) + " " +
                                                     interval(mean.paired_ratio->low,
                                                              mean.paired_ratio->high, format_ratio)
@@ -324,6 +370,8 @@ std::string render_html(const Comparison& comparison) {
             ", which keeps the chance of any false verdict in a table at " +
             format_percent(family_error) + ". geomean: the geometric mean of the ratios.",
         "legend");
+
+    html += counts_section(comparison, names);
 
     html += "<h2>Net of the counter reading</h2>\n";
     html += paragraph(
