@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -44,19 +45,27 @@ sigset_t ending_signals() {
     return set;
 }
 
-void end_started_programs_on_signals() {
+StartedProgramsEndOnSignals::StartedProgramsEndOnSignals() : previous_{}, installed_{} {
     const sigset_t set = ending_signals();
     struct sigaction action {};
     action.sa_handler = end_everything;
     // One ending at a time: a second signal waits until the first has done its work.
     action.sa_mask = set;
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        struct sigaction current {};
+        struct sigaction& current = previous_[signal_number];
         if (sigismember(&set, signal_number) != 1 ||
             sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
             continue;
         }
-        sigaction(signal_number, &action, nullptr);
+        installed_[signal_number] = sigaction(signal_number, &action, nullptr) == 0;
+    }
+}
+
+StartedProgramsEndOnSignals::~StartedProgramsEndOnSignals() {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (installed_[signal_number]) {
+            sigaction(signal_number, &previous_[signal_number], nullptr);
+        }
     }
 }
 
@@ -94,6 +103,8 @@ RemovedOnSignal::RemovedOnSignal(const std::string& path) : slot_(-1) {
     for (int slot = 0; slot < file_slots; ++slot) {
         if (file_in_use[slot] == 0) {
             std::memcpy(tracked_files[slot], path.c_str(), path.size() + 1);
+            // The path is complete before the handler may read it.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
             file_in_use[slot] = 1;
             slot_ = slot;
             return;

@@ -146,8 +146,11 @@ ToolRun compare_stand_in(const Folder& folder, const std::string& path, const st
     ToolRun run;
     run.result = run_process(argv, {"PATH=" + path, "CCBENCH_COMPARE_CACHE=" + cache},
                              tool_time_limit);
-    std::string problem;
-    EXPECT_TRUE(parse_json(read_file(json), run.json, problem)) << problem;
+    const Result<JsonValue> parsed = parse_json(read_file(json));
+    EXPECT_TRUE(parsed) << parsed.error();
+    if (parsed) {
+        run.json = *parsed;
+    }
     return run;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -165,6 +166,11 @@ protected:
         // The tool ended by SIGQUIT dumps no core into the build folder.
         const rlimit none{0, 0};
         setrlimit(RLIMIT_CORE, &none);
+        // A signal ignored when the tool starts stays ignored (as under nohup or in a background
+        // job): the tool must start with the signals the cases send at their default.
+        for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ}) {
+            signal(signal_number, SIG_DFL);
+        }
     }
 
     void SetUp() override {
@@ -183,10 +189,10 @@ protected:
         copy_file(fixtures + "/crafted_baseline.json", folder_ + "/saved.json");
     }
 
-    void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     // The tool with the case's arguments, through a shell when its standard output is redirected.
-    SpawnedProcess start(const HostileCase& each, const std::string& sentinel) {
+    ChildProcess start(const HostileCase& each, const std::string& sentinel) {
         std::vector<std::string> argv = {tool};
         for (const std::string& argument : each.arguments) {
             argv.push_back(replaced(argument, "$D", folder_));
@@ -218,10 +224,10 @@ TEST_P(HostileUse, EndsAsItShouldAndLeavesNothingBehind) {
     }
     const std::map<std::string, std::string> before = snapshot(folder_);
     const std::string sentinel = new_sentinel();
-    const SpawnedProcess process = start(each, sentinel);
+    ChildProcess process = start(each, sentinel);
     if (each.signal != 0) {
         ASSERT_TRUE(await_running(sentinel, true)) << "the fakes' sleep never started";
-        kill(process.pid, each.signal);
+        kill(process.pid(), each.signal);
     }
     const ProcessResult result = finish_process(process, tool_time_limit);
 
@@ -287,6 +293,17 @@ INSTANTIATE_TEST_SUITE_P(
                         const std::string text = read_file(folder + "/out.txt");
                         EXPECT_EQ(text.compare(0, 16, "ccbench-compare "), 0) << text;
                         EXPECT_GT(text.find("\nlabel,role,path,"), text.find("\ngeomean "));
+                    }},
+        // Two outputs through one stream follow one another: nothing is lost, so both may.
+        HostileCase{"JsonAndCsvThroughOneStream",
+                    with({"--runs", "6", "--json", "/dev/stdout", "--csv", "$D/out.txt"}),
+                    ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
+                    [](const std::string& folder, const ProcessResult&) {
+                        const std::string text = read_file(folder + "/out.txt");
+                        const std::size_t json = text.find("\"schema\"");
+                        EXPECT_GT(json, text.find("\ngeomean ")) << text;
+                        EXPECT_GT(text.find("\nlabel,role,path,"), json) << text;
+                        EXPECT_NE(text.find("\nlabel,role,path,"), std::string::npos) << text;
                     }},
         HostileCase{"JsonToStandardError", with({"--runs", "6", "--json", "/dev/stderr"}), "",
                     false, 0, 0, "{", {}, nullptr,

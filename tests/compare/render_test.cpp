@@ -12,6 +12,7 @@
 #include "count_notes.h"
 #include "csv_output.h"
 #include "json.h"
+#include "json_check.h"
 #include "json_output.h"
 #include "saved_comparison.h"
 #include "table.h"
@@ -143,7 +144,7 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
 
 TEST(RenderCsv, QuotesFieldsThatNeedIt) {
     Comparison comparison = example();
-    comparison.programs[0].path = "odd, \"name\"";
+    comparison.executables[0].program.path = "odd, \"name\"";
     const std::string csv = render_csv(comparison);
     EXPECT_NE(csv.find("\ninc,baseline,\"odd, \"\"name\"\"\",6,"), std::string::npos) << csv;
 }
@@ -151,7 +152,7 @@ TEST(RenderCsv, QuotesFieldsThatNeedIt) {
 TEST(RenderJson, HoldsEveryRunAndResult) {
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(parse_json(render_json(example()), root, error)) << error;
+    ASSERT_TRUE(read_json(render_json(example()), root, error)) << error;
     EXPECT_EQ(root.find("schema")->string, "ccbench-compare/1");
     EXPECT_EQ(root.find("created")->string, "2026-01-02T03:04:05Z");
     EXPECT_TRUE(root.find("virtual_machine")->boolean);
@@ -183,7 +184,7 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
 Comparison counted_example() {
     Comparison comparison = example();
     for (std::size_t index = 0; index < 2; ++index) {
-        InstructionCounts& counts = comparison.programs[index].counts;
+        InstructionCounts& counts = comparison.executables[index].program.counts;
         counts.counted = true;
         for (std::size_t label = 0; label < label_count; ++label) {
             counts.labels[label].calls = 1000;
@@ -260,20 +261,19 @@ TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
     const std::string json = render_json(comparison);
     ASSERT_EQ(write(descriptor, json.data(), json.size()), static_cast<ssize_t>(json.size()));
     close(descriptor);
-    Program loaded;
-    std::string error;
-    EXPECT_TRUE(load_saved_baseline(path, loaded, error)) << error;
+    const Result<Program> loaded = load_saved_baseline(path);
     unlink(path);
-    EXPECT_TRUE(loaded.counts.counted);
-    EXPECT_FALSE(loaded.counts.simulated);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_TRUE(loaded->counts.counted);
+    EXPECT_FALSE(loaded->counts.simulated);
     for (std::size_t label = 0; label < label_count; ++label) {
-        EXPECT_EQ(loaded.counts.labels[label].calls, 1000u);
-        EXPECT_EQ(loaded.counts.labels[label].instructions,
-                  comparison.programs[0].counts.labels[label].instructions);
+        EXPECT_EQ(loaded->counts.labels[label].calls, 1000u);
+        EXPECT_EQ(loaded->counts.labels[label].instructions,
+                  comparison.baseline().program.counts.labels[label].instructions);
     }
-    JsonValue root;
-    ASSERT_TRUE(parse_json(json, root, error)) << error;
-    const JsonValue& row = root.find("comparisons")->array.at(0).find("rows")->array.at(1);
+    const Result<JsonValue> root = parse_json(json);
+    ASSERT_TRUE(root) << root.error();
+    const JsonValue& row = root->find("comparisons")->array.at(0).find("rows")->array.at(1);
     EXPECT_EQ(row.find("count_ratio")->number, 0.5);
     EXPECT_EQ(row.find("count_note")->string,
               "0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of "

@@ -63,14 +63,16 @@ std::string count_note(const CountReading& reading) {
 }
 
 void read_counts_with_ticks(Comparison& comparison) {
-    const InstructionCounts& base = comparison.programs[0].counts;
-    for (CandidateComparison& candidate : comparison.candidates) {
-        const InstructionCounts& counts = comparison.programs[candidate.candidate].counts;
-        const bool same_known = candidate.candidate < comparison.code.same_labels.size();
-        for (std::size_t label = 0; label < label_count && base.counted && counts.counted;
-             ++label) {
+    const InstructionCounts& base = comparison.baseline().program.counts;
+    for (Executable& executable : comparison.executables) {
+        const InstructionCounts& counts = executable.program.counts;
+        if (!executable.against_baseline || !base.counted || !counts.counted) {
+            continue;
+        }
+        const bool same_known = executable.code && executable.code->read();
+        for (std::size_t label = 0; label < label_count; ++label) {
             const double base_per_call = instructions_per_call(base.labels[label]);
-            RowComparison& row = candidate.rows[label];
+            RowComparison& row = executable.against_baseline->rows[label];
             if (!(base_per_call > 0)) {
                 continue;
             }
@@ -85,15 +87,15 @@ void read_counts_with_ticks(Comparison& comparison) {
             reading.verdict = row.verdict;
             reading.count_ratio = *row.count_ratio;
             reading.same_count = per_call == base_per_call;
-            reading.same_code = same_known && comparison.code.same_labels[candidate.candidate][label];
+            reading.same_code = same_known && executable.code->same_labels[label];
             row.count_note = count_note(reading);
         }
     }
-    for (const Program& program : comparison.programs) {
-        if (!program.counts.counted && !program.counts.problem.empty()) {
-            comparison.notes.push_back("no counts for " + program.path + ": " +
-                                       program.counts.problem +
-                                       "; the comparison stands on the ticks alone");
+    for (const Executable& executable : comparison.executables) {
+        const InstructionCounts& counts = executable.program.counts;
+        if (!counts.counted && !counts.problem.empty()) {
+            comparison.notes.push_back("no counts for " + executable.path() + ": " +
+                                       counts.problem + "; the comparison stands on the ticks alone");
         }
     }
 }

@@ -24,20 +24,16 @@ bool defines(const std::vector<ElfSymbol>& symbols, const std::string& name) {
 // Why counting `path` cannot give counts per label, before a run of a minute and more finds out:
 // without symbols callgrind cannot tell the measurements apart.
 std::string cannot_count(const std::string& path) {
-    std::vector<ElfSymbol> symbols;
-    const ElfFile file = read_elf(path);
-    if (!file.problem.empty()) {
-        return "it is not an executable callgrind could count per label: " + file.problem;
+    const Result<ElfFile> file = read_elf(path);
+    if (!file) {
+        return "it is not an executable callgrind could count per label: " + file.error();
     }
-    const SymbolTable table = read_symbols(file, symbols);
-    if (table == SymbolTable::absent) {
-        return "it has no symbol table (stripped), so its measurements cannot be told apart";
-    }
-    if (table == SymbolTable::damaged) {
-        return "its symbol table is damaged, so its measurements cannot be told apart";
+    const Result<std::vector<ElfSymbol>> symbols = read_symbols(*file);
+    if (!symbols) {
+        return symbols.error() + ", so its measurements cannot be told apart";
     }
     for (const LabelKernel& label : label_kernels) {
-        if (!defines(symbols, label.measurement)) {
+        if (!defines(*symbols, label.measurement)) {
             return std::string("it defines no function ") + label.measurement +
                    ", so it has no measurement to count";
         }

@@ -32,10 +32,10 @@ constexpr std::size_t most_parallel = 6;
 // One start at a time: the tracking of the started process groups is not made for threads.
 std::mutex starting;
 
-int start_serialised(const std::vector<std::string>& argv,
-                     const std::vector<std::string>& environment, SpawnedProcess& process) {
+Result<ChildProcess> start_serialised(const std::vector<std::string>& argv,
+                                      const std::vector<std::string>& environment) {
     const std::lock_guard<std::mutex> lock(starting);
-    return start_process(argv, environment, process);
+    return start_process(argv, environment);
 }
 
 const char* mode_name(CountMode mode) {
@@ -62,13 +62,17 @@ bool has_events(const CallgrindProfile& profile, CountMode mode) {
 // The SHA-256 of the file's content as GNU coreutils' sha256sum gives it, or empty.
 std::string content_hash(const std::string& path) {
     const std::string program = find_on_path("sha256sum");
-    SpawnedProcess process;
-    if (program.empty() || start_serialised({program, "--", path}, {"LC_ALL=C"}, process) != 0) {
+    if (program.empty()) {
         return "";
     }
-    const ProcessResult result = finish_process(process, hash_time_limit, 4096);
-    const std::string hash = result.out.substr(0, hash_digits);
-    const bool valid = result.exit_status == 0 && hash.size() == hash_digits &&
+    Result<ChildProcess> process = start_serialised({program, "--", path}, {"LC_ALL=C"});
+    const Result<ProcessResult> result =
+        process ? process->finish(hash_time_limit, 4096) : Result<ProcessResult>(failure(""));
+    if (!result) {
+        return "";
+    }
+    const std::string hash = result->out.substr(0, hash_digits);
+    const bool valid = result->exit_status == 0 && hash.size() == hash_digits &&
                        hash.find_first_not_of("0123456789abcdef") == std::string::npos;
     return valid ? hash : "";
 }
@@ -130,11 +134,11 @@ std::string count_problem(const ProcessResult& result) {
     } else if (result.exit_status != 0) {
         problem = "exited with status " + std::to_string(result.exit_status);
     } else {
-        const ReportCheck check = check_report(result.out);
-        if (check.valid) {
+        const Result<Figures> report = check_report(result.out);
+        if (report) {
             return "";
         }
-        problem = "printed no valid report: " + check.problem;
+        problem = "printed no valid report: " + report.error();
     }
     const std::string said = first_line(result.err);
     return said.empty() ? problem : problem + ", saying " + said;
@@ -147,14 +151,15 @@ std::string run_callgrind(const std::string& valgrind, const std::string& path, 
     const std::vector<std::string> options = callgrind_options(mode, profile_path);
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(path);
-    SpawnedProcess process;
-    const int error = start_serialised(argv, {}, process);
-    if (error != 0) {
-        return run_failure(std::string("could not start ") + valgrind + ": " +
-                           std::strerror(error));
+    Result<ChildProcess> process = start_serialised(argv, {});
+    if (!process) {
+        return run_failure("could not start " + valgrind + ": " + process.error());
     }
-    const ProcessResult result = finish_process(process, count_time_limit);
-    const std::string problem = count_problem(result);
+    const Result<ProcessResult> result = process->finish(count_time_limit);
+    if (!result) {
+        return run_failure("could not be waited for: " + result.error());
+    }
+    const std::string problem = count_problem(*result);
     return problem.empty() ? "" : run_failure(problem);
 }
 

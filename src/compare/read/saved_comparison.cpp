@@ -41,6 +41,84 @@ bool figure(const JsonValue& value, std::uint32_t& into) {
     return true;
 }
 
+// The file is a comparison of these labels with an executable in it: that executable.
+Result<const JsonValue*> saved_executable(const JsonValue& root) {
+    const JsonValue* schema = member(root, "schema", Type::string);
+    if (schema == nullptr || schema->string != json_schema) {
+        return failure(std::string("not a comparison written by ccbench-compare (\"schema\" is "
+                                   "not \"") +
+                       json_schema + "\")");
+    }
+    std::vector<std::string> labels;
+    if (!string_list(root.find("labels"), labels) ||
+        labels != std::vector<std::string>(report_labels.begin(), report_labels.end())) {
+        return failure("its labels are not the eleven report labels");
+    }
+    const JsonValue* executables = member(root, "executables", Type::array);
+    if (executables == nullptr || executables->array.empty() ||
+        executables->array[0].type != Type::object) {
+        return failure("it holds no executable");
+    }
+    return &executables->array[0];
+}
+
+Status read_identity(const JsonValue& saved, Program& program) {
+    const JsonValue* path = member(saved, "path", Type::string);
+    const JsonValue* measured_at = member(saved, "measured_at", Type::string);
+    const JsonValue* processor = member(saved, "processor", Type::string);
+    const JsonValue* problem = member(saved, "build_record_problem", Type::string);
+    if (path == nullptr || measured_at == nullptr || processor == nullptr || problem == nullptr ||
+        !string_list(saved.find("compiler"), program.build.compiler) ||
+        !string_list(saved.find("command_lines"), program.build.command_lines)) {
+        return failure("its baseline lacks its path, build record, time or processor");
+    }
+    program.path = path->string;
+    program.measured_at = measured_at->string;
+    program.processor = processor->string;
+    program.build.problem = problem->string;
+    return {};
+}
+
+Status read_reading_cost(const JsonValue& saved, ReadingCost& into) {
+    const JsonValue* cost = member(saved, "reading_cost", Type::object);
+    const JsonValue* pairs = cost == nullptr ? nullptr : member(*cost, "pairs_per_batch", Type::number);
+    const JsonValue* batches = cost == nullptr ? nullptr : member(*cost, "batches", Type::array);
+    if (pairs == nullptr || batches == nullptr || batches->array.empty() || pairs->number < 1 ||
+        pairs->number > UINT32_MAX) {
+        return failure("its baseline lacks the reading cost of its session");
+    }
+    into.pairs_per_batch = static_cast<std::uint32_t>(pairs->number);
+    for (const JsonValue& batch : batches->array) {
+        if (batch.type != Type::number || !(batch.number >= 0)) {
+            return failure("a reading-cost batch of its baseline is not a number of ticks");
+        }
+        into.batches.push_back(batch.number);
+    }
+    return {};
+}
+
+Status read_runs(const JsonValue& saved, std::vector<Figures>& into) {
+    const JsonValue* runs = member(saved, "runs", Type::array);
+    if (runs == nullptr || runs->array.empty()) {
+        return failure("its baseline has no runs");
+    }
+    for (std::size_t run = 0; run < runs->array.size(); ++run) {
+        const JsonValue& figures = runs->array[run];
+        Figures values{};
+        bool sound = figures.type == Type::array && figures.array.size() == label_count;
+        for (std::size_t label = 0; sound && label < label_count; ++label) {
+            sound = figure(figures.array[label], values[label]);
+        }
+        if (!sound) {
+            return failure("run " + std::to_string(run + 1) + " of its baseline is not " +
+                           std::to_string(label_count) +
+                           " figures (whole numbers from 0 to 4294967295)");
+        }
+        into.push_back(values);
+    }
+    return {};
+}
+
 // A count as JSON holds it: a whole number that a double represents exactly.
 bool whole_count(const JsonValue* value, std::uint64_t& into) {
     constexpr double exact_limit = 9007199254740992.0;  // 2^53
@@ -52,19 +130,19 @@ bool whole_count(const JsonValue* value, std::uint64_t& into) {
     return true;
 }
 
-// The baseline's counts, when its comparison counted them: what is wrong with them, or empty.
-std::string read_counts(const JsonValue& saved, InstructionCounts& counts) {
+// The baseline's counts, when its comparison counted them; none (with the reason) when not.
+Status read_counts(const JsonValue& saved, InstructionCounts& counts) {
     const JsonValue* value = saved.find("counts");
     if (value == nullptr || value->type == Type::null) {
         counts.problem = "its saved comparison holds no counts";
-        return "";
+        return {};
     }
     const JsonValue* problem = member(*value, "problem", Type::string);
     const JsonValue* simulated = value->type == Type::object ? value->find("simulated") : nullptr;
     const JsonValue* labels = member(*value, "labels", Type::array);
     if (problem == nullptr || simulated == nullptr || simulated->type != Type::boolean ||
         labels == nullptr || (labels->array.size() != label_count && !labels->array.empty())) {
-        return "the counts of its baseline are not one per label";
+        return failure("the counts of its baseline are not one per label");
     }
     counts.problem = problem->string;
     counts.simulated = simulated->boolean;
@@ -79,106 +157,49 @@ std::string read_counts(const JsonValue& saved, InstructionCounts& counts) {
               whole_count(saved_count.find("l1_misses"), count.l1_misses) &&
               whole_count(saved_count.find("ll_misses"), count.ll_misses)));
         if (!sound) {
-            return std::string("the counts of its baseline for ") + report_labels[label] +
-                   " are not whole numbers";
+            return failure(std::string("the counts of its baseline for ") + report_labels[label] +
+                           " are not whole numbers");
         }
     }
     counts.counted = !labels->array.empty() && counts.problem.empty();
-    return "";
+    return {};
 }
 
-// What is wrong with the saved baseline, or empty.
-std::string read_baseline(const JsonValue& root, Program& program) {
-    const JsonValue* schema = member(root, "schema", Type::string);
-    if (schema == nullptr || schema->string != json_schema) {
-        return std::string("not a comparison written by ccbench-compare (\"schema\" is not \"") +
-               json_schema + "\")";
+Result<Program> read_baseline(const JsonValue& root) {
+    const Result<const JsonValue*> saved = saved_executable(root);
+    if (!saved) {
+        return failure(saved.error());
     }
-    std::vector<std::string> labels;
-    if (!string_list(root.find("labels"), labels) ||
-        labels != std::vector<std::string>(report_labels.begin(), report_labels.end())) {
-        return "its labels are not the eleven report labels";
-    }
-    const JsonValue* executables = member(root, "executables", Type::array);
-    if (executables == nullptr || executables->array.empty() ||
-        executables->array[0].type != Type::object) {
-        return "it holds no executable";
-    }
-    const JsonValue& saved = executables->array[0];
-    const JsonValue* path = member(saved, "path", Type::string);
-    const JsonValue* measured_at = member(saved, "measured_at", Type::string);
-    const JsonValue* processor = member(saved, "processor", Type::string);
-    const JsonValue* problem = member(saved, "build_record_problem", Type::string);
-    if (path == nullptr || measured_at == nullptr || processor == nullptr || problem == nullptr ||
-        !string_list(saved.find("compiler"), program.build.compiler) ||
-        !string_list(saved.find("command_lines"), program.build.command_lines)) {
-        return "its baseline lacks its path, build record, time or processor";
-    }
-    program.path = path->string;
-    program.measured_at = measured_at->string;
-    program.processor = processor->string;
-    program.build.problem = problem->string;
-
-    const JsonValue* cost = member(saved, "reading_cost", Type::object);
-    const JsonValue* pairs = cost == nullptr ? nullptr : member(*cost, "pairs_per_batch", Type::number);
-    const JsonValue* batches = cost == nullptr ? nullptr : member(*cost, "batches", Type::array);
-    if (pairs == nullptr || batches == nullptr || batches->array.empty() || pairs->number < 1 ||
-        pairs->number > UINT32_MAX) {
-        return "its baseline lacks the reading cost of its session";
-    }
-    program.reading_cost.pairs_per_batch = static_cast<std::uint32_t>(pairs->number);
-    for (const JsonValue& batch : batches->array) {
-        if (batch.type != Type::number || !(batch.number >= 0)) {
-            return "a reading-cost batch of its baseline is not a number of ticks";
+    Program program;
+    for (const Status& step : {read_identity(**saved, program),
+                               read_reading_cost(**saved, program.reading_cost),
+                               read_runs(**saved, program.runs),
+                               read_counts(**saved, program.counts)}) {
+        if (!step) {
+            return failure(step.error());
         }
-        program.reading_cost.batches.push_back(batch.number);
     }
-
-    const JsonValue* runs = member(saved, "runs", Type::array);
-    if (runs == nullptr || runs->array.empty()) {
-        return "its baseline has no runs";
-    }
-    for (std::size_t run = 0; run < runs->array.size(); ++run) {
-        const JsonValue& figures = runs->array[run];
-        Figures values{};
-        bool sound = figures.type == Type::array && figures.array.size() == label_count;
-        for (std::size_t label = 0; sound && label < label_count; ++label) {
-            sound = figure(figures.array[label], values[label]);
-        }
-        if (!sound) {
-            return "run " + std::to_string(run + 1) + " of its baseline is not " +
-                   std::to_string(label_count) + " figures (whole numbers from 0 to 4294967295)";
-        }
-        program.runs.push_back(values);
-    }
-    return read_counts(saved, program.counts);
+    return program;
 }
 
 }  // namespace
 
-bool load_saved_baseline(const std::string& path, Program& program, std::string& error) {
-    std::string text;
-    std::string read_problem;
-    if (!read_text_file(path, largest_saved_comparison, text, read_problem)) {
-        error = path + ": " + read_problem;
-        return false;
+Result<Program> load_saved_baseline(const std::string& path) {
+    const Result<std::string> text = read_text_file(path, largest_saved_comparison);
+    if (!text) {
+        return failure(path + ": " + text.error());
     }
-    JsonValue root;
-    std::string parse_error;
-    if (!parse_json(text, root, parse_error)) {
-        error = path + ": not valid JSON: " + parse_error;
-        return false;
+    const Result<JsonValue> root = parse_json(*text);
+    if (!root) {
+        return failure(path + ": not valid JSON: " + root.error());
     }
-    if (root.type != Type::object) {
-        error = path + ": not a comparison written by ccbench-compare (not a JSON object)";
-        return false;
+    if (root->type != Type::object) {
+        return failure(path + ": not a comparison written by ccbench-compare (not a JSON object)");
     }
-    program = Program{};
-    const std::string problem = read_baseline(root, program);
-    if (!problem.empty()) {
-        error = path + ": " + problem;
-        return false;
+    Result<Program> program = read_baseline(*root);
+    if (!program) {
+        return failure(path + ": " + program.error());
     }
-    program.loaded_from = path;
-    return true;
+    program->loaded_from = path;
+    return program;
 }

@@ -37,13 +37,6 @@ footer { margin-top: 2.5em; color: #666; font-size: 0.9em; }
 
 std::string escaped(const std::string& text) { return xml_text(text); }
 
-// Whether the code of some executable could be read: then the page shows it.
-bool shows_code(const Comparison& comparison) {
-    const std::vector<ExecutableCode>& executables = comparison.code.executables;
-    return std::any_of(executables.begin(), executables.end(),
-                       [](const ExecutableCode& executable) { return executable.problem.empty(); });
-}
-
 std::string cell(const std::string& text, const std::string& type = "") {
     return "<td" + (type.empty() ? "" : " class=\"" + type + "\"") + ">" + escaped(text) + "</td>";
 }
@@ -79,15 +72,15 @@ const char* verdict_class(Verdict verdict) {
     return "unclear";
 }
 
-std::string header_section(const Comparison& comparison, const std::vector<std::string>& names) {
+std::string header_section(const Comparison& comparison) {
     std::string html = "<table class=\"header\">\n<tbody>\n";
     const auto row = [&](const std::string& key, const std::string& value) {
         html += "<tr><th scope=\"row\">" + escaped(key) + "</th>" + cell(value) + "</tr>\n";
     };
     row("processor", comparison.session.environment.processor);
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        const Program& program = comparison.programs[index];
-        row(names[index] + (index == 0 ? ", baseline" : ", candidate"), program.path);
+    for (const Executable& executable : comparison.executables) {
+        const Program& program = executable.program;
+        row(executable.name + ", " + role_text(executable.role), program.path);
         if (!program.loaded_from.empty()) {
             row("loaded", "from " + program.loaded_from + ", measured " + program.measured_at +
                               " on " + program.processor);
@@ -106,9 +99,8 @@ std::string header_section(const Comparison& comparison, const std::vector<std::
     return html;
 }
 
-// The counts' legend, each row's reading of count and ticks, and the simulated misses: the text's,
-// as a list and a table of the page.
-std::string counts_section(const Comparison& comparison, const std::vector<std::string>& names) {
+// The counts' legend and each row's reading of count and ticks, as under the terminal's table.
+std::string counts_section(const Comparison& comparison) {
     if (!shows_counts(comparison)) {
         return "";
     }
@@ -118,22 +110,13 @@ std::string counts_section(const Comparison& comparison, const std::vector<std::
         "in every run of the same executable). count: the candidate's over the baseline's, beside "
         "the tick ratio.",
         "legend");
-    std::string readings;
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        for (std::size_t label = 0; label < label_count; ++label) {
-            const std::string& note = candidate.rows[label].count_note;
-            if (!note.empty()) {
-                readings += "<li>" +
-                            escaped((comparison.candidates.size() > 1
-                                         ? names[candidate.candidate] + " "
-                                         : std::string()) +
-                                    report_labels[label] + ": " + note) +
-                            "</li>\n";
-            }
-        }
-    }
+    const std::vector<std::string> readings = count_readings(comparison);
     if (!readings.empty()) {
-        html += "<h2>Counts with ticks</h2>\n<ul class=\"counts\">\n" + readings + "</ul>\n";
+        html += "<h2>Counts with ticks</h2>\n<ul class=\"counts\">\n";
+        for (const std::string& reading : readings) {
+            html += "<li>" + escaped(reading) + "</li>\n";
+        }
+        html += "</ul>\n";
     }
     return html;
 }
@@ -160,33 +143,37 @@ std::string group_heading(const std::vector<ColumnGroup>& groups) {
 }
 
 std::vector<ColumnGroup> column_groups(const Comparison& comparison,
-                                       const std::vector<std::string>& names,
                                        const ColumnGroup& each_program,
                                        const ColumnGroup& each_candidate) {
     std::vector<ColumnGroup> groups;
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+    for (const Executable& executable : comparison.executables) {
         ColumnGroup group = each_program;
-        group.title = names[index] + (index == 0 ? " (baseline)" : "");
+        group.title = column_title(executable);
         groups.push_back(group);
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        ColumnGroup group = each_candidate;
-        group.title = names[candidate.candidate] + " / " + names[0];
-        groups.push_back(group);
+    for (const Executable& candidate : comparison.executables) {
+        if (candidate.against_baseline) {
+            ColumnGroup group = each_candidate;
+            group.title = versus_title(comparison, candidate);
+            groups.push_back(group);
+        }
     }
     return groups;
 }
 
-std::string figures_table(const Comparison& comparison, const std::vector<std::string>& names) {
+std::string figures_table(const Comparison& comparison) {
     std::string paired = "per round";
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        for (const RowComparison& row : candidate.rows) {
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline) {
+            continue;
+        }
+        for (const RowComparison& row : candidate.against_baseline->rows) {
             if (row.paired_ratio) {
                 paired = "per round [" + format_percent(row.paired_ratio->confidence) + "]";
             }
         }
     }
-    const bool code = shows_code(comparison);
+    const bool code = shows_code(comparison.executables);
     const bool counts = shows_counts(comparison);
     ColumnGroup each_program{"", {"median", "min-max"}};
     ColumnGroup each_candidate{"", {"ratio", paired, "p (Holm)", "verdict"}, ""};
@@ -194,24 +181,26 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
         each_program.columns.push_back("instrs");
         each_candidate.columns.insert(each_candidate.columns.begin() + 1, "count");
     }
-    std::vector<ColumnGroup> groups =
-        column_groups(comparison, names, each_program, each_candidate);
+    std::vector<ColumnGroup> groups = column_groups(comparison, each_program, each_candidate);
     if (code) {
         groups.push_back({"code", {"bytes"}});
     }
     std::string html = "<table class=\"figures\">\n" + group_heading(groups) + "<tbody>\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         html += "<tr>" + cell(report_labels[label]);
-        for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-            const FigureSummary& figure = comparison.figures[index][label];
+        for (const Executable& executable : comparison.executables) {
+            const FigureSummary& figure = executable.figures[label];
             html += number_cell(format_ticks(figure.median)) +
                     number_cell(format_ticks(figure.min) + "-" + format_ticks(figure.max));
             if (counts) {
-                html += number_cell(count_cell(comparison.programs[index], label));
+                html += number_cell(count_cell(executable, label));
             }
         }
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            const RowComparison& row = candidate.rows[label];
+        for (const Executable& candidate : comparison.executables) {
+            if (!candidate.against_baseline) {
+                continue;
+            }
+            const RowComparison& row = candidate.against_baseline->rows[label];
             html += number_cell(row.ratio ? format_ratio(*row.ratio) : "-");
             if (counts) {
                 html += number_cell(count_ratio_cell(row));
@@ -225,16 +214,19 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
             html += cell(verdict_text(row.verdict), verdict_class(row.verdict));
         }
         if (code) {
-            html += number_cell(label_code_text(comparison.code, label));
+            html += number_cell(label_code_text(comparison.executables, label));
         }
         html += "</tr>\n";
     }
     html += "<tr class=\"summary\">" + cell("geomean");
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+    for (std::size_t index = 0; index < comparison.executables.size(); ++index) {
         html += cell("") + cell("") + (counts ? cell("") : "");
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        const GeometricMean& mean = candidate.geometric_mean;
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline) {
+            continue;
+        }
+        const GeometricMean& mean = candidate.against_baseline->geometric_mean;
         html += number_cell(mean.ratio ? format_ratio(*mean.ratio) : "-");
         html += counts ? cell("") : "";
         html += number_cell(mean.paired_ratio ? format_ratio(mean.paired_ratio->value) + " " +
@@ -249,30 +241,36 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     return html + "</tr>\n</tbody>\n</table>\n";
 }
 
-std::string net_table(const Comparison& comparison, const std::vector<std::string>& names) {
+std::string net_table(const Comparison& comparison) {
     std::string html = "<table class=\"net\">\n" +
-                       group_heading(column_groups(comparison, names, {"", {"net", "interval"}},
+                       group_heading(column_groups(comparison, {"", {"net", "interval"}},
                                                    {"", {"net ratio"}})) +
                        "<tbody>\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         html += "<tr>" + cell(report_labels[label]);
-        for (const auto& figures : comparison.figures) {
-            const FigureSummary& figure = figures[label];
+        for (const Executable& executable : comparison.executables) {
+            const FigureSummary& figure = executable.figures[label];
             html += number_cell(figure.net_above_zero ? format_ticks(figure.net.value) : "~0");
             html += number_cell(interval(figure.net.low, figure.net.high, format_ticks));
         }
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            const RowComparison& row = candidate.rows[label];
+        for (const Executable& candidate : comparison.executables) {
+            if (!candidate.against_baseline) {
+                continue;
+            }
+            const RowComparison& row = candidate.against_baseline->rows[label];
             html += number_cell(row.net_ratio ? format_ratio(*row.net_ratio) : "-");
         }
         html += "</tr>\n";
     }
     html += "<tr class=\"summary\">" + cell("geomean");
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+    for (std::size_t index = 0; index < comparison.executables.size(); ++index) {
         html += cell("") + cell("");
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        const GeometricMean& mean = candidate.geometric_mean;
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline) {
+            continue;
+        }
+        const GeometricMean& mean = candidate.against_baseline->geometric_mean;
         std::string text = mean.net_ratio ? format_ratio(*mean.net_ratio) : "-";
         if (mean.net_ratio && mean.net_labels < label_count) {
             text += " (" + std::to_string(mean.net_labels) + " of " + std::to_string(label_count) +
@@ -284,8 +282,8 @@ std::string net_table(const Comparison& comparison, const std::vector<std::strin
 }
 
 // The sizes of the kernels' functions in each executable, as ccbench-compare --code shows them.
-std::string code_section(const Comparison& comparison, const std::vector<std::string>& names) {
-    const CodeSizeCells cells = code_size_cells(comparison.code, names);
+std::string code_section(const Comparison& comparison) {
+    const CodeSizeCells cells = code_size_cells(comparison.executables);
     const auto type = [&](std::size_t column) {
         return column < cells.aligns.size() && cells.aligns[column] == Align::right ? "number" : "";
     };
@@ -334,12 +332,14 @@ std::string code_section(const Comparison& comparison, const std::vector<std::st
 }  // namespace
 
 std::string render_html(const Comparison& comparison) {
-    const std::vector<std::string> names = display_names(comparison.programs);
     std::string candidates;
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        candidates += (candidates.empty() ? "" : ", ") + names[candidate.candidate];
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.is_baseline()) {
+            candidates += (candidates.empty() ? "" : ", ") + candidate.name;
+        }
     }
-    const std::string title = "ccbench-compare: " + candidates + " against " + names[0] + ", " +
+    const std::string title = "ccbench-compare: " + candidates + " against " +
+                              comparison.baseline().name + ", " +
                               comparison.session.created;
     std::string html =
         "<!DOCTYPE html>\n"
@@ -354,12 +354,12 @@ std::string render_html(const Comparison& comparison) {
                       ". Each figure is the ticks of the time-stamp counter per call of a kernel, "
                       "as ccbench prints it; a ratio below 1 means the candidate takes fewer "
                       "ticks than the baseline.");
-    html += header_section(comparison, names);
+    html += header_section(comparison);
 
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
 
     html += "<h2>Figures</h2>\n";
-    html += figures_table(comparison, names);
+    html += figures_table(comparison);
     html += paragraph(
         "median, min-max: of the figures each executable printed in its runs. ratio: the "
         "candidate's median over the baseline's. per round: the median of the ratios of the runs "
@@ -371,7 +371,7 @@ std::string render_html(const Comparison& comparison) {
             format_percent(family_error) + ". geomean: the geometric mean of the ratios.",
         "legend");
 
-    html += counts_section(comparison, names);
+    html += counts_section(comparison);
 
     html += "<h2>Net of the counter reading</h2>\n";
     html += paragraph(
@@ -380,14 +380,14 @@ std::string render_html(const Comparison& comparison) {
         "itself; the intervals hold with at least " +
             format_percent(net_confidence(comparison)) + ".",
         "legend");
-    html += net_table(comparison, names);
+    html += net_table(comparison);
     html += paragraph(
         "~0: the net figure is not clearly above zero (its interval reaches 0), so "
         "the kernel is lost in the reading's noise and no ratio is given.",
         "legend");
 
-    if (shows_code(comparison)) {
-        html += code_section(comparison, names);
+    if (shows_code(comparison.executables)) {
+        html += code_section(comparison);
     }
     html += "<footer>" +
             escaped("Written by ccbench-compare on " + comparison.session.created +
