@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "count_runs.h"
+#include "perf_samples.h"
 #include "result.h"
 
 // Runs of each executable. The eleven rows are tested together (Holm's correction), so a row's
@@ -23,6 +24,9 @@ constexpr double default_timeout_seconds = 120;
 // not start days of runs.
 constexpr unsigned largest_runs = 10000;
 
+// The most runs sampled with perf: each takes as long as a run of the comparison.
+constexpr unsigned most_sampled_runs = 100;
+
 // An executable to run, or a saved comparison whose baseline takes an executable's place.
 struct Source {
     std::string path;
@@ -37,6 +41,7 @@ struct Options {
     Mode mode = Mode::figures;
     std::string function;  // the function --disasm shows
     unsigned runs = default_runs;
+    unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
     double timeout_seconds = default_timeout_seconds;
     std::string json_path;  // empty: no JSON file
     std::string csv_path;   // empty: no CSV file

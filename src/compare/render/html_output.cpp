@@ -6,6 +6,7 @@
 #include "count_text.h"
 #include "code_table.h"
 #include "header.h"
+#include "hot_spot_page.h"
 #include "markup.h"
 #include "text_layout.h"
 
@@ -27,6 +28,8 @@ th.group { text-align: center; border-bottom: 1px solid #ccc; }
 table.header th { font-weight: normal; color: #555; padding-left: 0; }
 table.header td { font-family: ui-monospace, monospace; overflow-wrap: anywhere; }
 td.part { padding-left: 2em; }
+table.hot code { white-space: nowrap; }
+h3 { font-size: 1em; margin-top: 1.4em; }
 td.faster { color: #005a8c; font-weight: bold; }
 td.slower { color: #8a5300; font-weight: bold; }
 figure { margin: 1em 0; overflow-x: auto; }
@@ -370,6 +373,7 @@ std::string render_html(const Comparison& comparison) {
             ", which keeps the chance of any false verdict in a table at " +
             format_percent(family_error) + ". geomean: the geometric mean of the ratios.",
         "legend");
+    html += hot_spots_html(comparison);
 
     html += counts_section(comparison);
 
