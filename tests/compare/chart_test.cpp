@@ -1,7 +1,8 @@
 // The chart of a comparison made from fixed figures: what each bar shows, read back from the SVG
 // by an XML parser, alone and inside the page; the whiskers and the axis it is drawn on.
 #include "chart.h"
-#include "count_notes.h"
+#include "count_ratios.h"
+#include "count_text.h"
 
 #include <gtest/gtest.h>
 
@@ -330,7 +331,7 @@ TEST(Chart, MarksEachBarWithItsCountRatio) {
     }
     comparison.executables[1].program.counts.labels[0].instructions = 500;   // inc: 0.5
     comparison.executables[1].program.counts.labels[1].instructions = 2000;  // vinc: 2
-    read_counts_with_ticks(comparison);
+    attach_count_ratios(comparison);
     const std::string file = Documents::folder + "/counted.svg";
     ASSERT_EQ(write_output_file(file, render_svg(comparison)).error(), "");
     const auto mark_x = [&](const std::string& label) {

@@ -11,7 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "count_notes.h"
+#include "count_ratios.h"
+#include "count_text.h"
 #include "count_runs.h"
 #include "counted_ccbench.h"
 #include "json.h"

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "comparison.h"
-#include "count_notes.h"
+#include "count_ratios.h"
+#include "count_text.h"
 #include "csv_output.h"
 #include "json.h"
 #include "json_check.h"
@@ -194,7 +195,7 @@ Comparison counted_example() {
                                                                              : baseline / 2;
         }
     }
-    read_counts_with_ticks(comparison);
+    attach_count_ratios(comparison);
     return comparison;
 }
 

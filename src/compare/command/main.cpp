@@ -13,13 +13,14 @@
 #include "chart.h"
 #include "code_mode.h"
 #include "comparison.h"
-#include "count_notes.h"
+#include "count_ratios.h"
 #include "counting.h"
 #include "csv_output.h"
 #include "ending_signals.h"
 #include "environment.h"
 #include "html_output.h"
 #include "json_output.h"
+#include "markdown_output.h"
 #include "options.h"
 #include "output_conflicts.h"
 #include "output_file.h"
@@ -52,6 +53,9 @@ Rendering rendering_of(const std::string& option) {
     }
     if (option == "--csv") {
         return render_csv;
+    }
+    if (option == "--markdown") {
+        return render_markdown;
     }
     return option == "--svg" ? Rendering(render_svg) : Rendering(render_html);
 }
@@ -151,7 +155,7 @@ Result<Comparison> measure(const Options& options) {
     Comparison comparison = compare(std::move(session), std::move(programs).value());
     // After the runs, so that a run that fails is reported without waiting for objdump.
     attach_code(comparison, read_code(comparison.executables));
-    read_counts_with_ticks(comparison);
+    attach_count_ratios(comparison);
     return comparison;
 }
 

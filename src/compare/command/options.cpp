@@ -51,7 +51,8 @@ bool read_sampled_runs(const std::string& text, unsigned& runs) {
 
 std::string usage() {
     return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--json FILE] [--csv FILE]\n"
-           "                       [--svg FILE] [--html FILE] BASELINE CANDIDATE [MORE ...]\n"
+           "                       [--svg FILE] [--html FILE] [--markdown FILE]\n"
+           "                       BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --disasm FUNCTION BASELINE CANDIDATE\n"
            "\n"
@@ -70,6 +71,7 @@ std::string usage() {
            "  --csv FILE         also write one row per label and executable as CSV\n"
            "  --svg FILE         also draw the ratios as a chart (SVG)\n"
            "  --html FILE        also write the comparison as one self-contained page\n"
+           "  --markdown FILE    also write the header, notes and tables as Markdown (GitHub)\n"
            "  --load FILE        a saved baseline in place of an executable\n"
            "  --count WHAT       after the runs, count each label's work per call with\n"
            "                     valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
@@ -94,8 +96,8 @@ std::string usage() {
 namespace {
 
 bool takes_value(const std::string& name) {
-    for (const char* each : {"--runs", "--timeout", "--json", "--csv", "--svg", "--html", "--load",
-                             "--disasm", "--count", "--sampled-runs"}) {
+    for (const char* each : {"--runs", "--timeout", "--json", "--csv", "--svg", "--html",
+                             "--markdown", "--load", "--disasm", "--count", "--sampled-runs"}) {
         if (name == each) {
             return true;
         }
@@ -121,6 +123,9 @@ std::string* output_path(Options& options, const std::string& name) {
     }
     if (name == "--svg") {
         return &options.svg_path;
+    }
+    if (name == "--markdown") {
+        return &options.markdown_path;
     }
     return name == "--html" ? &options.html_path : nullptr;
 }

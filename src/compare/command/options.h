@@ -47,6 +47,7 @@ struct Options {
     std::string csv_path;   // empty: no CSV file
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
+    std::string markdown_path;  // empty: no Markdown
     // Counting each label's instructions per call after the runs: exact, and cheap to repeat
     // since the counts are cached, so on unless --no-count.
     bool count = true;

@@ -1,7 +1,9 @@
 #include "json_output.h"
 
 #include "build_record.h"
+#include "count_text.h"
 #include "json_writer.h"
+#include "notes.h"
 
 namespace {
 
@@ -182,7 +184,7 @@ bool both_read(const Executable& baseline, const Executable& candidate) {
 }
 
 void row(JsonWriter& out, const RowComparison& row, std::size_t label,
-         std::optional<bool> same_code) {
+         std::optional<bool> same_code, const std::optional<CountReading>& reading) {
     out.begin_object(true);
     out.key("label").string(report_labels[label]);
     out.key("ratio").optional_number(row.ratio);
@@ -198,7 +200,7 @@ void row(JsonWriter& out, const RowComparison& row, std::size_t label,
     same_code ? out.boolean(*same_code) : out.null();
     out.key("count_ratio").optional_number(row.count_ratio);
     out.key("count_note");
-    row.count_note.empty() ? out.null() : out.string(row.count_note);
+    reading ? out.string(count_note(*reading)) : out.null();
     out.end_object();
 }
 
@@ -214,7 +216,8 @@ void candidate(JsonWriter& out, const Comparison& comparison, std::size_t index)
     out.key("rows").begin_array();
     for (std::size_t label = 0; label < label_count; ++label) {
         row(out, against.rows[label], label,
-            code_known ? std::optional<bool>(executable.code->same_labels[label]) : std::nullopt);
+            code_known ? std::optional<bool>(executable.code->same_labels[label]) : std::nullopt,
+            count_reading(comparison, executable, label));
     }
     out.end_array();
     std::vector<std::string> same;
@@ -273,7 +276,7 @@ std::string render_json(const Comparison& comparison) {
         candidate(out, comparison, index);
     }
     out.end_array();
-    out.key("notes").strings(comparison.notes);
+    out.key("notes").strings(comparison_notes(comparison));
     out.end_object();
     return out.text();
 }

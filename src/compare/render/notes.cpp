@@ -1,18 +1,13 @@
 #include "notes.h"
 
+#include "count_text.h"
 #include <cstdio>
 #include <set>
 #include <utility>
 
-#include "comparison.h"
+#include "text_layout.h"
 
 namespace {
-
-std::string ticks(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
-}
 
 std::string probability(double value) {
     char text[32];
@@ -22,8 +17,9 @@ std::string probability(double value) {
 
 std::string reading_cost_note(const Comparison& comparison) {
     const Estimate& cost = comparison.reading_cost;
-    std::string note = "one counter reading costs about " + ticks(cost.value) + " ticks (interval " +
-                       ticks(cost.low) + " to " + ticks(cost.high) + ", from " +
+    std::string note = "one counter reading costs about " + format_ticks(cost.value) +
+                       " ticks (interval " + format_ticks(cost.low) + " to " +
+                       format_ticks(cost.high) + ", from " +
                        std::to_string(comparison.session.reading_cost.batches.size()) +
                        " batches of " +
                        std::to_string(comparison.session.reading_cost.pairs_per_batch) +
@@ -40,6 +36,16 @@ std::string reading_cost_note(const Comparison& comparison) {
                 "figures)";
     }
     return note;
+}
+
+// One note for each executable whose code could not be read.
+void add_code_notes(const std::vector<Executable>& executables, std::vector<std::string>& notes) {
+    for (const Executable& executable : executables) {
+        if (executable.code && !executable.code->read()) {
+            notes.push_back("no code sizes for " + executable.name + ": " +
+                            executable.code->problem);
+        }
+    }
 }
 
 }  // namespace
@@ -95,14 +101,11 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                 "shared and no per-round ratio is given";
         notes.push_back(note);
     }
-    return notes;
-}
-
-std::vector<std::string> code_notes(const std::vector<Executable>& executables) {
-    std::vector<std::string> notes;
-    for (const Executable& executable : executables) {
-        if (executable.code && !executable.code->read()) {
-            notes.push_back("no code sizes for " + executable.name + ": " + executable.code->problem);
+    add_code_notes(comparison.executables, notes);
+    for (const Executable& executable : comparison.executables) {
+        const std::string missing = missing_counts_note(executable);
+        if (!missing.empty()) {
+            notes.push_back(missing);
         }
     }
     return notes;
