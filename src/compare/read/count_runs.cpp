@@ -110,12 +110,13 @@ std::string run_failure(const std::string& what) {
     return "the counting run under callgrind " + what;
 }
 
-// The first line of a stream that says something, quoted for a one-line note.
+// The first line of a stream that says something, quoted for a one-line note: not one of
+// valgrind's own "==pid==" lines (its banner and summary), which say nothing about the failure.
 std::string first_line(const std::string& text) {
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        if (end > start) {
+        if (end > start && text.compare(start, 2, "==") != 0) {
             return quoted(text.substr(start, end - start));
         }
         start = end + 1;
