@@ -1,6 +1,7 @@
 // The command line of ccbench-compare.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ constexpr double default_timeout_seconds = 120;
 // The most runs accepted: far beyond any useful comparison, so that a slip of the keyboard does
 // not start days of runs.
 constexpr unsigned largest_runs = 10000;
+// The largest ratio --fail-if-slower takes: a thousand times slower is beyond any gate in use, and
+// a larger number is more likely a slip than a threshold.
+constexpr double largest_gate_ratio = 1000;
 
 // The most runs sampled with perf: each takes as long as a run of the comparison.
 constexpr unsigned most_sampled_runs = 100;
@@ -40,6 +44,9 @@ enum class Mode { figures, code, disassembly };
 struct Options {
     Mode mode = Mode::figures;
     std::string function;  // the function --disasm shows
+    // --sides LEFT,RIGHT: the two of the executables --disasm shows, each a position (from 1) or
+    // a folder name as the headings show it; empty: the only two given.
+    std::vector<std::string> sides;
     unsigned runs = default_runs;
     unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
     double timeout_seconds = default_timeout_seconds;
@@ -52,6 +59,8 @@ struct Options {
     // since the counts are cached, so on unless --no-count.
     bool count = true;
     CountMode count_mode = CountMode::instructions;
+    // --fail-if-slower: the largest ratio a clearly slower row may have; none: no gate.
+    std::optional<double> fail_if_slower;
     std::vector<Source> sources;  // in the order given; the first is the baseline
     bool help = false;
 };

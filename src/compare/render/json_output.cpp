@@ -92,6 +92,7 @@ void code(JsonWriter& out, const std::optional<ExecutableCode>& code) {
         out.key("label").string(report_labels[label]);
         out.key("bytes").integer(label_code.bytes);
         out.key("functions").strings(label_code.functions);
+        out.key("same_code_as").integer(code->label_identity[label]);
         out.end_object();
     }
     out.end_array();

@@ -1,6 +1,7 @@
 #include "markdown_output.h"
 
 #include "count_text.h"
+#include "builds_table.h"
 #include "code_table.h"
 #include "header.h"
 #include "notes.h"
@@ -120,6 +121,9 @@ std::string render_markdown(const Comparison& comparison) {
             text += "- " + markdown_text(reading) + "\n";
         }
         text += "\n";
+    }
+    if (comparison.executables.size() > 2) {
+        text += markdown_table(builds_table(comparison));
     }
     text += markdown_table(net_table(comparison));
     if (shows_code(comparison.executables)) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "gate_notes.h"
 #include "text_layout.h"
 
 namespace {
@@ -107,6 +108,12 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         if (!missing.empty()) {
             notes.push_back(missing);
         }
+    }
+    if (comparison.fail_if_slower) {
+        const std::vector<std::string> gate = gate_notes(
+            apply_gate(comparison, *comparison.fail_if_slower), *comparison.fail_if_slower,
+            comparison);
+        notes.insert(notes.end(), gate.begin(), gate.end());
     }
     return notes;
 }
