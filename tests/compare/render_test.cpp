@@ -14,7 +14,9 @@
 #include "csv_output.h"
 #include "json.h"
 #include "json_check.h"
+#include "html_output.h"
 #include "json_output.h"
+#include "markdown_output.h"
 #include "saved_comparison.h"
 #include "table.h"
 
@@ -279,6 +281,56 @@ TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
     EXPECT_EQ(row.find("count_note")->string,
               "0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of "
               "instructions");
+}
+
+// --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level
+// misses in each row), the candidate counted without the simulation: the misses are labelled as
+// callgrind's model wherever they show, and a saved baseline keeps them.
+Comparison simulated_example() {
+    Comparison comparison = counted_example();
+    InstructionCounts& counts = comparison.executables[0].program.counts;
+    counts.simulated = true;
+    for (LabelCount& count : counts.labels) {
+        count.branch_misses = 1500;
+        count.l1_misses = 250;
+        count.ll_misses = 125;
+    }
+    return comparison;
+}
+
+TEST(RenderText, LabelsTheSimulatedMissesAsCallgrindsModel) {
+    const Comparison comparison = simulated_example();
+    const std::string text = render_text(comparison);
+    const std::size_t start = text.find("simulated by callgrind");
+    ASSERT_NE(start, std::string::npos) << text;
+    EXPECT_EQ(text.substr(start, text.find("cmin(0)", start) - start),
+              "simulated by callgrind, per call: mispredicted branches, first-level (L1) and "
+              "last-level (LL) cache\nmisses of callgrind's model of a processor, not measured "
+              "on this one; - where an executable was\ncounted without the simulation.\n"
+              "         first (baseline)    second\n"
+              "label    branch    L1    LL  branch  L1  LL\n"
+              "inc        1.50  0.25  0.12       -   -   -\n"
+              "vinc       1.50  0.25  0.12       -   -   -\n"
+              "copy       1.50  0.25  0.12       -   -   -\n");
+    EXPECT_EQ(render_text(counted_example()).find("simulated"), std::string::npos);
+    for (const std::string& page : {render_html(comparison), render_markdown(comparison)}) {
+        EXPECT_NE(page.find("Simulated by callgrind"), std::string::npos);
+        EXPECT_NE(page.find("model of a processor, not measured on this one"), std::string::npos);
+    }
+
+    char path[] = "/tmp/render_test.XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    const std::string json = render_json(comparison);
+    ASSERT_EQ(write(descriptor, json.data(), json.size()), static_cast<ssize_t>(json.size()));
+    close(descriptor);
+    const Result<Program> loaded = load_saved_baseline(path);
+    unlink(path);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_TRUE(loaded->counts.simulated);
+    EXPECT_EQ(loaded->counts.labels[10].branch_misses, 1500u);
+    EXPECT_EQ(loaded->counts.labels[10].l1_misses, 250u);
+    EXPECT_EQ(loaded->counts.labels[10].ll_misses, 125u);
 }
 
 }  // namespace

@@ -41,37 +41,16 @@ std::string explained(const CountReading& reading) {
     return both(reading) + ": the ticks differ less than the work, which overlaps with the rest";
 }
 
+// Two decimals where a miss per call is rare (0.25), whole numbers where there are many.
 std::string per_call(std::uint64_t total, std::uint64_t calls) {
+    const double value = static_cast<double>(total) / static_cast<double>(calls);
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(total) / static_cast<double>(calls));
+    std::snprintf(text, sizeof text, value < 100 ? "%.2f" : "%.0f", value);
     return text;
 }
 
 bool simulated(const Executable& executable) {
     return executable.program.counts.counted && executable.program.counts.simulated;
-}
-
-std::string simulated_table(const Comparison& comparison) {
-    std::vector<Align> aligns = {Align::left};
-    std::vector<std::pair<std::size_t, std::string>> titles;
-    std::vector<std::vector<std::string>> rows = {{"label"}};
-    for (const Executable& executable : comparison.executables) {
-        titles.push_back({aligns.size(), executable.name});
-        rows[0].insert(rows[0].end(), {"branch", "L1", "LL"});
-        aligns.insert(aligns.end(), {Align::right, Align::right, Align::right});
-    }
-    for (std::size_t label = 0; label < label_count; ++label) {
-        std::vector<std::string> row = {report_labels[label]};
-        for (const Executable& executable : comparison.executables) {
-            const LabelCount& count = executable.program.counts.labels[label];
-            const bool shown = simulated(executable);
-            row.push_back(shown ? per_call(count.branch_misses, count.calls) : "-");
-            row.push_back(shown ? per_call(count.l1_misses, count.calls) : "-");
-            row.push_back(shown ? per_call(count.ll_misses, count.calls) : "-");
-        }
-        rows.push_back(row);
-    }
-    return lay_out(rows, aligns, titles);
 }
 
 }  // namespace
@@ -168,24 +147,33 @@ std::vector<std::string> count_readings(const Comparison& comparison) {
     return readings;
 }
 
+bool shows_simulation(const Comparison& comparison) {
+    return std::any_of(comparison.executables.begin(), comparison.executables.end(), simulated);
+}
+
+std::vector<std::string> simulated_cells(const Executable& executable, std::size_t label) {
+    if (!simulated(executable)) {
+        return {"-", "-", "-"};
+    }
+    const LabelCount& count = executable.program.counts.labels[label];
+    return {per_call(count.branch_misses, count.calls), per_call(count.l1_misses, count.calls),
+            per_call(count.ll_misses, count.calls)};
+}
+
+std::string simulation_legend() {
+    return "simulated by callgrind, per call: mispredicted branches, first-level (L1) and "
+           "last-level (LL) cache misses of callgrind's model of a processor, not measured on "
+           "this one; - where an executable was counted without the simulation.";
+}
+
 std::string render_counts(const Comparison& comparison) {
-    if (!shows_counts(comparison)) {
+    const std::vector<std::string> readings = count_readings(comparison);
+    if (readings.empty()) {
         return "";
     }
-    std::string text;
-    const std::vector<std::string> readings = count_readings(comparison);
-    if (!readings.empty()) {
-        text += "\ncounts with ticks:\n";
-        for (const std::string& reading : readings) {
-            text += wrap(reading, text_width, "  - ", "    ");
-        }
-    }
-    if (std::any_of(comparison.executables.begin(), comparison.executables.end(), simulated)) {
-        text += "\n" + wrap("simulated by callgrind, per call: mispredicted branches, first-level "
-                            "(L1) and last-level (LL) cache misses of a model processor, not of "
-                            "this one",
-                            text_width, "", "") +
-                simulated_table(comparison);
+    std::string text = "\ncounts with ticks:\n";
+    for (const std::string& reading : readings) {
+        text += wrap(reading, text_width, "  - ", "    ");
     }
     return text;
 }

@@ -56,6 +56,15 @@ std::vector<std::string> count_readings(const Comparison& comparison);
 // Why an executable has no counts, as a note; empty where it has them or none were asked for.
 std::string missing_counts_note(const Executable& executable);
 
-// The readings as a list and, with --count=full, the table of simulated misses per call, for the
-// terminal; empty when nothing was counted.
+// Whether any executable was counted with callgrind's cache and branch simulation (--count=full).
+bool shows_simulation(const Comparison& comparison);
+
+// An executable's simulated branch mispredictions, L1 and LL misses per call of one label, or
+// three "-" where it was not simulated.
+std::vector<std::string> simulated_cells(const Executable& executable, std::size_t label);
+
+// What the simulated figures are: a model's, not this processor's.
+std::string simulation_legend();
+
+// The readings as a list, for the terminal; empty when there are none.
 std::string render_counts(const Comparison& comparison);

@@ -177,6 +177,9 @@ std::string render_html(const Comparison& comparison) {
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
     html += html_table(figures_table(comparison));
     html += counts_html(comparison);
+    if (shows_simulation(comparison)) {
+        html += html_table(simulated_table(comparison));
+    }
     if (comparison.executables.size() > 2) {
         html += html_table(builds_table(comparison));
     }

@@ -122,6 +122,9 @@ std::string render_markdown(const Comparison& comparison) {
         }
         text += "\n";
     }
+    if (shows_simulation(comparison)) {
+        text += markdown_table(simulated_table(comparison));
+    }
     if (comparison.executables.size() > 2) {
         text += markdown_table(builds_table(comparison));
     }

@@ -124,8 +124,11 @@ std::string render_header(const Comparison& comparison) {
 }
 
 std::string render_tables(const Comparison& comparison) {
-    std::string text = "\n" + blocks(comparison, figures_table) + render_counts(comparison) +
-                       "\n" + blocks(comparison, net_table);
+    std::string text = "\n" + blocks(comparison, figures_table) + render_counts(comparison);
+    if (shows_simulation(comparison)) {
+        text += "\n" + text_table(simulated_table(comparison));
+    }
+    text += "\n" + blocks(comparison, net_table);
     if (comparison.executables.size() > 2) {
         text += "\n" + text_table(builds_table(comparison));
     }

@@ -245,6 +245,28 @@ Table net_table(const Comparison& comparison) {
     return table;
 }
 
+Table simulated_table(const Comparison& comparison) {
+    Table table;
+    table.name = "simulated";
+    table.heading = "Simulated by callgrind";
+    table.before = {simulation_legend()};
+    table.groups = {{"", {{"label", Align::left}}}};
+    for (const Executable& executable : comparison.executables) {
+        table.groups.push_back({column_title(executable), {{"branch"}, {"L1"}, {"LL"}}});
+    }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        Row row;
+        row.cells.push_back({report_labels[label], ""});
+        for (const Executable& executable : comparison.executables) {
+            for (const std::string& cell : simulated_cells(executable, label)) {
+                row.cells.push_back({cell, ""});
+            }
+        }
+        table.rows.push_back(row);
+    }
+    return table;
+}
+
 std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executables,
                                         const std::string& processor) {
     std::vector<HeaderEntry> entries;
