@@ -124,8 +124,8 @@ std::string first_line(const std::string& text) {
     return "";
 }
 
-// What went wrong with a finished counting run, in one line; empty when it printed a report.
-std::string count_problem(const ProcessResult& result) {
+// A finished counting run that printed a report, or what went wrong with it, in one line.
+Status check_count_run(const ProcessResult& result) {
     std::string problem;
     if (result.timed_out) {
         problem = "did not finish within " + std::to_string(static_cast<int>(count_time_limit)) +
@@ -137,31 +137,30 @@ std::string count_problem(const ProcessResult& result) {
     } else {
         const Result<Figures> report = check_report(result.out);
         if (report) {
-            return "";
+            return {};
         }
         problem = "printed no valid report: " + report.error();
     }
     const std::string said = first_line(result.err);
-    return said.empty() ? problem : problem + ", saying " + said;
+    return failure(run_failure(said.empty() ? problem : problem + ", saying " + said));
 }
 
-// One run of `path` under callgrind into `profile_path`: empty, or what went wrong.
-std::string run_callgrind(const std::string& valgrind, const std::string& path, CountMode mode,
-                          const std::string& profile_path) {
+// One run of `path` under callgrind into `profile_path`.
+Status run_callgrind(const std::string& valgrind, const std::string& path, CountMode mode,
+                     const std::string& profile_path) {
     std::vector<std::string> argv = {valgrind};
     const std::vector<std::string> options = callgrind_options(mode, profile_path);
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(path);
     Result<ChildProcess> process = start_serialised(argv, {});
     if (!process) {
-        return run_failure("could not start " + valgrind + ": " + process.error());
+        return failure(run_failure("could not start " + valgrind + ": " + process.error()));
     }
     const Result<ProcessResult> result = process->finish(count_time_limit);
     if (!result) {
-        return run_failure("could not be waited for: " + result.error());
+        return failure(run_failure("could not be waited for: " + result.error()));
     }
-    const std::string problem = count_problem(*result);
-    return problem.empty() ? "" : run_failure(problem);
+    return check_count_run(*result);
 }
 
 CountedProfile count_one(const std::string& valgrind, const std::string& path,
@@ -169,9 +168,10 @@ CountedProfile count_one(const std::string& valgrind, const std::string& path,
     CountedProfile counted;
     const std::string hash = content_hash(path);
     for (const std::string& entry : cache_entries(plan.cache_folder, hash, plan.mode)) {
-        std::string ignored;
-        if (read_callgrind_file(entry, counted.profile, ignored) &&
-            has_events(counted.profile, plan.mode)) {
+        // A missing or damaged entry is no error: the executable is counted again.
+        Result<CallgrindProfile> cached = read_callgrind_file(entry);
+        if (cached && has_events(*cached, plan.mode)) {
+            counted.profile = std::move(*cached);
             counted.counted = counted.from_cache = true;
             return counted;
         }
@@ -188,11 +188,16 @@ CountedProfile count_one(const std::string& valgrind, const std::string& path,
         return counted;
     }
     const std::string profile_path = folder + "/callgrind.out";
-    counted.problem = run_callgrind(valgrind, path, plan.mode, profile_path);
-    if (counted.problem.empty() && read_callgrind_file(profile_path, counted.profile, counted.problem)) {
-        counted.counted = has_events(counted.profile, plan.mode);
-        counted.problem =
-            counted.counted ? "" : run_failure("wrote a profile without the events asked for");
+    const Status run = run_callgrind(valgrind, path, plan.mode, profile_path);
+    Result<CallgrindProfile> profile =
+        run ? read_callgrind_file(profile_path) : Result<CallgrindProfile>(failure(run.error()));
+    if (!profile) {
+        counted.problem = profile.error();
+    } else if (!has_events(*profile, plan.mode)) {
+        counted.problem = run_failure("wrote a profile without the events asked for");
+    } else {
+        counted.profile = std::move(*profile);
+        counted.counted = true;
     }
     // The entry of its own mode comes first; a profile that cannot be kept is counted again.
     const std::vector<std::string> entries = cache_entries(plan.cache_folder, hash, plan.mode);
