@@ -3,12 +3,10 @@
 // and from the cache; the notes that read counts with ticks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "count_ratios.h"
@@ -17,6 +15,7 @@
 #include "counted_ccbench.h"
 #include "json.h"
 #include "label_counts.h"
+#include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
 
@@ -29,24 +28,14 @@ const std::string counted = COUNTED_PROGRAM;
 // Far above what a comparison of the stand-in takes: only a hung tool meets it.
 constexpr double tool_time_limit = 300;
 
+// A test's folder, removed with everything in it at the end of the test.
 struct Folder {
-    Folder() {
-        char name[] = "/tmp/counts_test.XXXXXX";
-        path = mkdtemp(name) != nullptr ? name : "";
-    }
     ~Folder() {
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }
-    std::string path;
+    std::string path = new_test_folder();
 };
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void write_script(const std::string& path, const std::string& body) {
     std::ofstream(path) << "#!/bin/sh\n" << body;
@@ -84,10 +73,9 @@ TEST(Counts, OfEachRowAreExactlyItsKernelsCalls) {
 }
 
 CallgrindProfile profile_of(const std::string& text) {
-    CallgrindProfile profile;
-    std::string problem;
-    EXPECT_TRUE(parse_callgrind(text, profile, problem)) << problem;
-    return profile;
+    Result<CallgrindProfile> profile = parse_callgrind(text);
+    EXPECT_TRUE(profile) << profile.error();
+    return profile ? std::move(*profile) : CallgrindProfile{};
 }
 
 // A part as a measurement's return dumps it, with one call of `kernel` by `measurement`.
@@ -147,7 +135,7 @@ ToolRun compare_stand_in(const Folder& folder, const std::string& path, const st
     ToolRun run;
     run.result = run_process(argv, {"PATH=" + path, "CCBENCH_COMPARE_CACHE=" + cache},
                              tool_time_limit);
-    const Result<JsonValue> parsed = parse_json(read_file(json));
+    const Result<JsonValue> parsed = parse_json(file_text(json));
     EXPECT_TRUE(parsed) << parsed.error();
     if (parsed) {
         run.json = *parsed;
@@ -203,14 +191,7 @@ TEST(Counts, AreCachedByTheExecutablesContent) {
                  "echo \"$@\" >> '" + log + "'\nexec '" + find_on_path("valgrind") + "' \"$@\"\n");
     const std::string path = logging + ":" + search_path();
     const std::string cache = folder.path + "/cache";
-    const auto runs_logged = [&] {
-        std::istringstream lines(read_file(log));
-        std::size_t count = 0;
-        for (std::string line; std::getline(lines, line);) {
-            ++count;
-        }
-        return count;
-    };
+    const auto runs_logged = [&] { return lines_of(file_text(log)).size(); };
     EXPECT_EQ(compare_stand_in(folder, path, cache).result.exit_status, 0);
     EXPECT_EQ(runs_logged(), 2u);  // the stand-in and its copy, in parallel, each unknown yet
     const ToolRun again = compare_stand_in(folder, path, cache);

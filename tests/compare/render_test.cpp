@@ -17,6 +17,7 @@
 #include "html_output.h"
 #include "json_output.h"
 #include "markdown_output.h"
+#include "markup_check.h"
 #include "saved_comparison.h"
 #include "table.h"
 
@@ -227,16 +228,28 @@ const char* const COUNT_NOTES = R"text(counts with ticks:
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& start) {
     std::vector<std::string> found;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const std::size_t end = std::min(text.find('\n', position), text.size());
-        const std::string line = text.substr(position, end - position);
+    for (const std::string& line : lines_of(text)) {
         if (line.compare(0, start.size(), start) == 0) {
             found.push_back(line);
         }
-        position = end + 1;
     }
     return found;
+}
+
+// The baseline of the comparison as --load reads it back from the comparison's JSON.
+Result<Program> saved_and_loaded(const Comparison& comparison) {
+    char path[] = "/tmp/render_test.XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0) {
+        return failure("no temporary file");
+    }
+    const std::string json = render_json(comparison);
+    const bool written = write(descriptor, json.data(), json.size()) ==
+                         static_cast<ssize_t>(json.size());
+    close(descriptor);
+    Result<Program> loaded = written ? load_saved_baseline(path) : failure("not written");
+    unlink(path);
+    return loaded;
 }
 
 TEST(RenderText, ShowsTheCountsBesideTheTicks) {
@@ -258,14 +271,7 @@ TEST(RenderText, ShowsTheCountsBesideTheTicks) {
 
 TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
     const Comparison comparison = counted_example();
-    char path[] = "/tmp/render_test.XXXXXX";
-    const int descriptor = mkstemp(path);
-    ASSERT_GE(descriptor, 0);
-    const std::string json = render_json(comparison);
-    ASSERT_EQ(write(descriptor, json.data(), json.size()), static_cast<ssize_t>(json.size()));
-    close(descriptor);
-    const Result<Program> loaded = load_saved_baseline(path);
-    unlink(path);
+    const Result<Program> loaded = saved_and_loaded(comparison);
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_TRUE(loaded->counts.counted);
     EXPECT_FALSE(loaded->counts.simulated);
@@ -274,7 +280,7 @@ TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
         EXPECT_EQ(loaded->counts.labels[label].instructions,
                   comparison.baseline().program.counts.labels[label].instructions);
     }
-    const Result<JsonValue> root = parse_json(json);
+    const Result<JsonValue> root = parse_json(render_json(comparison));
     ASSERT_TRUE(root) << root.error();
     const JsonValue& row = root->find("comparisons")->array.at(0).find("rows")->array.at(1);
     EXPECT_EQ(row.find("count_ratio")->number, 0.5);
@@ -317,15 +323,7 @@ TEST(RenderText, LabelsTheSimulatedMissesAsCallgrindsModel) {
         EXPECT_NE(page.find("Simulated by callgrind"), std::string::npos);
         EXPECT_NE(page.find("model of a processor, not measured on this one"), std::string::npos);
     }
-
-    char path[] = "/tmp/render_test.XXXXXX";
-    const int descriptor = mkstemp(path);
-    ASSERT_GE(descriptor, 0);
-    const std::string json = render_json(comparison);
-    ASSERT_EQ(write(descriptor, json.data(), json.size()), static_cast<ssize_t>(json.size()));
-    close(descriptor);
-    const Result<Program> loaded = load_saved_baseline(path);
-    unlink(path);
+    const Result<Program> loaded = saved_and_loaded(comparison);
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_TRUE(loaded->counts.simulated);
     EXPECT_EQ(loaded->counts.labels[10].branch_misses, 1500u);
