@@ -23,9 +23,11 @@
 #include "html_output.h"
 #include "json_output.h"
 #include "markdown_output.h"
+#include "measure.h"
 #include "options.h"
 #include "output_conflicts.h"
 #include "output_file.h"
+#include "processor_pin.h"
 #include "runner.h"
 #include "saved_comparison.h"
 #include "standard_streams.h"
@@ -109,18 +111,28 @@ Result<std::vector<Program>> gather_programs(const Options& options, const Sessi
     return programs;
 }
 
-bool runs_now(const std::vector<Program>& programs) {
-    return std::any_of(programs.begin(), programs.end(),
-                       [](const Program& program) { return program.loaded_from.empty(); });
+// A fixed number of rounds too few for any verdict says so before the runs.
+void warn_of_too_few_runs(const Options& options, const std::vector<Program>& programs) {
+    const bool paired = !programs.empty() && programs[0].loaded_from.empty();
+    if (options.runs > 0 && options.runs < runs_needed(paired)) {
+        std::fprintf(stderr,
+                     "ccbench-compare: warning: with %u runs of each executable no row can show "
+                     "a clear difference; --runs %u or more can\n",
+                     options.runs, runs_needed(paired));
+    }
 }
 
-// Runs the executables run now; each then subtracts this session's reading cost.
+// Runs the executables run now, as the options say; each then subtracts this session's reading
+// cost.
 Status run(std::vector<Program>& programs, const Options& options, Session& session) {
-    RunPlan plan;
-    plan.runs = options.runs;
-    plan.timeout_seconds = options.timeout_seconds;
-    plan.show_progress = isatty(STDERR_FILENO) == 1;
-    const Status done = run_rounds(programs, plan, session.reading_cost);
+    MeasureSettings settings;
+    settings.fixed_runs = options.runs;
+    settings.unpaired_runs = default_runs;
+    settings.stopping = options.stopping;
+    settings.processor = options.processor;
+    settings.run.timeout_seconds = options.timeout_seconds;
+    settings.run.show_progress = isatty(STDERR_FILENO) == 1;
+    const Status done = make_runs(programs, settings, session);
     if (!done) {
         return done;
     }
@@ -144,14 +156,7 @@ Result<Comparison> measure(const Options& options) {
     if (!programs) {
         return failure(programs.error());
     }
-    const bool running = runs_now(*programs);
-    session.runs = running ? options.runs : 0;
-    if (running && options.runs < runs_needed()) {
-        std::fprintf(stderr,
-                     "ccbench-compare: warning: with %u runs of each executable no row can show "
-                     "a clear difference; --runs %u or more can\n",
-                     options.runs, runs_needed());
-    }
+    warn_of_too_few_runs(options, *programs);
     const Status ran = run(*programs, options, session);
     if (!ran) {
         return failure(ran.error());
@@ -231,6 +236,10 @@ int main(int argc, char** argv) {
     const Status conflicts = check_output_conflicts(*options);
     if (!conflicts) {
         return usage_error(conflicts.error());
+    }
+    if (options->processor >= 0 && !processor_allowed(options->processor)) {
+        return usage_error("--cpu " + std::to_string(options->processor) +
+                           ": not a processor this process may use (" + allowed_processors() + ")");
     }
     return finish(compare_figures(*options));
 }

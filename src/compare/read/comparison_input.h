@@ -9,6 +9,7 @@
 #include "environment.h"
 #include "instruction_counts.h"
 #include "reading_cost.h"
+#include "round_settings.h"
 #include "report_format.h"
 
 // One executable of the comparison: run in this session, or loaded from a saved comparison.
@@ -30,4 +31,12 @@ struct Session {
     unsigned runs = 0;    // runs of each executable run now
     double timeout_seconds = 0;
     ReadingCost reading_cost;  // measured between this session's runs
+    // How the rounds ended and what the verdicts' level is spent over: 1 look for a fixed
+    // number of runs, the planned looks of the stopping rule otherwise.
+    unsigned looks = 1;
+    StopReason stop_reason = StopReason::fixed_runs;
+    StoppingSettings stopping;  // the floor, the target width, the time budget
+    double run_seconds = 0;     // wall time of the rounds, warm-up runs included
+    int processor_pinned = -1;  // the processor every run and reading ran on; -1: not pinned
+    std::string pinning_problem;  // why the runs could not be pinned, when they were not
 };

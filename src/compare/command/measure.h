@@ -1,0 +1,23 @@
+// Making the runs of a comparison: the processor, the warm-up, and rounds until the fixed count
+// or until the stopping rule says the answer is clear.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "stopping_rule.h"
+#include "comparison_input.h"
+#include "runner.h"
+
+struct MeasureSettings {
+    unsigned fixed_runs = 0;  // --runs N; 0: rounds until the stopping rule stops
+    unsigned unpaired_runs = 9;  // rounds where nothing pairs with the baseline
+    StoppingSettings stopping;
+    RunSettings run;
+    int processor = -1;  // --cpu N; -1: chosen here
+};
+
+// Pins this process to one processor, runs each program once to warm it up (the figures thrown
+// away), then the rounds. Fills each program's runs and the session's reading cost, looks, stop
+// reason, run time and pinning. Fails as soon as a run fails.
+Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings, Session& session);
