@@ -271,13 +271,13 @@ TEST(RenderText, ShowsTheCountsBesideTheTicks) {
     EXPECT_EQ(lines_starting(text, "label "),
               (std::vector<std::string>{
                   "label    median        min-max  instrs  median      min-max  instrs  ratio  "
-                  "count       per round [96%]  p (Holm)  verdict",
+                  "count       per round [99%]  p (Holm)  verdict",
                   "label       net          interval    net        interval  net ratio"}));
     EXPECT_EQ(lines_starting(text, "vinc "),
               (std::vector<std::string>{
-                  "vinc      26002    26000-26005     200   21002  21000-21005     100  0.808  "
-                  "0.500  0.808 [0.808, 0.808]     0.023  faster",
-                  "vinc      10002    [10000, 10005]   5002    [5000, 5005]  0.500"}));
+                  "vinc      26004    26000-26008     200   21004  21000-21008     100  0.808  "
+                  "0.500  0.808 [0.808, 0.808]     0.042  faster",
+                  "vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500"}));
     const std::size_t start = text.find("counts with ticks:\n");
     ASSERT_NE(start, std::string::npos) << text;
     EXPECT_EQ(text.substr(start, text.find("\n\n", start) - start), COUNT_NOTES);

@@ -142,7 +142,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
         }
     }
     // After the rounds, so that the counting processes never run beside a timed run.
-    count_programs(options, programs, plan.show_progress);
+    count_programs(options, programs, settings.run.show_progress);
     return {};
 }
 
