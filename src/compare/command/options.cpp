@@ -138,7 +138,8 @@ std::string usage() {
            "                     with the simulated branch mispredictions and cache misses\n"
            "  --no-count         count nothing: the figures alone\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
-           "                     (--disasm, --code, the page's hot spots; default " +
+           "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
+           "                     default " +
            std::to_string(default_sampled_runs) +
            ", 0: none)\n"
            "  --fail-if-slower RATIO\n"
