@@ -78,9 +78,19 @@ std::vector<ShownInstruction> instructions_of(const std::string& out, int side, 
     return instructions;
 }
 
-// Skips a test where perf cannot sample this machine: the note says why.
+// Whether perf could not sample this machine: the time note of --disasm, or the time table's
+// legend of --code, says so. Only the time: the counts must show wherever valgrind runs.
+bool without_samples(const std::string& out) {
+    const std::string notes = unwrapped(out);
+    const std::size_t time = notes.find("\ntime: ");
+    return notes.find("A: no samples, ") != std::string::npos ||
+           (time != std::string::npos &&
+            notes.find("A: none, ", time) < notes.find('\n', time + 1));
+}
+
+// Skips a test where perf cannot sample this machine.
 #define SKIP_WITHOUT_SAMPLES(out)                                                                \
-    if ((out).find("A: none, ") != std::string::npos) {                                        \
+    if (without_samples(out)) {                                                                  \
         GTEST_SKIP() << "perf cannot sample here:\n" << (out);                                   \
     }
 
