@@ -36,6 +36,8 @@ struct Pair {
     std::string baseline_compiler;   // part of its .comment
     std::string candidate_compiler;
     bool code = false;  // the executables hold the kernels' code: the table has a code column
+    // callgrind can count them (they have the measurements): the table has the count columns
+    bool counted = false;
 };
 
 std::vector<std::string> words(const std::string& line) {
@@ -134,8 +136,15 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
         ASSERT_EQ(label_rows.size(), 2u) << label << "\n" << out;
         // label, two medians with ranges, ratio, per-round ratio [low, high], p, verdict (too few
         // runs for any other than "no clear difference"), and with the code the bytes of each
-        // build's code for the row ("94/81")
-        EXPECT_EQ(label_rows[0].size(), pair.code ? 14u : 13u) << label;
+        // build's code for the row ("94/81"); counted, each build's instructions per call after
+        // its range and the count ratio after the ratio
+        EXPECT_EQ(label_rows[0].size(), 13u + (pair.code ? 1 : 0) + (pair.counted ? 3 : 0))
+            << label;
+        if (pair.counted) {
+            EXPECT_GT(std::stoul(label_rows[0][3]), 0u) << label;
+            EXPECT_GT(std::stoul(label_rows[0][6]), 0u) << label;
+            EXPECT_GT(std::stod(label_rows[0][8]), 0.0) << label;
+        }
         const auto verdict_end = label_rows[0].end() - (pair.code ? 1 : 0);
         EXPECT_EQ(std::vector<std::string>(verdict_end - 3, verdict_end),
                   (std::vector<std::string>{"no", "clear", "difference"}));
@@ -170,7 +179,13 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
         const JsonValue& code = *executable.find("code");
         EXPECT_EQ(code.find("problem")->string.empty(), pair.code) << code.find("problem")->string;
         EXPECT_EQ(code.find("labels")->array.size(), pair.code ? 11u : 0u);
+        const JsonValue& counts = *executable.find("counts");
+        EXPECT_EQ(counts.find("problem")->string.empty(), pair.counted)
+            << counts.find("problem")->string;
+        EXPECT_EQ(counts.find("labels")->array.size(), pair.counted ? 11u : 0u);
     }
+    // Without the counts, a note says why.
+    EXPECT_EQ(out.find("no counts for") == std::string::npos, pair.counted) << out;
     // Without the code, a note says why.
     EXPECT_EQ(out.find("no code sizes for") == std::string::npos, pair.code) << out;
     EXPECT_EQ(executables[0].find("path")->string, pair.baseline);
@@ -181,13 +196,16 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     EXPECT_EQ(comparisons[0].find("rows")->array.size(), 11u);
     EXPECT_EQ(comparisons[0].find("rows")->array[0].find("same_code")->type,
               pair.code ? JsonValue::Type::boolean : JsonValue::Type::null);
+    EXPECT_EQ(comparisons[0].find("rows")->array[0].find("count_ratio")->type,
+              pair.counted ? JsonValue::Type::number : JsonValue::Type::null);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, RealComparison,
     ::testing::Values(Pair{"FirstAndSecondBuild", FIRST_PROGRAM, SECOND_PROGRAM, "first", "second",
-                           "GCC:", "clang version", true},
-                      Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", "", false}),
+                           "GCC:", "clang version", true, true},
+                      Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", "", false,
+                           false}),
     [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
 
 }  // namespace

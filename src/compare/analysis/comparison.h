@@ -69,6 +69,8 @@ struct RowComparison {
     std::optional<Estimate> paired_ratio;
     // Net median / baseline's net median; only when both lie clearly above zero.
     std::optional<double> net_ratio;
+    // Instructions per call / the baseline's; only where both were counted.
+    std::optional<double> count_ratio;
 };
 
 // The p-value of the test the row's verdict comes from, before any adjustment.

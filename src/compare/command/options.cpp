@@ -133,6 +133,10 @@ std::string usage() {
            "  --html FILE        also write the comparison as one self-contained page\n"
            "  --markdown FILE    also write the header, notes and tables as Markdown (GitHub)\n"
            "  --load FILE        a saved baseline in place of an executable\n"
+           "  --count WHAT       after the runs, count each label's work per call with\n"
+           "                     valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
+           "                     with the simulated branch mispredictions and cache misses\n"
+           "  --no-count         count nothing: the figures alone\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
            "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
            "                     default " +
@@ -162,7 +166,8 @@ namespace {
 bool takes_value(const std::string& name) {
     for (const char* each : {"--runs", "--timeout", "--max-time", "--floor", "--width", "--cpu",
                              "--json", "--csv", "--svg", "--html", "--markdown", "--load",
-                             "--disasm", "--sampled-runs", "--fail-if-slower", "--sides"}) {
+                             "--disasm", "--count", "--sampled-runs", "--fail-if-slower",
+                             "--sides"}) {
         if (name == each) {
             return true;
         }
@@ -222,6 +227,13 @@ Status apply_value(Options& options, const std::string& name, const std::string&
                    ? Status()
                    : failure(name + " needs a number of seconds above 0 (at most a day), not \"" +
                              value + "\"");
+    }
+    if (name == "--count") {
+        if (value != "instructions" && value != "full") {
+            return failure("--count needs \"instructions\" or \"full\", not \"" + value + "\"");
+        }
+        options.count_mode = value == "full" ? CountMode::full : CountMode::instructions;
+        return {};
     }
     if (name == "--floor" || name == "--width") {
         const bool floor = name == "--floor";
@@ -305,6 +317,9 @@ Result<Options> parse_options(const std::vector<std::string>& arguments) {
             only_paths = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--no-count") {
+            options.count = false;
+            figures_options.push_back(argument);
         } else if (argument == "--code") {
             step = set_mode(options, Mode::code);
         } else {

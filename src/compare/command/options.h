@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "count_runs.h"
 #include "perf_samples.h"
 #include "result.h"
 #include "stopping_rule.h"
@@ -54,6 +55,10 @@ struct Options {
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
     std::string markdown_path;  // empty: no Markdown
+    // Counting each label's instructions per call after the runs: exact, and cheap to repeat
+    // since the counts are cached, so on unless --no-count.
+    bool count = true;
+    CountMode count_mode = CountMode::instructions;
     // --fail-if-slower: the largest ratio a clearly slower row may have; none: no gate.
     std::optional<double> fail_if_slower;
     std::vector<Source> sources;  // in the order given; the first is the baseline

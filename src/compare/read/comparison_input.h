@@ -7,6 +7,7 @@
 
 #include "build_record.h"
 #include "environment.h"
+#include "instruction_counts.h"
 #include "reading_cost.h"
 #include "round_settings.h"
 #include "report_format.h"
@@ -20,6 +21,7 @@ struct Program {
     std::string processor;     // the processor its runs ran on
     std::vector<Figures> runs; // one per round, in the order run
     ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
+    InstructionCounts counts;  // callgrind's counts of its labels, where asked for
 };
 
 // This invocation.

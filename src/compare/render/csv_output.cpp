@@ -28,7 +28,8 @@ std::string number(const std::optional<double>& value) { return value ? number(*
 std::string render_csv(const Comparison& comparison) {
     std::string text =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
-        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,test\n";
+        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,test,"
+        "instructions_per_call,count_ratio\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         for (const Executable& executable : comparison.executables) {
             const Program& program = executable.program;
@@ -54,6 +55,12 @@ std::string render_csv(const Comparison& comparison) {
                        verdict_text(compared.verdict) + "," +
                        verdict_test_text(compared.verdict_test);
             }
+            row += "," + (program.counts.counted
+                              ? number(instructions_per_call(program.counts.labels[label]))
+                              : std::string()) +
+                   "," + (executable.against_baseline
+                              ? number(executable.against_baseline->rows[label].count_ratio)
+                              : std::string());
             text += row + "\n";
         }
     }

@@ -1,5 +1,6 @@
 #include "notes.h"
 
+#include "count_text.h"
 #include <cstdio>
 #include <set>
 #include <utility>
@@ -143,6 +144,12 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         notes.push_back(note);
     }
     add_code_notes(comparison.executables, notes);
+    for (const Executable& executable : comparison.executables) {
+        const std::string missing = missing_counts_note(executable);
+        if (!missing.empty()) {
+            notes.push_back(missing);
+        }
+    }
     if (comparison.fail_if_slower) {
         const std::vector<std::string> gate = gate_notes(
             apply_gate(comparison, *comparison.fail_if_slower), *comparison.fail_if_slower,

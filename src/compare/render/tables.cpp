@@ -4,6 +4,7 @@
 
 #include "build_record.h"
 #include "code_table.h"
+#include "count_text.h"
 #include "header.h"
 #include "kernel_functions.h"
 #include "text_layout.h"
@@ -73,18 +74,24 @@ std::vector<ColumnGroup> groups(const Comparison& comparison, const std::vector<
     return result;
 }
 
-Row figures_row(const Comparison& comparison, std::size_t label, bool code) {
+Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool counts) {
     Row row;
     row.cells.push_back({report_labels[label], ""});
     for (const Executable& executable : comparison.executables) {
         const FigureSummary& figure = executable.figures[label];
         row.cells.push_back({format_ticks(figure.median), ""});
         row.cells.push_back({format_ticks(figure.min) + "-" + format_ticks(figure.max), ""});
+        if (counts) {
+            row.cells.push_back({count_cell(executable, label), ""});
+        }
     }
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
             const RowComparison& compared = candidate.against_baseline->rows[label];
             row.cells.push_back({ratio_text(compared.ratio), ""});
+            if (counts) {
+                row.cells.push_back({count_ratio_cell(compared), ""});
+            }
             row.cells.push_back({estimate_text(compared.paired_ratio), ""});
             row.cells.push_back({format_p(compared.adjusted_p_value), ""});
             row.cells.push_back({verdict_text(compared.verdict), verdict_mark(compared.verdict)});
@@ -99,11 +106,11 @@ Row figures_row(const Comparison& comparison, std::size_t label, bool code) {
 // The geometric means under the labels: nothing under the executables' own columns, then the
 // cells `of` gives for each candidate's means.
 template <typename Of>
-Row mean_row(const Comparison& comparison, Of of) {
+Row mean_row(const Comparison& comparison, Of of, std::size_t per_executable = 2) {
     Row row;
     row.summary = true;
     row.cells.push_back({"geomean", ""});
-    row.cells.resize(1 + 2 * comparison.executables.size());
+    row.cells.resize(1 + per_executable * comparison.executables.size());
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
             for (const std::string& text : of(candidate.against_baseline->geometric_mean)) {
@@ -114,11 +121,18 @@ Row mean_row(const Comparison& comparison, Of of) {
     return row;
 }
 
-Row figures_mean_row(const Comparison& comparison) {
-    return mean_row(comparison, [](const GeometricMean& mean) {
-        return std::vector<std::string>{ratio_text(mean.ratio), estimate_text(mean.paired_ratio),
-                                        "", ""};
-    });
+Row figures_mean_row(const Comparison& comparison, bool counts) {
+    return mean_row(
+        comparison,
+        [counts](const GeometricMean& mean) {
+            std::vector<std::string> cells = {ratio_text(mean.ratio),
+                                              estimate_text(mean.paired_ratio), "", ""};
+            if (counts) {
+                cells.insert(cells.begin() + 1, "");
+            }
+            return cells;
+        },
+        counts ? 3 : 2);
 }
 
 std::string costs_phrase(const Comparison& comparison) {
@@ -179,17 +193,22 @@ Table figures_table(const Comparison& comparison) {
     table.name = "figures";
     table.heading = "Figures";
     table.before = {"figures: ticks per call, median and range of " + runs_phrase(comparison)};
-    table.groups = groups(comparison, {{"median"}, {"min-max"}},
-                          {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}},
-                          true);
+    const bool counts = shows_counts(comparison);
+    std::vector<Column> each = {{"median"}, {"min-max"}};
+    std::vector<Column> candidate = {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}};
+    if (counts) {
+        each.push_back({"instrs"});
+        candidate.insert(candidate.begin() + 1, {"count"});
+    }
+    table.groups = groups(comparison, each, candidate, true);
     const bool code = shows_code(comparison.executables);
     if (code) {
         table.groups.push_back({"code", {{"bytes"}}});
     }
     for (std::size_t label = 0; label < label_count; ++label) {
-        table.rows.push_back(figures_row(comparison, label, code));
+        table.rows.push_back(figures_row(comparison, label, code, counts));
     }
-    table.rows.push_back(figures_mean_row(comparison));
+    table.rows.push_back(figures_mean_row(comparison, counts));
     table.after.push_back(verdict_legend(comparison));
     if (code) {
         table.after.push_back(
@@ -198,6 +217,9 @@ Table figures_table(const Comparison& comparison) {
             "code is the baseline's, byte for byte apart from addresses, so a difference in the "
             "row's figures comes from noise or from where the code lies, not from the code; - "
             "where the code could not be read.");
+    }
+    if (counts) {
+        table.after.push_back(count_legend());
     }
     return table;
 }
@@ -219,6 +241,28 @@ Table net_table(const Comparison& comparison) {
     table.rows.push_back(net_mean_row(comparison));
     table.after = {"~0: the net figure is not clearly above zero (its interval reaches 0), so the "
                    "kernel is lost in the reading's noise and no ratio is given."};
+    return table;
+}
+
+Table simulated_table(const Comparison& comparison) {
+    Table table;
+    table.name = "simulated";
+    table.heading = "Simulated by callgrind";
+    table.before = {simulation_legend()};
+    table.groups = {{"", {{"label", Align::left}}}};
+    for (const Executable& executable : comparison.executables) {
+        table.groups.push_back({column_title(executable), {{"branch"}, {"L1"}, {"LL"}}});
+    }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        Row row;
+        row.cells.push_back({report_labels[label], ""});
+        for (const Executable& executable : comparison.executables) {
+            for (const std::string& cell : simulated_cells(executable, label)) {
+                row.cells.push_back({cell, ""});
+            }
+        }
+        table.rows.push_back(row);
+    }
     return table;
 }
 
