@@ -24,7 +24,8 @@ function(ccbench_layout_offset k variable)
 endfunction()
 
 # ccbench_add_layouts(<target>): the variants of executable <target>, named like it, in
-# <its folder>/layouts/<offset>/. Every build gets its variants through this function.
+# <its folder>/layouts/<offset>/. Every build gets its variants through this function. The target's
+# property CCBENCH_LAYOUT_OFFSETS lists the variants' offsets, CCBENCH_LAYOUT_TARGETS their targets.
 function(ccbench_add_layouts target)
     if(CCBENCH_LAYOUTS EQUAL 0)
         return()
@@ -59,5 +60,7 @@ function(ccbench_add_layouts target)
         set_target_properties(${variant} PROPERTIES
             OUTPUT_NAME ${name}
             RUNTIME_OUTPUT_DIRECTORY ${folder}/layouts/${offset})
+        set_property(TARGET ${target} APPEND PROPERTY CCBENCH_LAYOUT_OFFSETS ${offset})
+        set_property(TARGET ${target} APPEND PROPERTY CCBENCH_LAYOUT_TARGETS ${variant})
     endforeach()
 endfunction()
