@@ -107,6 +107,10 @@ CandidateComparison compare_candidate(const Comparison& comparison, std::size_t 
             const double half = static_cast<double>(candidate.runs.size() * baseline.runs.size()) / 2;
             row.verdict = row.test.u < half ? Verdict::faster : Verdict::slower;
         }
+        row.placement = row_placement(base_figures[label].placement,
+                                      candidate_figures[label].placement, row.ratio.value_or(0),
+                                      row.verdict != Verdict::no_clear_difference,
+                                      row.verdict == Verdict::faster);
         if (row.ratio && *row.ratio > 0) {
             ratios.push_back(*row.ratio);
         }
@@ -164,8 +168,10 @@ Comparison compare(Session session, std::vector<Program> programs) {
         const Estimate cost = reading_cost_estimate(program.reading_cost);
         comparison.reading_costs.push_back(cost);
         std::array<FigureSummary, label_count> figures{};
+        const std::array<PlacementFigure, label_count> placements = placement_figures(program);
         for (std::size_t label = 0; label < label_count; ++label) {
             figures[label] = summarise(program, label, cost);
+            figures[label].placement = placements[label];
         }
         comparison.figures.push_back(figures);
     }

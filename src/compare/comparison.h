@@ -9,6 +9,7 @@
 
 #include "code_comparison.h"
 #include "comparison_input.h"
+#include "placement.h"
 #include "statistics.h"
 
 // Family-wise error of the verdicts: over the eleven rows of one candidate, the chance that a
@@ -40,6 +41,7 @@ struct FigureSummary {
     // with at least the sum of both confidences minus one.
     Estimate net;
     bool net_above_zero = false;  // the whole net interval lies above zero
+    PlacementFigure placement;    // per layout of the executable, and its spread over them
 };
 
 // One label of a candidate against the baseline.
@@ -53,6 +55,8 @@ struct RowComparison {
     std::optional<Estimate> paired_ratio;
     // Net median / baseline's net median; only when both lie clearly above zero.
     std::optional<double> net_ratio;
+    // Whether the verdict holds over the builds' layouts, or is smaller than where code lies.
+    RowPlacement placement;
 };
 
 struct GeometricMean {

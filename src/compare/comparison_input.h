@@ -2,11 +2,13 @@
 // that measured them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "build_record.h"
 #include "environment.h"
+#include "layouts.h"
 #include "reading_cost.h"
 #include "report_format.h"
 
@@ -18,6 +20,10 @@ struct Program {
     std::string measured_at;   // UTC time its session began
     std::string processor;     // the processor its runs ran on
     std::vector<Figures> runs; // one per round, in the order run
+    // Its placements: the executable itself first, then its layout variants, if any were used.
+    // Empty is the executable alone.
+    std::vector<CodeLayout> layouts;
+    std::vector<std::size_t> run_layouts;  // per run, the layout it ran (an index into layouts)
     ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
 };
 
@@ -28,4 +34,13 @@ struct Session {
     unsigned runs = 0;    // runs of each executable run now
     double timeout_seconds = 0;
     ReadingCost reading_cost;  // measured between this session's runs
+    // Where the layouts each round runs were drawn from; meaningful when some program has more
+    // than one layout.
+    std::uint64_t layout_seed = 0;
 };
+
+// The executable that ran `run` of `program`: its layout's, or its own.
+inline const std::string& run_path(const Program& program, std::size_t run) {
+    return run < program.run_layouts.size() ? program.layouts[program.run_layouts[run]].path
+                                            : program.path;
+}

@@ -1,6 +1,7 @@
 #include "json_output.h"
 
 #include "json.h"
+#include "line_crossing.h"
 
 namespace {
 
@@ -82,6 +83,46 @@ void reading_cost(Writer& out, const ReadingCost& cost, const Estimate& summary)
     out.close("}");
 }
 
+std::string loops_json(const std::vector<LoopSpan>& loops) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        text += std::string(i == 0 ? "" : ", ") + "{\"function\": " + json_string(loops[i].function) +
+                ", \"start\": " + std::to_string(loops[i].start) +
+                ", \"end\": " + std::to_string(loops[i].end) +
+                ", \"crosses_line\": " + boolean(crosses_line(loops[i])) + "}";
+    }
+    return text + "]";
+}
+
+std::string placement_json(const PlacementFigure& placement) {
+    std::string medians = "[";
+    for (std::size_t i = 0; i < placement.layout_medians.size(); ++i) {
+        medians += (i == 0 ? "" : ", ") + optional_number(placement.layout_medians[i]);
+    }
+    return "{\"layout_medians\": " + medians + "], \"spread\": " +
+           optional_number(placement.spread) + "}";
+}
+
+const char* effect_text(PlacementEffect effect) {
+    switch (effect) {
+        case PlacementEffect::larger: return "larger";
+        case PlacementEffect::holds: return "holds";
+        case PlacementEffect::smaller: return "smaller";
+        case PlacementEffect::unknown: break;
+    }
+    return "unknown";
+}
+
+std::string row_placement_json(const RowPlacement& row) {
+    if (row.effect == PlacementEffect::unknown) {
+        return "null";
+    }
+    return "{\"effect\": " + json_string(effect_text(row.effect)) +
+           ", \"widest\": " + std::to_string(row.widest) +
+           ", \"spread\": " + json_number(row.spread) +
+           ", \"difference\": " + json_number(row.difference) + "}";
+}
+
 std::string part_json(const PartCode& part) {
     return "{\"name\": " + json_string(part.name) + ", \"clone\": " + json_string(part.clone) +
            ", \"bytes\": " + std::to_string(part.bytes) +
@@ -121,7 +162,8 @@ void code(Writer& out, const Comparison& comparison, std::size_t index) {
                 ", \"bytes\": " + std::to_string(function.bytes) +
                 ", \"instructions\": " + std::to_string(function.instructions) +
                 ", \"vector_bits\": " + std::to_string(function.vector_bits) +
-                ", \"parts\": " + parts + "], \"calls\": " + calls + "]}");
+                ", \"parts\": " + parts + "], \"calls\": " + calls +
+                "], \"short_loops\": " + loops_json(function.short_loops) + "}");
     }
     out.close("]");
     out.item("labels");
@@ -131,7 +173,8 @@ void code(Writer& out, const Comparison& comparison, std::size_t index) {
         out.item();
         out.raw("{\"label\": " + json_string(report_labels[label]) +
                 ", \"bytes\": " + std::to_string(label_code.bytes) +
-                ", \"functions\": " + strings(label_code.functions) + "}");
+                ", \"functions\": " + strings(label_code.functions) +
+                ", \"short_loops\": " + loops_json(label_code.short_loops) + "}");
     }
     out.close("]");
     out.close("}");
@@ -173,6 +216,18 @@ void program(Writer& out, const Comparison& comparison, std::size_t index) {
         out.raw(line + "]");
     }
     out.close("]");
+    std::string layouts = "[";
+    for (std::size_t i = 0; i < program.layouts.size(); ++i) {
+        layouts += std::string(i == 0 ? "" : ", ") + "{\"path\": " +
+                   json_string(program.layouts[i].path) +
+                   ", \"offset\": " + std::to_string(program.layouts[i].offset) + "}";
+    }
+    out.member("layouts", layouts + "]");
+    std::string run_layouts = "[";
+    for (std::size_t i = 0; i < program.run_layouts.size(); ++i) {
+        run_layouts += (i == 0 ? "" : ", ") + std::to_string(program.run_layouts[i]);
+    }
+    out.member("run_layouts", run_layouts + "]");
     out.item("code");
     code(out, comparison, index);
     out.item("figures");
@@ -184,7 +239,8 @@ void program(Writer& out, const Comparison& comparison, std::size_t index) {
                 ", \"median\": " + json_number(figure.median) + ", \"min\": " +
                 json_number(figure.min) + ", \"max\": " + json_number(figure.max) +
                 ", \"net\": " + estimate(figure.net) +
-                ", \"net_above_zero\": " + boolean(figure.net_above_zero) + "}");
+                ", \"net_above_zero\": " + boolean(figure.net_above_zero) +
+                ", \"placement\": " + placement_json(figure.placement) + "}");
     }
     out.close("]");
     out.close("}");
@@ -209,7 +265,8 @@ void candidate(Writer& out, const Comparison& comparison, const CandidateCompari
                 ", \"verdict\": " + json_string(verdict_text(row.verdict)) +
                 ", \"paired_ratio\": " + optional_estimate(row.paired_ratio) +
                 ", \"net_ratio\": " + optional_number(row.net_ratio) +
-                ", \"same_code\": " + same_code_json(comparison, candidate.candidate, label) + "}");
+                ", \"same_code\": " + same_code_json(comparison, candidate.candidate, label) +
+                ", \"placement\": " + row_placement_json(row.placement) + "}");
     }
     out.close("]");
     std::vector<std::string> same;
@@ -245,6 +302,7 @@ std::string render_json(const Comparison& comparison) {
     out.member("governors", strings(session.environment.governors));
     out.member("runs", std::to_string(session.runs));
     out.member("timeout_seconds", json_number(session.timeout_seconds));
+    out.member("layout_seed", std::to_string(session.layout_seed));
     out.member("family_error", json_number(family_error));
     std::vector<std::string> labels(report_labels.begin(), report_labels.end());
     out.member("labels", strings(labels));

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "csv_output.h"
 #include "html_output.h"
 #include "json_output.h"
+#include "layout_check.h"
 #include "options.h"
 #include "output_file.h"
+#include "row_notes.h"
 #include "runner.h"
 #include "saved_comparison.h"
 #include "table.h"
@@ -48,6 +51,28 @@ std::vector<std::pair<std::string, Rendering>> outputs(const Options& options) {
         }
     }
     return wanted;
+}
+
+// A seed for this comparison's layouts: the one given, or one from the system's source.
+std::uint64_t layout_seed(const Options& options) {
+    if (options.seed) {
+        return *options.seed;
+    }
+    std::random_device source;
+    return ((static_cast<std::uint64_t>(source()) << 32) ^ source()) & largest_seed;
+}
+
+// Each program run now gets its layouts and, per round, the one it runs.
+void draw_layouts(std::vector<Program>& programs, const Options& options, std::uint64_t seed,
+                  std::vector<std::string>& notes) {
+    for (std::size_t index = 0; index < programs.size(); ++index) {
+        Program& program = programs[index];
+        if (!program.loaded_from.empty()) {
+            continue;
+        }
+        program.layouts = checked_layouts(program.path, options.layouts, notes);
+        program.run_layouts = layout_order(seed, index, program.layouts.size(), options.runs);
+    }
 }
 
 }  // namespace
@@ -114,6 +139,10 @@ int main(int argc, char** argv) {
                      options.runs, runs_needed());
     }
 
+    session.layout_seed = layout_seed(options);
+    std::vector<std::string> layout_notes;
+    draw_layouts(programs, options, session.layout_seed, layout_notes);
+
     RunPlan plan;
     plan.runs = options.runs;
     plan.timeout_seconds = options.timeout_seconds;
@@ -132,7 +161,10 @@ int main(int argc, char** argv) {
     Comparison comparison = compare(std::move(session), std::move(programs));
     const std::vector<std::string> notes = code_notes(code, comparison.programs);
     comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
+    comparison.notes.insert(comparison.notes.end(), layout_notes.begin(), layout_notes.end());
     comparison.code = std::move(code);
+    const std::vector<std::string> rows = row_notes(comparison);
+    comparison.notes.insert(comparison.notes.end(), rows.begin(), rows.end());
     std::fputs(render_text(comparison).c_str(), stdout);
     std::fflush(stdout);
     // One file that cannot be written does not cost the others.

@@ -19,6 +19,20 @@ bool read_runs(const std::string& text, unsigned& runs) {
     return true;
 }
 
+bool read_count(const std::string& text, std::uint64_t largest, std::uint64_t& count) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        text.size() > 20) {
+        return false;
+    }
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0 || value > largest) {
+        return false;
+    }
+    count = value;
+    return true;
+}
+
 bool read_seconds(const std::string& text, double& seconds) {
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
         return false;
@@ -36,8 +50,9 @@ bool read_seconds(const std::string& text, double& seconds) {
 }  // namespace
 
 std::string usage() {
-    return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--json FILE] [--csv FILE]\n"
-           "                       [--svg FILE] [--html FILE] BASELINE CANDIDATE [MORE ...]\n"
+    return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--layouts N] [--seed N]\n"
+           "                       [--json FILE] [--csv FILE] [--svg FILE] [--html FILE]\n"
+           "                       BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --disasm FUNCTION BASELINE CANDIDATE\n"
            "\n"
@@ -52,6 +67,9 @@ std::string usage() {
            "  --timeout SECONDS  limit of one run (default " +
            std::to_string(static_cast<int>(default_timeout_seconds)) +
            ")\n"
+           "  --layouts N        layout variants of each build to draw from, those found in\n"
+           "                     layouts/ beside it (default all; 0: run the executables alone)\n"
+           "  --seed N           seed of the layouts' random order (default: a new one)\n"
            "  --json FILE        also write every run and result as JSON\n"
            "  --csv FILE         also write one row per label and executable as CSV\n"
            "  --svg FILE         also draw the ratios as a chart (SVG)\n"
@@ -105,7 +123,8 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             has_value = true;
         }
         if (name != "--runs" && name != "--timeout" && name != "--json" && name != "--csv" &&
-            name != "--svg" && name != "--html" && name != "--load" && name != "--disasm") {
+            name != "--svg" && name != "--html" && name != "--load" && name != "--disasm" &&
+            name != "--layouts" && name != "--seed") {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
@@ -142,6 +161,22 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
                                value + "\"";
                 return parsed;
             }
+        } else if (name == "--layouts") {
+            std::uint64_t count = 0;
+            if (!read_count(value, all_layouts, count)) {
+                parsed.error = "--layouts needs a whole number from 0 to " +
+                               std::to_string(all_layouts) + ", not \"" + value + "\"";
+                return parsed;
+            }
+            options.layouts = static_cast<unsigned>(count);
+        } else if (name == "--seed") {
+            std::uint64_t seed = 0;
+            if (!read_count(value, largest_seed, seed)) {
+                parsed.error = "--seed needs a whole number from 0 to " +
+                               std::to_string(largest_seed) + ", not \"" + value + "\"";
+                return parsed;
+            }
+            options.seed = seed;
         } else if (value.empty()) {
             parsed.error = name + " needs a file name";
             return parsed;

@@ -1,6 +1,8 @@
 // The command line of ccbench-compare.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ constexpr double default_timeout_seconds = 120;
 // The most runs accepted: far beyond any useful comparison, so that a slip of the keyboard does
 // not start days of runs.
 constexpr unsigned largest_runs = 10000;
+
+// Layout variants of each build used: all those found beside it (--layouts N takes the first N,
+// by offset; 0 measures the executables exactly as given).
+constexpr unsigned all_layouts = 1000;
+
+// The largest seed: 2^53 - 1, so that a JSON number holds it exactly.
+constexpr std::uint64_t largest_seed = (std::uint64_t{1} << 53) - 1;
 
 // An executable to run, or a saved comparison whose baseline takes an executable's place.
 struct Source {
@@ -39,6 +48,9 @@ struct Options {
     std::string csv_path;   // empty: no CSV file
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
+    unsigned layouts = all_layouts;  // layout variants of each build to draw from
+    // The seed of the layouts' order; drawn anew for each comparison unless given.
+    std::optional<std::uint64_t> seed;
     std::vector<Source> sources;  // in the order given; the first is the baseline
     bool help = false;
 };

@@ -130,10 +130,12 @@ bool run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost
                 show_progress(done, total, program, round + 1, plan.runs);
             }
             cost.batches.push_back(measure_reading_batch(cost.pairs_per_batch));
-            const std::string name = program.path + ", run " + std::to_string(round + 1) + " of " +
+            // The layout of this round, when the program has layouts: drawn before the runs.
+            const std::string& path = run_path(program, program.runs.size());
+            const std::string name = path + ", run " + std::to_string(round + 1) + " of " +
                                      std::to_string(plan.runs) + ": ";
             SpawnedProcess process;
-            const int error = start_process({program.path}, {}, process);
+            const int error = start_process({path}, {}, process);
             if (error != 0) {
                 failure = name + "cannot be run: " + std::strerror(error);
                 break;

@@ -17,7 +17,8 @@ struct RunPlan {
 // Whether `path` can be started at all; if not, why (a message naming it).
 bool check_runnable(const std::string& path, std::string& problem);
 
-// Runs every program of `programs` (those not loaded) plan.runs times. Round r runs them in turn
+// Runs every program of `programs` (those not loaded) plan.runs times; a program with layouts
+// runs, in round r, the layout its run_layouts[r] names. Round r runs them in turn
 // starting from program r mod k, so that a drift of the machine within a round falls on each
 // alike and none always runs first; one batch of counter readings precedes every run, and one
 // more follows the last. On success fills each program's runs and `cost`. The first run that

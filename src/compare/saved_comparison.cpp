@@ -39,6 +39,42 @@ bool figure(const JsonValue& value, std::uint32_t& into) {
     return true;
 }
 
+// The baseline's layouts and the layout of each run, when it was measured over layouts (a file
+// without them ran the executable alone). What is wrong with them, or empty.
+std::string read_layouts(const JsonValue& saved, Program& program) {
+    const JsonValue* layouts = saved.find("layouts");
+    const JsonValue* run_layouts = saved.find("run_layouts");
+    if (layouts == nullptr && run_layouts == nullptr) {
+        return "";
+    }
+    const std::string bad = "its baseline's layouts are not a list of paths and offsets with one "
+                            "layout per run";
+    if (layouts == nullptr || layouts->type != Type::array || run_layouts == nullptr ||
+        run_layouts->type != Type::array || run_layouts->array.size() != program.runs.size()) {
+        return bad;
+    }
+    for (const JsonValue& layout : layouts->array) {
+        const JsonValue* path = layout.type == Type::object ? member(layout, "path", Type::string)
+                                                             : nullptr;
+        const JsonValue* offset =
+            layout.type == Type::object ? member(layout, "offset", Type::number) : nullptr;
+        if (path == nullptr || offset == nullptr || offset->number < 0 ||
+            offset->number > 1e15 || offset->number != std::floor(offset->number)) {
+            return bad;
+        }
+        program.layouts.push_back({path->string, static_cast<std::uint64_t>(offset->number)});
+    }
+    for (const JsonValue& index : run_layouts->array) {
+        if (index.type != Type::number || index.number < 0 ||
+            index.number >= static_cast<double>(program.layouts.size()) ||
+            index.number != std::floor(index.number)) {
+            return bad;
+        }
+        program.run_layouts.push_back(static_cast<std::size_t>(index.number));
+    }
+    return "";
+}
+
 // What is wrong with the saved baseline, or empty.
 std::string read_baseline(const JsonValue& root, Program& program) {
     const JsonValue* schema = member(root, "schema", Type::string);
@@ -103,7 +139,7 @@ std::string read_baseline(const JsonValue& root, Program& program) {
         }
         program.runs.push_back(values);
     }
-    return "";
+    return read_layouts(saved, program);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "layout_check.h"
+
+#include "code_summary.h"
+#include "kernel_functions.h"
+#include "program_code.h"
+
+namespace {
+
+// Why the variant's kernels are not the build's code, or empty when they are.
+std::string difference(const ProgramCode& build, const ProgramCode& variant) {
+    for (const std::string& name : kernel_functions) {
+        const bool in_build = !function_parts(build, name).empty();
+        const bool in_variant = !function_parts(variant, name).empty();
+        if (in_build != in_variant || (in_build && !same_function(build, variant, name))) {
+            return "its code for " + display_name(name) + " is not the build's";
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::vector<CodeLayout> checked_layouts(const std::string& path, unsigned most,
+                                    std::vector<std::string>& notes) {
+    std::vector<CodeLayout> found = find_layouts(path);
+    if (found.size() == 1 || most == 0) {
+        return {found.front()};
+    }
+    ProgramCode build;
+    std::string problem;
+    if (!read_program_code(path, build, problem)) {
+        notes.push_back("the layout variants of " + path + " are not used: its code cannot be "
+                        "read to check theirs (" + problem + ")");
+        return {found.front()};
+    }
+    std::vector<CodeLayout> layouts = {found.front()};
+    for (std::size_t i = 1; i < found.size() && layouts.size() <= most; ++i) {
+        ProgramCode variant;
+        if (!read_program_code(found[i].path, variant, problem)) {
+            problem = "its code cannot be read (" + problem + ")";
+        } else {
+            problem = difference(build, variant);
+        }
+        if (problem.empty()) {
+            layouts.push_back(found[i]);
+        } else {
+            notes.push_back(found[i].path + " is left out of the layouts: " + problem +
+                            "; a variant of an older build? rebuild it");
+        }
+    }
+    return layouts;
+}

@@ -1,0 +1,98 @@
+#include "row_notes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kernel_functions.h"
+#include "line_crossing.h"
+#include "text_layout.h"
+
+namespace {
+
+std::string hex(std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string times(double value) { return format_ratio(value) + "x"; }
+
+std::string larger_note(const std::string& label, const std::string& name, const RowPlacement& row) {
+    return label + ": " + name + "'s figure moves " + times(row.spread) +
+           " between placements, more than the difference between the builds (" +
+           times(row.difference) + "); the verdict is about placement, not code";
+}
+
+// The notes of one candidate's rows about placement.
+void placement_notes(const Comparison& comparison, const CandidateComparison& candidate,
+                     const std::vector<std::string>& names, std::vector<std::string>& notes) {
+    std::string holding;
+    double widest = 1;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const RowPlacement& row = candidate.rows[label].placement;
+        if (row.effect == PlacementEffect::larger) {
+            const std::size_t program = row.widest == 0 ? 0 : candidate.candidate;
+            notes.push_back(larger_note(report_labels[label], names[program], row));
+        } else if (row.effect == PlacementEffect::holds) {
+            holding += std::string(holding.empty() ? "" : ", ") + report_labels[label];
+            widest = std::max(widest, row.spread);
+        }
+    }
+    if (!holding.empty()) {
+        const bool many = comparison.candidates.size() > 1;
+        notes.push_back(
+            (many ? names[candidate.candidate] + " against " + names[0] + ": " : std::string()) +
+            "the difference holds in every placement in " + holding +
+            ": each layout of the faster build is faster than each of the other's (placement "
+            "moves these figures by up to " + times(widest) + ")");
+    }
+}
+
+}  // namespace
+
+std::string crossing_description(const std::vector<LoopSpan>& loops) {
+    std::string text;
+    for (const LoopSpan& loop : crossing_loops(loops)) {
+        text += std::string(text.empty() ? "" : " and ") + "the loop " + hex(loop.start) + "-" + hex(loop.end - 1) + " (" +
+                std::to_string(loop.end - loop.start) + " bytes) of " + display_name(loop.function) +
+                " crosses a " +
+                std::to_string(code_line_bytes) + "-byte line at " + hex(line_cut(loop));
+    }
+    return text;
+}
+
+std::string line_hint_text(const std::vector<LoopSpan>& first_loops,
+                           const std::vector<LoopSpan>& second_loops, const std::string& first,
+                           const std::string& second) {
+    const LineHint hint = line_hint(first_loops, second_loops);
+    if (hint != LineHint::first && hint != LineHint::second) {
+        return "";
+    }
+    const bool in_first = hint == LineHint::first;
+    return "in " + (in_first ? first : second) + " " +
+           crossing_description(in_first ? first_loops : second_loops) + "; in " +
+           (in_first ? second : first) + " no loop of 64 bytes or less does";
+}
+
+std::vector<std::string> row_notes(const Comparison& comparison) {
+    std::vector<std::string> notes;
+    const std::vector<std::string> names = display_names(comparison.programs);
+    const std::vector<ExecutableCode>& code = comparison.code.executables;
+    for (const CandidateComparison& candidate : comparison.candidates) {
+        placement_notes(comparison, candidate, names, notes);
+        const std::size_t index = candidate.candidate;
+        if (code.size() <= index || !code[0].problem.empty() || !code[index].problem.empty()) {
+            continue;
+        }
+        for (std::size_t label = 0; label < label_count; ++label) {
+            const std::string hint =
+                line_hint_text(code[0].labels[label].short_loops, code[index].labels[label].short_loops,
+                               names[0], names[index]);
+            if (!hint.empty()) {
+                notes.push_back(std::string(report_labels[label]) + ": " + hint +
+                                " (as linked): where the code lies can make a difference of its own");
+            }
+        }
+    }
+    return notes;
+}
