@@ -5,7 +5,6 @@
 #include <string>
 
 #include "comparison.h"
-
-constexpr const char* json_schema = "ccbench-compare/1";
+#include "saved_comparison.h"
 
 std::string render_json(const Comparison& comparison);

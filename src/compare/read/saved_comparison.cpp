@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "json.h"
-#include "json_output.h"
 
 namespace {
 
