@@ -32,7 +32,7 @@ std::vector<LoopSpan> short_loops(const ProgramCode& code, const std::vector<std
                 i + 1 < instructions.size() ? instructions[i + 1].address : function_end;
             if (!is_jump(jump) || jump.target_address < function.address ||
                 jump.target_address > jump.address || end <= jump.target_address ||
-                end - jump.target_address > code_line_bytes) {
+                end - jump.target_address > short_loop_bytes) {
                 continue;
             }
             loops.push_back({name, jump.target_address, end});

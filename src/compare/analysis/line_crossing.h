@@ -13,6 +13,10 @@
 
 // The line the hint is about: the instruction fetch and cache line of x86-64 processors.
 constexpr std::uint64_t code_line_bytes = 64;
+// The longest loop the hint looks at: half a line. A loop of a few instructions lives on its
+// fetch, so one more line per turn costs it most; a longer loop spans lines in most placements and
+// another line is a small part of its work (and would flag a row in most builds).
+constexpr std::uint64_t short_loop_bytes = 32;
 
 // Whether the loop's bytes lie on two lines (or more).
 bool crosses_line(const LoopSpan& loop);
@@ -21,7 +25,7 @@ bool crosses_line(const LoopSpan& loop);
 std::uint64_t line_cut(const LoopSpan& loop);
 
 // The loops of the functions `parts` (indexes into code.functions): every backward jump within a
-// function with its target, spanning at most code_line_bytes, so that it could lie in one line.
+// function with its target, spanning at most short_loop_bytes.
 // `name` is the base name they are recorded under.
 std::vector<LoopSpan> short_loops(const ProgramCode& code, const std::vector<std::size_t>& parts,
                                   const std::string& name);

@@ -12,6 +12,8 @@
 #include "code_table.h"
 #include "disassembly_view.h"
 #include "kernel_functions.h"
+#include "line_crossing.h"
+#include "line_hints.h"
 #include "same_code.h"
 #include "text_layout.h"
 
@@ -71,6 +73,24 @@ std::vector<std::size_t> named_parts(const ProgramCode& code, const std::string&
     return parts;
 }
 
+// Under the view: each side's loops of 32 bytes or less that cross a 64-byte line, when some do.
+std::string crossing_lines(const std::vector<ProgramCode>& codes, const DisassemblySide* sides,
+                           const std::vector<std::string>& names, const std::string& function) {
+    std::string lines;
+    bool any = false;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string crossing =
+            crossing_description(short_loops(codes[i], sides[i].parts, function));
+        any = any || !crossing.empty();
+        lines += wrap(names[i] + ": " + (crossing.empty() ? "none" : crossing), text_width, "  ",
+                      "    ");
+    }
+    return any ? "\nloops of " + std::to_string(short_loop_bytes) + " bytes or less across " +
+                     std::to_string(code_line_bytes) + "-byte lines (first and last byte, where the "
+                     "next line starts):\n" + lines
+               : "";
+}
+
 bool is_kernel_function(const std::string& name) {
     return std::any_of(kernel_functions.begin(), kernel_functions.end(),
                        [&](const std::string& each) {
@@ -122,6 +142,7 @@ bool show_disassembly(const Options& options, std::size_t width, std::string& te
     }
     const bool same = same_parts(codes[0], sides[0].parts, codes[1], sides[1].parts);
     text = render_side_by_side(options.function, sides[0], sides[1], same, width);
+    text += crossing_lines(codes, sides, names, options.function);
     return true;
 }
 

@@ -1,19 +1,11 @@
 #include "row_notes.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "kernel_functions.h"
-#include "line_crossing.h"
+#include "line_hints.h"
 #include "text_layout.h"
 
 namespace {
-
-std::string hex(std::uint64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
-}
 
 std::string times(double value) { return format_ratio(value) + "x"; }
 
@@ -50,30 +42,6 @@ void placement_notes(const Comparison& comparison, const CandidateComparison& ca
 
 }  // namespace
 
-std::string crossing_description(const std::vector<LoopSpan>& loops) {
-    std::string text;
-    for (const LoopSpan& loop : crossing_loops(loops)) {
-        text += std::string(text.empty() ? "" : " and ") + "the loop " + hex(loop.start) + "-" + hex(loop.end - 1) + " (" +
-                std::to_string(loop.end - loop.start) + " bytes) of " + display_name(loop.function) +
-                " crosses a " +
-                std::to_string(code_line_bytes) + "-byte line at " + hex(line_cut(loop));
-    }
-    return text;
-}
-
-std::string line_hint_text(const std::vector<LoopSpan>& first_loops,
-                           const std::vector<LoopSpan>& second_loops, const std::string& first,
-                           const std::string& second) {
-    const LineHint hint = line_hint(first_loops, second_loops);
-    if (hint != LineHint::first && hint != LineHint::second) {
-        return "";
-    }
-    const bool in_first = hint == LineHint::first;
-    return "in " + (in_first ? first : second) + " " +
-           crossing_description(in_first ? first_loops : second_loops) + "; in " +
-           (in_first ? second : first) + " no loop of 64 bytes or less does";
-}
-
 std::vector<std::string> row_notes(const Comparison& comparison) {
     std::vector<std::string> notes;
     const std::vector<std::string> names = display_names(comparison.programs);
@@ -90,7 +58,8 @@ std::vector<std::string> row_notes(const Comparison& comparison) {
                                names[0], names[index]);
             if (!hint.empty()) {
                 notes.push_back(std::string(report_labels[label]) + ": " + hint +
-                                " (as linked): where the code lies can make a difference of its own");
+                                " (as linked); where the code lies can make a difference of its "
+                                "own");
             }
         }
     }

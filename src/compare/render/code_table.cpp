@@ -4,6 +4,7 @@
 
 #include "build_record.h"
 #include "kernel_functions.h"
+#include "line_hints.h"
 #include "text_layout.h"
 
 namespace {
@@ -185,6 +186,30 @@ std::string calls_table(const CodeComparison& code, const std::vector<std::strin
     return text;
 }
 
+// Each function whose short loops cross a line in one executable and not in the baseline (or the
+// other way round), as wrapped sentences.
+std::string loops_text(const CodeComparison& code, const std::vector<std::string>& names) {
+    std::string text;
+    const std::vector<ExecutableCode>& executables = code.executables;
+    for (std::size_t p = 1; p < executables.size(); ++p) {
+        for (std::size_t f = 0; f < code.functions.size(); ++f) {
+            if (!executables[0].problem.empty() || !executables[p].problem.empty() ||
+                executables[0].functions[f].parts.empty() ||
+                executables[p].functions[f].parts.empty()) {
+                continue;  // no code to compare, or no code of its own in one of them
+            }
+            const std::string hint = line_hint_text(executables[0].functions[f].short_loops,
+                                                    executables[p].functions[f].short_loops,
+                                                    names[0], names[p]);
+            if (!hint.empty()) {
+                text += wrap(display_name(code.functions[f]) + ": " + hint, text_width, "  - ",
+                             "    ");
+            }
+        }
+    }
+    return text.empty() ? "  none\n" : text;
+}
+
 }  // namespace
 
 std::string vector_text(unsigned bits) {
@@ -241,6 +266,13 @@ std::string render_code_tables(const CodeComparison& code, const std::vector<std
                         "executables where they make the same calls, else one for each.",
                         text_width, "", "");
     text += calls_table(code, names);
+    text += "\n" + wrap("short loops across 64-byte lines, as linked: a backward jump and its "
+                        "target, at most 32 bytes apart, on two lines in one executable and in no "
+                        "loop of the function in the other (each loop's first and last byte, and "
+                        "where the next line starts). Such a loop can run slower only by where it "
+                        "lies; the comparison of figures measures that over layout variants.",
+                        text_width, "", "");
+    text += loops_text(code, names);
     return text;
 }
 
