@@ -191,3 +191,10 @@ double net_confidence(const Comparison& comparison) {
     }
     return least;
 }
+
+bool measured_over_layouts(const Comparison& comparison) {
+    return std::any_of(comparison.figures.begin(), comparison.figures.end(), [](const auto& figures) {
+        return std::any_of(figures.begin(), figures.end(),
+                           [](const FigureSummary& figure) { return figure.placement.spread; });
+    });
+}

@@ -86,6 +86,9 @@ struct Comparison {
     CodeComparison code;  // the executables' code, for the code column; filled apart from compare
 };
 
+// Whether some executable's runs ran more than one layout: then the figures have a placement.
+bool measured_over_layouts(const Comparison& comparison);
+
 // The least confidence of any net interval of the comparison: what a table of them holds with.
 double net_confidence(const Comparison& comparison);
 

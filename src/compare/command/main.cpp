@@ -62,17 +62,27 @@ std::uint64_t layout_seed(const Options& options) {
     return ((static_cast<std::uint64_t>(source()) << 32) ^ source()) & largest_seed;
 }
 
-// Each program run now gets its layouts and, per round, the one it runs.
-void draw_layouts(std::vector<Program>& programs, const Options& options, std::uint64_t seed,
-                  std::vector<std::string>& notes) {
+// Each program run now gets its layouts and, per round, the one it runs; returns the rounds: those
+// given, or enough for runs_per_layout turns of the most layouts a program has.
+unsigned draw_layouts(std::vector<Program>& programs, const Options& options, std::uint64_t seed,
+                      std::vector<std::string>& notes) {
+    unsigned runs = options.runs;
+    for (Program& program : programs) {
+        if (program.loaded_from.empty()) {
+            program.layouts = checked_layouts(program.path, options.layouts, notes);
+            const auto turns = static_cast<unsigned>(program.layouts.size()) * runs_per_layout;
+            if (!options.runs_given && program.layouts.size() > 1 && turns > runs) {
+                runs = turns;
+            }
+        }
+    }
     for (std::size_t index = 0; index < programs.size(); ++index) {
         Program& program = programs[index];
-        if (!program.loaded_from.empty()) {
-            continue;
+        if (program.loaded_from.empty()) {
+            program.run_layouts = layout_order(seed, index, program.layouts.size(), runs);
         }
-        program.layouts = checked_layouts(program.path, options.layouts, notes);
-        program.run_layouts = layout_order(seed, index, program.layouts.size(), options.runs);
     }
+    return runs;
 }
 
 }  // namespace
@@ -131,20 +141,19 @@ int main(int argc, char** argv) {
         }
         programs.push_back(std::move(program));
     }
-    session.runs = runs_now ? options.runs : 0;
-    if (runs_now && options.runs < runs_needed()) {
+    session.layout_seed = layout_seed(options);
+    std::vector<std::string> layout_notes;
+    const unsigned runs = draw_layouts(programs, options, session.layout_seed, layout_notes);
+    session.runs = runs_now ? runs : 0;
+    if (runs_now && runs < runs_needed()) {
         std::fprintf(stderr,
                      "ccbench-compare: warning: with %u runs of each executable no row can show "
                      "a clear difference; --runs %u or more can\n",
-                     options.runs, runs_needed());
+                     runs, runs_needed());
     }
 
-    session.layout_seed = layout_seed(options);
-    std::vector<std::string> layout_notes;
-    draw_layouts(programs, options, session.layout_seed, layout_notes);
-
     RunPlan plan;
-    plan.runs = options.runs;
+    plan.runs = runs;
     plan.timeout_seconds = options.timeout_seconds;
     plan.show_progress = isatty(STDERR_FILENO) == 1;
     if (!run_rounds(programs, plan, session.reading_cost, problem)) {

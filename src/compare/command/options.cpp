@@ -62,8 +62,9 @@ std::string usage() {
            "--load FILE instead: the baseline of a comparison saved earlier with --json.\n"
            "\n"
            "  --runs N           runs of each executable (default " +
-           std::to_string(default_runs) +
-           ")\n"
+           std::to_string(default_runs) + ", or " + std::to_string(runs_per_layout) +
+           " of each layout\n"
+           "                     when there are more)\n"
            "  --timeout SECONDS  limit of one run (default " +
            std::to_string(static_cast<int>(default_timeout_seconds)) +
            ")\n"
@@ -150,6 +151,7 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             options.mode = Mode::disassembly;
             options.function = value;
         } else if (name == "--runs") {
+            options.runs_given = true;
             if (!read_runs(value, options.runs)) {
                 parsed.error = "--runs needs a whole number from 1 to " +
                                std::to_string(largest_runs) + ", not \"" + value + "\"";

@@ -15,6 +15,11 @@
 // outermost runs (2nd to 8th of 9) instead of being min to max. 9 rounds of two runs take about
 // a minute where a full run takes 3 s, and up to 5 minutes where it takes 15 s.
 constexpr unsigned default_runs = 9;
+// Runs of each layout of a build, when the runs are not given: the default number of runs is then
+// at least this many turns of its layouts (15 for a build and 4 variants). A layout's median of 3
+// runs stands against one disturbed run, where one of 2 is only their mean; fewer turns make the
+// placement figure mostly run-to-run noise.
+constexpr unsigned runs_per_layout = 3;
 // Limit of one run. A full run takes 5 to 15 s on a slow virtual machine; eight times the slowest
 // leaves room for a loaded machine and still ends a hung run within minutes.
 constexpr double default_timeout_seconds = 120;
@@ -43,6 +48,7 @@ struct Options {
     Mode mode = Mode::figures;
     std::string function;  // the function --disasm shows
     unsigned runs = default_runs;
+    bool runs_given = false;  // --runs was given: the runs are not widened for the layouts
     double timeout_seconds = default_timeout_seconds;
     std::string json_path;  // empty: no JSON file
     std::string csv_path;   // empty: no CSV file

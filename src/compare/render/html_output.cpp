@@ -154,9 +154,13 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
         }
     }
     const bool code = shows_code(comparison);
-    std::vector<ColumnGroup> groups =
-        column_groups(comparison, names, {"", {"median", "min-max"}},
-                      {"", {"ratio", paired, "p (Holm)", "verdict"}, ""});
+    const bool placed = measured_over_layouts(comparison);
+    ColumnGroup each_program = {"", {"median", "min-max"}};
+    if (placed) {
+        each_program.columns.push_back("layouts");
+    }
+    std::vector<ColumnGroup> groups = column_groups(
+        comparison, names, each_program, {"", {"ratio", paired, "p (Holm)", "verdict"}, ""});
     if (code) {
         groups.push_back({"code", {"bytes"}});
     }
@@ -167,6 +171,9 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
             const FigureSummary& figure = figures[label];
             html += number_cell(format_ticks(figure.median)) +
                     number_cell(format_ticks(figure.min) + "-" + format_ticks(figure.max));
+            if (placed) {
+                html += number_cell(format_spread(figure.placement.spread));
+            }
         }
         for (const CandidateComparison& candidate : comparison.candidates) {
             const RowComparison& row = candidate.rows[label];
@@ -186,7 +193,7 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     }
     html += "<tr class=\"summary\">" + cell("geomean");
     for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        html += cell("") + cell("");
+        html += cell("") + cell("") + (placed ? cell("") : "");
     }
     for (const CandidateComparison& candidate : comparison.candidates) {
         const GeometricMean& mean = candidate.geometric_mean;
@@ -322,7 +329,13 @@ std::string render_html(const Comparison& comparison) {
             std::to_string(label_count) +
             " rows; the verdict is faster or slower when it is below " + format_level(family_error) +
             ", which keeps the chance of any false verdict in a table at " +
-            format_percent(family_error) + ". geomean: the geometric mean of the ratios.",
+            format_percent(family_error) + ". geomean: the geometric mean of the ratios." +
+            (measured_over_layouts(comparison)
+                 ? " layouts: each round ran one of each build's layouts, drawn at random (seed " +
+                       std::to_string(comparison.session.layout_seed) +
+                       "): the build as linked and its variants with the code moved; the figure is "
+                       "the slowest layout's median over the fastest's, - with one layout."
+                 : std::string()),
         "legend");
 
     html += "<h2>Net of the counter reading</h2>\n";

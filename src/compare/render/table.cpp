@@ -43,10 +43,15 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     std::vector<Align> aligns = {Align::left};
     std::vector<std::pair<std::size_t, std::string>> titles;
     std::vector<std::string> heading = {"label"};
+    const bool placed = measured_over_layouts(comparison);
     for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
         titles.push_back({aligns.size(), names[index] + (index == 0 ? " (baseline)" : "")});
         heading.insert(heading.end(), {"median", "min-max"});
         aligns.insert(aligns.end(), {Align::right, Align::right});
+        if (placed) {
+            heading.push_back("layouts");
+            aligns.push_back(Align::right);
+        }
     }
     for (const CandidateComparison& candidate : comparison.candidates) {
         titles.push_back({aligns.size(), names[candidate.candidate] + " / " + names[0]});
@@ -67,6 +72,9 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
             const FigureSummary& figure = figures[label];
             row.push_back(format_ticks(figure.median));
             row.push_back(format_ticks(figure.min) + "-" + format_ticks(figure.max));
+            if (placed) {
+                row.push_back(format_spread(figure.placement.spread));
+            }
         }
         for (const CandidateComparison& candidate : comparison.candidates) {
             const RowComparison& compared = candidate.rows[label];
@@ -87,6 +95,9 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     std::vector<std::string> mean_row = {"geomean"};
     for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
         mean_row.insert(mean_row.end(), {"", ""});
+        if (placed) {
+            mean_row.push_back("");
+        }
     }
     for (const CandidateComparison& candidate : comparison.candidates) {
         const GeometricMean& mean = candidate.geometric_mean;
@@ -177,6 +188,14 @@ std::string render_tables(const Comparison& comparison) {
             format_level(family_error) + ", which keeps the chance of any false verdict in a table at " +
             format_percent(family_error) + ".",
         text_width, "", "");
+    if (measured_over_layouts(comparison)) {
+        text += wrap("layouts: each round ran one of each build's layouts, drawn at random: the "
+                     "build as linked and its variants with the code moved (seed " +
+                         std::to_string(comparison.session.layout_seed) +
+                         "). The figure is the slowest layout's median over the fastest's: how "
+                         "far where the code lies moves the row; - with one layout.",
+                     text_width, "", "");
+    }
     if (shows_code(comparison)) {
         text += wrap("code bytes: each executable's machine code for the row, the timed kernel and "
                      "the functions it runs (ccbench-compare --code shows them); = after a "
