@@ -15,7 +15,11 @@ TEST(Options, DefaultsAreTheDocumentedOnes) {
     EXPECT_EQ(parsed.options.timeout_seconds, default_timeout_seconds);
     EXPECT_EQ(parsed.options.json_path, "");
     EXPECT_EQ(parsed.options.csv_path, "");
-    EXPECT_NE(usage().find("(default " + std::to_string(default_runs) + ")"), std::string::npos);
+    EXPECT_EQ(parsed.options.layouts, all_layouts);
+    EXPECT_FALSE(parsed.options.seed.has_value());
+    EXPECT_NE(usage().find("(default " + std::to_string(default_runs) + ", or " +
+                           std::to_string(runs_per_layout) + " of each layout"),
+              std::string::npos);
 }
 
 TEST(Options, ReadsEachOptionInBothForms) {
@@ -28,6 +32,15 @@ TEST(Options, ReadsEachOptionInBothForms) {
     EXPECT_EQ(parsed.options.csv_path, "out.csv");
     ASSERT_EQ(parsed.options.sources.size(), 3u);
     EXPECT_EQ(parsed.options.sources[2].path, "c");
+}
+
+TEST(Options, ReadsTheLayoutsAndTheSeed) {
+    const ParsedOptions parsed = parse_options({"--layouts", "0", "--seed=9007199254740991", "a", "b"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.layouts, 0u);
+    EXPECT_EQ(parsed.options.seed, largest_seed);
+    EXPECT_FALSE(parsed.options.runs_given);
+    EXPECT_TRUE(parse_options({"--runs", "9", "a", "b"}).options.runs_given);
 }
 
 TEST(Options, ReadsTheChartAndThePage) {

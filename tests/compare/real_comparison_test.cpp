@@ -33,6 +33,9 @@ struct Pair {
     std::string baseline_compiler;   // part of its .comment
     std::string candidate_compiler;
     bool code = false;  // the executables hold the kernels' code: the table has a code column
+    // The builds have layout variants beside them: each of the two runs ran another layout, and
+    // each executable's columns end with the spread over them.
+    bool layouts = false;
 };
 
 std::vector<std::string> words(const std::string& line) {
@@ -129,10 +132,16 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     for (const char* label : labels) {
         const auto label_rows = rows(out, label);
         ASSERT_EQ(label_rows.size(), 2u) << label << "\n" << out;
-        // label, two medians with ranges, ratio, per-round ratio [low, high], p, verdict (too few
-        // runs for any other than "no clear difference"), and with the code the bytes of each
-        // build's code for the row ("94/81")
-        EXPECT_EQ(label_rows[0].size(), pair.code ? 14u : 13u) << label;
+        // label, two medians with ranges (and their spreads over layouts, "1.043x"), ratio,
+        // per-round ratio [low, high], p, verdict (too few runs for any other than "no clear
+        // difference"), and with the code the bytes of each build's code for the row ("94/81")
+        EXPECT_EQ(label_rows[0].size(), (pair.code ? 14u : 13u) + (pair.layouts ? 2u : 0u))
+            << label;
+        if (pair.layouts) {
+            for (const std::size_t spread : {3, 6}) {
+                EXPECT_EQ(label_rows[0][spread].back(), 'x') << label << " " << label_rows[0][spread];
+            }
+        }
         const auto verdict_end = label_rows[0].end() - (pair.code ? 1 : 0);
         EXPECT_EQ(std::vector<std::string>(verdict_end - 3, verdict_end),
                   (std::vector<std::string>{"no", "clear", "difference"}));
@@ -167,6 +176,8 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
         const JsonValue& code = *executable.find("code");
         EXPECT_EQ(code.find("problem")->string.empty(), pair.code) << code.find("problem")->string;
         EXPECT_EQ(code.find("labels")->array.size(), pair.code ? 11u : 0u);
+        EXPECT_EQ(executable.find("layouts")->array.size() > 1, pair.layouts);
+        EXPECT_EQ(executable.find("run_layouts")->array.size(), static_cast<std::size_t>(runs));
     }
     // Without the code, a note says why.
     EXPECT_EQ(out.find("no code sizes for") == std::string::npos, pair.code) << out;
@@ -183,7 +194,7 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
 INSTANTIATE_TEST_SUITE_P(
     Builds, RealComparison,
     ::testing::Values(Pair{"FirstAndSecondBuild", FIRST_PROGRAM, SECOND_PROGRAM, "first", "second",
-                           "GCC:", "clang version", true},
+                           "GCC:", "clang version", true, true},
                       Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", "", false}),
     [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
 

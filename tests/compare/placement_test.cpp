@@ -1,0 +1,166 @@
+// Placement from runs made up here: each build's spread over its layouts, whether a verdict
+// holds in every placement or is smaller than where the code lies, the row notes saying so, and
+// the order in which a comparison runs the layouts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+#include "layouts.h"
+#include "row_notes.h"
+
+namespace {
+
+// figure(layout, run): every label gets the same figure.
+using FigureOf = std::function<double(std::size_t, std::size_t)>;
+
+// A program of `runs` runs in a folder named `name`, its runs turning through `layouts` layouts.
+Program program(const std::string& name, std::size_t runs, std::size_t layouts,
+                const FigureOf& figure) {
+    Program result;
+    result.path = name + "/ccbench";
+    for (std::size_t layout = 0; layout < layouts; ++layout) {
+        result.layouts.push_back({result.path, 16 * layout});
+    }
+    for (std::size_t run = 0; run < runs; ++run) {
+        const std::size_t layout = run % layouts;
+        Figures figures{};
+        figures.fill(static_cast<std::uint32_t>(figure(layout, run)));
+        result.runs.push_back(figures);
+        result.run_layouts.push_back(layout);
+    }
+    result.reading_cost.batches.assign(2 * runs + 1, 1000);
+    return result;
+}
+
+Comparison compared(Program baseline, Program candidate) {
+    Session session;
+    session.runs = static_cast<unsigned>(baseline.runs.size());
+    session.reading_cost.batches.assign(2 * session.runs + 1, 1000);
+    return compare(session, {std::move(baseline), std::move(candidate)});
+}
+
+// A little noise per run, below a percent.
+double noise(std::size_t run) { return static_cast<double>((run * 7919) % 500); }
+
+struct Case {
+    const char* name;
+    FigureOf baseline;
+    std::size_t baseline_layouts;
+    FigureOf candidate;
+    std::size_t candidate_layouts;
+    Verdict verdict;
+    PlacementEffect effect;
+    // The first row note and how many there are (every label has the same figures).
+    std::string first_note;
+    std::size_t notes = 0;
+};
+
+class Placement : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Placement, SaysWhetherTheVerdictIsAboutTheCode) {
+    const Case& c = GetParam();
+    const Comparison comparison =
+        compared(program("first", 15, c.baseline_layouts, c.baseline),
+                 program("second", 15, c.candidate_layouts, c.candidate));
+    const RowComparison& row = comparison.candidates[0].rows[0];
+    EXPECT_EQ(row.verdict, c.verdict);
+    EXPECT_EQ(row.placement.effect, c.effect);
+    const std::vector<std::string> notes = row_notes(comparison);
+    ASSERT_EQ(notes.size(), c.notes);
+    if (!notes.empty()) {
+        EXPECT_EQ(notes[0], c.first_note);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Placement,
+    ::testing::Values(
+        // One of the baseline's five layouts is 20% slower than the others; the candidate lies
+        // 10% above those and below that one: a clear verdict, smaller than the baseline's spread.
+        Case{"PlacementLargerThanTheDifference",
+             [](std::size_t layout, std::size_t run) {
+                 return (layout == 0 ? 120000 : 100000) + noise(run);
+             },
+             5, [](std::size_t, std::size_t run) { return 110000 + noise(run); }, 1,
+             Verdict::slower, PlacementEffect::larger,
+             "inc: first's figure moves 1.200x between placements, more than the difference "
+             "between the builds (1.099x); the verdict is about placement, not code",
+             label_count},
+        // A candidate 5% faster than all five layouts of the baseline, one of them 20% slower:
+        // the difference holds in every placement, however much the baseline's moves.
+        Case{"FasterThanEveryPlacement",
+             [](std::size_t layout, std::size_t run) {
+                 return (layout == 0 ? 120000 : 100000) + noise(run);
+             },
+             5, [](std::size_t, std::size_t run) { return 95000 + noise(run); }, 1,
+             Verdict::faster, PlacementEffect::holds,
+             "the difference holds in every placement in inc, vinc, copy, cmin(0), cmin(R), "
+             "cisort, cqsort, qsort, ctsort, cpi, flops: each layout of the faster build is "
+             "faster than each of the other's (placement moves these figures by up to 1.200x)",
+             1},
+        // Twice as fast in every layout of both builds, each moving by 4% at most.
+        Case{"DifferenceHoldsInEveryPlacement",
+             [](std::size_t layout, std::size_t run) { return 100000 + 1000 * layout + noise(run); },
+             5, [](std::size_t layout, std::size_t run) { return 50000 + 500 * layout + noise(run); },
+             5, Verdict::faster, PlacementEffect::holds,
+             "the difference holds in every placement in inc, vinc, copy, cmin(0), cmin(R), "
+             "cisort, cqsort, qsort, ctsort, cpi, flops: each layout of the faster build is "
+             "faster than each of the other's (placement moves these figures by up to 1.043x)",
+             1},
+        // A single layout each: nothing to say about placement.
+        Case{"SingleLayout", [](std::size_t, std::size_t run) { return 100000 + noise(run); }, 1,
+             [](std::size_t, std::size_t run) { return 50000 + noise(run); }, 1, Verdict::faster,
+             PlacementEffect::unknown, "", 0},
+        // No verdict: the spread is not a note, whatever its size.
+        Case{"NoVerdict",
+             [](std::size_t layout, std::size_t run) {
+                 return (layout == 0 ? 130000 : 100000) + noise(run);
+             },
+             5, [](std::size_t layout, std::size_t run) {
+                 return (layout == 1 ? 130000 : 100000) + noise(run);
+             },
+             5, Verdict::no_clear_difference, PlacementEffect::unknown, "", 0}),
+    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(PlacementFigure, IsTheSlowestLayoutsMedianOverTheFastests) {
+    // Layout 2 runs twice at 150 and 110 (median 130), the others at 100; layout 3 never runs.
+    Program build = program("first", 6, 4, [](std::size_t, std::size_t) { return 100; });
+    build.run_layouts = {0, 1, 2, 0, 1, 2};
+    build.runs[2].fill(150);
+    build.runs[5].fill(110);
+    const PlacementFigure figure = placement_figures(build)[0];
+    ASSERT_EQ(figure.layout_medians.size(), 4u);
+    EXPECT_EQ(figure.layout_medians[2], 130);
+    EXPECT_FALSE(figure.layout_medians[3].has_value());
+    ASSERT_TRUE(figure.spread.has_value());
+    EXPECT_DOUBLE_EQ(*figure.spread, 1.3);
+    EXPECT_EQ(figure.slowest, 2u);
+    // The executable alone: no spread.
+    EXPECT_FALSE(placement_figures(program("first", 6, 1, [](std::size_t, std::size_t) {
+                     return 100;
+                 }))[0].spread.has_value());
+}
+
+// Each turn of a build's layouts runs every layout once, in an order the seed fixes.
+TEST(LayoutOrder, TurnsThroughEveryLayoutInAnOrderTheSeedFixes) {
+    const std::vector<std::size_t> order = layout_order(42, 0, 5, 15);
+    ASSERT_EQ(order.size(), 15u);
+    for (std::size_t turn = 0; turn < 3; ++turn) {
+        std::vector<std::size_t> layouts(order.begin() + 5 * turn, order.begin() + 5 * turn + 5);
+        std::sort(layouts.begin(), layouts.end());
+        EXPECT_EQ(layouts, (std::vector<std::size_t>{0, 1, 2, 3, 4})) << "turn " << turn;
+    }
+    EXPECT_EQ(layout_order(42, 0, 5, 15), order);
+    EXPECT_NE(layout_order(43, 0, 5, 15), order);
+    EXPECT_NE(layout_order(42, 1, 5, 15), order);  // each build its own order
+    // A part of a turn: the first rounds of the same order.
+    const std::vector<std::size_t> part = layout_order(42, 0, 5, 7);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), order.begin()));
+    EXPECT_EQ(layout_order(42, 0, 1, 4), (std::vector<std::size_t>{0, 0, 0, 0}));
+}
+
+}  // namespace
