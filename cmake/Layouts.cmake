@@ -23,32 +23,43 @@ function(ccbench_layout_offset k variable)
     set(${variable} ${offset} PARENT_SCOPE)
 endfunction()
 
+# ccbench_layout_offsets(<variable>): the offsets of all CCBENCH_LAYOUTS variants, in order.
+function(ccbench_layout_offsets variable)
+    set(offsets "")
+    if(CCBENCH_LAYOUTS GREATER 0)
+        foreach(k RANGE 1 ${CCBENCH_LAYOUTS})
+            ccbench_layout_offset(${k} offset)
+            list(APPEND offsets ${offset})
+        endforeach()
+    endif()
+    set(${variable} ${offsets} PARENT_SCOPE)
+endfunction()
+
 # ccbench_add_layouts(<target>): the variants of executable <target>, named like it, in
 # <its folder>/layouts/<offset>/. Every build gets its variants through this function. The target's
 # property CCBENCH_LAYOUT_OFFSETS lists the variants' offsets, CCBENCH_LAYOUT_TARGETS their targets.
 function(ccbench_add_layouts target)
-    if(CCBENCH_LAYOUTS EQUAL 0)
-        return()
-    endif()
     get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
     get_target_property(libraries ${target} LINK_LIBRARIES)
     get_target_property(name ${target} OUTPUT_NAME)
     if(NOT name)
         set(name ${target})
     endif()
-    foreach(k RANGE 1 ${CCBENCH_LAYOUTS})
-        ccbench_layout_offset(${k} offset)
+    ccbench_layout_offsets(offsets)
+    foreach(offset IN LISTS offsets)
         set(source ${CMAKE_CURRENT_BINARY_DIR}/layouts/padding_${offset}.s)
         set(object ${CMAKE_CURRENT_BINARY_DIR}/layouts/padding_${offset}.o)
         # A symbol of the padding's size, so that a reader of the executable knows its offset;
-        # the empty stack note keeps the stack non-executable.
-        file(WRITE ${source}
+        # the empty stack note keeps the stack non-executable. Written only when it changes, so
+        # that configuring again relinks nothing.
+        string(CONCAT padding
             "\t.text\n"
             "\t.type ccbench_layout_padding, @object\n"
             "ccbench_layout_padding:\n"
             "\t.skip ${offset}, 0xcc\n"
             "\t.size ccbench_layout_padding, ${offset}\n"
             "\t.section .note.GNU-stack,\"\",@progbits\n")
+        file(CONFIGURE OUTPUT ${source} CONTENT "${padding}" @ONLY)
         add_custom_command(OUTPUT ${object}
             COMMAND ${CMAKE_CXX_COMPILER} -c -x assembler ${source} -o ${object}
             DEPENDS ${source}
