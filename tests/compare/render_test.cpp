@@ -121,11 +121,12 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     const std::string csv = render_csv(example());
     const std::string start =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
-        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict\n"
-        "inc,baseline,build/first/ccbench,6,15999.5,15997,16002,-0.5,-3,2,false,,,,,,,,\n"
+        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,"
+        "layout_spread\n"
+        "inc,baseline,build/first/ccbench,6,15999.5,15997,16002,-0.5,-3,2,false,,,,,,,,,\n"
         "inc,candidate,build/second/ccbench,6,15999.5,15997,16002,-0.5,-3,2,false,1,1,1,1,,1,1,"
-        "no clear difference\n"
-        "vinc,baseline,build/first/ccbench,6,26002.5,26000,26005,10002.5,10000,10005,true,,,,,,,,\n"
+        "no clear difference,\n"
+        "vinc,baseline,build/first/ccbench,6,26002.5,26000,26005,10002.5,10000,10005,true,,,,,,,,,\n"
         "vinc,candidate,build/second/ccbench,6,21002.5,21000,21005,5002.5,5000,5005,true,";
     EXPECT_EQ(csv.substr(0, start.size()), start);
     std::size_t lines = 0;

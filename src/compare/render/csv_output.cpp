@@ -28,7 +28,8 @@ std::string number(const std::optional<double>& value) { return value ? number(*
 std::string render_csv(const Comparison& comparison) {
     std::string text =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
-        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict\n";
+        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,"
+        "layout_spread\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
             const Program& program = comparison.programs[index];
@@ -53,7 +54,7 @@ std::string render_csv(const Comparison& comparison) {
                        "," + number(compared.adjusted_p_value) + "," +
                        verdict_text(compared.verdict);
             }
-            text += row + "\n";
+            text += row + "," + number(figure.placement.spread) + "\n";
         }
     }
     return text;
