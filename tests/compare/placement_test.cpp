@@ -48,6 +48,7 @@ double noise(std::size_t run) { return static_cast<double>((run * 7919) % 500); 
 
 struct Case {
     const char* name;
+    std::size_t runs;
     FigureOf baseline;
     std::size_t baseline_layouts;
     FigureOf candidate;
@@ -64,8 +65,8 @@ class Placement : public ::testing::TestWithParam<Case> {};
 TEST_P(Placement, SaysWhetherTheVerdictIsAboutTheCode) {
     const Case& c = GetParam();
     const Comparison comparison =
-        compared(program("first", 15, c.baseline_layouts, c.baseline),
-                 program("second", 15, c.candidate_layouts, c.candidate));
+        compared(program("first", c.runs, c.baseline_layouts, c.baseline),
+                 program("second", c.runs, c.candidate_layouts, c.candidate));
     const RowComparison& row = comparison.candidates[0].rows[0];
     EXPECT_EQ(row.verdict, c.verdict);
     EXPECT_EQ(row.placement.effect, c.effect);
@@ -79,20 +80,21 @@ TEST_P(Placement, SaysWhetherTheVerdictIsAboutTheCode) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, Placement,
     ::testing::Values(
-        // One of the baseline's five layouts is 20% slower than the others; the candidate lies
-        // 10% above those and below that one: a clear verdict, smaller than the baseline's spread.
-        Case{"PlacementLargerThanTheDifference",
+        // The baseline does not move; one of the candidate's five layouts is as slow as the
+        // baseline, the others 25% faster: clearly faster, by less than its placement moves it.
+        Case{"PlacementLargerThanTheDifference", 30,
+             [](std::size_t, std::size_t run) { return 100000 + noise(run); }, 1,
              [](std::size_t layout, std::size_t run) {
-                 return (layout == 0 ? 120000 : 100000) + noise(run);
+                 return (layout == 2 ? 101000 : 80000) + noise(run);
              },
-             5, [](std::size_t, std::size_t run) { return 110000 + noise(run); }, 1,
-             Verdict::slower, PlacementEffect::larger,
-             "inc: first's figure moves 1.200x between placements, more than the difference "
-             "between the builds (1.099x); the verdict is about placement, not code",
+             5, Verdict::faster, PlacementEffect::larger,
+             "inc: second's figure moves 1.262x between placements (its layouts differ, p "
+             "0.0044), more than the difference between the builds (1.248x); the verdict is about "
+             "placement, not code",
              label_count},
         // A candidate 5% faster than all five layouts of the baseline, one of them 20% slower:
         // the difference holds in every placement, however much the baseline's moves.
-        Case{"FasterThanEveryPlacement",
+        Case{"FasterThanEveryPlacement", 15,
              [](std::size_t layout, std::size_t run) {
                  return (layout == 0 ? 120000 : 100000) + noise(run);
              },
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
              "faster than each of the other's (placement moves these figures by up to 1.200x)",
              1},
         // Twice as fast in every layout of both builds, each moving by 4% at most.
-        Case{"DifferenceHoldsInEveryPlacement",
+        Case{"DifferenceHoldsInEveryPlacement", 15,
              [](std::size_t layout, std::size_t run) { return 100000 + 1000 * layout + noise(run); },
              5, [](std::size_t layout, std::size_t run) { return 50000 + 500 * layout + noise(run); },
              5, Verdict::faster, PlacementEffect::holds,
@@ -112,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
              "faster than each of the other's (placement moves these figures by up to 1.043x)",
              1},
         // A single layout each: nothing to say about placement.
-        Case{"SingleLayout", [](std::size_t, std::size_t run) { return 100000 + noise(run); }, 1,
+        Case{"SingleLayout", 15, [](std::size_t, std::size_t run) { return 100000 + noise(run); }, 1,
              [](std::size_t, std::size_t run) { return 50000 + noise(run); }, 1, Verdict::faster,
              PlacementEffect::unknown, "", 0},
         // No verdict: the spread is not a note, whatever its size.
-        Case{"NoVerdict",
+        Case{"NoVerdict", 15,
              [](std::size_t layout, std::size_t run) {
                  return (layout == 0 ? 130000 : 100000) + noise(run);
              },
@@ -143,6 +145,23 @@ TEST(PlacementFigure, IsTheSlowestLayoutsMedianOverTheFastests) {
     EXPECT_FALSE(placement_figures(program("first", 6, 1, [](std::size_t, std::size_t) {
                      return 100;
                  }))[0].spread.has_value());
+}
+
+// Two of five layouts 20% slower, as a loop across a line makes them, against the same runs
+// grouped so that every layout has one slow run: only the first is placement.
+TEST(LayoutsDiffer, WhenTheirRunsSetThemApart) {
+    std::vector<double> values;
+    std::vector<std::size_t> by_layout;
+    std::vector<std::size_t> mixed;
+    for (std::size_t run = 0; run < 15; ++run) {
+        const std::size_t layout = run % 5;
+        values.push_back((layout == 0 || layout == 4 ? 120000 : 100000) + noise(run));
+        by_layout.push_back(layout);
+        mixed.push_back((run / 3 + (layout == 0 || layout == 4 ? 0 : run)) % 5);
+    }
+    EXPECT_LT(layouts_differ(values, by_layout), 0.01);
+    EXPECT_GT(layouts_differ(values, mixed), 0.2);
+    EXPECT_EQ(layouts_differ(values, std::vector<std::size_t>(15, 0)), 1);
 }
 
 // Each turn of a build's layouts runs every layout once, in an order the seed fixes.

@@ -11,8 +11,9 @@ std::string times(double value) { return format_ratio(value) + "x"; }
 
 std::string larger_note(const std::string& label, const std::string& name, const RowPlacement& row) {
     return label + ": " + name + "'s figure moves " + times(row.spread) +
-           " between placements, more than the difference between the builds (" +
-           times(row.difference) + "); the verdict is about placement, not code";
+           " between placements (its layouts differ, p " + format_p(row.p_value) +
+           "), more than the difference between the builds (" + times(row.difference) +
+           "); the verdict is about placement, not code";
 }
 
 // The notes of one candidate's rows about placement.

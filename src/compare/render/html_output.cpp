@@ -334,7 +334,10 @@ std::string render_html(const Comparison& comparison) {
                  ? " layouts: each round ran one of each build's layouts, drawn at random (seed " +
                        std::to_string(comparison.session.layout_seed) +
                        "): the build as linked and its variants with the code moved; the figure is "
-                       "the slowest layout's median over the fastest's, - with one layout."
+                       "the slowest layout's median over the fastest's, run-to-run noise included; "
+                       "a note speaks of placement only where a build's layouts clearly differ "
+                       "(Kruskal-Wallis test of its runs by layout, p below 0.05); - with "
+                       "one layout."
                  : std::string()),
         "legend");
 

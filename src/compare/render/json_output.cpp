@@ -100,7 +100,8 @@ std::string placement_json(const PlacementFigure& placement) {
         medians += (i == 0 ? "" : ", ") + optional_number(placement.layout_medians[i]);
     }
     return "{\"layout_medians\": " + medians + "], \"spread\": " +
-           optional_number(placement.spread) + "}";
+           optional_number(placement.spread) + ", \"p_value\": " + json_number(placement.p_value) +
+           "}";
 }
 
 const char* effect_text(PlacementEffect effect) {
@@ -120,7 +121,8 @@ std::string row_placement_json(const RowPlacement& row) {
     return "{\"effect\": " + json_string(effect_text(row.effect)) +
            ", \"widest\": " + std::to_string(row.widest) +
            ", \"spread\": " + json_number(row.spread) +
-           ", \"difference\": " + json_number(row.difference) + "}";
+           ", \"difference\": " + json_number(row.difference) +
+           ", \"p_value\": " + json_number(row.p_value) + "}";
 }
 
 std::string part_json(const PartCode& part) {

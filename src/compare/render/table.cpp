@@ -192,8 +192,10 @@ std::string render_tables(const Comparison& comparison) {
         text += wrap("layouts: each round ran one of each build's layouts, drawn at random: the "
                      "build as linked and its variants with the code moved (seed " +
                          std::to_string(comparison.session.layout_seed) +
-                         "). The figure is the slowest layout's median over the fastest's: how "
-                         "far where the code lies moves the row; - with one layout.",
+                         "). The figure is the slowest layout's median over the fastest's, "
+                         "run-to-run noise included; a note speaks of placement only where a "
+                         "build's layouts clearly differ (Kruskal-Wallis test of its runs "
+                         "by layout, p below 0.05); - with one layout.",
                      text_width, "", "");
     }
     if (shows_code(comparison)) {
