@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ending_signals.h"
+
 extern char** environ;
 
 namespace {
@@ -89,10 +91,14 @@ int start_process(const std::vector<std::string>& argv, const std::vector<std::s
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    // Held until the new process group is tracked, so that no signal can end this process in
+    // between and leave the program running; the program itself starts with the mask from before.
+    const EndingSignalsHeld held;
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &held.previous_mask());
 
     std::vector<std::string> arguments = argv;
     std::vector<std::string> variables = merged_environment(environment);
@@ -100,12 +106,17 @@ int start_process(const std::vector<std::string>& argv, const std::vector<std::s
     std::vector<char*> variable_pointers = pointers(variables);
 
     pid_t pid = -1;
-    const int status = posix_spawn(&pid, argv.at(0).c_str(), &actions, &attributes,
+    int status = posix_spawn(&pid, argv.at(0).c_str(), &actions, &attributes,
                                    argument_pointers.data(), variable_pointers.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     close(err_pipe[1]);
+    if (status == 0 && !track_group(pid)) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        status = EAGAIN;
+    }
     if (status != 0) {
         close(out_pipe[0]);
         close(err_pipe[0]);
@@ -118,18 +129,19 @@ int start_process(const std::vector<std::string>& argv, const std::vector<std::s
     return 0;
 }
 
-ProcessResult finish_process(const SpawnedProcess& process, double time_limit_seconds,
-                             std::size_t kept_bytes) {
-    ProcessResult result;
+namespace {
+
+// Reads both streams to their end, or until the time limit (and the grace after the kill) has
+// passed; sets `killed` once the group has been killed for the limit. Closes both read ends.
+void read_streams(const SpawnedProcess& process, double time_limit_seconds, std::size_t kept_bytes,
+                  ProcessResult& result, bool& killed) {
     pollfd streams[2] = {{process.out_fd, POLLIN, 0}, {process.err_fd, POLLIN, 0}};
     std::string* texts[2] = {&result.out, &result.err};
     int open_streams = 2;
     const bool limited = time_limit_seconds > 0;
     double deadline = process.started_at + time_limit_seconds;
-    bool killed = false;
     while (open_streams > 0) {
-        const int timeout = limited ? poll_timeout(deadline) : -1;
-        const int ready = poll(streams, 2, timeout);
+        const int ready = poll(streams, 2, limited ? poll_timeout(deadline) : -1);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -167,26 +179,54 @@ ProcessResult finish_process(const SpawnedProcess& process, double time_limit_se
             close(stream.fd);
         }
     }
+}
+
+// Waits until the process has exited, without reaping it: its process group lives on as long as
+// the unreaped process does, so the group's id cannot have passed to another.
+void wait_for_exit(const SpawnedProcess& process, double time_limit_seconds, ProcessResult& result,
+                   bool& killed) {
+    const bool limited = time_limit_seconds > 0;
+    for (;;) {
+        siginfo_t info{};
+        const int flags = WEXITED | WNOWAIT | (limited && !killed ? WNOHANG : 0);
+        if (waitid(P_PID, static_cast<id_t>(process.pid), &info, flags) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            die("waitid");
+        }
+        if (info.si_pid == process.pid || !limited) {
+            return;
+        }
+        if (monotonic_seconds() >= process.started_at + time_limit_seconds) {
+            kill(-process.pid, SIGKILL);
+            killed = true;
+            result.timed_out = true;
+        } else {
+            const timespec pause{0, 10 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+}
+
+}  // namespace
+
+ProcessResult finish_process(const SpawnedProcess& process, double time_limit_seconds,
+                             std::size_t kept_bytes) {
+    ProcessResult result;
+    bool killed = false;
+    read_streams(process, time_limit_seconds, kept_bytes, result, killed);
     // The streams can end before the process does (it may close them and go on): the time limit
     // still holds, so a limited wait polls the status until the process ends or the limit passes.
+    wait_for_exit(process, time_limit_seconds, result, killed);
+    // Whatever the program left running in its group (a background child with streams of its
+    // own) ends with it. A descendant that made a session or group of its own is out of reach.
+    kill(-process.pid, SIGKILL);
+    forget_group(process.pid);
     int status = 0;
-    for (;;) {
-        const pid_t waited = waitpid(process.pid, &status, limited && !killed ? WNOHANG : 0);
-        if (waited == process.pid) {
-            break;
-        }
-        if (waited < 0 && errno != EINTR) {
+    while (waitpid(process.pid, &status, 0) < 0) {
+        if (errno != EINTR) {
             die("waitpid");
-        }
-        if (waited == 0) {
-            if (monotonic_seconds() >= process.started_at + time_limit_seconds) {
-                kill(-process.pid, SIGKILL);
-                killed = true;
-                result.timed_out = true;
-            } else {
-                const timespec pause{0, 10 * 1000 * 1000};
-                nanosleep(&pause, nullptr);
-            }
         }
     }
     if (WIFEXITED(status)) {

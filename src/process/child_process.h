@@ -30,8 +30,9 @@ constexpr std::size_t capture_limit = std::size_t{1} << 20;
 
 // Starts argv[0] (a path; no search of PATH, no shell) with argv, this process's environment plus
 // `environment` ("NAME=value" entries, which replace same-named ones), standard input from
-// /dev/null, in a process group of its own so that a time limit ends whatever it started too.
-// Returns 0, or the errno value that says why the program could not be started (ENOENT, EACCES,
+// /dev/null, in a process group of its own so that a time limit ends whatever it started too. The
+// group is tracked from the start until finish_process, so that a signal that ends this process
+// ends it as well (ending_signals.h). Returns 0, or the errno value that says why the program could not be started (ENOENT, EACCES,
 // ENOEXEC, ...); on failure nothing is left open.
 int start_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                   SpawnedProcess& process);
@@ -39,7 +40,9 @@ int start_process(const std::vector<std::string>& argv, const std::vector<std::s
 // Reads both streams to their end and waits for the process. With a time limit (seconds > 0,
 // counted from the start), the whole process group is killed with SIGKILL once the limit has
 // passed and the result is marked timed out. Keeps at most `kept_bytes` of each stream (a
-// disassembly can run to megabytes). Closes both read ends.
+// disassembly can run to megabytes). Closes both read ends. Once the process has exited, whatever
+// is left in its process group is killed too (a background child it started with streams of its
+// own); a descendant that left the group (setsid, setpgid) is out of reach.
 ProcessResult finish_process(const SpawnedProcess& process, double time_limit_seconds = 0.0,
                              std::size_t kept_bytes = capture_limit);
 

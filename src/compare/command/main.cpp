@@ -13,14 +13,17 @@
 #include "code_mode.h"
 #include "comparison.h"
 #include "csv_output.h"
+#include "ending_signals.h"
 #include "html_output.h"
 #include "json_output.h"
 #include "layout_check.h"
 #include "options.h"
+#include "output_conflicts.h"
 #include "output_file.h"
 #include "row_notes.h"
 #include "runner.h"
 #include "saved_comparison.h"
+#include "standard_streams.h"
 #include "table.h"
 
 namespace {
@@ -34,23 +37,79 @@ int fail(const std::string& message) {
     return failed;
 }
 
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "ccbench-compare: %s\n%s", message.c_str(), usage().c_str());
+    return bad_usage;
+}
+
 using Rendering = std::function<std::string(const Comparison&)>;
 
-// The files asked for, each with its rendering.
-std::vector<std::pair<std::string, Rendering>> outputs(const Options& options) {
-    const std::vector<std::pair<std::string, Rendering>> files = {
-        {options.json_path, render_json},
-        {options.csv_path, render_csv},
-        {options.svg_path, render_svg},
-        {options.html_path, render_html},
-    };
-    std::vector<std::pair<std::string, Rendering>> wanted;
-    for (const auto& file : files) {
-        if (!file.first.empty()) {
-            wanted.push_back(file);
+Rendering rendering_of(const std::string& option) {
+    if (option == "--json") {
+        return render_json;
+    }
+    if (option == "--csv") {
+        return render_csv;
+    }
+    return option == "--svg" ? Rendering(render_svg) : Rendering(render_html);
+}
+
+// Every mode ends here: `status`, unless what went to standard output was lost.
+int finish(int status) {
+    std::string problem;
+    if (!close_standard_output(problem)) {
+        fail(problem);
+        return failed;
+    }
+    return status;
+}
+
+// --code and --disasm.
+int show_code_mode(const Options& options) {
+    std::string text;
+    std::string problem;
+    const bool shown = options.mode == Mode::code
+                           ? show_code(options, text, problem)
+                           : show_disassembly(options, output_width(), text, problem);
+    if (!shown) {
+        return fail(problem);
+    }
+    if (!write_standard_output(text, problem)) {
+        return fail(problem);
+    }
+    return completed;
+}
+
+// The executables to run and the saved baselines, each checked; false with a message.
+bool read_sources(const Options& options, const Session& session, std::vector<Program>& programs,
+                  std::string& problem) {
+    for (const Source& source : options.sources) {
+        Program program;
+        if (source.saved) {
+            if (!load_saved_baseline(source.path, program, problem)) {
+                return false;
+            }
+        } else {
+            if (!check_runnable(source.path, problem)) {
+                return false;
+            }
+            program.path = source.path;
+            program.build = read_build_record(source.path);
+            program.measured_at = session.created;
+            program.processor = session.environment.processor;
+        }
+        programs.push_back(std::move(program));
+    }
+    return true;
+}
+
+bool runs_any(const std::vector<Program>& programs) {
+    for (const Program& program : programs) {
+        if (program.loaded_from.empty()) {
+            return true;
         }
     }
-    return wanted;
+    return false;
 }
 
 // A seed for this comparison's layouts: the one given, or one from the system's source.
@@ -85,65 +144,20 @@ unsigned draw_layouts(std::vector<Program>& programs, const Options& options, st
     return runs;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "ccbench-compare: %s\n%s", parsed.error.c_str(), usage().c_str());
-        return bad_usage;
-    }
-    const Options& options = parsed.options;
-    if (options.help) {
-        std::fputs(usage().c_str(), stdout);
-        return completed;
-    }
-    std::string problem;
-    if (options.mode != Mode::figures) {
-        std::string text;
-        const bool shown = options.mode == Mode::code
-                               ? show_code(options, text, problem)
-                               : show_disassembly(options, output_width(), text, problem);
-        if (!shown) {
-            return fail(problem);
-        }
-        std::fputs(text.c_str(), stdout);
-        return completed;
-    }
-    for (const auto& [path, render] : outputs(options)) {
-        if (!check_output_path(path, problem)) {
-            return fail(problem);
-        }
-    }
-
+// The runs and the comparison of their figures; false with a message.
+bool measure(const Options& options, Comparison& comparison, std::string& problem) {
     Session session;
     session.created = utc_now();
     session.environment = read_environment();
     session.timeout_seconds = options.timeout_seconds;
-
     std::vector<Program> programs;
-    bool runs_now = false;
-    for (const Source& source : options.sources) {
-        Program program;
-        if (source.saved) {
-            if (!load_saved_baseline(source.path, program, problem)) {
-                return fail(problem);
-            }
-        } else {
-            if (!check_runnable(source.path, problem)) {
-                return fail(problem);
-            }
-            program.path = source.path;
-            program.build = read_build_record(source.path);
-            program.measured_at = session.created;
-            program.processor = session.environment.processor;
-            runs_now = true;
-        }
-        programs.push_back(std::move(program));
+    if (!read_sources(options, session, programs, problem)) {
+        return false;
     }
     session.layout_seed = layout_seed(options);
     std::vector<std::string> layout_notes;
     const unsigned runs = draw_layouts(programs, options, session.layout_seed, layout_notes);
+    const bool runs_now = runs_any(programs);
     session.runs = runs_now ? runs : 0;
     if (runs_now && runs < runs_needed()) {
         std::fprintf(stderr,
@@ -151,37 +165,73 @@ int main(int argc, char** argv) {
                      "a clear difference; --runs %u or more can\n",
                      runs, runs_needed());
     }
-
     RunPlan plan;
     plan.runs = runs;
     plan.timeout_seconds = options.timeout_seconds;
     plan.show_progress = isatty(STDERR_FILENO) == 1;
     if (!run_rounds(programs, plan, session.reading_cost, problem)) {
-        return fail(problem);
+        return false;
     }
     for (Program& program : programs) {
         if (program.loaded_from.empty()) {
             program.reading_cost = session.reading_cost;
         }
     }
-
     // After the runs, so that a run that fails is reported without waiting for objdump.
     CodeComparison code = read_code_comparison(programs);
-    Comparison comparison = compare(std::move(session), std::move(programs));
+    comparison = compare(std::move(session), std::move(programs));
     const std::vector<std::string> notes = code_notes(code, comparison.programs);
     comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
     comparison.notes.insert(comparison.notes.end(), layout_notes.begin(), layout_notes.end());
     comparison.code = std::move(code);
     const std::vector<std::string> rows = row_notes(comparison);
     comparison.notes.insert(comparison.notes.end(), rows.begin(), rows.end());
-    std::fputs(render_text(comparison).c_str(), stdout);
-    std::fflush(stdout);
+    return true;
+}
+
+int compare_figures(const Options& options) {
+    std::string problem;
+    for (const NamedOutput& output : named_outputs(options)) {
+        if (!check_output_path(output.path, problem)) {
+            return fail(problem);
+        }
+    }
+    Comparison comparison;
+    if (!measure(options, comparison, problem)) {
+        return fail(problem);
+    }
+    // The files are written even when the table is lost: they hold every run.
+    int status = write_standard_output(render_text(comparison), problem) ? completed : fail(problem);
     // One file that cannot be written does not cost the others.
-    int status = completed;
-    for (const auto& [path, render] : outputs(options)) {
-        if (!write_output_file(path, render(comparison), problem)) {
+    for (const NamedOutput& output : named_outputs(options)) {
+        if (!write_output_file(output.path, rendering_of(output.option)(comparison), problem)) {
             status = fail(problem);
         }
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    hold_closed_standard_descriptors();
+    // Before anything is started: a run, objdump, a temporary output file.
+    end_started_programs_on_signals();
+    const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        return usage_error(parsed.error);
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::string problem;
+        return finish(write_standard_output(usage(), problem) ? completed : fail(problem));
+    }
+    if (options.mode != Mode::figures) {
+        return finish(show_code_mode(options));
+    }
+    const std::string conflict = output_conflict(options);
+    if (!conflict.empty()) {
+        return usage_error(conflict);
+    }
+    return finish(compare_figures(options));
 }

@@ -84,7 +84,8 @@ std::string usage() {
            "\n"
            "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
            "or printed no valid report, or a file could not be read or written (or its code, or\n"
-           "the function asked for, not found); 2 for bad usage.\n";
+           "the function asked for, not found), or standard output could not be written; 2 for\n"
+           "bad usage, also an output that is one of the inputs or another output.\n";
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& arguments) {

@@ -1,13 +1,20 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include "ending_signals.h"
+#include "output_target.h"
 
 namespace {
 
@@ -19,17 +26,6 @@ std::string directory_message(const std::string& path) {
     return cannot_write(path, "it is a directory; give the name of a file");
 }
 
-// The file a path finally names: a symbolic link's target, so that the rename replaces the target
-// and not the link; the path itself otherwise (also when a link leads nowhere yet).
-std::string final_path(const std::string& path) {
-    struct stat link {};
-    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-        return path;
-    }
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-}
-
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -38,17 +34,66 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A new, empty, hidden file beside `path` (same folder, so same file system, so the rename is
-// atomic), named after it so that one left by a crash says where it came from. Returns its
-// descriptor, or -1 with errno set.
-int create_temporary(const std::string& path, std::string& temporary) {
+// Why no file can be created beside `path`: the folder's own file system where it is one of the
+// kernel's (there creating a file fails with "No such file or directory", which says nothing),
+// else the system's reason.
+std::string creation_problem(const std::string& path, int error) {
+    struct statfs system {};
     const std::string folder = folder_of(path);
-    const std::size_t slash = path.rfind('/');
-    // Kept well inside the usual 255-byte limit of a file name.
-    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
-    temporary = folder + (folder == "/" ? "" : "/") + "." + name + ".XXXXXX";
-    return mkostemp(temporary.data(), O_CLOEXEC);
+    if (statfs(folder.c_str(), &system) == 0 &&
+        (system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC)) {
+        return "its folder " + folder + " belongs to the kernel's " +
+               (system.f_type == PROC_SUPER_MAGIC ? "proc" : "sysfs") +
+               " file system, where no file can be created (the file is written beside its "
+               "place first)";
+    }
+    return std::strerror(error);
 }
+
+// The temporary file beside an output: created hidden in the same folder (same file system, so
+// the rename is atomic), named after it so that one left by a crash says where it came from, and
+// removed again unless it took the output's place, also when a signal ends the tool meanwhile.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& path) {
+        const std::string folder = folder_of(path);
+        const std::size_t slash = path.rfind('/');
+        // Kept well inside the usual 255-byte limit of a file name.
+        const std::string name =
+            path.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+        path_ = folder + (folder == "/" ? "" : "/") + "." + name + ".XXXXXX";
+        const EndingSignalsHeld held;
+        descriptor_ = mkostemp(path_.data(), O_CLOEXEC);
+        if (descriptor_ >= 0) {
+            removed_ = std::make_unique<RemovedOnSignal>(path_);
+        }
+    }
+    ~TemporaryFile() {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
+        }
+        if (removed_ != nullptr && !renamed_) {
+            unlink(path_.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int descriptor() const { return descriptor_; }
+    // Closes the file and moves it to `target`; false with errno set when either fails.
+    bool close_and_rename(const std::string& target) {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        renamed_ = close(descriptor) == 0 && rename(path_.c_str(), target.c_str()) == 0;
+        return renamed_;
+    }
+
+private:
+    std::string path_;
+    int descriptor_ = -1;
+    bool renamed_ = false;
+    std::unique_ptr<RemovedOnSignal> removed_;
+};
 
 bool write_all(int descriptor, const std::string& text) {
     std::size_t written = 0;
@@ -85,64 +130,32 @@ bool write_in_place(const std::string& path, const std::string& text, std::strin
     return true;
 }
 
-}  // namespace
-
-bool check_output_path(const std::string& path, std::string& problem) {
-    const std::string target = final_path(path);
-    struct stat status {};
-    if (stat(target.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) {
-            problem = directory_message(path);
-            return false;
-        }
-        if (!S_ISREG(status.st_mode)) {
-            if (access(target.c_str(), W_OK) != 0) {
-                problem = cannot_write(path, std::strerror(errno));
-                return false;
-            }
-            return true;
-        }
-    }
-    std::string temporary;
-    const int descriptor = create_temporary(target, temporary);
-    if (descriptor < 0) {
+// An open descriptor of this process: after what the tool wrote there itself.
+bool write_to_descriptor(int descriptor, const std::string& path, const std::string& text,
+                         std::string& problem) {
+    std::fflush(stdout);
+    if (!write_all(descriptor, text)) {
         problem = cannot_write(path, std::strerror(errno));
         return false;
     }
-    close(descriptor);
-    unlink(temporary.c_str());
     return true;
 }
 
-bool write_output_file(const std::string& path, const std::string& text, std::string& problem) {
-    const std::string target = final_path(path);
+bool replace_whole(const std::string& path, const std::string& target, const std::string& text,
+                   std::string& problem) {
     struct stat status {};
     const bool exists = stat(target.c_str(), &status) == 0;
-    if (exists && S_ISDIR(status.st_mode)) {
-        problem = directory_message(path);
-        return false;
-    }
-    if (exists && !S_ISREG(status.st_mode)) {
-        return write_in_place(target, text, problem);
-    }
-    std::string temporary;
-    const int descriptor = create_temporary(target, temporary);
-    if (descriptor < 0) {
-        problem = cannot_write(path, std::strerror(errno));
+    TemporaryFile temporary(target);
+    if (temporary.descriptor() < 0) {
+        problem = cannot_write(path, creation_problem(target, errno));
         return false;
     }
     const mode_t mode = exists ? (status.st_mode & 07777) : new_file_mode();
     // Flushed before the rename: after a crash the name holds either the old text or the new,
     // never an empty or partial file.
-    if (!write_all(descriptor, text) || fchmod(descriptor, mode) != 0 || fsync(descriptor) != 0) {
+    if (!write_all(temporary.descriptor(), text) || fchmod(temporary.descriptor(), mode) != 0 ||
+        fsync(temporary.descriptor()) != 0 || !temporary.close_and_rename(target)) {
         problem = cannot_write(path, std::strerror(errno));
-        close(descriptor);
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (close(descriptor) != 0 || rename(temporary.c_str(), target.c_str()) != 0) {
-        problem = cannot_write(path, std::strerror(errno));
-        unlink(temporary.c_str());
         return false;
     }
     // The rename itself reaches the disk with the folder; a failure here loses nothing written.
@@ -152,4 +165,56 @@ bool write_output_file(const std::string& path, const std::string& text, std::st
         close(folder);
     }
     return true;
+}
+
+}  // namespace
+
+bool check_output_path(const std::string& path, std::string& problem) {
+    const OutputTarget target = output_target(path);
+    if (target.descriptor >= 0) {
+        const int flags = fcntl(target.descriptor, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+            problem = cannot_write(path, "descriptor " + std::to_string(target.descriptor) +
+                                             " is not open for writing");
+            return false;
+        }
+        return true;
+    }
+    struct stat status {};
+    if (stat(target.path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            problem = directory_message(path);
+            return false;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            if (access(target.path.c_str(), W_OK) != 0) {
+                problem = cannot_write(path, std::strerror(errno));
+                return false;
+            }
+            return true;
+        }
+    }
+    const TemporaryFile temporary(target.path);
+    if (temporary.descriptor() < 0) {
+        problem = cannot_write(path, creation_problem(target.path, errno));
+        return false;
+    }
+    return true;
+}
+
+bool write_output_file(const std::string& path, const std::string& text, std::string& problem) {
+    const OutputTarget target = output_target(path);
+    if (target.descriptor >= 0) {
+        return write_to_descriptor(target.descriptor, path, text, problem);
+    }
+    struct stat status {};
+    const bool exists = stat(target.path.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) {
+        problem = directory_message(path);
+        return false;
+    }
+    if (exists && !S_ISREG(status.st_mode)) {
+        return write_in_place(target.path, text, problem);
+    }
+    return replace_whole(path, target.path, text, problem);
 }

@@ -1,6 +1,5 @@
 #include "runner.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,28 +11,6 @@ namespace {
 
 // Lines of a failed run's standard error that its message repeats.
 constexpr std::size_t shown_error_lines = 10;
-
-// The process group of the run in progress, for the signal handler.
-volatile sig_atomic_t running_group = 0;
-
-// A run is in a process group of its own (so that a time limit ends all of it), out of reach of
-// the terminal's interrupt: ending this tool ends the run too.
-extern "C" void end_run_and_exit(int signal_number) {
-    if (running_group > 0) {
-        kill(-static_cast<pid_t>(running_group), SIGKILL);
-    }
-    ::signal(signal_number, SIG_DFL);
-    raise(signal_number);
-}
-
-void forward_interruptions() {
-    struct sigaction action {};
-    action.sa_handler = end_run_and_exit;
-    sigemptyset(&action.sa_mask);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal_number, &action, nullptr);
-    }
-}
 
 std::string seconds(double value) {
     char text[32];
@@ -120,7 +97,6 @@ bool run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost
     if (to_run.empty()) {
         return true;
     }
-    forward_interruptions();
     const std::size_t total = to_run.size() * plan.runs;
     std::size_t done = 0;
     for (unsigned round = 0; round < plan.runs; ++round) {
@@ -140,9 +116,7 @@ bool run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost
                 failure = name + "cannot be run: " + std::strerror(error);
                 break;
             }
-            running_group = process.pid;
             const ProcessResult result = finish_process(process, plan.timeout_seconds);
-            running_group = 0;
             Figures figures{};
             const std::string problem = run_problem(result, plan.timeout_seconds, figures);
             if (!problem.empty()) {

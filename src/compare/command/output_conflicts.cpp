@@ -1,0 +1,93 @@
+#include "output_conflicts.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "output_target.h"
+
+namespace {
+
+// What makes two paths one file: the device and inode of an existing file (whatever links or
+// names lead there), else the folder's resolved path and the name in it.
+struct FileIdentity {
+    bool exists = false;
+    bool regular = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string resolved;
+};
+
+FileIdentity identity_of(const std::string& path) {
+    FileIdentity identity;
+    struct stat status {};
+    const OutputTarget target = output_target(path);
+    const bool found = target.descriptor >= 0 ? fstat(target.descriptor, &status) == 0
+                                              : stat(path.c_str(), &status) == 0;
+    if (found) {
+        identity.exists = true;
+        identity.regular = S_ISREG(status.st_mode);
+        identity.device = status.st_dev;
+        identity.inode = status.st_ino;
+        return identity;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    char resolved[PATH_MAX];
+    identity.resolved = (realpath(folder.c_str(), resolved) != nullptr ? resolved : folder) +
+                        std::string("/") +
+                        (slash == std::string::npos ? path : path.substr(slash + 1));
+    return identity;
+}
+
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+    if (a.exists != b.exists) {
+        return false;
+    }
+    return a.exists ? a.device == b.device && a.inode == b.inode : a.resolved == b.resolved;
+}
+
+}  // namespace
+
+std::vector<NamedOutput> named_outputs(const Options& options) {
+    std::vector<NamedOutput> outputs;
+    for (const NamedOutput& each : {NamedOutput{"--json", options.json_path},
+                                    NamedOutput{"--csv", options.csv_path},
+                                    NamedOutput{"--svg", options.svg_path},
+                                    NamedOutput{"--html", options.html_path}}) {
+        if (!each.path.empty()) {
+            outputs.push_back(each);
+        }
+    }
+    return outputs;
+}
+
+std::string output_conflict(const Options& options) {
+    const std::vector<NamedOutput> outputs = named_outputs(options);
+    std::vector<FileIdentity> identities;
+    for (const NamedOutput& output : outputs) {
+        identities.push_back(identity_of(output.path));
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string named = outputs[i].option + " " + outputs[i].path;
+        for (const Source& source : options.sources) {
+            // An input that does not exist is reported as such, later.
+            const FileIdentity input = identity_of(source.path);
+            if (input.exists && same_file(identities[i], input)) {
+                return named + " is " +
+                       (source.saved ? "the saved comparison " : "the executable ") + source.path +
+                       ": an output must not replace what the comparison reads";
+            }
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            const bool shared_stream = identities[i].exists && !identities[i].regular;
+            if (!shared_stream && same_file(identities[i], identities[j])) {
+                return named + " is the same file as " + outputs[j].option + " " +
+                       outputs[j].path + ": only the last would be kept; give each output a "
+                       "file of its own";
+            }
+        }
+    }
+    return "";
+}

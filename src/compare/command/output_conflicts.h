@@ -1,0 +1,22 @@
+// Outputs that would destroy what the comparison reads or writes: an output that is one of the
+// executables or the saved comparison given to --load, or two outputs that are one file (only the
+// last would be kept). Found before any run, from the command line and the files as they are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+struct NamedOutput {
+    std::string option;  // "--json", ...
+    std::string path;
+};
+
+// The output files asked for, in the order of the options' table.
+std::vector<NamedOutput> named_outputs(const Options& options);
+
+// A message naming the output and what it would replace, or empty when every output is a file of
+// its own. Two outputs may share a stream, a pipe, a terminal or a device: they are written one
+// after the other and lose nothing.
+std::string output_conflict(const Options& options);
