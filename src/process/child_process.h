@@ -32,8 +32,8 @@ constexpr std::size_t capture_limit = std::size_t{1} << 20;
 // `environment` ("NAME=value" entries, which replace same-named ones), standard input from
 // /dev/null, in a process group of its own so that a time limit ends whatever it started too. The
 // group is tracked from the start until finish_process, so that a signal that ends this process
-// ends it as well (ending_signals.h). Returns 0, or the errno value that says why the program could not be started (ENOENT, EACCES,
-// ENOEXEC, ...); on failure nothing is left open.
+// ends it as well (ending_signals.h). Returns 0, or the errno value that says why the program
+// could not be started (ENOENT, EACCES, ENOEXEC, ...); on failure nothing is left open.
 int start_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                   SpawnedProcess& process);
 

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -94,6 +95,8 @@ RemovedOnSignal::RemovedOnSignal(const std::string& path) : slot_(-1) {
     for (int slot = 0; slot < file_slots; ++slot) {
         if (file_in_use[slot] == 0) {
             std::memcpy(tracked_files[slot], path.c_str(), path.size() + 1);
+            // The path is complete before the handler may read it.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
             file_in_use[slot] = 1;
             slot_ = slot;
             return;

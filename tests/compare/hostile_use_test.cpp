@@ -5,12 +5,14 @@
 // folder (the fakes, the executables, outputs from before) are left as they were, but for those
 // it names, and that nothing the fakes started is still running.
 #include <dirent.h>
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -114,13 +116,35 @@ std::string replaced(std::string text, const std::string& name, const std::strin
     return text;
 }
 
+// Makes the symbol table of the ELF file at `path` claim 255 MiB, far past the file's end.
+void claim_a_huge_symbol_table(const std::string& path) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    Elf64_Ehdr header{};
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    for (std::uint16_t index = 0; index < header.e_shnum; ++index) {
+        const auto at = static_cast<std::streamoff>(header.e_shoff + index * sizeof(Elf64_Shdr));
+        Elf64_Shdr section{};
+        file.seekg(at);
+        file.read(reinterpret_cast<char*>(&section), sizeof section);
+        if (section.sh_type == SHT_SYMTAB) {
+            section.sh_size = std::uint64_t{255} << 20;
+            file.seekp(at);
+            file.write(reinterpret_cast<const char*>(&section), sizeof section);
+            return;
+        }
+    }
+    ADD_FAILURE() << path << " has no symbol table";
+}
+
 struct HostileCase {
     const char* name;
     // $D stands for the case's folder, which holds a copy of every fake (report.sh,
     // counted_report.sh, lingering_report.sh, waiting_report.sh), of the ELF stand-in (elf), of
     // both real builds (first, second) and of a saved comparison (saved.json).
     std::vector<std::string> arguments;
-    std::string redirection;       // of standard output, by the shell: ">/dev/full", ">$D/out"
+    // Shell words around the tool: its standard output (">/dev/full", ">$D/out"), or a limit
+    // set before it starts ("ulimit -f 2;" comes before the tool, the rest after it).
+    std::string redirection;
     bool hanging_objdump = false;  // the fake objdump comes first on PATH
     int signal = 0;                // sent to the tool once the fakes' sentinel sleep runs
     int status = 0;                // as a shell shows it: 128 + the signal that ended the tool
@@ -141,6 +165,11 @@ protected:
         // The tool ended by SIGQUIT dumps no core into the build folder.
         const rlimit none{0, 0};
         setrlimit(RLIMIT_CORE, &none);
+        // A signal ignored when the tool starts stays ignored (as under nohup or in a background
+        // job): the tool must start with the signals the cases send at their default.
+        for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ}) {
+            signal(signal_number, SIG_DFL);
+        }
     }
 
     void SetUp() override {
@@ -168,13 +197,18 @@ protected:
             argv.push_back(replaced(argument, "$D", folder_));
         }
         if (!each.redirection.empty()) {
+            const std::string words = replaced(each.redirection, "$D", folder_);
+            const std::size_t semicolon = words.rfind(';');
+            const std::size_t limit_end = semicolon == std::string::npos ? 0 : semicolon + 1;
             argv.insert(argv.begin(), {"/bin/sh", "-c",
-                                       "exec \"$0\" \"$@\" " + replaced(each.redirection, "$D", folder_)});
+                                       words.substr(0, limit_end) + " exec \"$0\" \"$@\" " +
+                                           words.substr(limit_end)});
         }
         std::vector<std::string> environment = {"CCBENCH_TEST_SENTINEL=" + sentinel};
         if (each.hanging_objdump) {
             const char* path = std::getenv("PATH");
-            environment.push_back("PATH=" + fakes + "/hanging-objdump:" + (path != nullptr ? path : ""));
+            environment.push_back("PATH=" + fakes + "/hanging-objdump:" +
+                                  (path != nullptr ? path : ""));
         }
         return spawn_process(argv, environment);
     }
@@ -259,6 +293,17 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(text.compare(0, 16, "ccbench-compare "), 0) << text;
                         EXPECT_GT(text.find("\nlabel,role,path,"), text.find("\ngeomean "));
                     }},
+        // Two outputs through one stream follow one another: nothing is lost, so both may.
+        HostileCase{"JsonAndCsvThroughOneStream",
+                    with({"--runs", "6", "--json", "/dev/stdout", "--csv", "$D/out.txt"}),
+                    ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
+                    [](const std::string& folder, const ProcessResult&) {
+                        const std::string text = read_file(folder + "/out.txt");
+                        const std::size_t json = text.find("\"schema\"");
+                        EXPECT_GT(json, text.find("\ngeomean ")) << text;
+                        EXPECT_GT(text.find("\nlabel,role,path,"), json) << text;
+                        EXPECT_NE(text.find("\nlabel,role,path,"), std::string::npos) << text;
+                    }},
         HostileCase{"JsonToStandardError", with({"--runs", "6", "--json", "/dev/stderr"}), "",
                     false, 0, 0, "{", {}, nullptr,
                     [](const std::string&, const ProcessResult& result) {
@@ -328,12 +373,55 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"HangUpWhileObjdumpReadsTheFigures",
                     with({"--runs", "6", "--json", "$D/saved.json"}, {"$D/elf", "$D/elf"}), "",
                     true, SIGHUP, 128 + SIGHUP, ""},
+        // The file size limit ends the tool while it writes the JSON's temporary file: the
+        // signal's handler removes it, and the old file stays.
+        HostileCase{"FileSizeLimitWhileWritingTheJson",
+                    with({"--runs", "6", "--json", "$D/saved.json"}), "ulimit -f 2;", false, 0,
+                    128 + SIGXFSZ, ""},
         HostileCase{"InterruptDuringCode", {"--code", "$D/first", "$D/second"}, "", true, SIGINT,
                     128 + SIGINT, ""},
         HostileCase{"TerminateDuringDisasm", {"--disasm", "find_min", "$D/first", "$D/second"},
                     "", true, SIGTERM, 128 + SIGTERM, ""},
         HostileCase{"QuitDuringCode", {"--code", "$D/first", "$D/second"}, "", true, SIGQUIT,
-                    128 + SIGQUIT, ""}),
+                    128 + SIGQUIT, ""},
+        // Text from a saved file reaches the terminal escaped: no colour, no forged line.
+        HostileCase{"CraftedSavedBaseline",
+                    {"--runs", "6", "--load", "$D/saved.json", "$D/report.sh"}, "", false, 0, 0, "", {}, nullptr,
+                    [](const std::string&, const ProcessResult& result) {
+                        for (const char* raw : {"\x1b", "\r", "\a", "\xc2\x9b"}) {
+                            EXPECT_EQ(result.out.find(raw), std::string::npos) << result.out;
+                        }
+                        EXPECT_EQ(result.out.find("\nflops      1.000  forged"), std::string::npos);
+                        EXPECT_NE(result.out.find("/opt/build\\e[31m/ccbench\\nflops      1.000  "
+                                                  "forged line"),
+                                  std::string::npos)
+                            << result.out;
+                        EXPECT_NE(result.out.find("\\e]0;retitled\\x07GCC 12\\u009b1m"),
+                                  std::string::npos);
+                        EXPECT_NE(result.out.find("-O3\\r-forged"), std::string::npos);
+                    }},
+        // Messages that say what is wrong.
+        HostileCase{"LoadADirectory", {"--load", "$D", "$D/report.sh"}, "", false, 0, 1,
+                    "ccbench-compare: $D: cannot be read: it is a directory"},
+        HostileCase{"LoadAMissingFile", {"--load", "$D/missing.json", "$D/report.sh"}, "", false,
+                    0, 1,
+                    "ccbench-compare: $D/missing.json: cannot be read: No such file or directory"},
+        HostileCase{"LoadAnEndlessDevice", {"--load", "/dev/zero", "$D/report.sh"}, "", false, 0,
+                    1, "ccbench-compare: /dev/zero: larger than 64 MiB, more than is read"},
+        HostileCase{"PageIntoProc",
+                    with({"--html", "/proc/version"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "", false, 0, 1,
+                    "ccbench-compare: /proc/version: cannot be written: its folder /proc is on the "
+                    "kernel's proc file system, where no new file can be made (an output is first "
+                    "written beside its place)"},
+        HostileCase{"SymbolTablePastTheEnd", {"--code", "$D/damaged", "$D/first"}, "", false, 0, 1,
+                    "ccbench-compare: $D/damaged: the file is damaged: its symbol table lies "
+                    "outside the file",
+                    {}, [](const std::string& folder) {
+                        copy_file(folder + "/first", folder + "/damaged");
+                        claim_a_huge_symbol_table(folder + "/damaged");
+                    }}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 }  // namespace

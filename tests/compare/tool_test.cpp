@@ -513,7 +513,7 @@ TEST_P(BadSavedComparison, StopsWithTheFileAndWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSavedComparison,
     ::testing::Values(
-        BadSave{"Missing", "MISSING", "cannot be read"},
+        BadSave{"Missing", "MISSING", "cannot be read: No such file or directory"},
         BadSave{"NotJson", "inc\t= 5\n", "not valid JSON: line 1: unexpected character"},
         BadSave{"Truncated", "{\"schema\": \"ccbench-compare/1\",\n \"labels\": [",
                 "not valid JSON: line 2: unexpected end of text"},

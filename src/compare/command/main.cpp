@@ -201,7 +201,10 @@ int compare_figures(const Options& options) {
         return fail(problem);
     }
     // The files are written even when the table is lost: they hold every run.
-    int status = write_standard_output(render_text(comparison), problem) ? completed : fail(problem);
+    int status = completed;
+    if (!write_standard_output(render_text(comparison), problem)) {
+        status = fail(problem);
+    }
     // One file that cannot be written does not cost the others.
     for (const NamedOutput& output : named_outputs(options)) {
         if (!write_output_file(output.path, rendering_of(output.option)(comparison), problem)) {

@@ -13,7 +13,7 @@ namespace {
 // names lead there), else the folder's resolved path and the name in it.
 struct FileIdentity {
     bool exists = false;
-    bool regular = false;
+    bool in_place = false;  // written where it is: through a descriptor, or not a regular file
     dev_t device = 0;
     ino_t inode = 0;
     std::string resolved;
@@ -27,7 +27,7 @@ FileIdentity identity_of(const std::string& path) {
                                               : stat(path.c_str(), &status) == 0;
     if (found) {
         identity.exists = true;
-        identity.regular = S_ISREG(status.st_mode);
+        identity.in_place = target.descriptor >= 0 || !S_ISREG(status.st_mode);
         identity.device = status.st_dev;
         identity.inode = status.st_ino;
         return identity;
@@ -81,8 +81,9 @@ std::string output_conflict(const Options& options) {
             }
         }
         for (std::size_t j = 0; j < i; ++j) {
-            const bool shared_stream = identities[i].exists && !identities[i].regular;
-            if (!shared_stream && same_file(identities[i], identities[j])) {
+            // Written in place, both follow one another; replaced, only the last stays.
+            const bool both_in_place = identities[i].in_place && identities[j].in_place;
+            if (!both_in_place && same_file(identities[i], identities[j])) {
                 return named + " is the same file as " + outputs[j].option + " " +
                        outputs[j].path + ": only the last would be kept; give each output a "
                        "file of its own";

@@ -42,10 +42,10 @@ std::string creation_problem(const std::string& path, int error) {
     const std::string folder = folder_of(path);
     if (statfs(folder.c_str(), &system) == 0 &&
         (system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC)) {
-        return "its folder " + folder + " belongs to the kernel's " +
+        return "its folder " + folder + " is on the kernel's " +
                (system.f_type == PROC_SUPER_MAGIC ? "proc" : "sysfs") +
-               " file system, where no file can be created (the file is written beside its "
-               "place first)";
+               " file system, where no new file can be made (an output is first written beside "
+               "its place)";
     }
     return std::strerror(error);
 }

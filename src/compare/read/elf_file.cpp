@@ -101,16 +101,21 @@ const ElfSection* find_section(const ElfFile& file, const std::string& name) {
     return nullptr;
 }
 
+bool lies_in_file(const ElfFile& file, const ElfSection& section) {
+    return section.offset <= file.file_size && section.size <= file.file_size - section.offset;
+}
+
 bool read_section(const ElfFile& file, const ElfSection& section, std::string& data,
                   std::uint64_t limit) {
-    if (section.type == SHT_NOBITS || section.size > limit) {
+    // Checked before the allocation: a damaged header can claim any size.
+    if (section.type == SHT_NOBITS || section.size > limit || !lies_in_file(file, section)) {
         return false;
     }
     data.assign(section.size, '\0');
     return read_at(file, section.offset, section.size, data.data());
 }
 
-bool read_symbols(const ElfFile& file, std::vector<ElfSymbol>& symbols) {
+SymbolTable read_symbols(const ElfFile& file, std::vector<ElfSymbol>& symbols) {
     symbols.clear();
     for (const ElfSection& table : file.sections) {
         if (table.type != SHT_SYMTAB) {
@@ -121,7 +126,7 @@ bool read_symbols(const ElfFile& file, std::vector<ElfSymbol>& symbols) {
         if (table.link >= file.sections.size() ||
             !read_section(file, table, entries, largest_symbol_table) ||
             !read_section(file, file.sections[table.link], names, largest_symbol_table)) {
-            return false;
+            return SymbolTable::damaged;
         }
         for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= entries.size(); at += sizeof(Elf64_Sym)) {
             Elf64_Sym entry{};
@@ -136,7 +141,7 @@ bool read_symbols(const ElfFile& file, std::vector<ElfSymbol>& symbols) {
             symbol.section = entry.st_shndx;
             symbols.push_back(std::move(symbol));
         }
-        return true;
+        return SymbolTable::read;
     }
-    return false;
+    return SymbolTable::absent;
 }

@@ -41,10 +41,20 @@ ElfFile read_elf(const std::string& path);
 // The first section of that name, or null.
 const ElfSection* find_section(const ElfFile& file, const std::string& name);
 
-// The contents of `section`, when it has any in the file and they are at most `limit` bytes.
+// The contents of `section`, when it has any in the file and they are at most `limit` bytes;
+// never allocates more than the file holds.
 bool read_section(const ElfFile& file, const ElfSection& section, std::string& data,
                   std::uint64_t limit);
 
-// The static symbol table (.symtab), the symbols in file order. False when the file has none: a
-// stripped file keeps only the dynamic symbols it exchanges with shared libraries.
-bool read_symbols(const ElfFile& file, std::vector<ElfSymbol>& symbols);
+// Whether a section's contents lie within the file, as its header says.
+bool lies_in_file(const ElfFile& file, const ElfSection& section);
+
+enum class SymbolTable {
+    read,     // the symbols are in `symbols`
+    absent,   // no .symtab: a stripped file keeps only the dynamic symbols it exchanges with
+              // shared libraries
+    damaged,  // a .symtab whose contents or names lie outside the file (or beyond any size read)
+};
+
+// The static symbol table (.symtab), the symbols in file order.
+SymbolTable read_symbols(const ElfFile& file, std::vector<ElfSymbol>& symbols);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "child_process.h"
+#include "control_characters.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string run_objdump(const std::string& objdump, const std::string& path, std
         problem = "objdump did not finish reading " + path + " within " +
                   std::to_string(static_cast<int>(objdump_time_limit)) + " s";
     } else if (result.exit_status != 0) {
-        const std::string message = first_line(result.err);
+        const std::string message = escape_control_characters(first_line(result.err));
         problem = "objdump failed on " + path +
                   (result.exit_status < 0 ? " (signal " + std::to_string(result.signal) + ")"
                                           : " (status " + std::to_string(result.exit_status) + ")") +
@@ -122,7 +123,12 @@ bool read_program_code(const std::string& path, ProgramCode& code, std::string& 
         return false;
     }
     std::vector<ElfSymbol> symbols;
-    if (!read_symbols(elf, symbols)) {
+    const SymbolTable table = read_symbols(elf, symbols);
+    if (table == SymbolTable::damaged) {
+        problem = path + ": the file is damaged: its symbol table lies outside the file";
+        return false;
+    }
+    if (table == SymbolTable::absent) {
         problem = path + ": it has no symbol table (it was stripped), so its functions cannot be "
                          "told apart; compare builds that keep their symbols";
         return false;

@@ -24,6 +24,8 @@ bool check_runnable(const std::string& path, std::string& problem);
 // more follows the last. On success fills each program's runs and `cost`. The first run that
 // cannot be started, fails or does not print a valid report stops everything: false, with
 // `failure` naming the executable, the run and what was wrong.
+// After each run, whatever the run left in its process group is killed; a process that left the
+// group (setsid, setpgid) is out of reach.
 bool run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost& cost,
                 std::string& failure);
 

@@ -1,13 +1,16 @@
 #include "saved_comparison.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 #include "json.h"
+#include "text_file.h"
 
 namespace {
+
+// A saved comparison of nine runs is about 20 KB, of 10000 runs of several executables a few MB.
+constexpr std::size_t largest_saved_comparison = std::size_t{64} << 20;
 
 using Type = JsonValue::Type;
 
@@ -144,16 +147,15 @@ std::string read_baseline(const JsonValue& root, Program& program) {
 }  // namespace
 
 bool load_saved_baseline(const std::string& path, Program& program, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot be read";
+    std::string text;
+    std::string read_problem;
+    if (!read_text_file(path, largest_saved_comparison, text, read_problem)) {
+        error = path + ": " + read_problem;
         return false;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
     JsonValue root;
     std::string parse_error;
-    if (!parse_json(contents.str(), root, parse_error)) {
+    if (!parse_json(text, root, parse_error)) {
         error = path + ": not valid JSON: " + parse_error;
         return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "build_record.h"
+#include "control_characters.h"
 #include "kernel_functions.h"
 #include "line_hints.h"
 #include "text_layout.h"
@@ -123,7 +124,8 @@ std::string wrapped_list(const std::vector<std::string>& items, const std::strin
     std::string line = first;
     bool empty = true;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+        const std::string item =
+            escape_control_characters(items[i]) + (i + 1 < items.size() ? "," : "");
         if (!empty && line.size() + 1 + item.size() > width) {
             text += line + "\n";
             line = indent;

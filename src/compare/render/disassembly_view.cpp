@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "control_characters.h"
 #include "kernel_functions.h"
 
 namespace {
@@ -153,7 +154,7 @@ std::string render_side_by_side(const std::string& name, const DisassemblySide& 
                                 const DisassemblySide& second, bool same, std::size_t width) {
     width = std::max(width, narrowest_output);
     const std::size_t column = (width - 3) / 2;
-    std::string text = name + ": " +
+    std::string text = escape_control_characters(name) + ": " +
                        (same ? "the same code in both (byte for byte apart from addresses)"
                              : "the code differs") +
                        "\n";
@@ -168,8 +169,11 @@ std::string render_side_by_side(const std::string& name, const DisassemblySide& 
     right.resize(lines);
     for (std::size_t i = 0; i < lines; ++i) {
         const bool equal = !left[i].instruction.empty() && left[i].instruction == right[i].instruction;
-        text += without_trailing_spaces(fitted(left[i].text, column) + (equal ? " = " : " | ") +
-                                        fitted(right[i].text, column)) +
+        // Names and operands as objdump printed them: never a control character raw.
+        text += without_trailing_spaces(
+                    fitted(escape_control_characters(left[i].text), column) +
+                    (equal ? " = " : " | ") +
+                    fitted(escape_control_characters(right[i].text), column)) +
                 "\n";
     }
     return text;

@@ -1,5 +1,6 @@
 #include "header.h"
 
+#include "control_characters.h"
 #include "text_layout.h"
 
 std::string runs_description(const Comparison& comparison) {
@@ -52,7 +53,8 @@ std::string render_header(const Comparison& comparison) {
     if (!comparison.notes.empty()) {
         text += "notes:\n";
         for (const std::string& note : comparison.notes) {
-            text += wrap(note, text_width, "  - ", "    ");
+            // A note can quote a path or a saved file: a line feed in it must not start a line.
+            text += wrap(escape_control_characters(note), text_width, "  - ", "    ");
         }
     }
     return text;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control_characters.h"
+
 namespace {
 
 // Longer folder names make the table too wide; letters serve instead.
@@ -18,9 +20,16 @@ std::string without_trailing_spaces(std::string line) {
 
 }  // namespace
 
-std::string lay_out(const std::vector<std::vector<std::string>>& rows,
+std::string lay_out(const std::vector<std::vector<std::string>>& raw_rows,
                     const std::vector<Align>& aligns,
                     const std::vector<std::pair<std::size_t, std::string>>& titles) {
+    // Cells hold paths, build records and names from outside: never a control character raw.
+    std::vector<std::vector<std::string>> rows = raw_rows;
+    for (auto& row : rows) {
+        for (std::string& cell : row) {
+            cell = escape_control_characters(cell);
+        }
+    }
     std::vector<std::size_t> widths(aligns.size(), 0);
     for (const auto& row : rows) {
         for (std::size_t column = 0; column < row.size() && column < widths.size(); ++column) {
@@ -40,7 +49,7 @@ std::string lay_out(const std::vector<std::vector<std::string>>& rows,
             } else if (!line.empty()) {
                 line += ' ';
             }
-            line += title;
+            line += escape_control_characters(title);
         }
         text += without_trailing_spaces(line) + "\n";
     }

@@ -11,7 +11,7 @@
 enum class Align { left, right };
 
 // Rows of cells in columns two spaces apart, each column as wide as its widest cell, trailing
-// spaces dropped. Each title is placed at the start of its column on a line of its own above the
+// spaces dropped. Control characters in a cell are escaped (control_characters.h). Each title is placed at the start of its column on a line of its own above the
 // rows, without widening the column (a title over a group of columns).
 std::string lay_out(const std::vector<std::vector<std::string>>& rows,
                     const std::vector<Align>& aligns,

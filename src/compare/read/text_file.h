@@ -1,0 +1,12 @@
+// A whole file of text read into memory, bounded: a file given by a user may be a directory, a
+// device that never ends (/dev/zero) or far larger than what it claims to be.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Reads the file at `path` (a regular file, or a pipe such as a shell's <(...)) into `text`.
+// False with `problem` (what follows the path in a message: "cannot be read: ..." with the
+// system's reason, "it is a directory", or larger than `limit` bytes) otherwise.
+bool read_text_file(const std::string& path, std::size_t limit, std::string& text,
+                    std::string& problem);
