@@ -204,8 +204,10 @@ TEST_F(DrawnLayouts, ALoadedBaselineKeepsTheLayoutOfEachRun) {
     const ProcessResult result = compare({"--runs", "6", "--json", path("b.json"), "--load",
                                           path("a.json"), path("other/ccbench")});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
-    const JsonValue& saved = read_json(path("a.json")).find("executables")->array[0];
-    const JsonValue& loaded = read_json(path("b.json")).find("executables")->array[0];
+    const JsonValue first = read_json(path("a.json"));
+    const JsonValue second = read_json(path("b.json"));
+    const JsonValue& saved = first.find("executables")->array[0];
+    const JsonValue& loaded = second.find("executables")->array[0];
     EXPECT_EQ(numbers(*loaded.find("run_layouts")), numbers(*saved.find("run_layouts")));
     EXPECT_EQ(loaded.find("layouts")->array.size(), 3u);
     EXPECT_NEAR(loaded.find("figures")->array[0].find("placement")->find("spread")->number, 2, 0.05);
