@@ -66,6 +66,7 @@ if(CCBENCH_SANITIZE)
     # The tool and its tests, instrumented: it parses files and reports that it did not write.
     include(Sanitizers)
 endif()
+add_subdirectory(src/base)
 add_subdirectory(src/counter)
 add_subdirectory(src/process)
 add_subdirectory(src/disassembly)

@@ -22,12 +22,12 @@ const std::string buffer_bytes = "32768";
 // The process stops itself as it releases the first buffer, after the last line and before it
 // exits: whatever the pipe holds then was written unbuffered, not flushed at exit.
 TEST(Unbuffered, EachLineIsWrittenBeforeTheProgramExits) {
-    const SpawnedProcess process =
+    ChildProcess process =
         spawn_process({program}, {preload, "FAULT_INJECTION=stop " + buffer_bytes + " 1"});
     int status = 0;
-    ASSERT_EQ(waitpid(process.pid, &status, WUNTRACED), process.pid);
+    ASSERT_EQ(waitpid(process.pid(), &status, WUNTRACED), process.pid());
     ASSERT_TRUE(WIFSTOPPED(status)) << "the program ended without stopping";
-    kill(process.pid, SIGKILL);
+    kill(process.pid(), SIGKILL);
     const ProcessResult result = finish_process(process);
     EXPECT_EQ(result.signal, SIGKILL);
     EXPECT_TRUE(is_report(result.out, report_labels));

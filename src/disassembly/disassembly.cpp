@@ -322,3 +322,21 @@ unsigned vector_width(const Instruction& instruction) {
     }
     return width;
 }
+
+bool is_plt(std::string_view name) {
+    constexpr std::string_view plt = "@plt";
+    return name.size() > plt.size() && name.substr(name.size() - plt.size()) == plt;
+}
+
+std::string without_plt(std::string_view name) {
+    return std::string(is_plt(name) ? name.substr(0, name.size() - 4) : name);
+}
+
+std::size_t rip_displacement_start(std::string_view operands, std::size_t rip) {
+    std::size_t start = rip;
+    while (start > 0 && (std::isxdigit(static_cast<unsigned char>(operands[start - 1])) != 0 ||
+                         operands[start - 1] == 'x' || operands[start - 1] == '-')) {
+        --start;
+    }
+    return start;
+}

@@ -75,3 +75,13 @@ unsigned vector_width(const Instruction& instruction);
 // True when `address` lies in a loop of `function`: between the target and the source of a
 // branch back within the function.
 bool in_loop(const Function& function, std::uint64_t address);
+
+// Whether a symbol objdump names is a PLT entry ("qsort@plt"): the way to a shared library's
+// function, not a function of the executable.
+bool is_plt(std::string_view name);
+// The name without its "@plt" ending.
+std::string without_plt(std::string_view name);
+
+// Where the displacement of the "(%rip)" at `rip` in `operands` starts ("0x1a2(%rip)",
+// "-0x8(%rip)"): the position after any other operand before it.
+std::size_t rip_displacement_start(std::string_view operands, std::size_t rip);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "ending_signals.h"
 
@@ -25,9 +26,8 @@ namespace {
 // regardless (a descendant that left the process group could hold them open for ever).
 constexpr double grace_seconds = 1.0;
 
-[[noreturn]] void die(const char* what) {
-    std::fprintf(stderr, "process: %s: %s\n", what, std::strerror(errno));
-    std::abort();
+Failure system_failure(const char* what) {
+    return failure(std::string(what) + ": " + std::strerror(errno));
 }
 
 std::vector<std::string> merged_environment(const std::vector<std::string>& overrides) {
@@ -73,24 +73,62 @@ double monotonic_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-int start_process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                  SpawnedProcess& process) {
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_),
+      out_(std::move(other.out_)),
+      err_(std::move(other.err_)),
+      started_at_(other.started_at_),
+      killed_(other.killed_) {
+    other.pid_ = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        end();
+        pid_ = other.pid_;
+        out_ = std::move(other.out_);
+        err_ = std::move(other.err_);
+        started_at_ = other.started_at_;
+        killed_ = other.killed_;
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() { end(); }
+
+void ChildProcess::end() {
+    out_.reset();
+    err_.reset();
+    if (pid_ > 0) {
+        kill(-pid_, SIGKILL);
+        forget_group(pid_);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+}
+
+Result<ChildProcess> start_process(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& environment) {
     int out_pipe[2];
     int err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0) {
-        return errno;
+        return failure(std::strerror(errno));
     }
+    FileDescriptor out_read(out_pipe[0]);
+    FileDescriptor out_write(out_pipe[1]);
     if (pipe2(err_pipe, O_CLOEXEC) != 0) {
-        const int error = errno;
-        close(out_pipe[0]);
-        close(out_pipe[1]);
-        return error;
+        return failure(std::strerror(errno));
     }
+    FileDescriptor err_read(err_pipe[0]);
+    FileDescriptor err_write(err_pipe[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, out_write.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, err_write.get(), 2);
     // Held until the new process group is tracked, so that no signal can end this process in
     // between and leave the program running; the program itself starts with the mask from before.
     const EndingSignalsHeld held;
@@ -107,53 +145,47 @@ int start_process(const std::vector<std::string>& argv, const std::vector<std::s
 
     pid_t pid = -1;
     int status = posix_spawn(&pid, argv.at(0).c_str(), &actions, &attributes,
-                                   argument_pointers.data(), variable_pointers.data());
+                             argument_pointers.data(), variable_pointers.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
     if (status == 0 && !track_group(pid)) {
         kill(-pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         status = EAGAIN;
     }
     if (status != 0) {
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        return status;
+        return failure(std::strerror(status));
     }
-    process.pid = pid;
-    process.out_fd = out_pipe[0];
-    process.err_fd = err_pipe[0];
-    process.started_at = monotonic_seconds();
-    return 0;
+    ChildProcess process;
+    process.pid_ = pid;
+    process.out_ = std::move(out_read);
+    process.err_ = std::move(err_read);
+    process.started_at_ = monotonic_seconds();
+    return process;
 }
 
-namespace {
-
-// Reads both streams to their end, or until the time limit (and the grace after the kill) has
-// passed; sets `killed` once the group has been killed for the limit. Closes both read ends.
-void read_streams(const SpawnedProcess& process, double time_limit_seconds, std::size_t kept_bytes,
-                  ProcessResult& result, bool& killed) {
-    pollfd streams[2] = {{process.out_fd, POLLIN, 0}, {process.err_fd, POLLIN, 0}};
+Result<void> ChildProcess::read_streams(ProcessResult& result, double time_limit_seconds,
+                                        std::size_t kept_bytes) {
+    FileDescriptor* owners[2] = {&out_, &err_};
+    pollfd streams[2] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}};
     std::string* texts[2] = {&result.out, &result.err};
     int open_streams = 2;
     const bool limited = time_limit_seconds > 0;
-    double deadline = process.started_at + time_limit_seconds;
+    double deadline = started_at_ + time_limit_seconds;
     while (open_streams > 0) {
         const int ready = poll(streams, 2, limited ? poll_timeout(deadline) : -1);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            die("poll");
+            return system_failure("poll");
         }
         if (ready == 0 && limited && monotonic_seconds() >= deadline) {
-            if (killed) {
+            if (killed_) {
                 break;  // the grace has passed too: stop waiting for the streams' end
             }
-            kill(-process.pid, SIGKILL);
-            killed = true;
+            kill(-pid_, SIGKILL);
+            killed_ = true;
             result.timed_out = true;
             deadline = monotonic_seconds() + grace_seconds;
             continue;
@@ -168,39 +200,38 @@ void read_streams(const SpawnedProcess& process, double time_limit_seconds, std:
                 const std::size_t room = kept_bytes - std::min(kept_bytes, texts[i]->size());
                 texts[i]->append(chunk, std::min(room, static_cast<std::size_t>(count)));
             } else if (count == 0 || errno != EINTR) {
-                close(streams[i].fd);
+                owners[i]->reset();
                 streams[i].fd = -1;
                 --open_streams;
             }
         }
     }
-    for (const pollfd& stream : streams) {
-        if (stream.fd >= 0) {
-            close(stream.fd);
-        }
-    }
+    out_.reset();
+    err_.reset();
+    return {};
 }
 
-// Waits until the process has exited, without reaping it: its process group lives on as long as
-// the unreaped process does, so the group's id cannot have passed to another.
-void wait_for_exit(const SpawnedProcess& process, double time_limit_seconds, ProcessResult& result,
-                   bool& killed) {
+// Waits until the program has exited, without reaping it: its process group lives on as long as
+// the unreaped program does, so the group's id cannot have passed to another. The streams can end
+// before the program does (it may close them and go on): the time limit still holds, so a limited
+// wait polls until the program ends or the limit passes.
+Result<void> ChildProcess::wait_for_exit(ProcessResult& result, double time_limit_seconds) {
     const bool limited = time_limit_seconds > 0;
     for (;;) {
         siginfo_t info{};
-        const int flags = WEXITED | WNOWAIT | (limited && !killed ? WNOHANG : 0);
-        if (waitid(P_PID, static_cast<id_t>(process.pid), &info, flags) != 0) {
+        const int flags = WEXITED | WNOWAIT | (limited && !killed_ ? WNOHANG : 0);
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, flags) != 0) {
             if (errno == EINTR) {
                 continue;
             }
-            die("waitid");
+            return system_failure("waitid");
         }
-        if (info.si_pid == process.pid || !limited) {
-            return;
+        if (info.si_pid == pid_ || !limited) {
+            return {};
         }
-        if (monotonic_seconds() >= process.started_at + time_limit_seconds) {
-            kill(-process.pid, SIGKILL);
-            killed = true;
+        if (monotonic_seconds() >= started_at_ + time_limit_seconds) {
+            kill(-pid_, SIGKILL);
+            killed_ = true;
             result.timed_out = true;
         } else {
             const timespec pause{0, 10 * 1000 * 1000};
@@ -209,30 +240,31 @@ void wait_for_exit(const SpawnedProcess& process, double time_limit_seconds, Pro
     }
 }
 
-}  // namespace
-
-ProcessResult finish_process(const SpawnedProcess& process, double time_limit_seconds,
-                             std::size_t kept_bytes) {
-    ProcessResult result;
-    bool killed = false;
-    read_streams(process, time_limit_seconds, kept_bytes, result, killed);
-    // The streams can end before the process does (it may close them and go on): the time limit
-    // still holds, so a limited wait polls the status until the process ends or the limit passes.
-    wait_for_exit(process, time_limit_seconds, result, killed);
-    // Whatever the program left running in its group (a background child with streams of its
-    // own) ends with it. A descendant that made a session or group of its own is out of reach.
-    kill(-process.pid, SIGKILL);
-    forget_group(process.pid);
+// Whatever the program left running in its group ends with it; then the program is reaped.
+void ChildProcess::reap(ProcessResult& result) {
+    kill(-pid_, SIGKILL);
+    forget_group(pid_);
     int status = 0;
-    while (waitpid(process.pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            die("waitpid");
-        }
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
+}
+
+Result<ProcessResult> ChildProcess::finish(double time_limit_seconds, std::size_t kept_bytes) {
+    ProcessResult result;
+    Result<void> done = read_streams(result, time_limit_seconds, kept_bytes);
+    if (done) {
+        done = wait_for_exit(result, time_limit_seconds);
+    }
+    if (!done) {
+        end();
+        return failure(done.error());
+    }
+    reap(result);
     return result;
 }

@@ -45,19 +45,27 @@ sigset_t ending_signals() {
     return set;
 }
 
-void end_started_programs_on_signals() {
+StartedProgramsEndOnSignals::StartedProgramsEndOnSignals() : previous_{}, installed_{} {
     const sigset_t set = ending_signals();
     struct sigaction action {};
     action.sa_handler = end_everything;
     // One ending at a time: a second signal waits until the first has done its work.
     action.sa_mask = set;
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        struct sigaction current {};
+        struct sigaction& current = previous_[signal_number];
         if (sigismember(&set, signal_number) != 1 ||
             sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
             continue;
         }
-        sigaction(signal_number, &action, nullptr);
+        installed_[signal_number] = sigaction(signal_number, &action, nullptr) == 0;
+    }
+}
+
+StartedProgramsEndOnSignals::~StartedProgramsEndOnSignals() {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (installed_[signal_number]) {
+            sigaction(signal_number, &previous_[signal_number], nullptr);
+        }
     }
 }
 

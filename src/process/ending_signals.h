@@ -14,12 +14,23 @@
 // the resource limits. The faults (SIGSEGV, ...) stay with the default action and the sanitizers.
 sigset_t ending_signals();
 
-// Installs the handler for every ending signal that is not ignored (a signal ignored when the
-// process started, as nohup and a background job arrange, stays ignored). The handler kills every
-// tracked process group with SIGKILL, removes every tracked file, and ends this process with the
-// same signal, so that its caller sees the usual status (128 + the signal in a shell). Call once,
-// at the start of main.
-void end_started_programs_on_signals();
+// While one exists, the handler is installed for every ending signal that is not ignored (a
+// signal ignored when the process started, as nohup and a background job arrange, stays ignored);
+// the handlers from before come back when it goes. The handler kills every tracked process group
+// with SIGKILL, removes every tracked file, and ends this process with the same signal, so that
+// its caller sees the usual status (128 + the signal in a shell). The command makes one at the
+// start of main, before anything is started.
+class StartedProgramsEndOnSignals {
+public:
+    StartedProgramsEndOnSignals();
+    ~StartedProgramsEndOnSignals();
+    StartedProgramsEndOnSignals(const StartedProgramsEndOnSignals&) = delete;
+    StartedProgramsEndOnSignals& operator=(const StartedProgramsEndOnSignals&) = delete;
+
+private:
+    struct sigaction previous_[NSIG];
+    bool installed_[NSIG];
+};
 
 // Holds the ending signals back for its lifetime (a signal that arrives meanwhile is handled when
 // it ends): a program being started is tracked before anything can end this process.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -25,14 +27,12 @@ public:
     void SetUp() override {
         folder = new_test_folder();
         ASSERT_FALSE(folder.empty());
-        std::string problem;
         const Comparison comparison = fixed_comparison();
-        ASSERT_TRUE(write_output_file(svg(), render_svg(comparison), problem)) << problem;
-        ASSERT_TRUE(write_output_file(html(), render_html(comparison), problem)) << problem;
-        ASSERT_TRUE(write_output_file(several(), render_svg(fixed_comparison(true)), problem))
-            << problem;
+        ASSERT_EQ(write_output_file(svg(), render_svg(comparison)).error(), "");
+        ASSERT_EQ(write_output_file(html(), render_html(comparison)).error(), "");
+        ASSERT_EQ(write_output_file(several(), render_svg(fixed_comparison(true))).error(), "");
     }
-    void TearDown() override { run_process({"/bin/rm", "-rf", folder}); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
     static std::string svg() { return folder + "/chart.svg"; }
     static std::string html() { return folder + "/page.html"; }
@@ -253,14 +253,17 @@ TEST(ChartBars, WhiskersSpanTheRatiosTheTwoIntervalsAllow) {
 // A baseline median of 0 gives no ratio: the label keeps its row, with no bar and "none".
 TEST(ChartBars, ALabelWithoutARatioHasNoBar) {
     Comparison comparison = fixed_comparison();
-    for (Figures& run : comparison.programs[0].runs) {
+    std::vector<Program> programs;
+    for (const Executable& executable : comparison.executables) {
+        programs.push_back(executable.program);
+    }
+    for (Figures& run : programs[0].runs) {
         run[2] = 0;
     }
-    comparison = compare(comparison.session, comparison.programs);
+    comparison = compare(comparison.session, programs);
     EXPECT_FALSE(chart_bars(comparison)[2].drawn);
     const std::string path = Documents::folder + "/no-ratio.svg";
-    std::string problem;
-    ASSERT_TRUE(write_output_file(path, render_svg(comparison), problem)) << problem;
+    ASSERT_EQ(write_output_file(path, render_svg(comparison)).error(), "");
     EXPECT_EQ(xml_problems(path), "");
     EXPECT_EQ(xpath(path, "count(" + bar_of("copy") + ")"), "1");
     EXPECT_EQ(xpath(path, "count(" + bar_of("copy") + "/" + element("rect") + ")"), "0");

@@ -7,6 +7,7 @@
 #include "code_table.h"
 #include "comparison.h"
 #include "json.h"
+#include "json_check.h"
 #include "json_output.h"
 #include "table.h"
 
@@ -17,8 +18,10 @@ PartCode part(const std::string& name, const std::string& clone, std::uint64_t b
     return {name, clone, bytes, instructions, vector_bits};
 }
 
-FunctionCode function(std::vector<PartCode> parts, std::vector<CallSites> calls) {
+FunctionCode function(const std::string& name, std::vector<PartCode> parts,
+                      std::vector<CallSites> calls) {
     FunctionCode result;
+    result.name = name;
     for (const PartCode& each : parts) {
         result.bytes += each.bytes;
         result.instructions += each.instructions;
@@ -31,28 +34,32 @@ FunctionCode function(std::vector<PartCode> parts, std::vector<CallSites> calls)
 
 // Five functions of two executables: the same call kernel, an inline function both inlined, a
 // tree sort that the baseline split, a helper only the candidate kept out of line, a tail call.
-CodeComparison example_code() {
-    CodeComparison code;
-    code.functions = {"call_direct", "Counter::step", "tree_sort",
-                      "(anonymous namespace)::release_node", "library_sort"};
+std::vector<ExecutableCode> example_code() {
+    const FunctionCode inlined = function("Counter::step", {}, {});
     ExecutableCode first;
     first.functions = {
-        function({part("call_direct(Counter*, unsigned int)", "", 49, 20)}, {{"increment", 1, 0}}),
-        FunctionCode{},
-        function({part("tree_sort(int, int const*, unsigned int)", "", 1273, 340, 128),
+        function("call_direct", {part("call_direct(Counter*, unsigned int)", "", 49, 20)},
+                 {{"increment", 1, 0}}),
+        inlined,
+        function("tree_sort",
+                 {part("tree_sort(int, int const*, unsigned int)", "", 1273, 340, 128),
                   part("tree_sort(int, int const*, unsigned int) [clone .cold]", ".cold", 16, 4)},
                  {{"operator new", 3, 0}, {"TreeNode::~TreeNode", 28, 0}, {"_Unwind_Resume", 1, 0}}),
-        FunctionCode{},
-        function({part("library_sort(int*, unsigned int)", "", 19, 4)}, {{"qsort", 1, 1}})};
+        function("(anonymous namespace)::release_node", {}, {}),
+        function("library_sort", {part("library_sort(int*, unsigned int)", "", 19, 4)},
+                 {{"qsort", 1, 1}})};
     ExecutableCode second;
     second.functions = {
-        function({part("call_direct(Counter*, unsigned int)", "", 49, 20)}, {{"increment", 1, 0}}),
-        FunctionCode{},
-        function({part("tree_sort(int, int const*, unsigned int)", "", 301, 84, 256)},
+        function("call_direct", {part("call_direct(Counter*, unsigned int)", "", 49, 20)},
+                 {{"increment", 1, 0}}),
+        inlined,
+        function("tree_sort", {part("tree_sort(int, int const*, unsigned int)", "", 301, 84, 256)},
                  {{"operator new", 3, 0}, {"", 2, 0}}),
-        function({part("(anonymous namespace)::release_node(TreeNode*)", "", 30, 9)},
+        function("(anonymous namespace)::release_node",
+                 {part("(anonymous namespace)::release_node(TreeNode*)", "", 30, 9)},
                  {{"operator delete", 1, 1}}),
-        function({part("library_sort(int*, unsigned int)", "", 19, 4)}, {{"qsort", 1, 1}})};
+        function("library_sort", {part("library_sort(int*, unsigned int)", "", 19, 4)},
+                 {{"qsort", 1, 1}})};
     // The baseline's call kernel loop crosses a line, the candidate's lies within one.
     first.functions[0].short_loops = {{"call_direct", 0x1bb8, 0x1bc7}};
     second.functions[0].short_loops = {{"call_direct", 0x1ac0, 0x1acf}};
@@ -60,15 +67,34 @@ CodeComparison example_code() {
         first.labels[label].bytes = 100 + label;
         second.labels[label].bytes = label == 1 ? 101 : 50 + label;
     }
-    code.executables = {first, second};
-    code.same_functions = {{false, false, false, false, false}, {true, false, false, false, true}};
-    code.same_labels = {{}, {}};
-    code.same_labels[1][1] = true;
-    return code;
+    first.same_functions = {false, false, false, false, false};
+    second.same_functions = {true, false, false, false, true};
+    second.same_labels[1] = true;
+    return {first, second};
+}
+
+// The executables of a code comparison, named as given.
+std::vector<Executable> named(const std::vector<ExecutableCode>& code,
+                              const std::vector<std::string>& names) {
+    std::vector<Executable> executables;
+    for (std::size_t index = 0; index < code.size(); ++index) {
+        Executable executable;
+        executable.role = index == 0 ? Role::baseline : Role::candidate;
+        executable.name = names[index];
+        executable.code = code[index];
+        executables.push_back(executable);
+    }
+    return executables;
+}
+
+void set_code(Comparison& comparison, const std::vector<ExecutableCode>& code) {
+    for (std::size_t index = 0; index < code.size(); ++index) {
+        comparison.executables[index].code = code[index];
+    }
 }
 
 TEST(RenderCode, PrintsSizesPartsAndCalls) {
-    EXPECT_EQ(render_code_tables(example_code(), {"first", "second"}), R"text(
+    EXPECT_EQ(render_code_tables(named(example_code(), {"first", "second"})), R"text(
 code of the kernels' functions: bytes, instructions and the widest vector register of each
                first (baseline)          second
 function         bytes  instrs  vector     bytes  instrs  vector   code
@@ -109,11 +135,11 @@ comparison of figures measures that over layout variants.
 }
 
 TEST(RenderCode, NamesTheCandidatesWithTheSameCode) {
-    CodeComparison code = example_code();
-    code.executables.push_back(code.executables[1]);
-    code.same_functions.push_back({false, false, true, false, true});
-    code.same_labels.push_back({});
-    const std::string text = render_code_tables(code, {"A", "B", "C"});
+    std::vector<ExecutableCode> code = example_code();
+    code.push_back(code[1]);
+    code[2].same_functions = {false, false, true, false, true};
+    code[2].same_labels = {};
+    const std::string text = render_code_tables(named(code, {"A", "B", "C"}));
     EXPECT_NE(text.find("\ncall_direct         49      20  none          49      20  none          "
                         "49      20  none     same in B\n"),
               std::string::npos)
@@ -123,11 +149,11 @@ TEST(RenderCode, NamesTheCandidatesWithTheSameCode) {
 
 // Every executable's bytes for the row, "=" after a candidate whose code is the baseline's.
 TEST(RenderCode, LabelCellsGiveEachExecutablesBytes) {
-    CodeComparison code = example_code();
-    EXPECT_EQ(label_code_text(code, 0), "100/50");
-    EXPECT_EQ(label_code_text(code, 1), "101/101=");
-    code.executables[1].problem = "not an ELF file";
-    EXPECT_EQ(label_code_text(code, 0), "100/-");
+    std::vector<Executable> executables = named(example_code(), {"first", "second"});
+    EXPECT_EQ(label_code_text(executables, 0), "100/50");
+    EXPECT_EQ(label_code_text(executables, 1), "101/101=");
+    executables[1].code->problem = "not an ELF file";
+    EXPECT_EQ(label_code_text(executables, 0), "100/-");
 }
 
 Comparison with_code() {
@@ -148,7 +174,7 @@ Comparison with_code() {
         programs[p].reading_cost = session.reading_cost;
     }
     Comparison comparison = compare(session, programs);
-    comparison.code = example_code();
+    set_code(comparison, example_code());
     return comparison;
 }
 
@@ -174,8 +200,8 @@ TEST(RenderFigures, EndEachRowWithItsCodeBytes) {
 
 TEST(RenderFigures, LeaveTheColumnOutWhenNoCodeWasRead) {
     Comparison comparison = with_code();
-    for (ExecutableCode& executable : comparison.code.executables) {
-        executable.problem = "not an ELF file";
+    for (Executable& executable : comparison.executables) {
+        executable.code->problem = "not an ELF file";
     }
     const std::string text = render_tables(comparison);
     EXPECT_EQ(text.find("code"), std::string::npos) << text;
@@ -185,7 +211,7 @@ TEST(RenderFigures, LeaveTheColumnOutWhenNoCodeWasRead) {
 TEST(RenderJson, HoldsTheCodeOfEachExecutable) {
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(parse_json(render_json(with_code()), root, error)) << error;
+    ASSERT_TRUE(read_json(render_json(with_code()), root, error)) << error;
     const JsonValue& first = *root.find("executables")->array.at(0).find("code");
     EXPECT_EQ(first.find("problem")->string, "");
     const JsonValue& tree_sort = first.find("functions")->array.at(2);
@@ -211,16 +237,18 @@ TEST(RenderJson, HoldsTheCodeOfEachExecutable) {
 
 TEST(RenderJson, SaysWhenTheCodeWasNotRead) {
     Comparison comparison = with_code();
-    comparison.code.executables[1].problem = "a saved baseline";
+    comparison.executables[1].code->problem = "a saved baseline";
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(parse_json(render_json(comparison), root, error)) << error;
+    ASSERT_TRUE(read_json(render_json(comparison), root, error)) << error;
     EXPECT_EQ(root.find("executables")->array.at(1).find("code")->find("problem")->string,
               "a saved baseline");
     EXPECT_EQ(root.find("comparisons")->array.at(0).find("rows")->array.at(1).find("same_code")->type,
               JsonValue::Type::null);
-    comparison.code = CodeComparison{};
-    ASSERT_TRUE(parse_json(render_json(comparison), root, error)) << error;
+    for (Executable& executable : comparison.executables) {
+        executable.code.reset();
+    }
+    ASSERT_TRUE(read_json(render_json(comparison), root, error)) << error;
     EXPECT_EQ(root.find("executables")->array.at(0).find("code")->type, JsonValue::Type::null);
 }
 

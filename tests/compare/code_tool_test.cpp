@@ -2,6 +2,8 @@
 // with plausible sizes and the calls the measurements depend on), --code and --disasm on them,
 // and every file or function they cannot show.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 
 #include "code_summary.h"
 #include "json.h"
+#include "json_check.h"
 #include "kernel_functions.h"
 #include "process.h"
 
@@ -47,13 +50,14 @@ struct Build {
 class BuildCode : public ::testing::TestWithParam<Build> {
 protected:
     void SetUp() override {
-        std::string problem;
-        ASSERT_TRUE(read_program_code(GetParam().path, code_, problem)) << problem;
-        comparison_ = summarise_code({&code_}, {""});
+        Result<ProgramCode> code = read_program_code(GetParam().path);
+        ASSERT_TRUE(code) << code.error();
+        code_ = *code;
+        comparison_ = summarise_code({code});
     }
 
     const FunctionCode& function(const std::string& name) const {
-        return comparison_.executables.at(0).functions.at(row_of(name));
+        return comparison_.at(0).functions.at(row_of(name));
     }
 
     bool calls(const std::string& caller, const std::string& callee) const {
@@ -63,11 +67,14 @@ protected:
     }
 
     ProgramCode code_;
-    CodeComparison comparison_;
+    std::vector<ExecutableCode> comparison_;
 };
 
 TEST_P(BuildCode, FindsEveryKernelFunctionWithAPlausibleSize) {
-    ASSERT_EQ(comparison_.functions, kernel_functions);
+    ASSERT_EQ(comparison_.at(0).functions.size(), kernel_functions.size());
+    for (std::size_t f = 0; f < kernel_functions.size(); ++f) {
+        EXPECT_EQ(comparison_[0].functions[f].name, kernel_functions[f]);
+    }
     for (const std::string& name : out_of_line) {
         const FunctionCode& each = function(name);
         ASSERT_FALSE(each.parts.empty()) << name << " has no code of its own";
@@ -91,7 +98,7 @@ TEST_P(BuildCode, SeesTheCallsTheMeasurementsDependOn) {
 }
 
 TEST_P(BuildCode, CountsWhatEachLabelRuns) {
-    const auto& labels = comparison_.executables[0].labels;
+    const auto& labels = comparison_[0].labels;
     const auto runs = [&](std::size_t label, const std::string& name) {
         const std::vector<std::string>& functions = labels[label].functions;
         return std::find(functions.begin(), functions.end(), name) != functions.end();
@@ -118,16 +125,15 @@ TEST_P(BuildCode, CountsWhatEachLabelRuns) {
 
 // Compared with itself, every function and every label is the same code.
 TEST_P(BuildCode, IsTheSameCodeAsItself) {
-    ProgramCode again;
-    std::string problem;
-    ASSERT_TRUE(read_program_code(GetParam().path, again, problem)) << problem;
-    const CodeComparison itself = summarise_code({&code_, &again}, {"", ""});
+    const Result<ProgramCode> again = read_program_code(GetParam().path);
+    ASSERT_TRUE(again) << again.error();
+    const std::vector<ExecutableCode> itself = summarise_code({code_, again});
     for (std::size_t f = 0; f < kernel_functions.size(); ++f) {
-        EXPECT_EQ(itself.same_functions[1][f], !itself.executables[0].functions[f].parts.empty())
+        EXPECT_EQ(itself[1].same_functions[f], !itself[0].functions[f].parts.empty())
             << kernel_functions[f];
     }
     for (std::size_t label = 0; label < label_count; ++label) {
-        EXPECT_TRUE(itself.same_labels[1][label]) << report_labels[label];
+        EXPECT_TRUE(itself[1].same_labels[label]) << report_labels[label];
     }
 }
 
@@ -138,16 +144,14 @@ INSTANTIATE_TEST_SUITE_P(Builds, BuildCode,
 
 // The two builds side by side: code reported the same has the same size.
 TEST(BothBuilds, SameCodeHasTheSameSize) {
-    ProgramCode first;
-    ProgramCode second;
-    std::string problem;
-    ASSERT_TRUE(read_program_code(FIRST_PROGRAM, first, problem)) << problem;
-    ASSERT_TRUE(read_program_code(SECOND_PROGRAM, second, problem)) << problem;
-    const CodeComparison code = summarise_code({&first, &second}, {"", ""});
+    const Result<ProgramCode> first = read_program_code(FIRST_PROGRAM);
+    const Result<ProgramCode> second = read_program_code(SECOND_PROGRAM);
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(second) << second.error();
+    const std::vector<ExecutableCode> code = summarise_code({first, second});
     for (std::size_t f = 0; f < kernel_functions.size(); ++f) {
-        if (code.same_functions[1][f]) {
-            EXPECT_EQ(code.executables[0].functions[f].bytes, code.executables[1].functions[f].bytes)
-                << kernel_functions[f];
+        if (code[1].same_functions[f]) {
+            EXPECT_EQ(code[0].functions[f].bytes, code[1].functions[f].bytes) << kernel_functions[f];
         }
     }
 }
@@ -292,9 +296,9 @@ TEST(DisasmOption, MarksTheSameInstructionsAndKeepsTheDefaultWidth) {
 
 // A split function shows each of its parts.
 TEST(DisasmOption, ShowsEveryPart) {
-    ProgramCode code;
-    std::string problem;
-    ASSERT_TRUE(read_program_code(FIRST_PROGRAM, code, problem)) << problem;
+    const Result<ProgramCode> read = read_program_code(FIRST_PROGRAM);
+    ASSERT_TRUE(read) << read.error();
+    const ProgramCode& code = *read;
     for (const std::string& name : kernel_functions) {
         const std::vector<std::size_t> parts = function_parts(code, name);
         if (parts.size() < 2) {
@@ -318,7 +322,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
     }
-    void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::string folder_;
 };
@@ -340,7 +344,7 @@ TEST_F(Unreadable, FiguresOfAStrippedBuildHaveNoCodeBytes) {
     const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(parse_json(saved, root, error)) << error;
+    ASSERT_TRUE(read_json(saved, root, error)) << error;
     const std::vector<JsonValue>& notes = root.find("notes")->array;
     EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const JsonValue& note) {
         return note.string.compare(0, 21 + stripped.size() + 24,

@@ -61,8 +61,8 @@ TEST(Comparison, DoubleFiguresAreSlowerInEveryRow) {
         session(runs),
         {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
          program("b", runs, [](std::size_t r, std::size_t l) { return 2 * (100000 + noise(r, l)); })});
-    ASSERT_EQ(comparison.candidates.size(), 1u);
-    const CandidateComparison& candidate = comparison.candidates[0];
+    ASSERT_EQ(comparison.executables.size(), 2u);
+    const CandidateComparison& candidate = (*comparison.executables[1].against_baseline);
     EXPECT_TRUE(candidate.paired);
     EXPECT_TRUE(candidate.can_reach_level);
     for (const RowComparison& row : candidate.rows) {
@@ -91,7 +91,7 @@ TEST(Comparison, VerdictsFollowTheDirection) {
                             const double base = 100000 + noise(r, l);
                             return l == 0 ? base / 2 : l == 2 ? base * 2 : base;
                         })});
-    const auto& rows = comparison.candidates[0].rows;
+    const auto& rows = (*comparison.executables[1].against_baseline).rows;
     EXPECT_EQ(rows[0].verdict, Verdict::faster);
     EXPECT_NEAR(*rows[0].ratio, 0.5, 1e-3);
     EXPECT_EQ(rows[2].verdict, Verdict::slower);
@@ -110,7 +110,7 @@ TEST(Comparison, CorrectsForTheElevenRows) {
                         program("b", runs, [](std::size_t r, std::size_t l) {
                             return 100000.0 + 1000 * r + (l == 5 ? 3500 : 0);
                         })});
-    const RowComparison& row = comparison.candidates[0].rows[5];
+    const RowComparison& row = (*comparison.executables[1].against_baseline).rows[5];
     EXPECT_LT(row.test.p_value, 0.05);
     EXPECT_GE(row.adjusted_p_value, 0.05);
     EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
@@ -126,7 +126,7 @@ TEST(Comparison, RoundsPairTheRunsThroughDrift) {
                                 program("b", runs, [&](std::size_t r, std::size_t l) {
                                     return 0.9 * drift(r, l);
                                 })});
-    for (const RowComparison& row : comparison.candidates[0].rows) {
+    for (const RowComparison& row : (*comparison.executables[1].against_baseline).rows) {
         EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
         ASSERT_TRUE(row.paired_ratio.has_value());
         EXPECT_NEAR(row.paired_ratio->value, 0.9, 1e-5);
@@ -145,18 +145,18 @@ TEST(Comparison, NetFiguresThatAreNotClearlyAboveZeroGetNoRatio) {
     const Comparison comparison =
         compare(session(runs, cost), {program("a", runs, figure, cost), program("b", runs, figure, cost)});
     EXPECT_EQ(comparison.reading_cost.value, cost);
-    const FigureSummary& short_kernel = comparison.figures[0][0];
+    const FigureSummary& short_kernel = comparison.executables[0].figures[0];
     EXPECT_FALSE(short_kernel.net_above_zero);
     EXPECT_LE(short_kernel.net.low, 0);
-    EXPECT_FALSE(comparison.candidates[0].rows[0].net_ratio.has_value());
-    const FigureSummary& long_kernel = comparison.figures[0][1];
+    EXPECT_FALSE((*comparison.executables[1].against_baseline).rows[0].net_ratio.has_value());
+    const FigureSummary& long_kernel = comparison.executables[0].figures[1];
     EXPECT_TRUE(long_kernel.net_above_zero);
     EXPECT_EQ(long_kernel.net.value, 100000);
     EXPECT_EQ(long_kernel.net.low, 100000);
-    EXPECT_EQ(*comparison.candidates[0].rows[1].net_ratio, 1);
-    EXPECT_EQ(comparison.candidates[0].geometric_mean.net_labels, label_count - 1);
+    EXPECT_EQ(*(*comparison.executables[1].against_baseline).rows[1].net_ratio, 1);
+    EXPECT_EQ((*comparison.executables[1].against_baseline).geometric_mean.net_labels, label_count - 1);
     // The gross ratio is still there.
-    EXPECT_TRUE(comparison.candidates[0].rows[0].ratio.has_value());
+    EXPECT_TRUE((*comparison.executables[1].against_baseline).rows[0].ratio.has_value());
     EXPECT_TRUE(has_note(comparison, "one counter reading costs about 50000 ticks"));
 }
 
@@ -168,7 +168,7 @@ TEST(Comparison, ASavedBaselineIsNotPairedWithTheRunsMadeNow) {
     const Comparison comparison = compare(
         session(runs),
         {saved, program("new/ccbench", runs, [](std::size_t r, std::size_t l) { return 300000 + noise(r, l); })});
-    const CandidateComparison& candidate = comparison.candidates[0];
+    const CandidateComparison& candidate = (*comparison.executables[1].against_baseline);
     EXPECT_FALSE(candidate.paired);
     EXPECT_FALSE(candidate.geometric_mean.paired_ratio.has_value());
     for (const RowComparison& row : candidate.rows) {
@@ -186,7 +186,7 @@ TEST(Comparison, TooFewRunsCannotShowADifference) {
     const Comparison comparison = compare(
         session(runs), {program("a", runs, [](std::size_t, std::size_t) { return 100000; }),
                         program("b", runs, [](std::size_t, std::size_t) { return 900000; })});
-    const CandidateComparison& candidate = comparison.candidates[0];
+    const CandidateComparison& candidate = (*comparison.executables[1].against_baseline);
     EXPECT_FALSE(candidate.can_reach_level);
     for (const RowComparison& row : candidate.rows) {
         EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
@@ -201,7 +201,7 @@ TEST(Comparison, ABaselineFigureOfZeroHasNoRatio) {
     const Comparison comparison = compare(
         session(runs), {program("a", runs, [](std::size_t, std::size_t l) { return l == 3 ? 0 : 5000; }),
                         program("b", runs, [](std::size_t, std::size_t) { return 5000; })});
-    const CandidateComparison& candidate = comparison.candidates[0];
+    const CandidateComparison& candidate = (*comparison.executables[1].against_baseline);
     EXPECT_FALSE(candidate.rows[3].ratio.has_value());
     EXPECT_FALSE(candidate.rows[3].paired_ratio.has_value());
     EXPECT_FALSE(candidate.geometric_mean.ratio.has_value());
@@ -215,11 +215,11 @@ TEST(Comparison, EachCandidateFacesTheBaseline) {
         session(runs), {program("a", runs, [](std::size_t, std::size_t) { return 100000; }),
                         program("b", runs, [](std::size_t, std::size_t) { return 200000; }),
                         program("c", runs, [](std::size_t, std::size_t) { return 50000; })});
-    ASSERT_EQ(comparison.candidates.size(), 2u);
-    EXPECT_EQ(comparison.candidates[0].candidate, 1u);
-    EXPECT_EQ(*comparison.candidates[0].rows[0].ratio, 2);
-    EXPECT_EQ(comparison.candidates[1].candidate, 2u);
-    EXPECT_EQ(*comparison.candidates[1].rows[0].ratio, 0.5);
+    ASSERT_EQ(comparison.executables.size(), 3u);
+    EXPECT_EQ(comparison.executables[1].role, Role::candidate);
+    EXPECT_EQ(*(*comparison.executables[1].against_baseline).rows[0].ratio, 2);
+    EXPECT_EQ(comparison.executables[2].role, Role::candidate);
+    EXPECT_EQ(*(*comparison.executables[2].against_baseline).rows[0].ratio, 0.5);
 }
 
 TEST(RunsNeeded, IsTheFewestThatCanReachTheCorrectedLevel) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -188,10 +189,10 @@ protected:
         copy_file(fixtures + "/crafted_baseline.json", folder_ + "/saved.json");
     }
 
-    void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     // The tool with the case's arguments, through a shell when its standard output is redirected.
-    SpawnedProcess start(const HostileCase& each, const std::string& sentinel) {
+    ChildProcess start(const HostileCase& each, const std::string& sentinel) {
         std::vector<std::string> argv = {tool};
         for (const std::string& argument : each.arguments) {
             argv.push_back(replaced(argument, "$D", folder_));
@@ -223,10 +224,10 @@ TEST_P(HostileUse, EndsAsItShouldAndLeavesNothingBehind) {
     }
     const std::map<std::string, std::string> before = snapshot(folder_);
     const std::string sentinel = new_sentinel();
-    const SpawnedProcess process = start(each, sentinel);
+    ChildProcess process = start(each, sentinel);
     if (each.signal != 0) {
         ASSERT_TRUE(await_running(sentinel, true)) << "the fakes' sleep never started";
-        kill(process.pid, each.signal);
+        kill(process.pid(), each.signal);
     }
     const ProcessResult result = finish_process(process, tool_time_limit);
 

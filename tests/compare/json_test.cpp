@@ -1,17 +1,19 @@
-// The JSON reader and the writer's pieces.
+// The JSON reader and the writer.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "json.h"
+#include "json_check.h"
+#include "json_writer.h"
 
 namespace {
 
 TEST(Json, ReadsNestedValues) {
     JsonValue value;
     std::string error;
-    ASSERT_TRUE(parse_json(" {\"a\": [1, -2.5e3, true, false, null], \"b\": {\"c\": \"d\"}, "
+    ASSERT_TRUE(read_json(" {\"a\": [1, -2.5e3, true, false, null], \"b\": {\"c\": \"d\"}, "
                            "\"e\": []} \n",
                            value, error))
         << error;
@@ -33,7 +35,7 @@ TEST(Json, ReadsNestedValues) {
 TEST(Json, ReadsEscapes) {
     JsonValue value;
     std::string error;
-    ASSERT_TRUE(parse_json(R"("q\" b\\ s\/ \b\f\n\r\t \u00e9 \u20ac \ud83d\ude00")", value, error))
+    ASSERT_TRUE(read_json(R"("q\" b\\ s\/ \b\f\n\r\t \u00e9 \u20ac \ud83d\ude00")", value, error))
         << error;
     EXPECT_EQ(value.string, "q\" b\\ s/ \b\f\n\r\t \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80");
 }
@@ -47,10 +49,9 @@ struct Bad {
 class BadJson : public ::testing::TestWithParam<Bad> {};
 
 TEST_P(BadJson, SaysWhereAndWhy) {
-    JsonValue value;
-    std::string error;
-    EXPECT_FALSE(parse_json(GetParam().text, value, error));
-    EXPECT_EQ(error, GetParam().error);
+    const Result<JsonValue> value = parse_json(GetParam().text);
+    EXPECT_FALSE(value);
+    EXPECT_EQ(value.error(), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,13 +72,50 @@ INSTANTIATE_TEST_SUITE_P(
             "line 1: nested too deeply"}),
     [](const ::testing::TestParamInfo<Bad>& info) { return info.param.name; });
 
+std::string written(const std::string& text) {
+    JsonWriter out;
+    out.string(text);
+    return out.text();
+}
+
 TEST(Json, WritesStringsThatReadBack) {
     const std::string text = "tab\t quote\" back\\ line\n bell\x07 \xc3\xa9";
-    EXPECT_EQ(json_string(text), "\"tab\\t quote\\\" back\\\\ line\\n bell\\u0007 \xc3\xa9\"");
+    EXPECT_EQ(written(text), "\"tab\\t quote\\\" back\\\\ line\\n bell\\u0007 \xc3\xa9\"\n");
     JsonValue value;
     std::string error;
-    ASSERT_TRUE(parse_json(json_string(text), value, error)) << error;
+    ASSERT_TRUE(read_json(written(text), value, error)) << error;
     EXPECT_EQ(value.string, text);
+}
+
+// Paths and compiler strings may hold any bytes; what is not well-formed UTF-8 becomes U+FFFD,
+// as on the page, so that every JSON reader takes the file.
+TEST(Json, ReplacesBytesThatAreNotUtf8) {
+    EXPECT_EQ(written("a\xFF" "b \xC3 \xE2\x82 \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98\x80"),
+              "\"a\xEF\xBF\xBD" "b \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xF0\x9F\x98\x80\"\n");
+}
+
+TEST(Json, WritesNestedValuesInBlocksAndInline) {
+    JsonWriter out;
+    out.begin_object();
+    out.key("a").integer(1);
+    out.key("b").begin_array(true);
+    out.number(0.5);
+    out.null();
+    out.boolean(true);
+    out.end_array();
+    out.key("c").begin_array();
+    out.begin_object(true);
+    out.key("d").strings({"x", "y"});
+    out.end_object();
+    out.end_array();
+    out.key("e").begin_object();
+    out.end_object();
+    out.end_object();
+    EXPECT_EQ(out.text(),
+              "{\n  \"a\": 1,\n  \"b\": [0.5, null, true],\n  \"c\": [\n    {\"d\": [\"x\", "
+              "\"y\"]}\n  ],\n  \"e\": {}\n}\n");
 }
 
 TEST(Json, WritesNumbers) {

@@ -49,20 +49,19 @@ TEST_P(RealLayouts, AreFoundBesideTheBuildWithTheirOffsets) {
 // The tool's own check: each variant's code for every kernel function and every row is the
 // build's, byte for byte apart from addresses.
 TEST_P(RealLayouts, HoldTheBuildsCodeApartFromAddresses) {
-    ProgramCode build;
-    std::string problem;
-    ASSERT_TRUE(read_program_code(GetParam(), build, problem)) << problem;
+    const Result<ProgramCode> build = read_program_code(GetParam());
+    ASSERT_TRUE(build) << build.error();
     const std::vector<CodeLayout> layouts = find_layouts(GetParam());
     for (std::size_t i = 1; i < layouts.size(); ++i) {
-        ProgramCode variant;
-        ASSERT_TRUE(read_program_code(layouts[i].path, variant, problem)) << problem;
-        const CodeComparison code = summarise_code({&build, &variant}, {"", ""});
+        const Result<ProgramCode> variant = read_program_code(layouts[i].path);
+        ASSERT_TRUE(variant) << variant.error();
+        const std::vector<ExecutableCode> code = summarise_code({build, variant});
         for (std::size_t f = 0; f < kernel_functions.size(); ++f) {
-            EXPECT_EQ(code.same_functions[1][f], !code.executables[0].functions[f].parts.empty())
+            EXPECT_EQ(code[1].same_functions[f], !code[0].functions[f].parts.empty())
                 << kernel_functions[f] << " in " << layouts[i].path;
         }
         for (std::size_t label = 0; label < label_count; ++label) {
-            EXPECT_TRUE(code.same_labels[1][label]) << report_labels[label] << " in " << layouts[i].path;
+            EXPECT_TRUE(code[1].same_labels[label]) << report_labels[label] << " in " << layouts[i].path;
         }
     }
     std::vector<std::string> notes;
@@ -85,10 +84,9 @@ std::string read_file(const std::string& path) {
 }
 
 JsonValue read_json(const std::string& path) {
-    JsonValue root;
-    std::string error;
-    EXPECT_TRUE(parse_json(read_file(path), root, error)) << path << ": " << error;
-    return root;
+    Result<JsonValue> root = parse_json(read_file(path));
+    EXPECT_TRUE(root) << path << ": " << root.error();
+    return root ? std::move(root).value() : JsonValue{};
 }
 
 std::vector<double> numbers(const JsonValue& array) {

@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +30,7 @@ protected:
     }
     void TearDown() override {
         umask(old_mask_);
-        run_process({"/bin/rm", "-rf", folder_});
+        std::filesystem::remove_all(folder_);
     }
 
     // The names in the folder, hidden ones too, sorted.
@@ -62,10 +64,9 @@ using Names = std::vector<std::string>;
 
 TEST_F(OutputFile, WritesANewFileAsTheShellWould) {
     const std::string path = folder_ + "/comparison.svg";
-    std::string problem;
-    ASSERT_TRUE(check_output_path(path, problem)) << problem;
+    ASSERT_EQ(check_output_path(path).error(), "");
     EXPECT_EQ(names(), Names{});  // the check leaves nothing behind
-    ASSERT_TRUE(write_output_file(path, "<svg/>\n", problem)) << problem;
+    ASSERT_EQ(write_output_file(path, "<svg/>\n").error(), "");
     EXPECT_EQ(file_text(path), "<svg/>\n");
     EXPECT_EQ(status(path).st_mode & 07777, 0644u);
     EXPECT_EQ(names(), Names{"comparison.svg"});
@@ -78,8 +79,7 @@ TEST_F(OutputFile, ReplacesAnExistingFileWhole) {
     std::ofstream(path) << "old text, longer than the new one\n";
     chmod(path.c_str(), 0600);
     const ino_t old_inode = status(path).st_ino;
-    std::string problem;
-    ASSERT_TRUE(write_output_file(path, "{}\n", problem)) << problem;
+    ASSERT_EQ(write_output_file(path, "{}\n").error(), "");
     EXPECT_EQ(file_text(path), "{}\n");
     EXPECT_NE(status(path).st_ino, old_inode);
     EXPECT_EQ(status(path).st_mode & 07777, 0600u);
@@ -97,12 +97,11 @@ TEST_F(OutputFile, AFailedWriteLeavesTheOldFile) {
     struct rlimit limit = old_limit;
     limit.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    std::string problem;
-    const bool written = write_output_file(path, std::string(100000, 'x'), problem);
+    const Status written = write_output_file(path, std::string(100000, 'x'));
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(written);
-    EXPECT_EQ(problem, path + ": cannot be written: File too large");
+    EXPECT_EQ(written.error(), path + ": cannot be written: File too large");
     EXPECT_EQ(file_text(path), "good\n");
     EXPECT_EQ(names(), Names{"comparison.html"});
 }
@@ -113,28 +112,21 @@ TEST_F(OutputFile, RefusesADirectory) {
     std::ofstream(path + "/kept") << "kept\n";
     const std::string message =
         path + ": cannot be written: it is a directory; give the name of a file";
-    std::string problem;
-    EXPECT_FALSE(check_output_path(path, problem));
-    EXPECT_EQ(problem, message);
-    problem.clear();
-    EXPECT_FALSE(write_output_file(path, "text", problem));
-    EXPECT_EQ(problem, message);
+    EXPECT_EQ(check_output_path(path).error(), message);
+    EXPECT_EQ(write_output_file(path, "text").error(), message);
     EXPECT_TRUE(S_ISDIR(status(path).st_mode));
     EXPECT_EQ(file_text(path + "/kept"), "kept\n");
     EXPECT_EQ(names(), Names{"out"});
     // Also when named with a trailing slash.
-    EXPECT_FALSE(check_output_path(path + "/", problem));
-    EXPECT_EQ(problem, path + "/: cannot be written: it is a directory; give the name of a file");
+    EXPECT_EQ(check_output_path(path + "/").error(),
+              path + "/: cannot be written: it is a directory; give the name of a file");
 }
 
 TEST_F(OutputFile, NamesAFolderThatDoesNotExist) {
     const std::string path = folder_ + "/missing/comparison.csv";
     const std::string message = path + ": cannot be written: No such file or directory";
-    std::string problem;
-    EXPECT_FALSE(check_output_path(path, problem));
-    EXPECT_EQ(problem, message);
-    EXPECT_FALSE(write_output_file(path, "text", problem));
-    EXPECT_EQ(problem, message);
+    EXPECT_EQ(check_output_path(path).error(), message);
+    EXPECT_EQ(write_output_file(path, "text").error(), message);
 }
 
 // The link stays a link, and the file it names gets the text.
@@ -143,9 +135,8 @@ TEST_F(OutputFile, WritesThroughASymbolicLink) {
     const std::string link = folder_ + "/link.svg";
     std::ofstream(target) << "old\n";
     ASSERT_EQ(symlink("target.svg", link.c_str()), 0);
-    std::string problem;
-    ASSERT_TRUE(check_output_path(link, problem)) << problem;
-    ASSERT_TRUE(write_output_file(link, "new\n", problem)) << problem;
+    ASSERT_EQ(check_output_path(link).error(), "");
+    ASSERT_EQ(write_output_file(link, "new\n").error(), "");
     EXPECT_TRUE(S_ISLNK(status(link).st_mode));
     EXPECT_EQ(file_text(target), "new\n");
     EXPECT_EQ(names(), (Names{"link.svg", "target.svg"}));
@@ -153,9 +144,8 @@ TEST_F(OutputFile, WritesThroughASymbolicLink) {
 
 // A device is written in place: /dev/null must not be replaced by a file.
 TEST_F(OutputFile, WritesADeviceInPlace) {
-    std::string problem;
-    ASSERT_TRUE(check_output_path("/dev/null", problem)) << problem;
-    ASSERT_TRUE(write_output_file("/dev/null", "text", problem)) << problem;
+    ASSERT_EQ(check_output_path("/dev/null").error(), "");
+    ASSERT_EQ(write_output_file("/dev/null", "text").error(), "");
     EXPECT_TRUE(S_ISCHR(status("/dev/null").st_mode));
 }
 

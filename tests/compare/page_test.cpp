@@ -2,6 +2,8 @@
 // nothing from elsewhere, the header, both tables, the chart, and the code where it was read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <string>
 
@@ -20,13 +22,12 @@ protected:
         folder_ = new_test_folder();
         ASSERT_FALSE(folder_.empty());
     }
-    void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     // The page written to a file, checked to be well-formed XML; returns its path.
     std::string page(const Comparison& comparison) {
         const std::string path = folder_ + "/page.html";
-        std::string problem;
-        EXPECT_TRUE(write_output_file(path, render_html(comparison), problem)) << problem;
+        EXPECT_EQ(write_output_file(path, render_html(comparison)).error(), "");
         EXPECT_EQ(xml_problems(path), "");
         return path;
     }
@@ -125,9 +126,10 @@ TEST_F(Page, HoldsBothTablesRowByRow) {
 
 // Two functions of two executables: one the same in both, one split into two parts in the
 // baseline and with a name that markup must escape.
-CodeComparison example_code() {
-    const auto function = [](std::vector<PartCode> parts) {
+std::vector<ExecutableCode> example_code() {
+    const auto function = [](const char* name, std::vector<PartCode> parts) {
         FunctionCode result;
+        result.name = name;
         for (const PartCode& part : parts) {
             result.bytes += part.bytes;
             result.instructions += part.instructions;
@@ -136,24 +138,27 @@ CodeComparison example_code() {
         result.parts = std::move(parts);
         return result;
     };
-    CodeComparison code;
-    code.functions = {"find_min", "odd<T&>"};
     ExecutableCode first;
-    first.functions = {
-        function({{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
-        function({{"odd<T&>()", "", 40, 10, 0}, {"odd<T&>() [clone .cold]", ".cold", 8, 2, 0}})};
+    first.functions = {function("find_min", {{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
+                       function("odd<T&>", {{"odd<T&>()", "", 40, 10, 0},
+                                            {"odd<T&>() [clone .cold]", ".cold", 8, 2, 0}})};
     ExecutableCode second;
-    second.functions = {function({{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
-                        function({{"odd<T&>()", "", 30, 9, 0}})};
+    second.functions = {function("find_min", {{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
+                        function("odd<T&>", {{"odd<T&>()", "", 30, 9, 0}})};
     for (std::size_t label = 0; label < label_count; ++label) {
         first.labels[label].bytes = 100 + label;
         second.labels[label].bytes = label == 3 ? 103 : 50 + label;
     }
-    code.executables = {first, second};
-    code.same_functions = {{false, false}, {true, false}};
-    code.same_labels = {{}, {}};
-    code.same_labels[1][3] = true;
-    return code;
+    first.same_functions = {false, false};
+    second.same_functions = {true, false};
+    second.same_labels[3] = true;
+    return {first, second};
+}
+
+void set_code(Comparison& comparison, const std::vector<ExecutableCode>& code) {
+    for (std::size_t index = 0; index < code.size(); ++index) {
+        comparison.executables[index].code = code[index];
+    }
 }
 
 TEST_F(Page, ShowsTheCodeWhereItWasRead) {
@@ -162,7 +167,7 @@ TEST_F(Page, ShowsTheCodeWhereItWasRead) {
     EXPECT_EQ(xpath(without, "count(//" + element("th") + "[.='bytes'])"), "0");
 
     Comparison comparison = fixed_comparison();
-    comparison.code = example_code();
+    set_code(comparison, example_code());
     const std::string with = page(comparison);
     // The code column of the figures: each executable's bytes for the row, "=" where the same.
     EXPECT_EQ(cell(with, "figures", "inc", 10), "100/50");
@@ -184,9 +189,9 @@ TEST_F(Page, ShowsTheCodeWhereItWasRead) {
     EXPECT_EQ(xpath(with, "string(" + table + "//" + element("th") + "[@colspan='3'][1])"),
               hostile_name + " (baseline)");
     // A build whose code could not be read: its figures show "-", and with none read, no code.
-    comparison.code.executables[1].problem = "not an ELF file";
+    comparison.executables[1].code->problem = "not an ELF file";
     EXPECT_EQ(cell(page(comparison), "figures", "inc", 10), "100/-");
-    comparison.code.executables[0].problem = "stripped";
+    comparison.executables[0].code->problem = "stripped";
     EXPECT_EQ(xpath(page(comparison), "count(//" + element("table") + "[@class='code'])"), "0");
 }
 

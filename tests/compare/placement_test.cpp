@@ -67,7 +67,7 @@ TEST_P(Placement, SaysWhetherTheVerdictIsAboutTheCode) {
     const Comparison comparison =
         compared(program("first", c.runs, c.baseline_layouts, c.baseline),
                  program("second", c.runs, c.candidate_layouts, c.candidate));
-    const RowComparison& row = comparison.candidates[0].rows[0];
+    const RowComparison& row = comparison.executables[1].against_baseline->rows[0];
     EXPECT_EQ(row.verdict, c.verdict);
     EXPECT_EQ(row.placement.effect, c.effect);
     const std::vector<std::string> notes = row_notes(comparison);

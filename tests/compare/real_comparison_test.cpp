@@ -2,6 +2,8 @@
 // the figures. Against the two real builds, and against two ELF stand-ins that print a valid
 // report at once.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "json.h"
+#include "json_check.h"
 #include "markup_check.h"
 #include "process.h"
 
@@ -91,7 +94,7 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
                 << file << " " << label;
         }
     }
-    run_process({"/bin/rm", "-rf", folder});
+    std::filesystem::remove_all(folder);
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     // Two runs each cannot reach the corrected level, and the tool says so.
     EXPECT_NE(result.err.find("warning: with 2 runs"), std::string::npos) << result.err;
@@ -159,7 +162,7 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
 
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(parse_json(saved, root, error)) << error;
+    ASSERT_TRUE(read_json(saved, root, error)) << error;
     EXPECT_EQ(root.find("schema")->string, "ccbench-compare/1");
     EXPECT_EQ(root.find("labels")->array.size(), 11u);
     EXPECT_EQ(root.find("reading_cost")->find("batches")->array.size(), 2u * runs + 1);

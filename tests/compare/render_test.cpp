@@ -8,6 +8,7 @@
 #include "comparison.h"
 #include "csv_output.h"
 #include "json.h"
+#include "json_check.h"
 #include "json_output.h"
 #include "table.h"
 
@@ -138,7 +139,7 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
 
 TEST(RenderCsv, QuotesFieldsThatNeedIt) {
     Comparison comparison = example();
-    comparison.programs[0].path = "odd, \"name\"";
+    comparison.executables[0].program.path = "odd, \"name\"";
     const std::string csv = render_csv(comparison);
     EXPECT_NE(csv.find("\ninc,baseline,\"odd, \"\"name\"\"\",6,"), std::string::npos) << csv;
 }
@@ -146,7 +147,7 @@ TEST(RenderCsv, QuotesFieldsThatNeedIt) {
 TEST(RenderJson, HoldsEveryRunAndResult) {
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(parse_json(render_json(example()), root, error)) << error;
+    ASSERT_TRUE(read_json(render_json(example()), root, error)) << error;
     EXPECT_EQ(root.find("schema")->string, "ccbench-compare/1");
     EXPECT_EQ(root.find("created")->string, "2026-01-02T03:04:05Z");
     EXPECT_TRUE(root.find("virtual_machine")->boolean);

@@ -23,20 +23,20 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST(ReportCheck, ReadsTheElevenFiguresInOrder) {
-    const ReportCheck check = check_report(valid_report());
-    ASSERT_TRUE(check.valid) << check.problem;
+    const Result<Figures> check = check_report(valid_report());
+    ASSERT_TRUE(check) << check.error();
     for (std::size_t label = 0; label < label_count; ++label) {
-        EXPECT_EQ(check.figures[label], label + 1);
+        EXPECT_EQ((*check)[label], label + 1);
     }
 }
 
 TEST(ReportCheck, TakesTheWholeUnsignedRange) {
-    const ReportCheck check =
+    const Result<Figures> check =
         check_report(replaced(replaced(valid_report(), "inc\t= 1\n", "inc\t= 4294967295\n"),
                               "vinc\t= 2\n", "vinc\t= 0\n"));
-    ASSERT_TRUE(check.valid) << check.problem;
-    EXPECT_EQ(check.figures[0], 4294967295u);
-    EXPECT_EQ(check.figures[1], 0u);
+    ASSERT_TRUE(check) << check.error();
+    EXPECT_EQ((*check)[0], 4294967295u);
+    EXPECT_EQ((*check)[1], 0u);
 }
 
 struct Invalid {
@@ -48,9 +48,9 @@ struct Invalid {
 class InvalidReport : public ::testing::TestWithParam<Invalid> {};
 
 TEST_P(InvalidReport, NamesTheFirstLineThatDoesNotFit) {
-    const ReportCheck check = check_report(GetParam().text);
-    EXPECT_FALSE(check.valid);
-    EXPECT_EQ(check.problem, GetParam().problem);
+    const Result<Figures> check = check_report(GetParam().text);
+    EXPECT_FALSE(check);
+    EXPECT_EQ(check.error(), GetParam().problem);
 }
 
 const std::string report = valid_report();

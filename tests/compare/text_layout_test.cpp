@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "executable_names.h"
 #include "text_layout.h"
 
 namespace {

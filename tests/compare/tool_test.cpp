@@ -1,6 +1,8 @@
 // The whole tool against fake executables that the tests write: shell scripts that print a
 // report, a wrong one, or fail in the ways a real build can.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "json.h"
+#include "json_check.h"
 #include "markup_check.h"
 #include "process.h"
 
@@ -62,7 +65,7 @@ using Words = std::vector<std::string>;
 std::string json_notes(const std::string& path) {
     JsonValue root;
     std::string error;
-    if (!parse_json(read_file(path), root, error) || root.find("notes") == nullptr) {
+    if (!read_json(read_file(path), root, error) || root.find("notes") == nullptr) {
         return "unreadable: " + error;
     }
     std::string notes;
@@ -92,7 +95,7 @@ protected:
     }
 
     void TearDown() override {
-        run_process({"/bin/rm", "-rf", folder_});
+        std::filesystem::remove_all(folder_);
     }
 
     // A shell script in the test's folder; returns its path.
@@ -114,6 +117,22 @@ protected:
 
     std::string folder_;
 };
+
+// A path is any bytes but '/' and NUL: one that is not UTF-8 reaches the JSON as U+FFFD, and
+// the file still loads in a standard JSON reader (and, saved, in this tool's own).
+TEST_F(Tool, WritesJsonThatAStandardReaderLoadsWhateverThePath) {
+    const std::string odd = good("odd\xFF" "name");
+    const std::string json = folder_ + "/comparison.json";
+    const ProcessResult result = compare({"--runs", "1", "--json", json, odd, good()});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    const ProcessResult loaded = run_process({PYTHON_PROGRAM, "-m", "json.tool", json});
+    EXPECT_EQ(loaded.exit_status, 0) << describe(loaded);
+    JsonValue root;
+    std::string error;
+    ASSERT_TRUE(read_json(read_file(json), root, error)) << error;
+    EXPECT_EQ(root.find("executables")->array.at(0).find("path")->string,
+              folder_ + "/odd\xEF\xBF\xBD" "name");
+}
 
 struct Failure {
     const char* name;
@@ -333,7 +352,7 @@ TEST_F(Tool, ComparesTwoExecutables) {
 
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(parse_json(read_file(json), root, error)) << error;
+    ASSERT_TRUE(read_json(read_file(json), root, error)) << error;
     const std::vector<JsonValue>& rows = root.find("comparisons")->array.at(0).find("rows")->array;
     ASSERT_EQ(rows.size(), 11u);
     for (const JsonValue& each : rows) {
@@ -383,7 +402,7 @@ TEST_F(Tool, WarnsWhenTheRunsCannotReachTheLevel) {
         << json_notes(json);
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(parse_json(read_file(json), root, error)) << error;
+    ASSERT_TRUE(read_json(read_file(json), root, error)) << error;
     EXPECT_FALSE(root.find("comparisons")->array[0].find("can_reach_level")->boolean);
 }
 
@@ -436,7 +455,7 @@ TEST_F(Tool, WritesTheChartAndThePage) {
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     JsonValue root;
     std::string error;
-    EXPECT_TRUE(parse_json(read_file(json), root, error)) << error;
+    EXPECT_TRUE(read_json(read_file(json), root, error)) << error;
     EXPECT_EQ(read_file(csv).compare(0, 16, "label,role,path,"), 0);
     EXPECT_EQ(xml_problems(svg), "");
     EXPECT_EQ(xml_problems(html), "");
@@ -476,8 +495,8 @@ TEST_F(Tool, LoadsASavedBaseline) {
     JsonValue first;
     JsonValue second;
     std::string error;
-    ASSERT_TRUE(parse_json(read_file(saved), first, error)) << error;
-    ASSERT_TRUE(parse_json(read_file(again), second, error)) << error;
+    ASSERT_TRUE(read_json(read_file(saved), first, error)) << error;
+    ASSERT_TRUE(read_json(read_file(again), second, error)) << error;
     const std::vector<JsonValue>& old_runs = first.find("executables")->array[0].find("runs")->array;
     const JsonValue& loaded = second.find("executables")->array[0];
     EXPECT_EQ(loaded.find("loaded_from")->string, saved);

@@ -2,22 +2,31 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <utility>
 
-SpawnedProcess spawn_process(const std::vector<std::string>& argv,
-                             const std::vector<std::string>& environment) {
-    SpawnedProcess process;
-    const int error = start_process(argv, environment, process);
-    if (error != 0) {
-        std::fprintf(stderr, "cannot start %s: %s\n", argv.at(0).c_str(), std::strerror(error));
+ChildProcess spawn_process(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& environment) {
+    Result<ChildProcess> process = start_process(argv, environment);
+    if (!process) {
+        std::fprintf(stderr, "cannot start %s: %s\n", argv.at(0).c_str(), process.error().c_str());
         std::abort();
     }
-    return process;
+    return std::move(process).value();
+}
+
+ProcessResult finish_process(ChildProcess& process, double time_limit_seconds) {
+    Result<ProcessResult> result = process.finish(time_limit_seconds);
+    if (!result) {
+        std::fprintf(stderr, "cannot wait for a test's program: %s\n", result.error().c_str());
+        std::abort();
+    }
+    return std::move(result).value();
 }
 
 ProcessResult run_process(const std::vector<std::string>& argv,
                           const std::vector<std::string>& environment, double time_limit_seconds) {
-    return finish_process(spawn_process(argv, environment), time_limit_seconds);
+    ChildProcess process = spawn_process(argv, environment);
+    return finish_process(process, time_limit_seconds);
 }
 
 std::string describe(const ProcessResult& result) {

@@ -7,8 +7,11 @@
 #include "child_process.h"
 
 // Starts a program as start_process does; aborts the test program if it cannot be started at all.
-SpawnedProcess spawn_process(const std::vector<std::string>& argv,
-                             const std::vector<std::string>& environment = {});
+ChildProcess spawn_process(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& environment = {});
+
+// Waits for it as ChildProcess::finish does; aborts the test program if the system cannot.
+ProcessResult finish_process(ChildProcess& process, double time_limit_seconds = 0.0);
 
 // spawn_process and finish_process in one.
 ProcessResult run_process(const std::vector<std::string>& argv,

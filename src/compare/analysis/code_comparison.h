@@ -36,6 +36,7 @@ struct LoopSpan {
 };
 
 struct FunctionCode {
+    std::string name;  // the row: a kernel function by base name ("quick_sort_range")
     // The function first, if it has a copy of its own, then its other parts in address order.
     // Empty when the executable has no code of its own for it: the compiler inlined it into every
     // caller (or dropped it unused).
@@ -57,19 +58,18 @@ struct LabelCode {
     std::vector<LoopSpan> short_loops;   // of all those functions
 };
 
+// One executable's code, kept as data with the reason where it could not be read: the tables show
+// "-" for it and a note says why, and the JSON keeps the reason.
 struct ExecutableCode {
-    std::string problem;                 // why the code could not be read; empty when it was
-    std::vector<FunctionCode> functions; // one per CodeComparison::functions entry
+    std::string problem;                  // why the code could not be read; empty when it was
+    std::vector<FunctionCode> functions;  // the rows, the same in every executable; empty when
+                                          // the code could not be read
     std::array<LabelCode, label_count> labels{};
-};
+    // Whether its code is the same as the baseline's (same_code.h), per function (parallel to
+    // `functions`) and per label: all parts present in both, each the same code. False throughout
+    // for the baseline itself and where either executable's code could not be read.
+    std::vector<bool> same_functions;
+    std::array<bool, label_count> same_labels{};
 
-struct CodeComparison {
-    std::vector<std::string> functions;       // the rows: the kernels' functions by base name
-    std::vector<ExecutableCode> executables;  // per executable, baseline first; empty when the
-                                              // code was not looked at
-    // Per executable, whether its code is the same as the baseline's (same_code.h), per function
-    // and per label: all parts present in both, each the same code. The baseline's own entries
-    // are false.
-    std::vector<std::vector<bool>> same_functions;
-    std::vector<std::array<bool, label_count>> same_labels;
+    bool read() const { return problem.empty(); }
 };

@@ -8,18 +8,7 @@
 
 namespace {
 
-std::string callee_name(const std::string& target) {
-    std::string name = target;
-    const std::string plt = "@plt";
-    if (name.size() > plt.size() && name.compare(name.size() - plt.size(), plt.size(), plt) == 0) {
-        name.erase(name.size() - plt.size());
-    }
-    return base_name(name);
-}
-
-bool is_plt(const std::string& name) {
-    return name.size() > 4 && name.compare(name.size() - 4, 4, "@plt") == 0;
-}
+std::string callee_name(const std::string& target) { return base_name(without_plt(target)); }
 
 // The function itself first, then its clones in address order.
 std::vector<std::size_t> ordered_parts(const ProgramCode& code, const std::string& name) {
@@ -32,6 +21,7 @@ std::vector<std::size_t> ordered_parts(const ProgramCode& code, const std::strin
 
 FunctionCode function_code(const ProgramCode& code, const std::string& name) {
     FunctionCode result;
+    result.name = name;
     for (const std::size_t index : ordered_parts(code, name)) {
         const Function& function = code.functions[index];
         PartCode part;
@@ -119,57 +109,70 @@ bool same_function(const ProgramCode& first, const ProgramCode& second, const st
     return same_parts(first, function_parts(first, name), second, function_parts(second, name));
 }
 
-CodeComparison summarise_code(const std::vector<const ProgramCode*>& programs,
-                              const std::vector<std::string>& problems) {
-    CodeComparison comparison;
-    comparison.functions = kernel_functions;
-    std::vector<std::array<std::vector<std::string>, label_count>> runs(programs.size());
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-        ExecutableCode executable;
-        const ProgramCode* code = programs[p];
-        if (code == nullptr) {
-            executable.problem = problems[p].empty() ? "its code was not read" : problems[p];
+namespace {
+
+ExecutableCode executable_code(const ProgramCode& code) {
+    ExecutableCode executable;
+    for (const std::string& name : kernel_functions) {
+        executable.functions.push_back(function_code(code, name));
+    }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        LabelCode& label_code = executable.labels[label];
+        label_code.functions = functions_run(code, label_kernels[label].kernel,
+                                             label_kernels[label].reached_at_run_time);
+        for (const std::string& name : label_code.functions) {
+            const std::vector<std::size_t> parts = function_parts(code, name);
+            for (const std::size_t index : parts) {
+                label_code.bytes += code.sizes[index];
+            }
+            const std::vector<LoopSpan> loops = short_loops(code, parts, name);
+            label_code.short_loops.insert(label_code.short_loops.end(), loops.begin(), loops.end());
+        }
+    }
+    executable.same_functions.assign(executable.functions.size(), false);
+    return executable;
+}
+
+// Whether the label's timed span runs the same functions in both, each the same code.
+bool same_label(const ProgramCode& base, const ExecutableCode& base_code, const ProgramCode& other,
+                const ExecutableCode& other_code, std::size_t label) {
+    std::vector<std::string> mine = other_code.labels[label].functions;
+    std::vector<std::string> theirs = base_code.labels[label].functions;
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    return !theirs.empty() && mine == theirs &&
+           std::all_of(theirs.begin(), theirs.end(), [&](const std::string& name) {
+               return same_function(base, other, name);
+           });
+}
+
+void compare_with_baseline(const ProgramCode& base, const ExecutableCode& base_code,
+                           const ProgramCode& other, ExecutableCode& other_code) {
+    for (std::size_t f = 0; f < other_code.functions.size(); ++f) {
+        other_code.same_functions[f] = same_function(base, other, other_code.functions[f].name);
+    }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        other_code.same_labels[label] = same_label(base, base_code, other, other_code, label);
+    }
+}
+
+}  // namespace
+
+std::vector<ExecutableCode> summarise_code(const std::vector<Result<ProgramCode>>& programs) {
+    std::vector<ExecutableCode> result;
+    for (const Result<ProgramCode>& code : programs) {
+        if (code) {
+            result.push_back(executable_code(*code));
         } else {
-            for (const std::string& name : comparison.functions) {
-                executable.functions.push_back(function_code(*code, name));
-            }
-            for (std::size_t label = 0; label < label_count; ++label) {
-                LabelCode& label_code = executable.labels[label];
-                label_code.functions = functions_run(*code, label_kernels[label].kernel,
-                                                     label_kernels[label].reached_at_run_time);
-                for (const std::string& name : label_code.functions) {
-                    const std::vector<std::size_t> parts = function_parts(*code, name);
-                    for (const std::size_t index : parts) {
-                        label_code.bytes += code->sizes[index];
-                    }
-                    const std::vector<LoopSpan> loops = short_loops(*code, parts, name);
-                    label_code.short_loops.insert(label_code.short_loops.end(), loops.begin(),
-                                                  loops.end());
-                }
-            }
+            ExecutableCode unread;
+            unread.problem = code.error().empty() ? "its code was not read" : code.error();
+            result.push_back(std::move(unread));
         }
-        comparison.executables.push_back(std::move(executable));
     }
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-        std::vector<bool> functions(comparison.functions.size(), false);
-        std::array<bool, label_count> labels{};
-        if (p > 0 && programs[0] != nullptr && programs[p] != nullptr) {
-            for (std::size_t f = 0; f < functions.size(); ++f) {
-                functions[f] = same_function(*programs[0], *programs[p], comparison.functions[f]);
-            }
-            for (std::size_t label = 0; label < label_count; ++label) {
-                std::vector<std::string> mine = comparison.executables[p].labels[label].functions;
-                std::vector<std::string> base = comparison.executables[0].labels[label].functions;
-                std::sort(mine.begin(), mine.end());
-                std::sort(base.begin(), base.end());
-                labels[label] = !base.empty() && mine == base &&
-                                std::all_of(base.begin(), base.end(), [&](const std::string& name) {
-                                    return same_function(*programs[0], *programs[p], name);
-                                });
-            }
+    for (std::size_t p = 1; p < programs.size(); ++p) {
+        if (programs[0] && programs[p]) {
+            compare_with_baseline(*programs[0], result[0], *programs[p], result[p]);
         }
-        comparison.same_functions.push_back(std::move(functions));
-        comparison.same_labels.push_back(labels);
     }
-    return comparison;
+    return result;
 }

@@ -9,10 +9,10 @@
 #include "code_comparison.h"
 #include "program_code.h"
 
-// `programs` per executable, the baseline first: its code, or null where it could not be read,
-// with `problems` saying why (an entry per executable; empty where it was read).
-CodeComparison summarise_code(const std::vector<const ProgramCode*>& programs,
-                              const std::vector<std::string>& problems);
+// The code of each executable, the baseline first, summarised for the kernels' functions
+// (kernel_functions.h) and compared with the baseline's; an executable whose code could not be
+// read keeps the reason as its problem.
+std::vector<ExecutableCode> summarise_code(const std::vector<Result<ProgramCode>>& programs);
 
 // The executable's functions that the timed span of a label starting at `kernel` runs (their base
 // names, `kernel` first): everything it reaches by direct calls, jumps or by taking an address,

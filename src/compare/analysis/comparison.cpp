@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "executable_names.h"
 #include "notes.h"
+
+const char* role_text(Role role) { return role == Role::baseline ? "baseline" : "candidate"; }
 
 const char* verdict_text(Verdict verdict) {
     switch (verdict) {
@@ -64,13 +67,12 @@ double ratio_of(double candidate, double baseline) {
     return baseline > 0 ? candidate / baseline : std::nan("");
 }
 
-CandidateComparison compare_candidate(const Comparison& comparison, std::size_t index) {
-    const Program& baseline = comparison.programs[0];
-    const Program& candidate = comparison.programs[index];
-    const auto& base_figures = comparison.figures[0];
-    const auto& candidate_figures = comparison.figures[index];
+CandidateComparison compare_candidate(const Executable& base, const Executable& compared) {
+    const Program& baseline = base.program;
+    const Program& candidate = compared.program;
+    const auto& base_figures = base.figures;
+    const auto& candidate_figures = compared.figures;
     CandidateComparison result;
-    result.candidate = index;
     result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
                     baseline.runs.size() == candidate.runs.size();
     result.can_reach_level = smallest_p_value(candidate.runs.size(), baseline.runs.size()) <
@@ -85,8 +87,8 @@ CandidateComparison compare_candidate(const Comparison& comparison, std::size_t 
         }
         // Net figures: a constant shift within a session, so the same ranks as the figures;
         // between sessions it takes out a difference of their reading costs.
-        row.test = mann_whitney(column(candidate, label, comparison.reading_costs[index].value),
-                                column(baseline, label, comparison.reading_costs[0].value));
+        row.test = mann_whitney(column(candidate, label, compared.reading_cost.value),
+                                column(baseline, label, base.reading_cost.value));
         p_values.push_back(row.test.p_value);
         if (result.paired) {
             row.paired_ratio = per_round(baseline, candidate, [&](const Figures& b, const Figures& c) {
@@ -159,33 +161,54 @@ unsigned runs_needed() {
     return n;
 }
 
+std::vector<Executable> executables_of(std::vector<Program> programs) {
+    const std::vector<std::string> names = display_names(programs);
+    std::vector<Executable> executables;
+    for (std::size_t index = 0; index < programs.size(); ++index) {
+        Executable executable;
+        executable.program = std::move(programs[index]);
+        executable.role = index == 0 ? Role::baseline : Role::candidate;
+        executable.name = names[index];
+        executables.push_back(std::move(executable));
+    }
+    return executables;
+}
+
 Comparison compare(Session session, std::vector<Program> programs) {
     Comparison comparison;
     comparison.session = std::move(session);
-    comparison.programs = std::move(programs);
+    comparison.executables = executables_of(std::move(programs));
     comparison.reading_cost = reading_cost_estimate(comparison.session.reading_cost);
-    for (const Program& program : comparison.programs) {
-        const Estimate cost = reading_cost_estimate(program.reading_cost);
-        comparison.reading_costs.push_back(cost);
-        std::array<FigureSummary, label_count> figures{};
-        const std::array<PlacementFigure, label_count> placements = placement_figures(program);
+    for (Executable& executable : comparison.executables) {
+        executable.reading_cost = reading_cost_estimate(executable.program.reading_cost);
+        const std::array<PlacementFigure, label_count> placements =
+            placement_figures(executable.program);
         for (std::size_t label = 0; label < label_count; ++label) {
-            figures[label] = summarise(program, label, cost);
-            figures[label].placement = placements[label];
+            executable.figures[label] = summarise(executable.program, label, executable.reading_cost);
+            executable.figures[label].placement = placements[label];
         }
-        comparison.figures.push_back(figures);
     }
-    for (std::size_t index = 1; index < comparison.programs.size(); ++index) {
-        comparison.candidates.push_back(compare_candidate(comparison, index));
+    for (Executable& executable : comparison.executables) {
+        if (!executable.is_baseline()) {
+            executable.against_baseline = compare_candidate(comparison.baseline(), executable);
+        }
     }
     comparison.notes = comparison_notes(comparison);
     return comparison;
 }
 
+void attach_code(Comparison& comparison, std::vector<ExecutableCode> code) {
+    for (std::size_t index = 0; index < code.size() && index < comparison.executables.size(); ++index) {
+        comparison.executables[index].code = std::move(code[index]);
+    }
+    const std::vector<std::string> notes = code_notes(comparison.executables);
+    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
+}
+
 double net_confidence(const Comparison& comparison) {
     double least = 1;
-    for (const auto& figures : comparison.figures) {
-        for (const FigureSummary& figure : figures) {
+    for (const Executable& executable : comparison.executables) {
+        for (const FigureSummary& figure : executable.figures) {
             least = std::min(least, figure.net.confidence);
         }
     }
@@ -193,8 +216,9 @@ double net_confidence(const Comparison& comparison) {
 }
 
 bool measured_over_layouts(const Comparison& comparison) {
-    return std::any_of(comparison.figures.begin(), comparison.figures.end(), [](const auto& figures) {
-        return std::any_of(figures.begin(), figures.end(),
+    const auto& executables = comparison.executables;
+    return std::any_of(executables.begin(), executables.end(), [](const Executable& executable) {
+        return std::any_of(executable.figures.begin(), executable.figures.end(),
                            [](const FigureSummary& figure) { return figure.placement.spread; });
     });
 }

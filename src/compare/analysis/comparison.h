@@ -66,8 +66,8 @@ struct GeometricMean {
     std::size_t net_labels = 0;            // how many rows the net ratio is taken over
 };
 
+// A candidate against the baseline.
 struct CandidateComparison {
-    std::size_t candidate = 0;  // index into Comparison::programs
     bool paired = false;        // its rounds alternated with the baseline's in this session
     std::array<RowComparison, label_count> rows{};
     GeometricMean geometric_mean;
@@ -75,16 +75,35 @@ struct CandidateComparison {
     bool can_reach_level = false;
 };
 
+enum class Role { baseline, candidate };
+const char* role_text(Role role);
+
+// Everything about one executable of a comparison, in one place.
+struct Executable {
+    Program program;  // what was read: its path or saved source, build record, runs, reading cost
+    Role role = Role::candidate;
+    std::string name;  // its short name in headings (executable_names.h)
+    std::array<FigureSummary, label_count> figures{};  // empty in a comparison of code alone
+    Estimate reading_cost;  // the cost its net figures subtract
+    std::optional<CandidateComparison> against_baseline;  // a candidate's; none for the baseline
+    std::optional<ExecutableCode> code;  // none when the code was not looked at
+
+    const std::string& path() const { return program.path; }
+    bool is_baseline() const { return role == Role::baseline; }
+};
+
 struct Comparison {
     Session session;
-    std::vector<Program> programs;  // programs[0] is the baseline
-    std::vector<std::array<FigureSummary, label_count>> figures;  // per program
-    std::vector<Estimate> reading_costs;  // per program: the cost its net figures subtract
+    std::vector<Executable> executables;  // the baseline first, then the candidates
     Estimate reading_cost;                // this session's
-    std::vector<CandidateComparison> candidates;  // programs 1, 2, ...
     std::vector<std::string> notes;       // what makes these figures less trustworthy
-    CodeComparison code;  // the executables' code, for the code column; filled apart from compare
+
+    const Executable& baseline() const { return executables.front(); }
 };
+
+// The executables of `programs` with their roles (the first is the baseline) and names, without
+// figures: what a comparison of code starts from.
+std::vector<Executable> executables_of(std::vector<Program> programs);
 
 // Whether some executable's runs ran more than one layout: then the figures have a placement.
 bool measured_over_layouts(const Comparison& comparison);
@@ -94,6 +113,10 @@ double net_confidence(const Comparison& comparison);
 
 // Everything about these runs, with the notes; programs[0] is the baseline.
 Comparison compare(Session session, std::vector<Program> programs);
+
+// Adds each executable's code (in order; see code_summary.h) and a note for each one whose code
+// could not be read.
+void attach_code(Comparison& comparison, std::vector<ExecutableCode> code);
 
 // The estimate of a reading cost: the median batch and its interval.
 Estimate reading_cost_estimate(const ReadingCost& cost);

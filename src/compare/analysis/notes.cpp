@@ -30,7 +30,7 @@ std::string reading_cost_note(const Comparison& comparison) {
                        " readings); every figure includes it once";
     std::string dominated;
     for (std::size_t label = 0; label < label_count; ++label) {
-        if (cost.value > comparison.figures[0][label].median / 2) {
+        if (cost.value > comparison.baseline().figures[label].median / 2) {
             dominated += std::string(dominated.empty() ? "" : ", ") + report_labels[label];
         }
     }
@@ -66,10 +66,11 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         notes.push_back(reading_cost_note(comparison));
     }
     std::set<std::pair<std::size_t, std::size_t>> too_few;
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        const std::size_t n = comparison.programs[0].runs.size();
-        const std::size_t m = comparison.programs[candidate.candidate].runs.size();
-        if (!candidate.can_reach_level && too_few.insert({n, m}).second) {
+    for (const Executable& candidate : comparison.executables) {
+        const std::size_t n = comparison.baseline().program.runs.size();
+        const std::size_t m = candidate.program.runs.size();
+        if (candidate.against_baseline && !candidate.against_baseline->can_reach_level &&
+            too_few.insert({n, m}).second) {
             notes.push_back(
                 "too few runs for the test: with " + std::to_string(n) +
                 (n == m ? "" : " and " + std::to_string(m)) +
@@ -80,7 +81,8 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                 std::to_string(runs_needed()) + " or more");
         }
     }
-    for (const Program& program : comparison.programs) {
+    for (const Executable& executable : comparison.executables) {
+        const Program& program = executable.program;
         if (program.loaded_from.empty()) {
             continue;
         }
@@ -92,6 +94,16 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         note += "): its runs did not alternate with the others, so the machine's drift is not "
                 "shared and no per-round ratio is given";
         notes.push_back(note);
+    }
+    return notes;
+}
+
+std::vector<std::string> code_notes(const std::vector<Executable>& executables) {
+    std::vector<std::string> notes;
+    for (const Executable& executable : executables) {
+        if (executable.code && !executable.code->read()) {
+            notes.push_back("no code sizes for " + executable.name + ": " + executable.code->problem);
+        }
     }
     return notes;
 }

@@ -1,31 +1,18 @@
 #include "same_code.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
-namespace {
+#include "text.h"
 
-std::string hex(std::uint64_t value) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return text;
-}
+namespace {
 
 // The operands with the displacement before "(%rip)" left out.
 std::string without_displacement(const std::string& operands) {
     std::string text = operands;
     for (std::size_t at = text.find("(%rip)"); at != std::string::npos;
          at = text.find("(%rip)", at + 1)) {
-        std::size_t start = at;
-        while (start > 0 && (std::isxdigit(static_cast<unsigned char>(text[start - 1])) != 0 ||
-                             text[start - 1] == 'x' || text[start - 1] == '-')) {
-            --start;
-        }
+        const std::size_t start = rip_displacement_start(text, at);
         text.erase(start, at - start);
         at = start;
     }
@@ -46,14 +33,8 @@ std::string data_reached(const ProgramCode& code, const Instruction& instruction
         return "symbol " + instruction.reference;  // a GOT entry: "qsort@GLIBC_2.2.5"
     }
     // Constants: read-only data, compared by their bytes, as many as there are up to the width.
-    for (const LoadedSection& section : code.loaded) {
-        const std::uint64_t size = section.data.size();
-        if (!section.writable && section.address <= address && address - section.address < size) {
-            const std::uint64_t at = address - section.address;
-            return "data " + section.data.substr(at, std::min(access_width(instruction), size - at));
-        }
-    }
-    return "";
+    const std::string constant = constant_at(code, instruction);
+    return constant.empty() ? "" : "data " + constant;
 }
 
 // Where a direct jump or call goes, as a text both executables can agree on.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 #include "build_record.h"
 #include "code_summary.h"
@@ -20,30 +19,51 @@
 namespace {
 
 // A build of ccbench has the kernels' entries out of line, whatever its compiler inlined.
-bool has_kernels(const ProgramCode& code, std::string& problem) {
+Status has_kernels(const ProgramCode& code) {
     for (const LabelKernel& label : label_kernels) {
         if (!function_parts(code, label.kernel).empty()) {
-            return true;
+            return {};
         }
     }
-    problem = code.path + ": none of the kernels' functions is in it; is it a build of ccbench?";
-    return false;
+    return failure(code.path +
+                   ": none of the kernels' functions is in it; is it a build of ccbench?");
 }
 
-bool read_all(const Options& options, std::vector<ProgramCode>& codes,
-              std::vector<Program>& programs, std::string& problem) {
+// The code of a build of ccbench.
+Result<ProgramCode> read_kernels_code(const std::string& path) {
+    Result<ProgramCode> code = read_program_code(path);
+    if (!code) {
+        return code;
+    }
+    const Status kernels = has_kernels(*code);
+    if (!kernels) {
+        return failure(kernels.error());
+    }
+    return code;
+}
+
+// Every executable given, with its code, or the first that cannot be read.
+struct ReadCode {
+    std::vector<Result<ProgramCode>> codes;  // every one read
+    std::vector<Executable> executables;
+};
+
+Result<ReadCode> read_all(const Options& options) {
+    ReadCode read;
+    std::vector<Program> programs;
     for (const Source& source : options.sources) {
-        ProgramCode code;
-        if (!read_program_code(source.path, code, problem) || !has_kernels(code, problem)) {
-            return false;
+        Result<ProgramCode> code = read_kernels_code(source.path);
+        if (!code) {
+            return failure(code.error());
         }
         Program program;
         program.path = source.path;
         program.build = read_build_record(source.path);
-        codes.push_back(std::move(code));
+        read.codes.push_back(std::move(code));
         programs.push_back(std::move(program));
     }
-    return true;
+    read.executables = executables_of(std::move(programs));
+    return read;
 }
 
 // The compiler a column is headed by: of the strings in .comment, the last. The C run-time's
@@ -74,16 +94,16 @@ std::vector<std::size_t> named_parts(const ProgramCode& code, const std::string&
 }
 
 // Under the view: each side's loops of 32 bytes or less that cross a 64-byte line, when some do.
-std::string crossing_lines(const std::vector<ProgramCode>& codes, const DisassemblySide* sides,
-                           const std::vector<std::string>& names, const std::string& function) {
+std::string crossing_lines(const DisassemblySide* sides, const std::vector<Executable>& executables,
+                           const std::string& function) {
     std::string lines;
     bool any = false;
     for (std::size_t i = 0; i < 2; ++i) {
         const std::string crossing =
-            crossing_description(short_loops(codes[i], sides[i].parts, function));
+            crossing_description(short_loops(*sides[i].code, sides[i].parts, function));
         any = any || !crossing.empty();
-        lines += wrap(names[i] + ": " + (crossing.empty() ? "none" : crossing), text_width, "  ",
-                      "    ");
+        lines += wrap(executables[i].name + ": " + (crossing.empty() ? "none" : crossing),
+                      text_width, "  ", "    ");
     }
     return any ? "\nloops of " + std::to_string(short_loop_bytes) + " bytes or less across " +
                      std::to_string(code_line_bytes) + "-byte lines (first and last byte, where the "
@@ -100,50 +120,52 @@ bool is_kernel_function(const std::string& name) {
 
 }  // namespace
 
-bool show_code(const Options& options, std::string& text, std::string& problem) {
-    std::vector<ProgramCode> codes;
-    std::vector<Program> programs;
-    if (!read_all(options, codes, programs, problem)) {
-        return false;
+Result<std::string> show_code(const Options& options) {
+    Result<ReadCode> read = read_all(options);
+    if (!read) {
+        return failure(read.error());
     }
-    std::vector<const ProgramCode*> pointers;
-    for (const ProgramCode& code : codes) {
-        pointers.push_back(&code);
+    std::vector<ExecutableCode> code = summarise_code(read->codes);
+    for (std::size_t index = 0; index < code.size(); ++index) {
+        read->executables[index].code = std::move(code[index]);
     }
-    const CodeComparison comparison =
-        summarise_code(pointers, std::vector<std::string>(codes.size()));
-    text = render_code_text(comparison, programs);
-    return true;
+    return render_code_text(read->executables);
 }
 
-bool show_disassembly(const Options& options, std::size_t width, std::string& text,
-                      std::string& problem) {
-    std::vector<ProgramCode> codes;
-    std::vector<Program> programs;
-    if (!read_all(options, codes, programs, problem)) {
-        return false;
+namespace {
+
+// What --disasm says when neither executable has the function.
+std::string not_found(const Options& options, const std::vector<Executable>& executables) {
+    const std::string both = executables[0].path() + " and " + executables[1].path();
+    return is_kernel_function(options.function)
+               ? options.function + " has no code of its own in " + both +
+                     ": each compiler inlined it into its callers"
+               : "no function " + options.function + " in " + both +
+                     " (--code lists the kernels' functions; a name with its parameter list, as "
+                     "objdump prints it, is matched exactly)";
+}
+
+}  // namespace
+
+Result<std::string> show_disassembly(const Options& options, std::size_t width) {
+    Result<ReadCode> read = read_all(options);
+    if (!read) {
+        return failure(read.error());
     }
-    const std::vector<std::string> names = display_names(programs);
     DisassemblySide sides[2];
     for (std::size_t i = 0; i < 2; ++i) {
-        sides[i].heading = names[i] + ": " + compiler_of(programs[i]);
-        sides[i].code = &codes[i];
-        sides[i].parts = named_parts(codes[i], options.function);
+        const Executable& executable = read->executables[i];
+        const ProgramCode& code = *read->codes[i];
+        sides[i].heading = executable.name + ": " + compiler_of(executable.program);
+        sides[i].code = &code;
+        sides[i].parts = named_parts(code, options.function);
     }
     if (sides[0].parts.empty() && sides[1].parts.empty()) {
-        const std::string both = programs[0].path + " and " + programs[1].path;
-        problem = is_kernel_function(options.function)
-                      ? options.function + " has no code of its own in " + both +
-                            ": each compiler inlined it into its callers"
-                      : "no function " + options.function + " in " + both +
-                            " (--code lists the kernels' functions; a name with its parameter "
-                            "list, as objdump prints it, is matched exactly)";
-        return false;
+        return failure(not_found(options, read->executables));
     }
-    const bool same = same_parts(codes[0], sides[0].parts, codes[1], sides[1].parts);
-    text = render_side_by_side(options.function, sides[0], sides[1], same, width);
-    text += crossing_lines(codes, sides, names, options.function);
-    return true;
+    const bool same = same_parts(*read->codes[0], sides[0].parts, *read->codes[1], sides[1].parts);
+    return render_side_by_side(options.function, sides[0], sides[1], same, width) +
+           crossing_lines(sides, read->executables, options.function);
 }
 
 std::size_t output_width() {
@@ -163,35 +185,13 @@ std::size_t output_width() {
     return default_output_width;
 }
 
-CodeComparison read_code_comparison(const std::vector<Program>& programs) {
-    std::vector<std::unique_ptr<ProgramCode>> codes;
-    std::vector<const ProgramCode*> pointers;
-    std::vector<std::string> problems;
-    for (const Program& program : programs) {
-        std::string problem;
-        auto code = std::make_unique<ProgramCode>();
-        if (!program.loaded_from.empty()) {
-            problem = "a saved baseline: the code of its executable is not read again (it may have been rebuilt since)";
-            code.reset();
-        } else if (!read_program_code(program.path, *code, problem) ||
-                   !has_kernels(*code, problem)) {
-            code.reset();
-        }
-        pointers.push_back(code.get());
-        problems.push_back(problem);
-        codes.push_back(std::move(code));
+std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables) {
+    std::vector<Result<ProgramCode>> codes;
+    for (const Executable& executable : executables) {
+        codes.push_back(executable.program.loaded_from.empty()
+                            ? read_kernels_code(executable.path())
+                            : failure("a saved baseline: the code of its executable is not read "
+                                      "again (it may have been rebuilt since)"));
     }
-    return summarise_code(pointers, problems);
-}
-
-std::vector<std::string> code_notes(const CodeComparison& code, const std::vector<Program>& programs) {
-    std::vector<std::string> notes;
-    const std::vector<std::string> names = display_names(programs);
-    for (std::size_t program = 0; program < code.executables.size(); ++program) {
-        if (!code.executables[program].problem.empty()) {
-            notes.push_back("no code sizes for " + names[program] + ": " +
-                            code.executables[program].problem);
-        }
-    }
-    return notes;
+    return summarise_code(codes);
 }

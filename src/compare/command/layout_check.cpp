@@ -21,26 +21,22 @@ std::string difference(const ProgramCode& build, const ProgramCode& variant) {
 }  // namespace
 
 std::vector<CodeLayout> checked_layouts(const std::string& path, unsigned most,
-                                    std::vector<std::string>& notes) {
+                                        std::vector<std::string>& notes) {
     std::vector<CodeLayout> found = find_layouts(path);
     if (found.size() == 1 || most == 0) {
         return {found.front()};
     }
-    ProgramCode build;
-    std::string problem;
-    if (!read_program_code(path, build, problem)) {
+    const Result<ProgramCode> build = read_program_code(path);
+    if (!build) {
         notes.push_back("the layout variants of " + path + " are not used: its code cannot be "
-                        "read to check theirs (" + problem + ")");
+                        "read to check theirs (" + build.error() + ")");
         return {found.front()};
     }
     std::vector<CodeLayout> layouts = {found.front()};
     for (std::size_t i = 1; i < found.size() && layouts.size() <= most; ++i) {
-        ProgramCode variant;
-        if (!read_program_code(found[i].path, variant, problem)) {
-            problem = "its code cannot be read (" + problem + ")";
-        } else {
-            problem = difference(build, variant);
-        }
+        const Result<ProgramCode> variant = read_program_code(found[i].path);
+        const std::string problem = variant ? difference(*build, *variant)
+                                            : "its code cannot be read (" + variant.error() + ")";
         if (problem.empty()) {
             layouts.push_back(found[i]);
         } else {

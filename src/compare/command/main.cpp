@@ -2,6 +2,7 @@
 // their figures side by side, with ratios, intervals and a corrected verdict per row.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -9,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "build_record.h"
 #include "chart.h"
 #include "code_mode.h"
 #include "comparison.h"
 #include "csv_output.h"
 #include "ending_signals.h"
+#include "environment.h"
 #include "html_output.h"
 #include "json_output.h"
 #include "layout_check.h"
@@ -56,60 +59,52 @@ Rendering rendering_of(const std::string& option) {
 
 // Every mode ends here: `status`, unless what went to standard output was lost.
 int finish(int status) {
-    std::string problem;
-    if (!close_standard_output(problem)) {
-        fail(problem);
-        return failed;
-    }
-    return status;
+    const Status closed = close_standard_output();
+    return closed ? status : fail(closed.error());
 }
+
+int written(const Status& status) { return status ? completed : fail(status.error()); }
 
 // --code and --disasm.
 int show_code_mode(const Options& options) {
-    std::string text;
-    std::string problem;
-    const bool shown = options.mode == Mode::code
-                           ? show_code(options, text, problem)
-                           : show_disassembly(options, output_width(), text, problem);
-    if (!shown) {
-        return fail(problem);
+    const Result<std::string> text = options.mode == Mode::code
+                                         ? show_code(options)
+                                         : show_disassembly(options, output_width());
+    if (!text) {
+        return fail(text.error());
     }
-    if (!write_standard_output(text, problem)) {
-        return fail(problem);
-    }
-    return completed;
+    return written(write_standard_output(*text));
 }
 
-// The executables to run and the saved baselines, each checked; false with a message.
-bool read_sources(const Options& options, const Session& session, std::vector<Program>& programs,
-                  std::string& problem) {
+// The executables given, each run now checked or its saved baseline loaded.
+Result<std::vector<Program>> gather_programs(const Options& options, const Session& session) {
+    std::vector<Program> programs;
     for (const Source& source : options.sources) {
-        Program program;
         if (source.saved) {
-            if (!load_saved_baseline(source.path, program, problem)) {
-                return false;
+            Result<Program> saved = load_saved_baseline(source.path);
+            if (!saved) {
+                return failure(saved.error());
             }
-        } else {
-            if (!check_runnable(source.path, problem)) {
-                return false;
-            }
-            program.path = source.path;
-            program.build = read_build_record(source.path);
-            program.measured_at = session.created;
-            program.processor = session.environment.processor;
+            programs.push_back(std::move(saved).value());
+            continue;
         }
+        const Status runnable = check_runnable(source.path);
+        if (!runnable) {
+            return failure(runnable.error());
+        }
+        Program program;
+        program.path = source.path;
+        program.build = read_build_record(source.path);
+        program.measured_at = session.created;
+        program.processor = session.environment.processor;
         programs.push_back(std::move(program));
     }
-    return true;
+    return programs;
 }
 
-bool runs_any(const std::vector<Program>& programs) {
-    for (const Program& program : programs) {
-        if (program.loaded_from.empty()) {
-            return true;
-        }
-    }
-    return false;
+bool runs_now(const std::vector<Program>& programs) {
+    return std::any_of(programs.begin(), programs.end(),
+                       [](const Program& program) { return program.loaded_from.empty(); });
 }
 
 // A seed for this comparison's layouts: the one given, or one from the system's source.
@@ -144,71 +139,79 @@ unsigned draw_layouts(std::vector<Program>& programs, const Options& options, st
     return runs;
 }
 
-// The runs and the comparison of their figures; false with a message.
-bool measure(const Options& options, Comparison& comparison, std::string& problem) {
-    Session session;
-    session.created = utc_now();
-    session.environment = read_environment();
-    session.timeout_seconds = options.timeout_seconds;
-    std::vector<Program> programs;
-    if (!read_sources(options, session, programs, problem)) {
-        return false;
-    }
-    session.layout_seed = layout_seed(options);
-    std::vector<std::string> layout_notes;
-    const unsigned runs = draw_layouts(programs, options, session.layout_seed, layout_notes);
-    const bool runs_now = runs_any(programs);
-    session.runs = runs_now ? runs : 0;
-    if (runs_now && runs < runs_needed()) {
-        std::fprintf(stderr,
-                     "ccbench-compare: warning: with %u runs of each executable no row can show "
-                     "a clear difference; --runs %u or more can\n",
-                     runs, runs_needed());
-    }
+// Runs the executables run now, `runs` rounds; each then subtracts this session's reading cost.
+Status run(std::vector<Program>& programs, const Options& options, unsigned runs,
+           Session& session) {
     RunPlan plan;
     plan.runs = runs;
     plan.timeout_seconds = options.timeout_seconds;
     plan.show_progress = isatty(STDERR_FILENO) == 1;
-    if (!run_rounds(programs, plan, session.reading_cost, problem)) {
-        return false;
+    const Status done = run_rounds(programs, plan, session.reading_cost);
+    if (!done) {
+        return done;
     }
     for (Program& program : programs) {
         if (program.loaded_from.empty()) {
             program.reading_cost = session.reading_cost;
         }
     }
-    // After the runs, so that a run that fails is reported without waiting for objdump.
-    CodeComparison code = read_code_comparison(programs);
-    comparison = compare(std::move(session), std::move(programs));
-    const std::vector<std::string> notes = code_notes(code, comparison.programs);
-    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
-    comparison.notes.insert(comparison.notes.end(), layout_notes.begin(), layout_notes.end());
-    comparison.code = std::move(code);
-    const std::vector<std::string> rows = row_notes(comparison);
-    comparison.notes.insert(comparison.notes.end(), rows.begin(), rows.end());
-    return true;
+    return {};
 }
 
+// The runs and the comparison of their figures, with the executables' code.
+Result<Comparison> measure(const Options& options) {
+    Session session;
+    session.created = utc_now();
+    session.environment = read_environment();
+    session.timeout_seconds = options.timeout_seconds;
+    Result<std::vector<Program>> programs = gather_programs(options, session);
+    if (!programs) {
+        return failure(programs.error());
+    }
+    session.layout_seed = layout_seed(options);
+    std::vector<std::string> layout_notes;
+    const unsigned runs = draw_layouts(*programs, options, session.layout_seed, layout_notes);
+    const bool running = runs_now(*programs);
+    session.runs = running ? runs : 0;
+    if (running && runs < runs_needed()) {
+        std::fprintf(stderr,
+                     "ccbench-compare: warning: with %u runs of each executable no row can show "
+                     "a clear difference; --runs %u or more can\n",
+                     runs, runs_needed());
+    }
+    const Status ran = run(*programs, options, runs, session);
+    if (!ran) {
+        return failure(ran.error());
+    }
+    Comparison comparison = compare(std::move(session), std::move(programs).value());
+    // After the runs, so that a run that fails is reported without waiting for objdump.
+    attach_code(comparison, read_code(comparison.executables));
+    comparison.notes.insert(comparison.notes.end(), layout_notes.begin(), layout_notes.end());
+    const std::vector<std::string> rows = row_notes(comparison);
+    comparison.notes.insert(comparison.notes.end(), rows.begin(), rows.end());
+    return comparison;
+}
+
+// The comparison of figures: every output file checked, the runs, the table, then the files.
 int compare_figures(const Options& options) {
-    std::string problem;
     for (const NamedOutput& output : named_outputs(options)) {
-        if (!check_output_path(output.path, problem)) {
-            return fail(problem);
+        const Status writable = check_output_path(output.path);
+        if (!writable) {
+            return fail(writable.error());
         }
     }
-    Comparison comparison;
-    if (!measure(options, comparison, problem)) {
-        return fail(problem);
+    const Result<Comparison> comparison = measure(options);
+    if (!comparison) {
+        return fail(comparison.error());
     }
     // The files are written even when the table is lost: they hold every run.
-    int status = completed;
-    if (!write_standard_output(render_text(comparison), problem)) {
-        status = fail(problem);
-    }
+    int status = written(write_standard_output(render_text(*comparison)));
     // One file that cannot be written does not cost the others.
     for (const NamedOutput& output : named_outputs(options)) {
-        if (!write_output_file(output.path, rendering_of(output.option)(comparison), problem)) {
-            status = fail(problem);
+        const Status file =
+            write_output_file(output.path, rendering_of(output.option)(*comparison));
+        if (!file) {
+            status = fail(file.error());
         }
     }
     return status;
@@ -219,22 +222,20 @@ int compare_figures(const Options& options) {
 int main(int argc, char** argv) {
     hold_closed_standard_descriptors();
     // Before anything is started: a run, objdump, a temporary output file.
-    end_started_programs_on_signals();
-    const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        return usage_error(parsed.error);
+    const StartedProgramsEndOnSignals ending;
+    const Result<Options> options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options) {
+        return usage_error(options.error());
     }
-    const Options& options = parsed.options;
-    if (options.help) {
-        std::string problem;
-        return finish(write_standard_output(usage(), problem) ? completed : fail(problem));
+    if (options->help) {
+        return finish(written(write_standard_output(usage())));
     }
-    if (options.mode != Mode::figures) {
-        return finish(show_code_mode(options));
+    if (options->mode != Mode::figures) {
+        return finish(show_code_mode(*options));
     }
-    const std::string conflict = output_conflict(options);
-    if (!conflict.empty()) {
-        return usage_error(conflict);
+    const Status conflicts = check_output_conflicts(*options);
+    if (!conflicts) {
+        return usage_error(conflicts.error());
     }
-    return finish(compare_figures(options));
+    return finish(compare_figures(*options));
 }

@@ -88,127 +88,153 @@ std::string usage() {
            "bad usage, also an output that is one of the inputs or another output.\n";
 }
 
-ParsedOptions parse_options(const std::vector<std::string>& arguments) {
-    ParsedOptions parsed;
-    Options& options = parsed.options;
+namespace {
+
+bool takes_value(const std::string& name) {
+    for (const char* each : {"--runs", "--timeout", "--json", "--csv", "--svg", "--html", "--load",
+                             "--disasm", "--layouts", "--seed"}) {
+        if (name == each) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Status set_mode(Options& options, Mode mode) {
+    if (options.mode != Mode::figures && options.mode != mode) {
+        return failure("--code and --disasm cannot be combined");
+    }
+    options.mode = mode;
+    return {};
+}
+
+// The output file an option names.
+std::string* output_path(Options& options, const std::string& name) {
+    if (name == "--json") {
+        return &options.json_path;
+    }
+    if (name == "--csv") {
+        return &options.csv_path;
+    }
+    if (name == "--svg") {
+        return &options.svg_path;
+    }
+    return name == "--html" ? &options.html_path : nullptr;
+}
+
+Status apply_value(Options& options, const std::string& name, const std::string& value) {
+    if (name == "--disasm") {
+        const Status mode = set_mode(options, Mode::disassembly);
+        if (mode && value.empty()) {
+            return failure("--disasm needs a function name");
+        }
+        options.function = value;
+        return mode;
+    }
+    if (name == "--runs") {
+        options.runs_given = true;
+        return read_runs(value, options.runs)
+                   ? Status()
+                   : failure("--runs needs a whole number from 1 to " +
+                             std::to_string(largest_runs) + ", not \"" + value + "\"");
+    }
+    if (name == "--timeout") {
+        return read_seconds(value, options.timeout_seconds)
+                   ? Status()
+                   : failure("--timeout needs a number of seconds above 0 (at most a day), not \"" +
+                             value + "\"");
+    }
+    std::uint64_t count = 0;
+    if (name == "--layouts") {
+        if (!read_count(value, all_layouts, count)) {
+            return failure("--layouts needs a whole number from 0 to " +
+                           std::to_string(all_layouts) + ", not \"" + value + "\"");
+        }
+        options.layouts = static_cast<unsigned>(count);
+        return {};
+    }
+    if (name == "--seed") {
+        if (!read_count(value, largest_seed, count)) {
+            return failure("--seed needs a whole number from 0 to " + std::to_string(largest_seed) +
+                           ", not \"" + value + "\"");
+        }
+        options.seed = count;
+        return {};
+    }
+    if (value.empty()) {
+        return failure(name + " needs a file name");
+    }
+    if (std::string* path = output_path(options, name)) {
+        *path = value;
+    } else {
+        options.sources.push_back({value, true});
+    }
+    return {};
+}
+
+// What the options given say together: the modes take no options of the figures, --disasm two
+// executables, everything at least two.
+Status check_combination(const Options& options, const std::vector<std::string>& figures_options) {
+    if (options.help) {
+        return {};
+    }
+    if (options.mode != Mode::figures && !figures_options.empty()) {
+        return failure(figures_options.front() + " goes with a comparison of figures, not with " +
+                       (options.mode == Mode::code ? "--code" : "--disasm"));
+    }
+    if (options.mode == Mode::disassembly && options.sources.size() != 2) {
+        return failure("--disasm shows two executables side by side: give a baseline and a "
+                       "candidate");
+    }
+    if (options.sources.size() < 2) {
+        return failure(options.sources.empty()
+                           ? "no executables given"
+                           : "only one executable given; a comparison needs a baseline and a "
+                             "candidate");
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<Options> parse_options(const std::vector<std::string>& arguments) {
+    Options options;
     bool only_paths = false;
     std::vector<std::string> figures_options;  // given, and meaningful only for the figures
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        Status step;
         if (only_paths || argument.empty() || argument[0] != '-' || argument == "-") {
             options.sources.push_back({argument, false});
-            continue;
-        }
-        if (argument == "--") {
+        } else if (argument == "--") {
             only_paths = true;
-            continue;
-        }
-        if (argument == "--help" || argument == "-h") {
+        } else if (argument == "--help" || argument == "-h") {
             options.help = true;
-            continue;
-        }
-        if (argument == "--code") {
-            if (options.mode == Mode::disassembly) {
-                parsed.error = "--code and --disasm cannot be combined";
-                return parsed;
-            }
-            options.mode = Mode::code;
-            continue;
-        }
-        std::string name = argument;
-        std::string value;
-        bool has_value = false;
-        const std::size_t equals = argument.find('=');
-        if (equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-            has_value = true;
-        }
-        if (name != "--runs" && name != "--timeout" && name != "--json" && name != "--csv" &&
-            name != "--svg" && name != "--html" && name != "--load" && name != "--disasm" &&
-            name != "--layouts" && name != "--seed") {
-            parsed.error = "unknown option " + argument;
-            return parsed;
-        }
-        if (!has_value) {
-            if (i + 1 >= arguments.size()) {
-                parsed.error = name + " needs a value";
-                return parsed;
-            }
-            value = arguments[++i];
-        }
-        if (name != "--disasm") {
-            figures_options.push_back(name);
-        }
-        if (name == "--disasm") {
-            if (options.mode == Mode::code) {
-                parsed.error = "--code and --disasm cannot be combined";
-                return parsed;
-            }
-            if (value.empty()) {
-                parsed.error = "--disasm needs a function name";
-                return parsed;
-            }
-            options.mode = Mode::disassembly;
-            options.function = value;
-        } else if (name == "--runs") {
-            options.runs_given = true;
-            if (!read_runs(value, options.runs)) {
-                parsed.error = "--runs needs a whole number from 1 to " +
-                               std::to_string(largest_runs) + ", not \"" + value + "\"";
-                return parsed;
-            }
-        } else if (name == "--timeout") {
-            if (!read_seconds(value, options.timeout_seconds)) {
-                parsed.error = "--timeout needs a number of seconds above 0 (at most a day), not \"" +
-                               value + "\"";
-                return parsed;
-            }
-        } else if (name == "--layouts") {
-            std::uint64_t count = 0;
-            if (!read_count(value, all_layouts, count)) {
-                parsed.error = "--layouts needs a whole number from 0 to " +
-                               std::to_string(all_layouts) + ", not \"" + value + "\"";
-                return parsed;
-            }
-            options.layouts = static_cast<unsigned>(count);
-        } else if (name == "--seed") {
-            std::uint64_t seed = 0;
-            if (!read_count(value, largest_seed, seed)) {
-                parsed.error = "--seed needs a whole number from 0 to " +
-                               std::to_string(largest_seed) + ", not \"" + value + "\"";
-                return parsed;
-            }
-            options.seed = seed;
-        } else if (value.empty()) {
-            parsed.error = name + " needs a file name";
-            return parsed;
-        } else if (name == "--json") {
-            options.json_path = value;
-        } else if (name == "--csv") {
-            options.csv_path = value;
-        } else if (name == "--svg") {
-            options.svg_path = value;
-        } else if (name == "--html") {
-            options.html_path = value;
+        } else if (argument == "--code") {
+            step = set_mode(options, Mode::code);
         } else {
-            options.sources.push_back({value, true});
+            const std::size_t equals = argument.find('=');
+            const std::string name = argument.substr(0, equals);
+            if (!takes_value(name)) {
+                return failure("unknown option " + argument);
+            }
+            if (equals == std::string::npos && i + 1 >= arguments.size()) {
+                return failure(name + " needs a value");
+            }
+            const std::string value =
+                equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
+            if (name != "--disasm") {
+                figures_options.push_back(name);
+            }
+            step = apply_value(options, name, value);
+        }
+        if (!step) {
+            return failure(step.error());
         }
     }
-    if (!options.help && options.mode != Mode::figures && !figures_options.empty()) {
-        parsed.error = figures_options.front() + " goes with a comparison of figures, not with " +
-                       (options.mode == Mode::code ? "--code" : "--disasm");
-        return parsed;
+    const Status combined = check_combination(options, figures_options);
+    if (!combined) {
+        return failure(combined.error());
     }
-    if (!options.help && options.mode == Mode::disassembly && options.sources.size() != 2) {
-        parsed.error = "--disasm shows two executables side by side: give a baseline and a "
-                       "candidate";
-        return parsed;
-    }
-    if (!options.help && options.sources.size() < 2) {
-        parsed.error = options.sources.empty()
-                           ? "no executables given"
-                           : "only one executable given; a comparison needs a baseline and a candidate";
-    }
-    return parsed;
+    return options;
 }

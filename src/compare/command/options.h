@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
+
 // Runs of each executable. The eleven rows are tested together (Holm's correction), so a row's
 // p-value must fall below 0.05 / 11 = 0.0045 before it may count. The exact test's smallest
 // two-sided p-value for n runs each is 2 / C(2n, n): 0.0079 at 5 runs, which can never count;
@@ -61,13 +63,8 @@ struct Options {
     bool help = false;
 };
 
-struct ParsedOptions {
-    Options options;
-    std::string error;  // empty when the command line is sound
-};
-
-// Reads the arguments after the program name.
-ParsedOptions parse_options(const std::vector<std::string>& arguments);
+// Reads the arguments after the program name, or says what is wrong with them.
+Result<Options> parse_options(const std::vector<std::string>& arguments);
 
 // The usage text, ending with a line feed.
 std::string usage();

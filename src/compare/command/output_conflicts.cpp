@@ -63,7 +63,7 @@ std::vector<NamedOutput> named_outputs(const Options& options) {
     return outputs;
 }
 
-std::string output_conflict(const Options& options) {
+Status check_output_conflicts(const Options& options) {
     const std::vector<NamedOutput> outputs = named_outputs(options);
     std::vector<FileIdentity> identities;
     for (const NamedOutput& output : outputs) {
@@ -75,20 +75,20 @@ std::string output_conflict(const Options& options) {
             // An input that does not exist is reported as such, later.
             const FileIdentity input = identity_of(source.path);
             if (input.exists && same_file(identities[i], input)) {
-                return named + " is " +
-                       (source.saved ? "the saved comparison " : "the executable ") + source.path +
-                       ": an output must not replace what the comparison reads";
+                return failure(named + " is " +
+                               (source.saved ? "the saved comparison " : "the executable ") +
+                               source.path + ": an output must not replace what the comparison reads");
             }
         }
         for (std::size_t j = 0; j < i; ++j) {
             // Written in place, both follow one another; replaced, only the last stays.
             const bool both_in_place = identities[i].in_place && identities[j].in_place;
             if (!both_in_place && same_file(identities[i], identities[j])) {
-                return named + " is the same file as " + outputs[j].option + " " +
-                       outputs[j].path + ": only the last would be kept; give each output a "
-                       "file of its own";
+                return failure(named + " is the same file as " + outputs[j].option + " " +
+                               outputs[j].path + ": only the last would be kept; give each output "
+                               "a file of its own");
             }
         }
     }
-    return "";
+    return {};
 }

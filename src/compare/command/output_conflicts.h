@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "options.h"
+#include "result.h"
 
 struct NamedOutput {
     std::string option;  // "--json", ...
@@ -16,7 +17,7 @@ struct NamedOutput {
 // The output files asked for, in the order of the options' table.
 std::vector<NamedOutput> named_outputs(const Options& options);
 
-// A message naming the output and what it would replace, or empty when every output is a file of
-// its own. Two outputs may share a stream, a pipe, a terminal or a device: they are written one
+// Fails with a message naming the output and what it would replace, unless every output is a file
+// of its own. Two outputs may share a stream, a pipe, a terminal or a device: they are written one
 // after the other and lose nothing.
-std::string output_conflict(const Options& options);
+Status check_output_conflicts(const Options& options);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ending_signals.h"
+#include "file_descriptor.h"
 #include "output_target.h"
 
 namespace {
@@ -117,104 +118,88 @@ mode_t new_file_mode() {
 }
 
 // A device, a pipe or a socket: written in place, there is nothing to replace.
-bool write_in_place(const std::string& path, const std::string& text, std::string& problem) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (descriptor < 0 || !write_all(descriptor, text)) {
-        problem = cannot_write(path, std::strerror(errno));
-        if (descriptor >= 0) {
-            close(descriptor);
-        }
-        return false;
+Status write_in_place(const std::string& path, const std::string& text) {
+    FileDescriptor descriptor(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!descriptor.valid() || !write_all(descriptor.get(), text)) {
+        return failure(cannot_write(path, std::strerror(errno)));
     }
-    close(descriptor);
-    return true;
+    return {};
 }
 
 // An open descriptor of this process: after what the tool wrote there itself.
-bool write_to_descriptor(int descriptor, const std::string& path, const std::string& text,
-                         std::string& problem) {
+Status write_to_descriptor(int descriptor, const std::string& path, const std::string& text) {
     std::fflush(stdout);
     if (!write_all(descriptor, text)) {
-        problem = cannot_write(path, std::strerror(errno));
-        return false;
+        return failure(cannot_write(path, std::strerror(errno)));
     }
-    return true;
+    return {};
 }
 
-bool replace_whole(const std::string& path, const std::string& target, const std::string& text,
-                   std::string& problem) {
+Status replace_whole(const std::string& path, const std::string& target, const std::string& text) {
     struct stat status {};
     const bool exists = stat(target.c_str(), &status) == 0;
     TemporaryFile temporary(target);
     if (temporary.descriptor() < 0) {
-        problem = cannot_write(path, creation_problem(target, errno));
-        return false;
+        return failure(cannot_write(path, creation_problem(target, errno)));
     }
     const mode_t mode = exists ? (status.st_mode & 07777) : new_file_mode();
     // Flushed before the rename: after a crash the name holds either the old text or the new,
     // never an empty or partial file.
     if (!write_all(temporary.descriptor(), text) || fchmod(temporary.descriptor(), mode) != 0 ||
         fsync(temporary.descriptor()) != 0 || !temporary.close_and_rename(target)) {
-        problem = cannot_write(path, std::strerror(errno));
-        return false;
+        return failure(cannot_write(path, std::strerror(errno)));
     }
     // The rename itself reaches the disk with the folder; a failure here loses nothing written.
-    const int folder = open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
+    const FileDescriptor folder(open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid()) {
+        fsync(folder.get());
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool check_output_path(const std::string& path, std::string& problem) {
+Status check_output_path(const std::string& path) {
     const OutputTarget target = output_target(path);
     if (target.descriptor >= 0) {
         const int flags = fcntl(target.descriptor, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-            problem = cannot_write(path, "descriptor " + std::to_string(target.descriptor) +
-                                             " is not open for writing");
-            return false;
+            return failure(cannot_write(path, "descriptor " + std::to_string(target.descriptor) +
+                                                  " is not open for writing"));
         }
-        return true;
+        return {};
     }
     struct stat status {};
     if (stat(target.path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
-            problem = directory_message(path);
-            return false;
+            return failure(directory_message(path));
         }
         if (!S_ISREG(status.st_mode)) {
             if (access(target.path.c_str(), W_OK) != 0) {
-                problem = cannot_write(path, std::strerror(errno));
-                return false;
+                return failure(cannot_write(path, std::strerror(errno)));
             }
-            return true;
+            return {};
         }
     }
     const TemporaryFile temporary(target.path);
     if (temporary.descriptor() < 0) {
-        problem = cannot_write(path, creation_problem(target.path, errno));
-        return false;
+        return failure(cannot_write(path, creation_problem(target.path, errno)));
     }
-    return true;
+    return {};
 }
 
-bool write_output_file(const std::string& path, const std::string& text, std::string& problem) {
+Status write_output_file(const std::string& path, const std::string& text) {
     const OutputTarget target = output_target(path);
     if (target.descriptor >= 0) {
-        return write_to_descriptor(target.descriptor, path, text, problem);
+        return write_to_descriptor(target.descriptor, path, text);
     }
     struct stat status {};
     const bool exists = stat(target.path.c_str(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode)) {
-        problem = directory_message(path);
-        return false;
+        return failure(directory_message(path));
     }
     if (exists && !S_ISREG(status.st_mode)) {
-        return write_in_place(target.path, text, problem);
+        return write_in_place(target.path, text);
     }
-    return replace_whole(path, target.path, text, problem);
+    return replace_whole(path, target.path, text);
 }

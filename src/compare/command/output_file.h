@@ -7,17 +7,19 @@
 
 #include <string>
 
+#include "result.h"
+
 // Whether `path` can take an output file, checked before the runs so that minutes of runs are not
 // lost to a file that cannot be written: not a directory, and its folder lets a file be created
-// there (tried with a temporary file, removed again). On failure returns false with a message
-// naming the path. A descriptor must be open for writing.
-bool check_output_path(const std::string& path, std::string& problem);
+// there (tried with a temporary file, removed again). On failure a message naming the path. A
+// descriptor must be open for writing.
+Status check_output_path(const std::string& path);
 
 // Writes `text` to `path` as a whole. A symbolic link is followed, and the file it names is
 // replaced. A path that leads to one of this process's descriptors (/dev/stdout, /dev/fd/3, the
 // file standard output is; output_target.h) is written through it, after what this process wrote
 // there; a path that names a device or a pipe (/dev/null, a named pipe) is opened and written
 // directly, since there is no file to replace. An existing file keeps its permissions; a new one
-// gets 0666 less the umask, as any file the shell creates. Refuses a directory. On failure returns
-// false with a message naming the path, and the path is left as it was.
-bool write_output_file(const std::string& path, const std::string& text, std::string& problem);
+// gets 0666 less the umask, as any file the shell creates. Refuses a directory. On failure a
+// message naming the path, and the path is left as it was.
+Status write_output_file(const std::string& path, const std::string& text);

@@ -27,22 +27,20 @@ void hold_closed_standard_descriptors() {
     }
 }
 
-bool write_standard_output(const std::string& text, std::string& problem) {
+Status write_standard_output(const std::string& text) {
     errno = 0;
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-        problem = lost(errno);
         loss_reported = true;
-        return false;
+        return failure(lost(errno));
     }
-    return true;
+    return {};
 }
 
-bool close_standard_output(std::string& problem) {
+Status close_standard_output() {
     errno = 0;
     const bool failed_before = std::ferror(stdout) != 0;
     if ((std::fclose(stdout) != 0 || failed_before) && !loss_reported) {
-        problem = errno != 0 ? lost(errno) : std::string("standard output cannot be written");
-        return false;
+        return failure(errno != 0 ? lost(errno) : std::string("standard output cannot be written"));
     }
-    return true;
+    return {};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "elf_file.h"
+#include "text.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ std::vector<std::string> distinct_strings(const std::string& data) {
         if (end == std::string::npos) {
             end = data.size();
         }
-        std::string text = data.substr(start, end - start);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-            text.pop_back();
-        }
+        const std::string text = without_trailing(data.substr(start, end - start), " \n");
         if (!text.empty() && std::find(strings.begin(), strings.end(), text) == strings.end()) {
             strings.push_back(text);
         }
@@ -81,18 +79,19 @@ std::vector<std::string> code_options(const std::string& line) {
 
 BuildRecord read_build_record(const std::string& path) {
     BuildRecord record;
-    const ElfFile elf = read_elf(path);
-    if (!elf.problem.empty()) {
-        record.problem = elf.problem;
+    const Result<ElfFile> elf = read_elf(path);
+    if (!elf) {
+        record.problem = elf.error();
         return record;
     }
-    for (const ElfSection& section : elf.sections) {
-        std::string data;
-        if (section.name == ".comment" && read_section(elf, section, data, largest_section)) {
-            record.compiler = distinct_strings(data);
-        } else if (section.name == ".GCC.command.line" &&
-                   read_section(elf, section, data, largest_section)) {
-            record.command_lines = distinct_strings(data);
+    for (const ElfSection& section : elf->sections) {
+        if (section.name != ".comment" && section.name != ".GCC.command.line") {
+            continue;
+        }
+        const std::optional<std::string> data = read_section(*elf, section, largest_section);
+        if (data) {
+            (section.name == ".comment" ? record.compiler : record.command_lines) =
+                distinct_strings(*data);
         }
     }
     return record;

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "result.h"
 
 struct ElfSection {
     std::string name;
@@ -32,29 +35,24 @@ struct ElfFile {
                                 // ET_REL (an object file), ET_CORE, ...
     std::uint16_t machine = 0;  // EM_X86_64, ...
     std::vector<ElfSection> sections;
-    std::string problem;  // why the file could not be read as an ELF file, or empty
 };
 
-// The header and the section headers of the file at `path`.
-ElfFile read_elf(const std::string& path);
+// The header and the section headers of the file at `path`, or why it cannot be read as an ELF
+// file ("not an ELF file", "cannot be opened", ...).
+Result<ElfFile> read_elf(const std::string& path);
 
 // The first section of that name, or null.
 const ElfSection* find_section(const ElfFile& file, const std::string& name);
 
 // The contents of `section`, when it has any in the file and they are at most `limit` bytes;
 // never allocates more than the file holds.
-bool read_section(const ElfFile& file, const ElfSection& section, std::string& data,
-                  std::uint64_t limit);
+std::optional<std::string> read_section(const ElfFile& file, const ElfSection& section,
+                                        std::uint64_t limit);
 
 // Whether a section's contents lie within the file, as its header says.
 bool lies_in_file(const ElfFile& file, const ElfSection& section);
 
-enum class SymbolTable {
-    read,     // the symbols are in `symbols`
-    absent,   // no .symtab: a stripped file keeps only the dynamic symbols it exchanges with
-              // shared libraries
-    damaged,  // a .symtab whose contents or names lie outside the file (or beyond any size read)
-};
-
-// The static symbol table (.symtab), the symbols in file order.
-SymbolTable read_symbols(const ElfFile& file, std::vector<ElfSymbol>& symbols);
+// The static symbol table (.symtab), the symbols in file order; or why there are none: no
+// .symtab (a stripped file keeps only the dynamic symbols it exchanges with shared libraries), or
+// one whose contents or names lie outside the file.
+Result<std::vector<ElfSymbol>> read_symbols(const ElfFile& file);

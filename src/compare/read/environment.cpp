@@ -1,23 +1,17 @@
 #include "environment.h"
 
 #include <cpuid.h>
-#include <glob.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
-namespace {
+#include "text.h"
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\n");
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
-}
+namespace {
 
 std::string processor_brand() {
     unsigned int registers[4];
@@ -62,20 +56,32 @@ void read_hypervisor(Environment& environment) {
     environment.hypervisor = trimmed(text);
 }
 
+// Whether `name` is a processor's folder in /sys/devices/system/cpu: "cpu" and its number.
+bool is_cpu_folder(const std::string& name) {
+    return name.size() > 3 && name.compare(0, 3, "cpu") == 0 &&
+           name.find_first_not_of("0123456789", 3) == std::string::npos;
+}
+
 std::vector<std::string> governors() {
-    std::vector<std::string> found;
-    glob_t paths{};
-    if (glob("/sys/devices/system/cpu/cpu[0-9]*/cpufreq/scaling_governor", 0, nullptr, &paths) == 0) {
-        for (std::size_t i = 0; i < paths.gl_pathc; ++i) {
-            std::ifstream file(paths.gl_pathv[i]);
-            std::string name;
-            if (std::getline(file, name) && !trimmed(name).empty() &&
-                std::find(found.begin(), found.end(), trimmed(name)) == found.end()) {
-                found.push_back(trimmed(name));
-            }
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator("/sys/devices/system/cpu", error)) {
+        if (is_cpu_folder(entry.path().filename())) {
+            files.push_back(entry.path() / "cpufreq" / "scaling_governor");
         }
     }
-    globfree(&paths);
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> found;
+    for (const fs::path& path : files) {
+        std::ifstream file(path);
+        std::string line;
+        const std::string name = std::getline(file, line) ? trimmed(line) : "";
+        if (!name.empty() && std::find(found.begin(), found.end(), name) == found.end()) {
+            found.push_back(name);
+        }
+    }
     return found;
 }
 

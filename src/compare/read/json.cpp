@@ -306,42 +306,11 @@ const JsonValue* JsonValue::find(const std::string& key) const {
     return nullptr;
 }
 
-bool parse_json(const std::string& text, JsonValue& value, std::string& error) {
-    value = JsonValue{};
-    return Parser(text).parse(value, error);
-}
-
-std::string json_string(const std::string& text) {
-    std::string result = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += c;
-        } else if (c == '\n') {
-            result += "\\n";
-        } else if (c == '\t') {
-            result += "\\t";
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            result += escaped;
-        } else {
-            result += c;
-        }
+Result<JsonValue> parse_json(const std::string& text) {
+    JsonValue value;
+    std::string error;
+    if (!Parser(text).parse(value, error)) {
+        return failure(error);
     }
-    return result + "\"";
-}
-
-std::string json_number(double value) {
-    if (!std::isfinite(value)) {
-        return "null";
-    }
-    char text[32];
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        std::snprintf(text, sizeof text, "%.0f", value);
-    } else {
-        std::snprintf(text, sizeof text, "%.10g", value);
-    }
-    return text;
+    return value;
 }

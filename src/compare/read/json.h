@@ -1,9 +1,12 @@
-// A small JSON reader and the pieces of a writer: what the saved comparisons need, nothing more.
+// A small JSON reader: what the saved comparisons need, nothing more. (The writer is the render
+// layer's json_writer.h.)
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "result.h"
 
 struct JsonValue {
     enum class Type { null, boolean, number, string, array, object };
@@ -18,11 +21,5 @@ struct JsonValue {
     const JsonValue* find(const std::string& key) const;
 };
 
-// Parses one JSON text (RFC 8259). On failure returns false and says where and why in `error`.
-bool parse_json(const std::string& text, JsonValue& value, std::string& error);
-
-// `text` as a JSON string literal, quotes included.
-std::string json_string(const std::string& text);
-
-// A finite number as JSON (up to 10 significant digits; integers exactly), or null.
-std::string json_number(double value);
+// Parses one JSON text (RFC 8259), or says where and why it is not one.
+Result<JsonValue> parse_json(const std::string& text);

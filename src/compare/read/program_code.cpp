@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include "child_process.h"
 #include "control_characters.h"
@@ -23,29 +25,33 @@ std::string first_line(const std::string& text) {
     return text.substr(start, text.find('\n', start) - start);
 }
 
-std::string run_objdump(const std::string& objdump, const std::string& path, std::string& problem) {
-    SpawnedProcess process;
-    const int error =
-        start_process({objdump, "-d", "-C", "-w", "--no-show-raw-insn", path}, {"LC_ALL=C"}, process);
-    if (error != 0) {
-        problem = objdump + " cannot be run: " + std::strerror(error);
-        return "";
+Result<std::string> run_objdump(const std::string& objdump, const std::string& path) {
+    Result<ChildProcess> process =
+        start_process({objdump, "-d", "-C", "-w", "--no-show-raw-insn", path}, {"LC_ALL=C"});
+    if (!process) {
+        return failure(objdump + " cannot be run: " + process.error());
     }
-    ProcessResult result = finish_process(process, objdump_time_limit, largest_disassembly);
-    if (result.timed_out) {
-        problem = "objdump did not finish reading " + path + " within " +
-                  std::to_string(static_cast<int>(objdump_time_limit)) + " s";
-    } else if (result.exit_status != 0) {
-        const std::string message = escape_control_characters(first_line(result.err));
-        problem = "objdump failed on " + path +
-                  (result.exit_status < 0 ? " (signal " + std::to_string(result.signal) + ")"
-                                          : " (status " + std::to_string(result.exit_status) + ")") +
-                  (message.empty() ? "" : ": " + message);
-    } else if (result.out.size() >= largest_disassembly) {
-        problem = path + ": its disassembly is larger than " +
-                  std::to_string(largest_disassembly >> 20) + " MiB, more than is read";
+    Result<ProcessResult> result = process->finish(objdump_time_limit, largest_disassembly);
+    if (!result) {
+        return failure("objdump could not be waited for: " + result.error());
     }
-    return problem.empty() ? std::move(result.out) : "";
+    if (result->timed_out) {
+        return failure("objdump did not finish reading " + path + " within " +
+                       std::to_string(static_cast<int>(objdump_time_limit)) + " s");
+    }
+    if (result->exit_status != 0) {
+        const std::string message = escape_control_characters(first_line(result->err));
+        return failure("objdump failed on " + path +
+                       (result->exit_status < 0
+                            ? " (signal " + std::to_string(result->signal) + ")"
+                            : " (status " + std::to_string(result->exit_status) + ")") +
+                       (message.empty() ? "" : ": " + message));
+    }
+    if (result->out.size() >= largest_disassembly) {
+        return failure(path + ": its disassembly is larger than " +
+                       std::to_string(largest_disassembly >> 20) + " MiB, more than is read");
+    }
+    return std::move(result->out);
 }
 
 // Where the function at `address` ends: its symbol's size, or, for a symbol without one (the PLT
@@ -82,18 +88,15 @@ std::uint64_t function_size(const ProgramCode& code, const ElfFile& elf, std::si
 
 std::string find_on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
     std::size_t start = 0;
     while (start <= folders.size()) {
         std::size_t end = folders.find(':', start);
         if (end == std::string::npos) {
             end = folders.size();
         }
-        std::string folder = folders.substr(start, end - start);
-        if (folder.empty()) {
-            folder = ".";
-        }
-        const std::string candidate = folder + "/" + name;
+        const std::string folder = folders.substr(start, end - start);
+        const std::string candidate = (std::filesystem::path(folder.empty() ? "." : folder) / name);
         if (access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
@@ -102,38 +105,35 @@ std::string find_on_path(const std::string& name) {
     return "";
 }
 
-bool read_program_code(const std::string& path, ProgramCode& code, std::string& problem) {
-    code = ProgramCode();
-    code.path = path;
-    const ElfFile elf = read_elf(path);
-    if (!elf.problem.empty()) {
-        problem = path + ": " + elf.problem;
-        return false;
+namespace {
+
+// The executable's ELF file, checked to be an x86-64 executable.
+Result<ElfFile> read_executable_elf(const std::string& path) {
+    Result<ElfFile> elf = read_elf(path);
+    if (!elf) {
+        return failure(path + ": " + elf.error());
     }
-    if (elf.type != ET_EXEC && elf.type != ET_DYN) {
-        problem = path + ": not an executable (" +
-                  (elf.type == ET_REL ? std::string("an object file")
-                   : elf.type == ET_CORE ? std::string("a core dump")
-                                         : "ELF type " + std::to_string(elf.type)) +
-                  ")";
-        return false;
+    if (elf->type != ET_EXEC && elf->type != ET_DYN) {
+        return failure(path + ": not an executable (" +
+                       (elf->type == ET_REL    ? std::string("an object file")
+                        : elf->type == ET_CORE ? std::string("a core dump")
+                                               : "ELF type " + std::to_string(elf->type)) +
+                       ")");
     }
-    if (elf.machine != EM_X86_64) {
-        problem = path + ": not an x86-64 executable (ELF machine " + std::to_string(elf.machine) + ")";
-        return false;
+    if (elf->machine != EM_X86_64) {
+        return failure(path + ": not an x86-64 executable (ELF machine " +
+                       std::to_string(elf->machine) + ")");
     }
-    std::vector<ElfSymbol> symbols;
-    const SymbolTable table = read_symbols(elf, symbols);
-    if (table == SymbolTable::damaged) {
-        problem = path + ": the file is damaged: its symbol table lies outside the file";
-        return false;
+    return elf;
+}
+
+// The functions and data objects with a size, by address, and every loaded section's contents.
+Status read_symbols_and_sections(const ElfFile& elf, ProgramCode& code) {
+    Result<std::vector<ElfSymbol>> symbols = read_symbols(elf);
+    if (!symbols) {
+        return failure(elf.path + ": " + symbols.error());
     }
-    if (table == SymbolTable::absent) {
-        problem = path + ": it has no symbol table (it was stripped), so its functions cannot be "
-                         "told apart; compare builds that keep their symbols";
-        return false;
-    }
-    for (ElfSymbol& symbol : symbols) {
+    for (ElfSymbol& symbol : *symbols) {
         if ((symbol.type == STT_FUNC || symbol.type == STT_OBJECT) && symbol.size > 0 &&
             symbol.section != SHN_UNDEF) {
             code.symbols.push_back(std::move(symbol));
@@ -142,30 +142,20 @@ bool read_program_code(const std::string& path, ProgramCode& code, std::string& 
     std::stable_sort(code.symbols.begin(), code.symbols.end(),
                      [](const ElfSymbol& a, const ElfSymbol& b) { return a.value < b.value; });
     for (const ElfSection& section : elf.sections) {
-        LoadedSection loaded;
-        if ((section.flags & SHF_ALLOC) != 0 && section.size > 0 &&
-            read_section(elf, section, loaded.data, largest_loaded_section)) {
-            loaded.address = section.address;
-            loaded.writable = (section.flags & SHF_WRITE) != 0;
-            code.loaded.push_back(std::move(loaded));
+        if ((section.flags & SHF_ALLOC) == 0 || section.size == 0) {
+            continue;
+        }
+        std::optional<std::string> data = read_section(elf, section, largest_loaded_section);
+        if (data) {
+            code.loaded.push_back({section.address, std::move(*data),
+                                   (section.flags & SHF_WRITE) != 0});
         }
     }
+    return {};
+}
 
-    const std::string objdump = find_on_path("objdump");
-    if (objdump.empty()) {
-        problem = "objdump was not found on PATH: ccbench-compare reads the code with GNU "
-                  "binutils' objdump (Debian: apt-get install binutils)";
-        return false;
-    }
-    const std::string text = run_objdump(objdump, path, problem);
-    if (!problem.empty()) {
-        return false;
-    }
-    code.functions = parse_disassembly(text);
-    if (code.functions.empty()) {
-        problem = "objdump listed no functions in " + path;
-        return false;
-    }
+// Each function cut at the end its symbol gives.
+void cut_functions(const ElfFile& elf, ProgramCode& code) {
     for (std::size_t i = 0; i < code.functions.size(); ++i) {
         const std::uint64_t size = function_size(code, elf, i);
         std::vector<Instruction>& instructions = code.functions[i].instructions;
@@ -177,19 +167,59 @@ bool read_program_code(const std::string& path, ProgramCode& code, std::string& 
                            instructions.end());
         code.sizes.push_back(size);
     }
-    return true;
 }
 
-bool loaded_bytes(const ProgramCode& code, std::uint64_t address, std::uint64_t size,
-                  std::string& bytes) {
+}  // namespace
+
+Result<ProgramCode> read_program_code(const std::string& path) {
+    const Result<ElfFile> elf = read_executable_elf(path);
+    if (!elf) {
+        return failure(elf.error());
+    }
+    ProgramCode code;
+    code.path = path;
+    const Status read = read_symbols_and_sections(*elf, code);
+    if (!read) {
+        return failure(read.error());
+    }
+    const std::string objdump = find_on_path("objdump");
+    if (objdump.empty()) {
+        return failure("objdump was not found on PATH: ccbench-compare reads the code with GNU "
+                       "binutils' objdump (Debian: apt-get install binutils)");
+    }
+    const Result<std::string> text = run_objdump(objdump, path);
+    if (!text) {
+        return failure(text.error());
+    }
+    code.functions = parse_disassembly(*text);
+    if (code.functions.empty()) {
+        return failure("objdump listed no functions in " + path);
+    }
+    cut_functions(*elf, code);
+    return code;
+}
+
+std::optional<std::string> loaded_bytes(const ProgramCode& code, std::uint64_t address,
+                                        std::uint64_t size) {
     for (const LoadedSection& section : code.loaded) {
         if (section.address <= address && address - section.address <= section.data.size() &&
             size <= section.data.size() - (address - section.address)) {
-            bytes = section.data.substr(address - section.address, size);
-            return true;
+            return section.data.substr(address - section.address, size);
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+std::string constant_at(const ProgramCode& code, const Instruction& instruction) {
+    const std::uint64_t address = instruction.reference_address;
+    for (const LoadedSection& section : code.loaded) {
+        const std::uint64_t size = section.data.size();
+        if (!section.writable && section.address <= address && address - section.address < size) {
+            const std::uint64_t at = address - section.address;
+            return section.data.substr(at, std::min(access_width(instruction), size - at));
+        }
+    }
+    return "";
 }
 
 const ElfSymbol* symbol_at(const ProgramCode& code, std::uint64_t address) {
@@ -227,9 +257,7 @@ std::uint64_t access_width(const Instruction& instruction) {
 }
 
 std::string function_bytes(const ProgramCode& code, std::size_t index) {
-    std::string bytes;
-    loaded_bytes(code, code.functions[index].address, code.sizes[index], bytes);
-    return bytes;
+    return loaded_bytes(code, code.functions[index].address, code.sizes[index]).value_or("");
 }
 
 std::vector<std::size_t> function_parts(const ProgramCode& code, const std::string& name) {

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "disassembly.h"
 #include "elf_file.h"
+#include "result.h"
 
 // Longest an objdump run may take: a build of ccbench takes a fraction of a second, a program of
 // a hundred megabytes under a minute.
@@ -39,14 +41,18 @@ struct ProgramCode {
 // The directory entry of `name` on PATH that can be executed, or empty when there is none.
 std::string find_on_path(const std::string& name);
 
-// Reads the code of the executable at `path`. On failure returns false with a message naming the
-// file and what is wrong (not an ELF file, not an executable, stripped) or the tool (objdump
-// missing or failing).
-bool read_program_code(const std::string& path, ProgramCode& code, std::string& problem);
+// Reads the code of the executable at `path`, or says what is wrong, naming the file (not an ELF
+// file, not an executable, stripped) or the tool (objdump missing or failing).
+Result<ProgramCode> read_program_code(const std::string& path);
 
 // The `size` bytes loaded at `address`, when one section loaded from the file holds them all.
-bool loaded_bytes(const ProgramCode& code, std::uint64_t address, std::uint64_t size,
-                  std::string& bytes);
+std::optional<std::string> loaded_bytes(const ProgramCode& code, std::uint64_t address,
+                                        std::uint64_t size);
+
+// The constant a %rip-relative operand reads: the bytes of read-only data at the address it
+// reaches, as many as the access reads (access_width) and the section holds; empty when it reaches
+// no read-only data.
+std::string constant_at(const ProgramCode& code, const Instruction& instruction);
 
 // The function or data object of the symbol table whose bytes hold `address`, or null.
 const ElfSymbol* symbol_at(const ProgramCode& code, std::uint64_t address);

@@ -33,6 +33,12 @@ std::string expected(std::size_t line) {
     return std::string("expected \"") + report_labels[line] + "\\t= \" and an unsigned 32-bit decimal";
 }
 
+// The line of `text` that starts at `position`, without its line feed.
+std::string line_at(const std::string& text, std::size_t position) {
+    const std::size_t end = text.find('\n', position);
+    return text.substr(position, end == std::string::npos ? std::string::npos : end - position);
+}
+
 }  // namespace
 
 std::string quoted(const std::string& text) {
@@ -63,47 +69,36 @@ std::string quoted(const std::string& text) {
     return result;
 }
 
-ReportCheck check_report(const std::string& text) {
-    ReportCheck check;
+Result<Figures> check_report(const std::string& text) {
     if (text.empty()) {
-        check.problem = "nothing on standard output";
-        return check;
+        return failure("nothing on standard output");
     }
+    Figures figures{};
     std::size_t position = 0;
     for (std::size_t line = 0; line < label_count; ++line) {
         if (position == text.size()) {
-            check.problem = "only " + std::to_string(line) + " of the " +
-                            std::to_string(label_count) + " report lines; line " +
-                            std::to_string(line + 1) + " (\"" + report_labels[line] +
-                            "\") is missing";
-            return check;
+            return failure("only " + std::to_string(line) + " of the " +
+                           std::to_string(label_count) + " report lines; line " +
+                           std::to_string(line + 1) + " (\"" + report_labels[line] +
+                           "\") is missing");
         }
-        const std::size_t end = text.find('\n', position);
-        const std::string got =
-            text.substr(position, end == std::string::npos ? std::string::npos : end - position);
+        const std::string got = line_at(text, position);
         const std::string prefix = std::string(report_labels[line]) + "\t= ";
         if (got.compare(0, prefix.size(), prefix) != 0 ||
-            !read_figure(got.substr(std::min(prefix.size(), got.size())), check.figures[line])) {
-            check.problem = "line " + std::to_string(line + 1) + " is " + quoted(got) + ", " +
-                            expected(line);
-            return check;
+            !read_figure(got.substr(std::min(prefix.size(), got.size())), figures[line])) {
+            return failure("line " + std::to_string(line + 1) + " is " + quoted(got) + ", " +
+                           expected(line));
         }
-        if (end == std::string::npos) {
-            check.problem = "line " + std::to_string(line + 1) + " is " + quoted(got) +
-                            ", which does not end with a line feed";
-            return check;
+        position += got.size();
+        if (position == text.size()) {
+            return failure("line " + std::to_string(line + 1) + " is " + quoted(got) +
+                           ", which does not end with a line feed");
         }
-        position = end + 1;
+        ++position;
     }
     if (position != text.size()) {
-        const std::size_t end = text.find('\n', position);
-        check.problem = "line " + std::to_string(label_count + 1) + " is " +
-                        quoted(text.substr(position, end == std::string::npos
-                                                         ? std::string::npos
-                                                         : end - position)) +
-                        ", after the last report line";
-        return check;
+        return failure("line " + std::to_string(label_count + 1) + " is " +
+                       quoted(line_at(text, position)) + ", after the last report line");
     }
-    check.valid = true;
-    return check;
+    return figures;
 }

@@ -1,11 +1,13 @@
 #include "runner.h"
 
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
 
 namespace {
 
@@ -48,24 +50,21 @@ void show_progress(std::size_t done, std::size_t total, const Program& program, 
 
 }  // namespace
 
-bool check_runnable(const std::string& path, std::string& problem) {
+Status check_runnable(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        problem = path + ": cannot be run: " + std::strerror(errno);
-        return false;
+        return failure(path + ": cannot be run: " + std::strerror(errno));
     }
     if (!S_ISREG(status.st_mode)) {
-        problem = path + ": cannot be run: not a regular file";
-        return false;
+        return failure(path + ": cannot be run: not a regular file");
     }
     if (access(path.c_str(), X_OK) != 0) {
-        problem = path + ": cannot be run: " + std::strerror(errno);
-        return false;
+        return failure(path + ": cannot be run: " + std::strerror(errno));
     }
-    return true;
+    return {};
 }
 
-std::string run_problem(const ProcessResult& result, double timeout_seconds, Figures& figures) {
+Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds) {
     std::string problem;
     if (result.timed_out) {
         problem = "did not finish within " + seconds(timeout_seconds) +
@@ -76,18 +75,41 @@ std::string run_problem(const ProcessResult& result, double timeout_seconds, Fig
     } else if (result.exit_status != 0) {
         problem = "exited with status " + std::to_string(result.exit_status);
     } else {
-        const ReportCheck check = check_report(result.out);
-        if (check.valid) {
-            figures = check.figures;
-            return "";
+        Result<Figures> figures = check_report(result.out);
+        if (figures) {
+            return figures;
         }
-        problem = "printed no valid report: " + check.problem;
+        problem = "printed no valid report: " + figures.error();
     }
-    return problem + error_excerpt(result.err);
+    return failure(problem + error_excerpt(result.err));
 }
 
-bool run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost& cost,
-                std::string& failure) {
+namespace {
+
+// One run of `program`: its figures, or what was wrong, naming the executable and the run.
+Result<Figures> run_once(const Program& program, const RunPlan& plan, unsigned round) {
+    // The layout of this round, when the program has layouts: drawn before the runs.
+    const std::string& path = run_path(program, round);
+    const std::string name = path + ", run " + std::to_string(round + 1) + " of " +
+                             std::to_string(plan.runs) + ": ";
+    Result<ChildProcess> process = start_process({path}, {});
+    if (!process) {
+        return failure(name + "cannot be run: " + process.error());
+    }
+    Result<ProcessResult> result = process->finish(plan.timeout_seconds);
+    if (!result) {
+        return failure(name + "cannot be waited for: " + result.error());
+    }
+    Result<Figures> figures = run_figures(*result, plan.timeout_seconds);
+    if (!figures) {
+        return failure(name + figures.error());
+    }
+    return figures;
+}
+
+}  // namespace
+
+Status run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost& cost) {
     std::vector<Program*> to_run;
     for (Program& program : programs) {
         if (program.loaded_from.empty()) {
@@ -95,47 +117,32 @@ bool run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost
         }
     }
     if (to_run.empty()) {
-        return true;
+        return {};
     }
     const std::size_t total = to_run.size() * plan.runs;
     std::size_t done = 0;
-    for (unsigned round = 0; round < plan.runs; ++round) {
-        for (std::size_t turn = 0; turn < to_run.size(); ++turn) {
+    Status status;
+    for (unsigned round = 0; round < plan.runs && status; ++round) {
+        for (std::size_t turn = 0; turn < to_run.size() && status; ++turn) {
             Program& program = *to_run[(round + turn) % to_run.size()];
             if (plan.show_progress) {
                 show_progress(done, total, program, round + 1, plan.runs);
             }
             cost.batches.push_back(measure_reading_batch(cost.pairs_per_batch));
-            // The layout of this round, when the program has layouts: drawn before the runs.
-            const std::string& path = run_path(program, program.runs.size());
-            const std::string name = path + ", run " + std::to_string(round + 1) + " of " +
-                                     std::to_string(plan.runs) + ": ";
-            SpawnedProcess process;
-            const int error = start_process({path}, {}, process);
-            if (error != 0) {
-                failure = name + "cannot be run: " + std::strerror(error);
+            Result<Figures> figures = run_once(program, plan, round);
+            if (!figures) {
+                status = failure(figures.error());
                 break;
             }
-            const ProcessResult result = finish_process(process, plan.timeout_seconds);
-            Figures figures{};
-            const std::string problem = run_problem(result, plan.timeout_seconds, figures);
-            if (!problem.empty()) {
-                failure = name + problem;
-                break;
-            }
-            program.runs.push_back(figures);
+            program.runs.push_back(*figures);
             ++done;
-        }
-        if (!failure.empty()) {
-            break;
         }
     }
     if (plan.show_progress) {
         std::fputs("\r\033[K", stderr);
     }
-    if (!failure.empty()) {
-        return false;
+    if (status) {
+        cost.batches.push_back(measure_reading_batch(cost.pairs_per_batch));
     }
-    cost.batches.push_back(measure_reading_batch(cost.pairs_per_batch));
-    return true;
+    return status;
 }

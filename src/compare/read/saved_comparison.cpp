@@ -42,24 +42,23 @@ bool figure(const JsonValue& value, std::uint32_t& into) {
 }
 
 // The baseline's layouts and the layout of each run, when it was measured over layouts (a file
-// without them ran the executable alone). What is wrong with them, or empty.
-std::string read_layouts(const JsonValue& saved, Program& program) {
+// without them ran the executable alone).
+Status read_layouts(const JsonValue& saved, Program& program) {
     const JsonValue* layouts = saved.find("layouts");
     const JsonValue* run_layouts = saved.find("run_layouts");
     if (layouts == nullptr && run_layouts == nullptr) {
-        return "";
+        return {};
     }
-    const std::string bad = "its baseline's layouts are not a list of paths and offsets with one "
-                            "layout per run";
+    const Failure bad = failure("its baseline's layouts are not a list of paths and offsets with "
+                                "one layout per run");
     if (layouts == nullptr || layouts->type != Type::array || run_layouts == nullptr ||
         run_layouts->type != Type::array || run_layouts->array.size() != program.runs.size()) {
         return bad;
     }
     for (const JsonValue& layout : layouts->array) {
-        const JsonValue* path = layout.type == Type::object ? member(layout, "path", Type::string)
-                                                             : nullptr;
-        const JsonValue* offset =
-            layout.type == Type::object ? member(layout, "offset", Type::number) : nullptr;
+        const bool object = layout.type == Type::object;
+        const JsonValue* path = object ? member(layout, "path", Type::string) : nullptr;
+        const JsonValue* offset = object ? member(layout, "offset", Type::number) : nullptr;
         if (path == nullptr || offset == nullptr || offset->number < 0 ||
             offset->number > 1e15 || offset->number != std::floor(offset->number)) {
             return bad;
@@ -74,27 +73,31 @@ std::string read_layouts(const JsonValue& saved, Program& program) {
         }
         program.run_layouts.push_back(static_cast<std::size_t>(index.number));
     }
-    return "";
+    return {};
 }
 
-// What is wrong with the saved baseline, or empty.
-std::string read_baseline(const JsonValue& root, Program& program) {
+// The file is a comparison of these labels with an executable in it: that executable.
+Result<const JsonValue*> saved_executable(const JsonValue& root) {
     const JsonValue* schema = member(root, "schema", Type::string);
     if (schema == nullptr || schema->string != json_schema) {
-        return std::string("not a comparison written by ccbench-compare (\"schema\" is not \"") +
-               json_schema + "\")";
+        return failure(std::string("not a comparison written by ccbench-compare (\"schema\" is "
+                                   "not \"") +
+                       json_schema + "\")");
     }
     std::vector<std::string> labels;
     if (!string_list(root.find("labels"), labels) ||
         labels != std::vector<std::string>(report_labels.begin(), report_labels.end())) {
-        return "its labels are not the eleven report labels";
+        return failure("its labels are not the eleven report labels");
     }
     const JsonValue* executables = member(root, "executables", Type::array);
     if (executables == nullptr || executables->array.empty() ||
         executables->array[0].type != Type::object) {
-        return "it holds no executable";
+        return failure("it holds no executable");
     }
-    const JsonValue& saved = executables->array[0];
+    return &executables->array[0];
+}
+
+Status read_identity(const JsonValue& saved, Program& program) {
     const JsonValue* path = member(saved, "path", Type::string);
     const JsonValue* measured_at = member(saved, "measured_at", Type::string);
     const JsonValue* processor = member(saved, "processor", Type::string);
@@ -102,31 +105,37 @@ std::string read_baseline(const JsonValue& root, Program& program) {
     if (path == nullptr || measured_at == nullptr || processor == nullptr || problem == nullptr ||
         !string_list(saved.find("compiler"), program.build.compiler) ||
         !string_list(saved.find("command_lines"), program.build.command_lines)) {
-        return "its baseline lacks its path, build record, time or processor";
+        return failure("its baseline lacks its path, build record, time or processor");
     }
     program.path = path->string;
     program.measured_at = measured_at->string;
     program.processor = processor->string;
     program.build.problem = problem->string;
+    return {};
+}
 
+Status read_reading_cost(const JsonValue& saved, ReadingCost& into) {
     const JsonValue* cost = member(saved, "reading_cost", Type::object);
     const JsonValue* pairs = cost == nullptr ? nullptr : member(*cost, "pairs_per_batch", Type::number);
     const JsonValue* batches = cost == nullptr ? nullptr : member(*cost, "batches", Type::array);
     if (pairs == nullptr || batches == nullptr || batches->array.empty() || pairs->number < 1 ||
         pairs->number > UINT32_MAX) {
-        return "its baseline lacks the reading cost of its session";
+        return failure("its baseline lacks the reading cost of its session");
     }
-    program.reading_cost.pairs_per_batch = static_cast<std::uint32_t>(pairs->number);
+    into.pairs_per_batch = static_cast<std::uint32_t>(pairs->number);
     for (const JsonValue& batch : batches->array) {
         if (batch.type != Type::number || !(batch.number >= 0)) {
-            return "a reading-cost batch of its baseline is not a number of ticks";
+            return failure("a reading-cost batch of its baseline is not a number of ticks");
         }
-        program.reading_cost.batches.push_back(batch.number);
+        into.batches.push_back(batch.number);
     }
+    return {};
+}
 
+Status read_runs(const JsonValue& saved, std::vector<Figures>& into) {
     const JsonValue* runs = member(saved, "runs", Type::array);
     if (runs == nullptr || runs->array.empty()) {
-        return "its baseline has no runs";
+        return failure("its baseline has no runs");
     }
     for (std::size_t run = 0; run < runs->array.size(); ++run) {
         const JsonValue& figures = runs->array[run];
@@ -136,39 +145,54 @@ std::string read_baseline(const JsonValue& root, Program& program) {
             sound = figure(figures.array[label], values[label]);
         }
         if (!sound) {
-            return "run " + std::to_string(run + 1) + " of its baseline is not " +
-                   std::to_string(label_count) + " figures (whole numbers from 0 to 4294967295)";
+            return failure("run " + std::to_string(run + 1) + " of its baseline is not " +
+                           std::to_string(label_count) +
+                           " figures (whole numbers from 0 to 4294967295)");
         }
-        program.runs.push_back(values);
+        into.push_back(values);
     }
-    return read_layouts(saved, program);
+    return {};
+}
+
+Result<Program> read_baseline(const JsonValue& root) {
+    const Result<const JsonValue*> saved = saved_executable(root);
+    if (!saved) {
+        return failure(saved.error());
+    }
+    Program program;
+    for (const Status& step : {read_identity(**saved, program),
+                               read_reading_cost(**saved, program.reading_cost),
+                               read_runs(**saved, program.runs)}) {
+        if (!step) {
+            return failure(step.error());
+        }
+    }
+    // After the runs, whose number the layouts must match.
+    const Status layouts = read_layouts(**saved, program);
+    if (!layouts) {
+        return failure(layouts.error());
+    }
+    return program;
 }
 
 }  // namespace
 
-bool load_saved_baseline(const std::string& path, Program& program, std::string& error) {
-    std::string text;
-    std::string read_problem;
-    if (!read_text_file(path, largest_saved_comparison, text, read_problem)) {
-        error = path + ": " + read_problem;
-        return false;
+Result<Program> load_saved_baseline(const std::string& path) {
+    const Result<std::string> text = read_text_file(path, largest_saved_comparison);
+    if (!text) {
+        return failure(path + ": " + text.error());
     }
-    JsonValue root;
-    std::string parse_error;
-    if (!parse_json(text, root, parse_error)) {
-        error = path + ": not valid JSON: " + parse_error;
-        return false;
+    const Result<JsonValue> root = parse_json(*text);
+    if (!root) {
+        return failure(path + ": not valid JSON: " + root.error());
     }
-    if (root.type != Type::object) {
-        error = path + ": not a comparison written by ccbench-compare (not a JSON object)";
-        return false;
+    if (root->type != Type::object) {
+        return failure(path + ": not a comparison written by ccbench-compare (not a JSON object)");
     }
-    program = Program{};
-    const std::string problem = read_baseline(root, program);
-    if (!problem.empty()) {
-        error = path + ": " + problem;
-        return false;
+    Result<Program> program = read_baseline(*root);
+    if (!program) {
+        return failure(path + ": " + program.error());
     }
-    program.loaded_from = path;
-    return true;
+    program->loaded_from = path;
+    return program;
 }

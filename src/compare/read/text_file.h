@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <string>
 
-// Reads the file at `path` (a regular file, or a pipe such as a shell's <(...)) into `text`.
-// False with `problem` (what follows the path in a message: "cannot be read: ..." with the
-// system's reason, "it is a directory", or larger than `limit` bytes) otherwise.
-bool read_text_file(const std::string& path, std::size_t limit, std::string& text,
-                    std::string& problem);
+#include "result.h"
+
+// The text of the file at `path` (a regular file, or a pipe such as a shell's <(...)); otherwise
+// what follows the path in a message: "cannot be read: ..." with the system's reason, "it is a
+// directory", or larger than `limit` bytes.
+Result<std::string> read_text_file(const std::string& path, std::size_t limit);

@@ -102,13 +102,14 @@ std::string bar_style(Verdict verdict, bool net) {
 }
 
 std::string costs_text(const Comparison& comparison) {
-    for (const Estimate& cost : comparison.reading_costs) {
-        if (cost.value != comparison.reading_costs[0].value) {
+    const double baseline_cost = comparison.baseline().reading_cost.value;
+    for (const Executable& executable : comparison.executables) {
+        if (executable.reading_cost.value != baseline_cost) {
             return "less its own session's cost of one counter reading";
         }
     }
     return "less the cost of one counter reading, " +
-           format_ticks(comparison.reading_costs[0].value) + " ticks";
+           format_ticks(baseline_cost) + " ticks";
 }
 
 class Svg {
@@ -180,7 +181,7 @@ std::string bar_title(const Comparison& comparison, const std::vector<std::strin
     if (!bar.drawn) {
         return title + "no ratio (the baseline's median is 0)";
     }
-    const RowComparison& row = comparison.candidates[bar.candidate - 1].rows[bar.label];
+    const RowComparison& row = comparison.executables[bar.candidate].against_baseline->rows[bar.label];
     title += (bar.net ? "net ratio " : "raw ratio ") + format_ratio(bar.ratio) + ", whiskers " +
              format_ratio(bar.low) + " to " + format_ratio(bar.high) + ", " +
              verdict_text(bar.verdict) + " (p (Holm) " + format_p(row.adjusted_p_value) + ")";
@@ -207,15 +208,16 @@ struct Layout {
 Layout lay_out_chart(const Comparison& comparison, const std::vector<std::string>& names,
                      const std::vector<ChartBar>& bars) {
     Layout layout;
-    layout.several = comparison.candidates.size() > 1;
+    const std::size_t candidates = comparison.executables.size() - 1;
+    layout.several = candidates > 1;
     double label_width = 0;
     for (const char* label : report_labels) {
         label_width = std::max(label_width, drawn_width(label));
     }
     if (layout.several) {
         double name_width = 0;
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            name_width = std::max(name_width, drawn_width(names[candidate.candidate]));
+        for (std::size_t candidate = 1; candidate < names.size(); ++candidate) {
+            name_width = std::max(name_width, drawn_width(names[candidate]));
         }
         label_width += character_width + name_width;
     }
@@ -225,7 +227,7 @@ Layout lay_out_chart(const Comparison& comparison, const std::vector<std::string
     layout.plot_right = chart_width - padding - ratio_width - verdict_width - 12;
     layout.ratio_x = layout.plot_right + 12;
     layout.verdict_x = layout.ratio_x + ratio_width;
-    layout.group_height = static_cast<double>(comparison.candidates.size()) * bar_pitch + group_gap;
+    layout.group_height = static_cast<double>(candidates) * bar_pitch + group_gap;
     layout.plot_bottom = layout.plot_top + static_cast<double>(label_count) * layout.group_height;
     layout.scale.centre = (layout.plot_left + layout.plot_right) / 2;
     layout.scale.half_width = (layout.plot_right - layout.plot_left) / 2 - 4;
@@ -310,8 +312,8 @@ double draw_axis(Svg& svg, const Layout& layout) {
 }
 
 // What each kind of bar means, then who was compared, built how; returns the y under it.
-double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<std::string>& names,
-                   const std::vector<ChartBar>& bars, double y) {
+double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<ChartBar>& bars,
+                   double y) {
     const double key_x = padding + 40;
     // Each item one or more lines from `x`, wrapped to the chart's width.
     const auto item = [&](double x, const std::string& text) {
@@ -361,10 +363,10 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<std
          "at least " +
              format_percent(least_confidence) + "); an arrow: the whisker goes on beyond the axis");
     y += 8;
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        const Program& program = comparison.programs[index];
+    for (const Executable& executable : comparison.executables) {
+        const Program& program = executable.program;
         item(padding,
-             names[index] + (index == 0 ? ": baseline " : ": candidate ") + program.path +
+             executable.name + ": " + role_text(executable.role) + " " + program.path +
                  (program.loaded_from.empty() ? "" : ", loaded from " + program.loaded_from));
         item(key_x, "compiler " + compiler_description(program.build));
         item(key_x, "flags " + flags_description(program.build));
@@ -377,15 +379,16 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<std
 
 std::vector<ChartBar> chart_bars(const Comparison& comparison) {
     std::vector<ChartBar> bars;
-    const auto& base = comparison.figures[0];
+    const auto& base = comparison.baseline().figures;
     for (std::size_t label = 0; label < label_count; ++label) {
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            const RowComparison& row = candidate.rows[label];
+        for (std::size_t index = 1; index < comparison.executables.size(); ++index) {
+            const Executable& candidate = comparison.executables[index];
+            const RowComparison& row = candidate.against_baseline->rows[label];
             const FigureSummary& baseline = base[label];
-            const FigureSummary& figure = comparison.figures[candidate.candidate][label];
+            const FigureSummary& figure = candidate.figures[label];
             ChartBar bar;
             bar.label = label;
-            bar.candidate = candidate.candidate;
+            bar.candidate = index;
             bar.verdict = row.verdict;
             bar.net = row.net_ratio.has_value();
             bar.drawn = bar.net || row.ratio.has_value();
@@ -438,7 +441,10 @@ ChartAxis chart_axis(const std::vector<ChartBar>& bars, double half_width, doubl
 }
 
 std::string render_svg(const Comparison& comparison) {
-    const std::vector<std::string> names = display_names(comparison.programs);
+    std::vector<std::string> names;
+    for (const Executable& executable : comparison.executables) {
+        names.push_back(executable.name);
+    }
     const std::vector<ChartBar> bars = chart_bars(comparison);
     const Layout layout = lay_out_chart(comparison, names, bars);
 
@@ -452,8 +458,8 @@ std::string render_svg(const Comparison& comparison) {
     svg.add("<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>");
 
     std::string candidates;
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        candidates += (candidates.empty() ? "" : ", ") + names[candidate.candidate];
+    for (std::size_t candidate = 1; candidate < names.size(); ++candidate) {
+        candidates += (candidates.empty() ? "" : ", ") + names[candidate];
     }
     const std::string title = "ccbench: " + candidates + " over " + names[0] + ", ticks per call";
     svg.text(padding, 24, title, "font-size=\"15\" font-weight=\"bold\"");
@@ -469,10 +475,10 @@ std::string render_svg(const Comparison& comparison) {
 
     draw_grid(svg, layout);
     for (std::size_t index = 0; index < bars.size(); ++index) {
-        draw_bar(svg, layout, comparison, names, bars[index], index % comparison.candidates.size());
+        draw_bar(svg, layout, comparison, names, bars[index], index % (names.size() - 1));
     }
     const double legend_y = draw_axis(svg, layout) + 30;
-    const double height = draw_legend(svg, comparison, names, bars, legend_y) + padding;
+    const double height = draw_legend(svg, comparison, bars, legend_y) + padding;
 
     std::size_t faster = 0;
     std::size_t slower = 0;

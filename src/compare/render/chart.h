@@ -11,7 +11,7 @@
 // What one bar shows.
 struct ChartBar {
     std::size_t label = 0;
-    std::size_t candidate = 0;  // index into Comparison::programs
+    std::size_t candidate = 0;  // index into Comparison::executables
     // Whether there is a ratio to draw at all: none when the baseline's median is 0.
     bool drawn = false;
     // The net ratio (both net figures clearly above zero); otherwise the raw ratio of the medians

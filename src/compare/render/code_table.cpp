@@ -4,106 +4,130 @@
 
 #include "build_record.h"
 #include "control_characters.h"
+#include "header.h"
 #include "kernel_functions.h"
 #include "line_hints.h"
 #include "text_layout.h"
 
 namespace {
 
-bool has_code(const CodeComparison& code, std::size_t program) {
-    return code.executables[program].problem.empty();
+bool has_code(const Executable& executable) { return executable.code && executable.code->read(); }
+
+// The rows of the code tables: the functions of the first executable whose code was read.
+const std::vector<FunctionCode>& code_rows(const std::vector<Executable>& executables) {
+    static const std::vector<FunctionCode> none;
+    for (const Executable& executable : executables) {
+        if (has_code(executable)) {
+            return executable.code->functions;
+        }
+    }
+    return none;
 }
 
 // Whether the function's code is the same in each candidate as in the baseline: code of its own
 // in one executable and none in another is a difference too.
-std::string same_text(const CodeComparison& code, const std::vector<std::string>& names,
-                      std::size_t function) {
+std::string same_text(const std::vector<Executable>& executables, std::size_t function) {
     std::vector<std::string> same;
     bool comparable = false;
-    const auto present = [&](std::size_t program) {
-        return has_code(code, program) &&
-               !code.executables[program].functions[function].parts.empty();
+    const auto present = [&](const Executable& executable) {
+        return has_code(executable) && !executable.code->functions[function].parts.empty();
     };
-    for (std::size_t program = 1; program < code.executables.size(); ++program) {
-        if (code.same_functions[program][function]) {
-            same.push_back(names[program]);
+    for (std::size_t program = 1; program < executables.size(); ++program) {
+        const Executable& executable = executables[program];
+        if (has_code(executable) && executable.code->same_functions[function]) {
+            same.push_back(executable.name);
         }
-        comparable = comparable || present(0) || present(program);
+        comparable = comparable || present(executables[0]) || present(executable);
     }
-    if (same.size() + 1 == code.executables.size()) {
+    if (same.size() + 1 == executables.size()) {
         return "same";
     }
     if (same.empty()) {
         return comparable ? "differs" : "-";
     }
-    std::string text = "same in";
-    for (std::size_t i = 0; i < same.size(); ++i) {
-        text += (i == 0 ? " " : ", ") + same[i];
+    return "same in " + joined(same, ", ");
+}
+
+// The cells of one executable for a function or part: bytes, instructions, vector width.
+std::vector<std::string> size_cells(std::uint64_t bytes, std::size_t instructions,
+                                    unsigned vector_bits) {
+    return {std::to_string(bytes), std::to_string(instructions), vector_text(vector_bits)};
+}
+
+// The clone suffixes of the function's parts in any executable, each once, in order.
+std::vector<std::string> clones_of(const std::vector<Executable>& executables,
+                                   std::size_t function) {
+    std::vector<std::string> clones;
+    for (const Executable& executable : executables) {
+        if (!has_code(executable)) {
+            continue;
+        }
+        for (const PartCode& part : executable.code->functions[function].parts) {
+            if (!part.clone.empty() &&
+                std::find(clones.begin(), clones.end(), part.clone) == clones.end()) {
+                clones.push_back(part.clone);
+            }
+        }
     }
-    return text;
+    return clones;
+}
+
+std::vector<std::string> function_row(const std::vector<Executable>& executables,
+                                      std::size_t function, const std::string& name) {
+    std::vector<std::string> row = {display_name(name)};
+    for (const Executable& executable : executables) {
+        if (!has_code(executable)) {
+            row.insert(row.end(), {"?", "?", "?"});
+            continue;
+        }
+        const FunctionCode& each = executable.code->functions[function];
+        const std::vector<std::string> cells =
+            each.parts.empty() ? std::vector<std::string>{"inlined", "-", "-"}
+                               : size_cells(each.bytes, each.instructions, each.vector_bits);
+        row.insert(row.end(), cells.begin(), cells.end());
+    }
+    row.push_back(same_text(executables, function));
+    return row;
+}
+
+// A split function's part on a line of its own below the whole.
+std::vector<std::string> part_row(const std::vector<Executable>& executables,
+                                  std::size_t function, const std::string& clone) {
+    std::vector<std::string> row = {"  " + clone + " part"};
+    for (const Executable& executable : executables) {
+        const PartCode* found = nullptr;
+        if (has_code(executable)) {
+            for (const PartCode& part : executable.code->functions[function].parts) {
+                found = part.clone == clone ? &part : found;
+            }
+        }
+        const std::vector<std::string> cells =
+            found == nullptr ? std::vector<std::string>{"-", "-", "-"}
+                             : size_cells(found->bytes, found->instructions, found->vector_bits);
+        row.insert(row.end(), cells.begin(), cells.end());
+    }
+    return row;
 }
 
 }  // namespace
 
-CodeSizeCells code_size_cells(const CodeComparison& code, const std::vector<std::string>& names) {
+CodeSizeCells code_size_cells(const std::vector<Executable>& executables) {
     CodeSizeCells cells;
-    std::vector<Align>& aligns = cells.aligns;
-    aligns.push_back(Align::left);
-    std::vector<std::pair<std::size_t, std::string>>& titles = cells.titles;
+    cells.aligns.push_back(Align::left);
     std::vector<std::string> heading = {"function"};
-    for (std::size_t program = 0; program < code.executables.size(); ++program) {
-        titles.push_back({aligns.size(), names[program] + (program == 0 ? " (baseline)" : "")});
+    for (const Executable& executable : executables) {
+        cells.titles.push_back({cells.aligns.size(), column_title(executable)});
         heading.insert(heading.end(), {"bytes", "instrs", "vector"});
-        aligns.insert(aligns.end(), {Align::right, Align::right, Align::left});
+        cells.aligns.insert(cells.aligns.end(), {Align::right, Align::right, Align::left});
     }
     heading.push_back("code");
-    aligns.push_back(Align::left);
-    std::vector<std::vector<std::string>>& rows = cells.rows;
-    rows.push_back(heading);
-    for (std::size_t function = 0; function < code.functions.size(); ++function) {
-        std::vector<std::string> row = {display_name(code.functions[function])};
-        std::vector<std::string> clones;
-        for (const ExecutableCode& executable : code.executables) {
-            if (!executable.problem.empty()) {
-                row.insert(row.end(), {"?", "?", "?"});
-                continue;
-            }
-            const FunctionCode& each = executable.functions[function];
-            if (each.parts.empty()) {
-                row.insert(row.end(), {"inlined", "-", "-"});
-                continue;
-            }
-            row.insert(row.end(), {std::to_string(each.bytes), std::to_string(each.instructions),
-                                   vector_text(each.vector_bits)});
-            for (const PartCode& part : each.parts) {
-                if (!part.clone.empty() &&
-                    std::find(clones.begin(), clones.end(), part.clone) == clones.end()) {
-                    clones.push_back(part.clone);
-                }
-            }
-        }
-        row.push_back(same_text(code, names, function));
-        rows.push_back(row);
-        // A split function: each part on a line of its own below the whole.
-        for (const std::string& clone : clones) {
-            std::vector<std::string> part_row = {"  " + clone + " part"};
-            for (const ExecutableCode& executable : code.executables) {
-                const PartCode* found = nullptr;
-                if (executable.problem.empty()) {
-                    for (const PartCode& part : executable.functions[function].parts) {
-                        found = part.clone == clone ? &part : found;
-                    }
-                }
-                if (found == nullptr) {
-                    part_row.insert(part_row.end(), {"-", "-", "-"});
-                } else {
-                    part_row.insert(part_row.end(),
-                                    {std::to_string(found->bytes),
-                                     std::to_string(found->instructions),
-                                     vector_text(found->vector_bits)});
-                }
-            }
-            rows.push_back(part_row);
+    cells.aligns.push_back(Align::left);
+    cells.rows.push_back(heading);
+    const std::vector<FunctionCode>& rows = code_rows(executables);
+    for (std::size_t function = 0; function < rows.size(); ++function) {
+        cells.rows.push_back(function_row(executables, function, rows[function].name));
+        for (const std::string& clone : clones_of(executables, function)) {
+            cells.rows.push_back(part_row(executables, function, clone));
         }
     }
     return cells;
@@ -111,8 +135,8 @@ CodeSizeCells code_size_cells(const CodeComparison& code, const std::vector<std:
 
 namespace {
 
-std::string sizes_table(const CodeComparison& code, const std::vector<std::string>& names) {
-    const CodeSizeCells cells = code_size_cells(code, names);
+std::string sizes_table(const std::vector<Executable>& executables) {
+    const CodeSizeCells cells = code_size_cells(executables);
     return lay_out(cells.rows, cells.aligns, cells.titles);
 }
 
@@ -152,27 +176,28 @@ std::vector<std::string> call_items(const FunctionCode& function) {
 
 // One line per function where every executable makes the same calls; otherwise a line per
 // executable, under its name. Long lists go on over further lines.
-std::string calls_table(const CodeComparison& code, const std::vector<std::string>& names) {
+std::string calls_table(const std::vector<Executable>& executables) {
+    const std::vector<FunctionCode>& rows = code_rows(executables);
     std::size_t name_width = std::string("function").size();
-    for (const std::string& function : code.functions) {
-        name_width = std::max(name_width, display_name(function).size());
+    for (const FunctionCode& function : rows) {
+        name_width = std::max(name_width, display_name(function.name).size());
     }
     std::size_t program_width = 0;
-    for (const std::string& name : names) {
-        program_width = std::max(program_width, name.size());
+    for (const Executable& executable : executables) {
+        program_width = std::max(program_width, executable.name.size());
     }
     const auto padded = [](const std::string& text, std::size_t width) {
         return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
     };
     std::string text = padded("function", name_width + 2) + "calls\n";
-    for (std::size_t function = 0; function < code.functions.size(); ++function) {
+    for (std::size_t function = 0; function < rows.size(); ++function) {
         std::vector<std::vector<std::string>> calls;
-        for (const ExecutableCode& executable : code.executables) {
-            calls.push_back(executable.problem.empty()
-                                ? call_items(executable.functions[function])
+        for (const Executable& executable : executables) {
+            calls.push_back(has_code(executable)
+                                ? call_items(executable.code->functions[function])
                                 : std::vector<std::string>{"?"});
         }
-        const std::string name = padded(display_name(code.functions[function]), name_width + 2);
+        const std::string name = padded(display_name(rows[function].name), name_width + 2);
         const std::string blank(name_width + 2, ' ');
         if (std::all_of(calls.begin(), calls.end(), [&](const auto& each) { return each == calls[0]; })) {
             text += wrapped_list(calls[0], name, blank, text_width);
@@ -181,7 +206,7 @@ std::string calls_table(const CodeComparison& code, const std::vector<std::strin
         for (std::size_t program = 0; program < calls.size(); ++program) {
             text += wrapped_list(calls[program],
                                  (program == 0 ? name : blank) +
-                                     padded(names[program], program_width + 2),
+                                     padded(executables[program].name, program_width + 2),
                                  blank + std::string(program_width + 2, ' '), text_width);
         }
     }
@@ -190,22 +215,23 @@ std::string calls_table(const CodeComparison& code, const std::vector<std::strin
 
 // Each function whose short loops cross a line in one executable and not in the baseline (or the
 // other way round), as wrapped sentences.
-std::string loops_text(const CodeComparison& code, const std::vector<std::string>& names) {
+std::string loops_text(const std::vector<Executable>& executables) {
     std::string text;
-    const std::vector<ExecutableCode>& executables = code.executables;
+    const std::vector<FunctionCode>& rows = code_rows(executables);
     for (std::size_t p = 1; p < executables.size(); ++p) {
-        for (std::size_t f = 0; f < code.functions.size(); ++f) {
-            if (!executables[0].problem.empty() || !executables[p].problem.empty() ||
-                executables[0].functions[f].parts.empty() ||
-                executables[p].functions[f].parts.empty()) {
-                continue;  // no code to compare, or no code of its own in one of them
+        if (!has_code(executables[0]) || !has_code(executables[p])) {
+            continue;
+        }
+        for (std::size_t f = 0; f < rows.size(); ++f) {
+            const FunctionCode& base = executables[0].code->functions[f];
+            const FunctionCode& other = executables[p].code->functions[f];
+            if (base.parts.empty() || other.parts.empty()) {
+                continue;  // no code of its own in one of them
             }
-            const std::string hint = line_hint_text(executables[0].functions[f].short_loops,
-                                                    executables[p].functions[f].short_loops,
-                                                    names[0], names[p]);
+            const std::string hint = line_hint_text(base.short_loops, other.short_loops,
+                                                    executables[0].name, executables[p].name);
             if (!hint.empty()) {
-                text += wrap(display_name(code.functions[f]) + ": " + hint, text_width, "  - ",
-                             "    ");
+                text += wrap(display_name(rows[f].name) + ": " + hint, text_width, "  - ", "    ");
             }
         }
     }
@@ -236,24 +262,22 @@ std::string calls_text(const FunctionCode& function) {
     return text.empty() ? "none" : text;
 }
 
-std::string label_code_text(const CodeComparison& code, std::size_t label) {
+std::string label_code_text(const std::vector<Executable>& executables, std::size_t label) {
     std::string text;
-    for (std::size_t program = 0; program < code.executables.size(); ++program) {
-        text += program == 0 ? "" : "/";
-        text += has_code(code, program)
-                    ? std::to_string(code.executables[program].labels[label].bytes)
-                    : "-";
-        if (program > 0 && code.same_labels[program][label]) {
+    for (const Executable& executable : executables) {
+        text += executable.is_baseline() ? "" : "/";
+        text += has_code(executable) ? std::to_string(executable.code->labels[label].bytes) : "-";
+        if (has_code(executable) && executable.code->same_labels[label]) {
             text += "=";
         }
     }
     return text;
 }
 
-std::string render_code_tables(const CodeComparison& code, const std::vector<std::string>& names) {
+std::string render_code_tables(const std::vector<Executable>& executables) {
     std::string text = "\ncode of the kernels' functions: bytes, instructions and the widest "
                        "vector register of each\n";
-    text += sizes_table(code, names) + "\n";
+    text += sizes_table(executables) + "\n";
     text += wrap(
         "bytes: the size its symbol gives, padding excluded. instrs: its instructions. vector: the "
         "widest register of its vector instructions (packed work on 128-bit %xmm, 256-bit %ymm, "
@@ -267,30 +291,29 @@ std::string render_code_tables(const CodeComparison& code, const std::vector<std
                         "or memory (a virtual call); (tail): left by a jump. One line for all "
                         "executables where they make the same calls, else one for each.",
                         text_width, "", "");
-    text += calls_table(code, names);
+    text += calls_table(executables);
     text += "\n" + wrap("short loops across 64-byte lines, as linked: a backward jump and its "
                         "target, at most 32 bytes apart, on two lines in one executable and in no "
                         "loop of the function in the other (each loop's first and last byte, and "
                         "where the next line starts). Such a loop can run slower only by where it "
                         "lies; the comparison of figures measures that over layout variants.",
                         text_width, "", "");
-    text += loops_text(code, names);
+    text += loops_text(executables);
     return text;
 }
 
-std::string render_code_text(const CodeComparison& code, const std::vector<Program>& programs) {
-    const std::vector<std::string> names = display_names(programs);
+std::string render_code_text(const std::vector<Executable>& executables) {
     std::string text = "ccbench-compare --code: the kernels' machine code in " +
-                       std::to_string(programs.size()) + " executables\n";
+                       std::to_string(executables.size()) + " executables\n";
     std::vector<std::vector<std::string>> rows;
-    for (std::size_t index = 0; index < programs.size(); ++index) {
-        const Program& program = programs[index];
-        rows.push_back({names[index], keyed(index == 0 ? "baseline" : "candidate", program.path)});
+    for (const Executable& executable : executables) {
+        const Program& program = executable.program;
+        rows.push_back({executable.name, keyed(role_text(executable.role), program.path)});
         const std::string compiler = joined(program.build.compiler, " | ");
         rows.push_back({"", keyed("compiler", compiler.empty() ? "not recorded" : compiler)});
         const std::string flags = common_flags(program.build.command_lines);
         rows.push_back({"", keyed("flags", flags.empty() ? "not recorded" : flags)});
     }
     text += lay_out(rows, {Align::left, Align::left});
-    return text + render_code_tables(code, names);
+    return text + render_code_tables(executables);
 }

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "code_comparison.h"
-#include "comparison_input.h"
+#include "comparison.h"
 #include "text_layout.h"
 
 // The sizes table as cells: the heading row first, then a row per function (and per part of a
@@ -17,13 +16,16 @@ struct CodeSizeCells {
     std::vector<Align> aligns;
     std::vector<std::pair<std::size_t, std::string>> titles;
 };
-CodeSizeCells code_size_cells(const CodeComparison& code, const std::vector<std::string>& names);
+// The rows are the functions of the first executable whose code was read; an executable whose
+// code was not read shows "?".
+CodeSizeCells code_size_cells(const std::vector<Executable>& executables);
 
 // The two tables with their legends.
-std::string render_code_tables(const CodeComparison& code, const std::vector<std::string>& names);
+std::string render_code_tables(const std::vector<Executable>& executables);
 
-// The header (each executable with its compilers and flags) and the tables.
-std::string render_code_text(const CodeComparison& code, const std::vector<Program>& programs);
+// The header (each executable with its compilers and flags) and the tables; every executable's
+// code was read.
+std::string render_code_text(const std::vector<Executable>& executables);
 
 // "128-bit", or "none" for a function without vector instructions.
 std::string vector_text(unsigned bits);
@@ -35,4 +37,4 @@ std::string calls_text(const FunctionCode& function);
 // The code cell of a label in the figures table: each executable's bytes for the label, "/"
 // between them, "=" after a candidate's whose code is the same as the baseline's, "-" for an
 // executable whose code was not read ("94/81", "4/4=").
-std::string label_code_text(const CodeComparison& code, std::size_t label);
+std::string label_code_text(const std::vector<Executable>& executables, std::size_t label);

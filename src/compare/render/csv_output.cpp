@@ -1,6 +1,6 @@
 #include "csv_output.h"
 
-#include "json.h"
+#include "json_writer.h"
 
 namespace {
 
@@ -31,20 +31,20 @@ std::string render_csv(const Comparison& comparison) {
         "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,"
         "layout_spread\n";
     for (std::size_t label = 0; label < label_count; ++label) {
-        for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-            const Program& program = comparison.programs[index];
-            const FigureSummary& figure = comparison.figures[index][label];
-            std::string row = field(report_labels[label]) + "," +
-                              (index == 0 ? "baseline" : "candidate") + "," + field(program.path) +
+        for (const Executable& executable : comparison.executables) {
+            const Program& program = executable.program;
+            const FigureSummary& figure = executable.figures[label];
+            std::string row = field(report_labels[label]) + "," + role_text(executable.role) +
+                              "," + field(program.path) +
                               "," + std::to_string(program.runs.size()) + "," +
                               number(figure.median) + "," + number(figure.min) + "," +
                               number(figure.max) + "," + number(figure.net.value) + "," +
                               number(figure.net.low) + "," + number(figure.net.high) + "," +
                               (figure.net_above_zero ? "true" : "false");
-            if (index == 0) {
+            if (!executable.against_baseline) {
                 row += ",,,,,,,,";
             } else {
-                const RowComparison& compared = comparison.candidates[index - 1].rows[label];
+                const RowComparison& compared = executable.against_baseline->rows[label];
                 const auto& paired = compared.paired_ratio;
                 row += "," + number(compared.ratio) + "," +
                        (paired ? number(paired->value) + "," + number(paired->low) + "," +

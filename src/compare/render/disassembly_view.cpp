@@ -1,29 +1,20 @@
 #include "disassembly_view.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "control_characters.h"
 #include "kernel_functions.h"
+#include "text.h"
 
 namespace {
 
-std::string hex(std::uint64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
 // A function's name as a jump or call shows it: base name, clone suffix, offset.
 std::string short_name(const std::string& name, std::uint64_t offset) {
-    std::string plain = name;
-    const bool plt = plain.size() > 4 && plain.compare(plain.size() - 4, 4, "@plt") == 0;
-    if (plt) {
-        plain.erase(plain.size() - 4);
-    }
+    const bool plt = is_plt(name);
+    const std::string plain = without_plt(name);
     const std::string text =
         display_name(base_name(plain)) + clone_suffix(plain) + (plt ? "@plt" : "");
     return offset == 0 ? text : text + "+0x" + hex(offset);
@@ -71,14 +62,7 @@ std::string reached_text(const ProgramCode& code, const Instruction& instruction
     if (symbol_at(code, address) != nullptr || instruction.reference_offset == 0) {
         return "<" + short_name(instruction.reference, instruction.reference_offset) + ">";
     }
-    std::string bytes;
-    for (const LoadedSection& section : code.loaded) {
-        const std::uint64_t size = section.data.size();
-        if (!section.writable && section.address <= address && address - section.address < size) {
-            const std::uint64_t at = address - section.address;
-            bytes = section.data.substr(at, std::min(access_width(instruction), size - at));
-        }
-    }
+    const std::string bytes = constant_at(code, instruction);
     return bytes.empty() ? "<" + short_name(instruction.reference, instruction.reference_offset) + ">"
                          : "<" + constant_text(bytes) + ">";
 }
@@ -95,11 +79,7 @@ std::string instruction_text(const ProgramCode& code, const Function& function,
         const std::size_t rip = operands.find("(%rip)");
         const std::string reached = reached_text(code, instruction);
         if (rip != std::string::npos && !reached.empty()) {
-            std::size_t start = rip;
-            while (start > 0 && (std::isxdigit(static_cast<unsigned char>(operands[start - 1])) != 0 ||
-                                 operands[start - 1] == 'x' || operands[start - 1] == '-')) {
-                --start;
-            }
+            const std::size_t start = rip_displacement_start(operands, rip);
             operands.replace(start, rip - start, reached);
         }
     }
@@ -114,13 +94,6 @@ std::string fitted(const std::string& line, std::size_t width) {
         return line + std::string(width - line.size(), ' ');
     }
     return line.substr(0, width - 3) + "...";
-}
-
-std::string without_trailing_spaces(std::string line) {
-    while (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-    }
-    return line;
 }
 
 }  // namespace
@@ -170,10 +143,9 @@ std::string render_side_by_side(const std::string& name, const DisassemblySide& 
     for (std::size_t i = 0; i < lines; ++i) {
         const bool equal = !left[i].instruction.empty() && left[i].instruction == right[i].instruction;
         // Names and operands as objdump printed them: never a control character raw.
-        text += without_trailing_spaces(
-                    fitted(escape_control_characters(left[i].text), column) +
-                    (equal ? " = " : " | ") +
-                    fitted(escape_control_characters(right[i].text), column)) +
+        text += without_trailing(fitted(escape_control_characters(left[i].text), column) +
+                                 (equal ? " = " : " | ") +
+                                 fitted(escape_control_characters(right[i].text), column)) +
                 "\n";
     }
     return text;

@@ -1,13 +1,15 @@
 #include "header.h"
 
+#include <algorithm>
+
 #include "control_characters.h"
 #include "text_layout.h"
 
 std::string runs_description(const Comparison& comparison) {
     const Session& session = comparison.session;
     std::size_t run_now = 0;
-    for (const Program& program : comparison.programs) {
-        if (program.loaded_from.empty()) {
+    for (const Executable& executable : comparison.executables) {
+        if (executable.program.loaded_from.empty()) {
             ++run_now;
         }
     }
@@ -33,14 +35,13 @@ std::string flags_description(const BuildRecord& build) {
 }
 
 std::string render_header(const Comparison& comparison) {
-    const std::vector<std::string> names = display_names(comparison.programs);
     std::string text = "ccbench-compare " + comparison.session.created + ": " +
                        runs_description(comparison) + "\n";
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"processor", comparison.session.environment.processor});
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        const Program& program = comparison.programs[index];
-        rows.push_back({names[index], keyed(index == 0 ? "baseline" : "candidate", program.path)});
+    for (const Executable& executable : comparison.executables) {
+        const Program& program = executable.program;
+        rows.push_back({executable.name, keyed(role_text(executable.role), program.path)});
         if (!program.loaded_from.empty()) {
             rows.push_back({"", keyed("loaded", "from " + program.loaded_from + ", measured " +
                                                         program.measured_at + " on " +
@@ -58,4 +59,18 @@ std::string render_header(const Comparison& comparison) {
         }
     }
     return text;
+}
+
+std::string column_title(const Executable& executable) {
+    return executable.name + (executable.is_baseline() ? " (baseline)" : "");
+}
+
+std::string versus_title(const Comparison& comparison, const Executable& candidate) {
+    return candidate.name + " / " + comparison.baseline().name;
+}
+
+bool shows_code(const std::vector<Executable>& executables) {
+    return std::any_of(executables.begin(), executables.end(), [](const Executable& executable) {
+        return executable.code && executable.code->read();
+    });
 }

@@ -8,6 +8,13 @@
 
 std::string render_header(const Comparison& comparison);
 
+// The title over an executable's columns: its name, "(baseline)" after the baseline's.
+std::string column_title(const Executable& executable);
+// The title over a candidate's columns of comparison with the baseline: "second / first".
+std::string versus_title(const Comparison& comparison, const Executable& candidate);
+// Whether some executable's code was read: then the tables show the code.
+bool shows_code(const std::vector<Executable>& executables);
+
 // What the header's first line says after the time: how many runs, alternating or saved.
 std::string runs_description(const Comparison& comparison);
 

@@ -36,13 +36,6 @@ footer { margin-top: 2.5em; color: #666; font-size: 0.9em; }
 
 std::string escaped(const std::string& text) { return xml_text(text); }
 
-// Whether the code of some executable could be read: then the page shows it.
-bool shows_code(const Comparison& comparison) {
-    const std::vector<ExecutableCode>& executables = comparison.code.executables;
-    return std::any_of(executables.begin(), executables.end(),
-                       [](const ExecutableCode& executable) { return executable.problem.empty(); });
-}
-
 std::string cell(const std::string& text, const std::string& type = "") {
     return "<td" + (type.empty() ? "" : " class=\"" + type + "\"") + ">" + escaped(text) + "</td>";
 }
@@ -78,15 +71,15 @@ const char* verdict_class(Verdict verdict) {
     return "unclear";
 }
 
-std::string header_section(const Comparison& comparison, const std::vector<std::string>& names) {
+std::string header_section(const Comparison& comparison) {
     std::string html = "<table class=\"header\">\n<tbody>\n";
     const auto row = [&](const std::string& key, const std::string& value) {
         html += "<tr><th scope=\"row\">" + escaped(key) + "</th>" + cell(value) + "</tr>\n";
     };
     row("processor", comparison.session.environment.processor);
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        const Program& program = comparison.programs[index];
-        row(names[index] + (index == 0 ? ", baseline" : ", candidate"), program.path);
+    for (const Executable& executable : comparison.executables) {
+        const Program& program = executable.program;
+        row(executable.name + ", " + role_text(executable.role), program.path);
         if (!program.loaded_from.empty()) {
             row("loaded", "from " + program.loaded_from + ", measured " + program.measured_at +
                               " on " + program.processor);
@@ -127,56 +120,63 @@ std::string group_heading(const std::vector<ColumnGroup>& groups) {
 }
 
 std::vector<ColumnGroup> column_groups(const Comparison& comparison,
-                                       const std::vector<std::string>& names,
                                        const ColumnGroup& each_program,
                                        const ColumnGroup& each_candidate) {
     std::vector<ColumnGroup> groups;
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+    for (const Executable& executable : comparison.executables) {
         ColumnGroup group = each_program;
-        group.title = names[index] + (index == 0 ? " (baseline)" : "");
+        group.title = column_title(executable);
         groups.push_back(group);
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        ColumnGroup group = each_candidate;
-        group.title = names[candidate.candidate] + " / " + names[0];
-        groups.push_back(group);
+    for (const Executable& candidate : comparison.executables) {
+        if (candidate.against_baseline) {
+            ColumnGroup group = each_candidate;
+            group.title = versus_title(comparison, candidate);
+            groups.push_back(group);
+        }
     }
     return groups;
 }
 
-std::string figures_table(const Comparison& comparison, const std::vector<std::string>& names) {
+std::string figures_table(const Comparison& comparison) {
     std::string paired = "per round";
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        for (const RowComparison& row : candidate.rows) {
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline) {
+            continue;
+        }
+        for (const RowComparison& row : candidate.against_baseline->rows) {
             if (row.paired_ratio) {
                 paired = "per round [" + format_percent(row.paired_ratio->confidence) + "]";
             }
         }
     }
-    const bool code = shows_code(comparison);
+    const bool code = shows_code(comparison.executables);
     const bool placed = measured_over_layouts(comparison);
     ColumnGroup each_program = {"", {"median", "min-max"}};
     if (placed) {
         each_program.columns.push_back("layouts");
     }
     std::vector<ColumnGroup> groups = column_groups(
-        comparison, names, each_program, {"", {"ratio", paired, "p (Holm)", "verdict"}, ""});
+        comparison, each_program, {"", {"ratio", paired, "p (Holm)", "verdict"}, ""});
     if (code) {
         groups.push_back({"code", {"bytes"}});
     }
     std::string html = "<table class=\"figures\">\n" + group_heading(groups) + "<tbody>\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         html += "<tr>" + cell(report_labels[label]);
-        for (const auto& figures : comparison.figures) {
-            const FigureSummary& figure = figures[label];
+        for (const Executable& executable : comparison.executables) {
+            const FigureSummary& figure = executable.figures[label];
             html += number_cell(format_ticks(figure.median)) +
                     number_cell(format_ticks(figure.min) + "-" + format_ticks(figure.max));
             if (placed) {
                 html += number_cell(format_spread(figure.placement.spread));
             }
         }
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            const RowComparison& row = candidate.rows[label];
+        for (const Executable& candidate : comparison.executables) {
+            if (!candidate.against_baseline) {
+                continue;
+            }
+            const RowComparison& row = candidate.against_baseline->rows[label];
             html += number_cell(row.ratio ? format_ratio(*row.ratio) : "-");
             html +=
                 number_cell(row.paired_ratio ? format_ratio(row.paired_ratio->value) + " " +
@@ -187,16 +187,19 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
             html += cell(verdict_text(row.verdict), verdict_class(row.verdict));
         }
         if (code) {
-            html += number_cell(label_code_text(comparison.code, label));
+            html += number_cell(label_code_text(comparison.executables, label));
         }
         html += "</tr>\n";
     }
     html += "<tr class=\"summary\">" + cell("geomean");
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+    for (std::size_t index = 0; index < comparison.executables.size(); ++index) {
         html += cell("") + cell("") + (placed ? cell("") : "");
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        const GeometricMean& mean = candidate.geometric_mean;
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline) {
+            continue;
+        }
+        const GeometricMean& mean = candidate.against_baseline->geometric_mean;
         html += number_cell(mean.ratio ? format_ratio(*mean.ratio) : "-");
         html += number_cell(mean.paired_ratio ? format_ratio(mean.paired_ratio->value) + " " +
                                                     interval(mean.paired_ratio->low,
@@ -210,30 +213,36 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     return html + "</tr>\n</tbody>\n</table>\n";
 }
 
-std::string net_table(const Comparison& comparison, const std::vector<std::string>& names) {
+std::string net_table(const Comparison& comparison) {
     std::string html = "<table class=\"net\">\n" +
-                       group_heading(column_groups(comparison, names, {"", {"net", "interval"}},
+                       group_heading(column_groups(comparison, {"", {"net", "interval"}},
                                                    {"", {"net ratio"}})) +
                        "<tbody>\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         html += "<tr>" + cell(report_labels[label]);
-        for (const auto& figures : comparison.figures) {
-            const FigureSummary& figure = figures[label];
+        for (const Executable& executable : comparison.executables) {
+            const FigureSummary& figure = executable.figures[label];
             html += number_cell(figure.net_above_zero ? format_ticks(figure.net.value) : "~0");
             html += number_cell(interval(figure.net.low, figure.net.high, format_ticks));
         }
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            const RowComparison& row = candidate.rows[label];
+        for (const Executable& candidate : comparison.executables) {
+            if (!candidate.against_baseline) {
+                continue;
+            }
+            const RowComparison& row = candidate.against_baseline->rows[label];
             html += number_cell(row.net_ratio ? format_ratio(*row.net_ratio) : "-");
         }
         html += "</tr>\n";
     }
     html += "<tr class=\"summary\">" + cell("geomean");
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+    for (std::size_t index = 0; index < comparison.executables.size(); ++index) {
         html += cell("") + cell("");
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        const GeometricMean& mean = candidate.geometric_mean;
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline) {
+            continue;
+        }
+        const GeometricMean& mean = candidate.against_baseline->geometric_mean;
         std::string text = mean.net_ratio ? format_ratio(*mean.net_ratio) : "-";
         if (mean.net_ratio && mean.net_labels < label_count) {
             text += " (" + std::to_string(mean.net_labels) + " of " + std::to_string(label_count) +
@@ -245,8 +254,8 @@ std::string net_table(const Comparison& comparison, const std::vector<std::strin
 }
 
 // The sizes of the kernels' functions in each executable, as ccbench-compare --code shows them.
-std::string code_section(const Comparison& comparison, const std::vector<std::string>& names) {
-    const CodeSizeCells cells = code_size_cells(comparison.code, names);
+std::string code_section(const Comparison& comparison) {
+    const CodeSizeCells cells = code_size_cells(comparison.executables);
     const auto type = [&](std::size_t column) {
         return column < cells.aligns.size() && cells.aligns[column] == Align::right ? "number" : "";
     };
@@ -295,12 +304,14 @@ std::string code_section(const Comparison& comparison, const std::vector<std::st
 }  // namespace
 
 std::string render_html(const Comparison& comparison) {
-    const std::vector<std::string> names = display_names(comparison.programs);
     std::string candidates;
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        candidates += (candidates.empty() ? "" : ", ") + names[candidate.candidate];
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.is_baseline()) {
+            candidates += (candidates.empty() ? "" : ", ") + candidate.name;
+        }
     }
-    const std::string title = "ccbench-compare: " + candidates + " against " + names[0] + ", " +
+    const std::string title = "ccbench-compare: " + candidates + " against " +
+                              comparison.baseline().name + ", " +
                               comparison.session.created;
     std::string html =
         "<!DOCTYPE html>\n"
@@ -315,12 +326,12 @@ std::string render_html(const Comparison& comparison) {
                       ". Each figure is the ticks of the time-stamp counter per call of a kernel, "
                       "as ccbench prints it; a ratio below 1 means the candidate takes fewer "
                       "ticks than the baseline.");
-    html += header_section(comparison, names);
+    html += header_section(comparison);
 
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
 
     html += "<h2>Figures</h2>\n";
-    html += figures_table(comparison, names);
+    html += figures_table(comparison);
     html += paragraph(
         "median, min-max: of the figures each executable printed in its runs. ratio: the "
         "candidate's median over the baseline's. per round: the median of the ratios of the runs "
@@ -348,14 +359,14 @@ std::string render_html(const Comparison& comparison) {
         "itself; the intervals hold with at least " +
             format_percent(net_confidence(comparison)) + ".",
         "legend");
-    html += net_table(comparison, names);
+    html += net_table(comparison);
     html += paragraph(
         "~0: the net figure is not clearly above zero (its interval reaches 0), so "
         "the kernel is lost in the reading's noise and no ratio is given.",
         "legend");
 
-    if (shows_code(comparison)) {
-        html += code_section(comparison, names);
+    if (shows_code(comparison.executables)) {
+        html += code_section(comparison);
     }
     html += "<footer>" +
             escaped("Written by ccbench-compare on " + comparison.session.created +

@@ -1,107 +1,64 @@
 #include "json_output.h"
 
-#include "json.h"
+#include "build_record.h"
+#include "json_writer.h"
 #include "line_crossing.h"
 
 namespace {
 
-// Builds one JSON text with two-space indentation, members one per line.
-class Writer {
-public:
-    void open(const char* bracket) {
-        text_ += bracket;
-        ++depth_;
-        first_ = true;
-    }
-    void close(const char* bracket) {
-        --depth_;
-        if (!first_) {
-            newline();
-        }
-        text_ += bracket;
-        first_ = false;
-    }
-    // Starts a member of an object ("key": ) or an element of an array (key empty).
-    void item(const std::string& key = "") {
-        if (!first_) {
-            text_ += ",";
-        }
-        newline();
-        first_ = false;
-        if (!key.empty()) {
-            text_ += json_string(key) + ": ";
-        }
-    }
-    void raw(const std::string& value) { text_ += value; }
-    void member(const std::string& key, const std::string& raw_value) {
-        item(key);
-        raw(raw_value);
-    }
-    std::string text() const { return text_ + "\n"; }
-
-private:
-    void newline() { text_ += "\n" + std::string(2 * static_cast<std::size_t>(depth_), ' '); }
-
-    std::string text_;
-    int depth_ = 0;
-    bool first_ = true;
-};
-
-std::string boolean(bool value) { return value ? "true" : "false"; }
-
-std::string optional_number(const std::optional<double>& value) {
-    return value ? json_number(*value) : "null";
+void estimate(JsonWriter& out, const Estimate& value) {
+    out.begin_object(true);
+    out.key("value").number(value.value);
+    out.key("low").number(value.low);
+    out.key("high").number(value.high);
+    out.key("confidence").number(value.confidence);
+    out.end_object();
 }
 
-std::string strings(const std::vector<std::string>& values) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + json_string(values[i]);
+void optional_estimate(JsonWriter& out, const std::optional<Estimate>& value) {
+    if (value) {
+        estimate(out, *value);
+    } else {
+        out.null();
     }
-    return text + "]";
 }
 
-std::string estimate(const Estimate& value) {
-    return "{\"value\": " + json_number(value.value) + ", \"low\": " + json_number(value.low) +
-           ", \"high\": " + json_number(value.high) +
-           ", \"confidence\": " + json_number(value.confidence) + "}";
-}
-
-std::string optional_estimate(const std::optional<Estimate>& value) {
-    return value ? estimate(*value) : "null";
-}
-
-void reading_cost(Writer& out, const ReadingCost& cost, const Estimate& summary) {
-    out.open("{");
-    out.member("pairs_per_batch", std::to_string(cost.pairs_per_batch));
-    std::string batches = "[";
-    for (std::size_t i = 0; i < cost.batches.size(); ++i) {
-        batches += (i == 0 ? "" : ", ") + json_number(cost.batches[i]);
+void reading_cost(JsonWriter& out, const ReadingCost& cost, const Estimate& summary) {
+    out.begin_object();
+    out.key("pairs_per_batch").integer(cost.pairs_per_batch);
+    out.key("batches").begin_array(true);
+    for (const double batch : cost.batches) {
+        out.number(batch);
     }
-    out.member("batches", batches + "]");
-    out.member("estimate", estimate(summary));
-    out.close("}");
+    out.end_array();
+    out.key("estimate");
+    estimate(out, summary);
+    out.end_object();
 }
 
-std::string loops_json(const std::vector<LoopSpan>& loops) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < loops.size(); ++i) {
-        text += std::string(i == 0 ? "" : ", ") + "{\"function\": " + json_string(loops[i].function) +
-                ", \"start\": " + std::to_string(loops[i].start) +
-                ", \"end\": " + std::to_string(loops[i].end) +
-                ", \"crosses_line\": " + boolean(crosses_line(loops[i])) + "}";
+void loops(JsonWriter& out, const std::vector<LoopSpan>& loops) {
+    out.begin_array();
+    for (const LoopSpan& loop : loops) {
+        out.begin_object(true);
+        out.key("function").string(loop.function);
+        out.key("start").integer(loop.start);
+        out.key("end").integer(loop.end);
+        out.key("crosses_line").boolean(crosses_line(loop));
+        out.end_object();
     }
-    return text + "]";
+    out.end_array();
 }
 
-std::string placement_json(const PlacementFigure& placement) {
-    std::string medians = "[";
-    for (std::size_t i = 0; i < placement.layout_medians.size(); ++i) {
-        medians += (i == 0 ? "" : ", ") + optional_number(placement.layout_medians[i]);
+void placement(JsonWriter& out, const PlacementFigure& placement) {
+    out.begin_object(true);
+    out.key("layout_medians").begin_array(true);
+    for (const std::optional<double>& median : placement.layout_medians) {
+        out.optional_number(median);
     }
-    return "{\"layout_medians\": " + medians + "], \"spread\": " +
-           optional_number(placement.spread) + ", \"p_value\": " + json_number(placement.p_value) +
-           "}";
+    out.end_array();
+    out.key("spread").optional_number(placement.spread);
+    out.key("p_value").number(placement.p_value);
+    out.end_object();
 }
 
 const char* effect_text(PlacementEffect effect) {
@@ -114,221 +71,251 @@ const char* effect_text(PlacementEffect effect) {
     return "unknown";
 }
 
-std::string row_placement_json(const RowPlacement& row) {
+void row_placement(JsonWriter& out, const RowPlacement& row) {
     if (row.effect == PlacementEffect::unknown) {
-        return "null";
+        out.null();
+        return;
     }
-    return "{\"effect\": " + json_string(effect_text(row.effect)) +
-           ", \"widest\": " + std::to_string(row.widest) +
-           ", \"spread\": " + json_number(row.spread) +
-           ", \"difference\": " + json_number(row.difference) +
-           ", \"p_value\": " + json_number(row.p_value) + "}";
+    out.begin_object(true);
+    out.key("effect").string(effect_text(row.effect));
+    out.key("widest").integer(row.widest);
+    out.key("spread").number(row.spread);
+    out.key("difference").number(row.difference);
+    out.key("p_value").number(row.p_value);
+    out.end_object();
 }
 
-std::string part_json(const PartCode& part) {
-    return "{\"name\": " + json_string(part.name) + ", \"clone\": " + json_string(part.clone) +
-           ", \"bytes\": " + std::to_string(part.bytes) +
-           ", \"instructions\": " + std::to_string(part.instructions) +
-           ", \"vector_bits\": " + std::to_string(part.vector_bits) + "}";
+// The placements the executable ran, and the one of each run.
+void layouts(JsonWriter& out, const Program& program) {
+    out.key("layouts").begin_array();
+    for (const CodeLayout& layout : program.layouts) {
+        out.begin_object(true);
+        out.key("path").string(layout.path);
+        out.key("offset").integer(layout.offset);
+        out.end_object();
+    }
+    out.end_array();
+    out.key("run_layouts").begin_array(true);
+    for (const std::size_t layout : program.run_layouts) {
+        out.integer(layout);
+    }
+    out.end_array();
+}
+
+void part(JsonWriter& out, const PartCode& part) {
+    out.begin_object(true);
+    out.key("name").string(part.name);
+    out.key("clone").string(part.clone);
+    out.key("bytes").integer(part.bytes);
+    out.key("instructions").integer(part.instructions);
+    out.key("vector_bits").integer(part.vector_bits);
+    out.end_object();
+}
+
+void function(JsonWriter& out, const FunctionCode& function) {
+    out.begin_object(true);
+    out.key("name").string(function.name);
+    out.key("inlined").boolean(function.parts.empty());
+    out.key("bytes").integer(function.bytes);
+    out.key("instructions").integer(function.instructions);
+    out.key("vector_bits").integer(function.vector_bits);
+    out.key("parts").begin_array();
+    for (const PartCode& each : function.parts) {
+        part(out, each);
+    }
+    out.end_array();
+    out.key("calls").begin_array();
+    for (const CallSites& call : function.calls) {
+        out.begin_object();
+        out.key("callee");
+        call.callee.empty() ? out.null() : out.string(call.callee);
+        out.key("sites").integer(call.sites);
+        out.key("tail_sites").integer(call.tail_sites);
+        out.end_object();
+    }
+    out.end_array();
+    out.key("short_loops");
+    loops(out, function.short_loops);
+    out.end_object();
 }
 
 // What the executable's code was read as: null when the code was not looked at.
-void code(Writer& out, const Comparison& comparison, std::size_t index) {
-    const CodeComparison& code = comparison.code;
-    if (index >= code.executables.size()) {
-        out.raw("null");
+void code(JsonWriter& out, const std::optional<ExecutableCode>& code) {
+    if (!code) {
+        out.null();
         return;
     }
-    const ExecutableCode& executable = code.executables[index];
-    out.open("{");
-    out.member("problem", json_string(executable.problem));
-    out.item("functions");
-    out.open("[");
-    for (std::size_t f = 0; f < executable.functions.size(); ++f) {
-        const FunctionCode& function = executable.functions[f];
-        std::string parts = "[";
-        for (std::size_t i = 0; i < function.parts.size(); ++i) {
-            parts += (i == 0 ? "" : ", ") + part_json(function.parts[i]);
-        }
-        std::string calls = "[";
-        for (std::size_t i = 0; i < function.calls.size(); ++i) {
-            const CallSites& call = function.calls[i];
-            calls += std::string(i == 0 ? "" : ", ") + "{\"callee\": " +
-                     (call.callee.empty() ? "null" : json_string(call.callee)) +
-                     ", \"sites\": " + std::to_string(call.sites) +
-                     ", \"tail_sites\": " + std::to_string(call.tail_sites) + "}";
-        }
-        out.item();
-        out.raw("{\"name\": " + json_string(code.functions[f]) +
-                ", \"inlined\": " + boolean(function.parts.empty()) +
-                ", \"bytes\": " + std::to_string(function.bytes) +
-                ", \"instructions\": " + std::to_string(function.instructions) +
-                ", \"vector_bits\": " + std::to_string(function.vector_bits) +
-                ", \"parts\": " + parts + "], \"calls\": " + calls +
-                "], \"short_loops\": " + loops_json(function.short_loops) + "}");
+    out.begin_object();
+    out.key("problem").string(code->problem);
+    out.key("functions").begin_array();
+    for (const FunctionCode& each : code->functions) {
+        function(out, each);
     }
-    out.close("]");
-    out.item("labels");
-    out.open("[");
-    for (std::size_t label = 0; label < label_count && executable.problem.empty(); ++label) {
-        const LabelCode& label_code = executable.labels[label];
-        out.item();
-        out.raw("{\"label\": " + json_string(report_labels[label]) +
-                ", \"bytes\": " + std::to_string(label_code.bytes) +
-                ", \"functions\": " + strings(label_code.functions) +
-                ", \"short_loops\": " + loops_json(label_code.short_loops) + "}");
+    out.end_array();
+    out.key("labels").begin_array();
+    for (std::size_t label = 0; label < label_count && code->read(); ++label) {
+        const LabelCode& label_code = code->labels[label];
+        out.begin_object(true);
+        out.key("label").string(report_labels[label]);
+        out.key("bytes").integer(label_code.bytes);
+        out.key("functions").strings(label_code.functions);
+        out.key("short_loops");
+        loops(out, label_code.short_loops);
+        out.end_object();
     }
-    out.close("]");
-    out.close("}");
+    out.end_array();
+    out.end_object();
 }
 
-// Whether the candidate's code for the row is the baseline's; null when either's is unknown.
-std::string same_code_json(const Comparison& comparison, std::size_t candidate, std::size_t label) {
-    const CodeComparison& code = comparison.code;
-    if (candidate >= code.executables.size() || !code.executables[0].problem.empty() ||
-        !code.executables[candidate].problem.empty()) {
-        return "null";
+void figures(JsonWriter& out, const Executable& executable) {
+    out.begin_array();
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const FigureSummary& figure = executable.figures[label];
+        out.begin_object(true);
+        out.key("label").string(report_labels[label]);
+        out.key("median").number(figure.median);
+        out.key("min").number(figure.min);
+        out.key("max").number(figure.max);
+        out.key("net");
+        estimate(out, figure.net);
+        out.key("net_above_zero").boolean(figure.net_above_zero);
+        out.key("placement");
+        placement(out, figure.placement);
+        out.end_object();
     }
-    return boolean(code.same_labels[candidate][label]);
+    out.end_array();
 }
 
-void program(Writer& out, const Comparison& comparison, std::size_t index) {
-    const Program& program = comparison.programs[index];
-    out.open("{");
-    out.member("role", json_string(index == 0 ? "baseline" : "candidate"));
-    out.member("path", json_string(program.path));
-    out.member("compiler", strings(program.build.compiler));
-    out.member("command_lines", strings(program.build.command_lines));
-    out.member("flags", json_string(common_flags(program.build.command_lines)));
-    out.member("build_record_problem", json_string(program.build.problem));
-    out.member("loaded_from",
-               program.loaded_from.empty() ? "null" : json_string(program.loaded_from));
-    out.member("measured_at", json_string(program.measured_at));
-    out.member("processor", json_string(program.processor));
-    out.item("reading_cost");
-    reading_cost(out, program.reading_cost, comparison.reading_costs[index]);
-    out.item("runs");
-    out.open("[");
+void executable(JsonWriter& out, const Executable& executable) {
+    const Program& program = executable.program;
+    out.begin_object();
+    out.key("role").string(role_text(executable.role));
+    out.key("path").string(program.path);
+    out.key("compiler").strings(program.build.compiler);
+    out.key("command_lines").strings(program.build.command_lines);
+    out.key("flags").string(common_flags(program.build.command_lines));
+    out.key("build_record_problem").string(program.build.problem);
+    out.key("loaded_from");
+    program.loaded_from.empty() ? out.null() : out.string(program.loaded_from);
+    out.key("measured_at").string(program.measured_at);
+    out.key("processor").string(program.processor);
+    out.key("reading_cost");
+    reading_cost(out, program.reading_cost, executable.reading_cost);
+    out.key("runs").begin_array();
     for (const Figures& run : program.runs) {
-        std::string line = "[";
-        for (std::size_t label = 0; label < label_count; ++label) {
-            line += (label == 0 ? "" : ", ") + std::to_string(run[label]);
+        out.begin_array(true);
+        for (const std::uint32_t figure : run) {
+            out.integer(figure);
         }
-        out.item();
-        out.raw(line + "]");
+        out.end_array();
     }
-    out.close("]");
-    std::string layouts = "[";
-    for (std::size_t i = 0; i < program.layouts.size(); ++i) {
-        layouts += std::string(i == 0 ? "" : ", ") + "{\"path\": " +
-                   json_string(program.layouts[i].path) +
-                   ", \"offset\": " + std::to_string(program.layouts[i].offset) + "}";
-    }
-    out.member("layouts", layouts + "]");
-    std::string run_layouts = "[";
-    for (std::size_t i = 0; i < program.run_layouts.size(); ++i) {
-        run_layouts += (i == 0 ? "" : ", ") + std::to_string(program.run_layouts[i]);
-    }
-    out.member("run_layouts", run_layouts + "]");
-    out.item("code");
-    code(out, comparison, index);
-    out.item("figures");
-    out.open("[");
-    for (std::size_t label = 0; label < label_count; ++label) {
-        const FigureSummary& figure = comparison.figures[index][label];
-        out.item();
-        out.raw("{\"label\": " + json_string(report_labels[label]) +
-                ", \"median\": " + json_number(figure.median) + ", \"min\": " +
-                json_number(figure.min) + ", \"max\": " + json_number(figure.max) +
-                ", \"net\": " + estimate(figure.net) +
-                ", \"net_above_zero\": " + boolean(figure.net_above_zero) +
-                ", \"placement\": " + placement_json(figure.placement) + "}");
-    }
-    out.close("]");
-    out.close("}");
+    out.end_array();
+    layouts(out, program);
+    out.key("code");
+    code(out, executable.code);
+    out.key("figures");
+    figures(out, executable);
+    out.end_object();
 }
 
-void candidate(Writer& out, const Comparison& comparison, const CandidateComparison& candidate) {
-    out.open("{");
-    out.member("baseline", "0");
-    out.member("candidate", std::to_string(candidate.candidate));
-    out.member("paired", boolean(candidate.paired));
-    out.member("can_reach_level", boolean(candidate.can_reach_level));
-    out.item("rows");
-    out.open("[");
+// Whether both executables' code was read.
+bool both_read(const Executable& baseline, const Executable& candidate) {
+    return baseline.code && baseline.code->read() && candidate.code && candidate.code->read();
+}
+
+void row(JsonWriter& out, const RowComparison& row, std::size_t label,
+         std::optional<bool> same_code) {
+    out.begin_object(true);
+    out.key("label").string(report_labels[label]);
+    out.key("ratio").optional_number(row.ratio);
+    out.key("u").number(row.test.u);
+    out.key("p_value").number(row.test.p_value);
+    out.key("exact").boolean(row.test.exact);
+    out.key("adjusted_p_value").number(row.adjusted_p_value);
+    out.key("verdict").string(verdict_text(row.verdict));
+    out.key("paired_ratio");
+    optional_estimate(out, row.paired_ratio);
+    out.key("net_ratio").optional_number(row.net_ratio);
+    out.key("same_code");
+    same_code ? out.boolean(*same_code) : out.null();
+    out.key("placement");
+    row_placement(out, row.placement);
+    out.end_object();
+}
+
+void candidate(JsonWriter& out, const Comparison& comparison, std::size_t index) {
+    const Executable& executable = comparison.executables[index];
+    const CandidateComparison& against = *executable.against_baseline;
+    const bool code_known = both_read(comparison.baseline(), executable);
+    out.begin_object();
+    out.key("baseline").integer(0);
+    out.key("candidate").integer(index);
+    out.key("paired").boolean(against.paired);
+    out.key("can_reach_level").boolean(against.can_reach_level);
+    out.key("rows").begin_array();
     for (std::size_t label = 0; label < label_count; ++label) {
-        const RowComparison& row = candidate.rows[label];
-        out.item();
-        out.raw("{\"label\": " + json_string(report_labels[label]) +
-                ", \"ratio\": " + optional_number(row.ratio) + ", \"u\": " +
-                json_number(row.test.u) + ", \"p_value\": " + json_number(row.test.p_value) +
-                ", \"exact\": " + boolean(row.test.exact) +
-                ", \"adjusted_p_value\": " + json_number(row.adjusted_p_value) +
-                ", \"verdict\": " + json_string(verdict_text(row.verdict)) +
-                ", \"paired_ratio\": " + optional_estimate(row.paired_ratio) +
-                ", \"net_ratio\": " + optional_number(row.net_ratio) +
-                ", \"same_code\": " + same_code_json(comparison, candidate.candidate, label) +
-                ", \"placement\": " + row_placement_json(row.placement) + "}");
+        row(out, against.rows[label], label,
+            code_known ? std::optional<bool>(executable.code->same_labels[label]) : std::nullopt);
     }
-    out.close("]");
+    out.end_array();
     std::vector<std::string> same;
-    const CodeComparison& code = comparison.code;
-    if (candidate.candidate < code.same_functions.size()) {
-        for (std::size_t f = 0; f < code.functions.size(); ++f) {
-            if (code.same_functions[candidate.candidate][f]) {
-                same.push_back(code.functions[f]);
+    if (executable.code) {
+        for (std::size_t f = 0; f < executable.code->functions.size(); ++f) {
+            if (executable.code->same_functions[f]) {
+                same.push_back(executable.code->functions[f].name);
             }
         }
     }
-    out.member("same_code_functions", strings(same));
-    const GeometricMean& mean = candidate.geometric_mean;
-    out.member("geometric_mean",
-               "{\"ratio\": " + optional_number(mean.ratio) +
-                   ", \"paired_ratio\": " + optional_estimate(mean.paired_ratio) +
-                   ", \"net_ratio\": " + optional_number(mean.net_ratio) +
-                   ", \"net_labels\": " + std::to_string(mean.net_labels) + "}");
-    out.close("}");
+    out.key("same_code_functions").strings(same);
+    const GeometricMean& mean = against.geometric_mean;
+    out.key("geometric_mean").begin_object(true);
+    out.key("ratio").optional_number(mean.ratio);
+    out.key("paired_ratio");
+    optional_estimate(out, mean.paired_ratio);
+    out.key("net_ratio").optional_number(mean.net_ratio);
+    out.key("net_labels").integer(mean.net_labels);
+    out.end_object();
+    out.end_object();
+}
+
+void session(JsonWriter& out, const Comparison& comparison) {
+    const Session& session = comparison.session;
+    out.key("schema").string(json_schema);
+    out.key("created").string(session.created);
+    out.key("processor").string(session.environment.processor);
+    out.key("virtual_machine").boolean(session.environment.virtual_machine);
+    out.key("hypervisor").string(session.environment.hypervisor);
+    out.key("governors").strings(session.environment.governors);
+    out.key("runs").integer(session.runs);
+    out.key("timeout_seconds").number(session.timeout_seconds);
+    out.key("layout_seed").integer(session.layout_seed);
+    out.key("family_error").number(family_error);
+    out.key("labels").strings(std::vector<std::string>(report_labels.begin(), report_labels.end()));
+    out.key("reading_cost");
+    if (session.reading_cost.batches.empty()) {
+        out.null();
+    } else {
+        reading_cost(out, session.reading_cost, comparison.reading_cost);
+    }
 }
 
 }  // namespace
 
 std::string render_json(const Comparison& comparison) {
-    const Session& session = comparison.session;
-    Writer out;
-    out.open("{");
-    out.member("schema", json_string(json_schema));
-    out.member("created", json_string(session.created));
-    out.member("processor", json_string(session.environment.processor));
-    out.member("virtual_machine", boolean(session.environment.virtual_machine));
-    out.member("hypervisor", json_string(session.environment.hypervisor));
-    out.member("governors", strings(session.environment.governors));
-    out.member("runs", std::to_string(session.runs));
-    out.member("timeout_seconds", json_number(session.timeout_seconds));
-    out.member("layout_seed", std::to_string(session.layout_seed));
-    out.member("family_error", json_number(family_error));
-    std::vector<std::string> labels(report_labels.begin(), report_labels.end());
-    out.member("labels", strings(labels));
-    out.item("reading_cost");
-    if (session.reading_cost.batches.empty()) {
-        out.raw("null");
-    } else {
-        reading_cost(out, session.reading_cost, comparison.reading_cost);
+    JsonWriter out;
+    out.begin_object();
+    session(out, comparison);
+    out.key("executables").begin_array();
+    for (const Executable& each : comparison.executables) {
+        executable(out, each);
     }
-    out.item("executables");
-    out.open("[");
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        out.item();
-        program(out, comparison, index);
+    out.end_array();
+    out.key("comparisons").begin_array();
+    for (std::size_t index = 1; index < comparison.executables.size(); ++index) {
+        candidate(out, comparison, index);
     }
-    out.close("]");
-    out.item("comparisons");
-    out.open("[");
-    for (const CandidateComparison& each : comparison.candidates) {
-        out.item();
-        candidate(out, comparison, each);
-    }
-    out.close("]");
-    out.member("notes", strings(comparison.notes));
-    out.close("}");
+    out.end_array();
+    out.key("notes").strings(comparison.notes);
+    out.end_object();
     return out.text();
 }

@@ -13,9 +13,9 @@ std::string interval(double low, double high, std::string (*format)(double)) {
 }
 
 std::string runs_phrase(const Comparison& comparison) {
-    const std::size_t runs = comparison.programs[0].runs.size();
-    for (const Program& program : comparison.programs) {
-        if (program.runs.size() != runs) {
+    const std::size_t runs = comparison.baseline().program.runs.size();
+    for (const Executable& executable : comparison.executables) {
+        if (executable.program.runs.size() != runs) {
             return "each executable's runs";
         }
     }
@@ -32,20 +32,13 @@ std::string paired_heading(const CandidateComparison& candidate) {
     return "per round";
 }
 
-// Whether the figures table gets its code column: the code of some executable could be read.
-bool shows_code(const Comparison& comparison) {
-    const std::vector<ExecutableCode>& executables = comparison.code.executables;
-    return std::any_of(executables.begin(), executables.end(),
-                       [](const ExecutableCode& executable) { return executable.problem.empty(); });
-}
-
-std::string figures_table(const Comparison& comparison, const std::vector<std::string>& names) {
+std::string figures_table(const Comparison& comparison) {
     std::vector<Align> aligns = {Align::left};
     std::vector<std::pair<std::size_t, std::string>> titles;
     std::vector<std::string> heading = {"label"};
     const bool placed = measured_over_layouts(comparison);
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        titles.push_back({aligns.size(), names[index] + (index == 0 ? " (baseline)" : "")});
+    for (const Executable& executable : comparison.executables) {
+        titles.push_back({aligns.size(), column_title(executable)});
         heading.insert(heading.end(), {"median", "min-max"});
         aligns.insert(aligns.end(), {Align::right, Align::right});
         if (placed) {
@@ -53,13 +46,16 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
             aligns.push_back(Align::right);
         }
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        titles.push_back({aligns.size(), names[candidate.candidate] + " / " + names[0]});
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline) {
+            continue;
+        }
+        titles.push_back({aligns.size(), versus_title(comparison, candidate)});
         heading.insert(heading.end(),
-                       {"ratio", paired_heading(candidate), "p (Holm)", "verdict"});
+                       {"ratio", paired_heading(*candidate.against_baseline), "p (Holm)", "verdict"});
         aligns.insert(aligns.end(), {Align::right, Align::right, Align::right, Align::left});
     }
-    const bool code = shows_code(comparison);
+    const bool code = shows_code(comparison.executables);
     if (code) {
         titles.push_back({aligns.size(), "code"});
         heading.push_back("bytes");
@@ -68,16 +64,19 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     std::vector<std::vector<std::string>> rows = {heading};
     for (std::size_t label = 0; label < label_count; ++label) {
         std::vector<std::string> row = {report_labels[label]};
-        for (const auto& figures : comparison.figures) {
-            const FigureSummary& figure = figures[label];
+        for (const Executable& executable : comparison.executables) {
+            const FigureSummary& figure = executable.figures[label];
             row.push_back(format_ticks(figure.median));
             row.push_back(format_ticks(figure.min) + "-" + format_ticks(figure.max));
             if (placed) {
                 row.push_back(format_spread(figure.placement.spread));
             }
         }
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            const RowComparison& compared = candidate.rows[label];
+        for (const Executable& executable : comparison.executables) {
+            if (!executable.against_baseline) {
+                continue;
+            }
+            const RowComparison& compared = executable.against_baseline->rows[label];
             row.push_back(compared.ratio ? format_ratio(*compared.ratio) : "-");
             row.push_back(compared.paired_ratio
                               ? format_ratio(compared.paired_ratio->value) + " " +
@@ -88,19 +87,22 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
             row.push_back(verdict_text(compared.verdict));
         }
         if (code) {
-            row.push_back(label_code_text(comparison.code, label));
+            row.push_back(label_code_text(comparison.executables, label));
         }
         rows.push_back(row);
     }
     std::vector<std::string> mean_row = {"geomean"};
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+    for (std::size_t index = 0; index < comparison.executables.size(); ++index) {
         mean_row.insert(mean_row.end(), {"", ""});
         if (placed) {
             mean_row.push_back("");
         }
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        const GeometricMean& mean = candidate.geometric_mean;
+    for (const Executable& executable : comparison.executables) {
+        if (!executable.against_baseline) {
+            continue;
+        }
+        const GeometricMean& mean = executable.against_baseline->geometric_mean;
         mean_row.push_back(mean.ratio ? format_ratio(*mean.ratio) : "-");
         mean_row.push_back(mean.paired_ratio
                                ? format_ratio(mean.paired_ratio->value) + " " +
@@ -113,40 +115,49 @@ std::string figures_table(const Comparison& comparison, const std::vector<std::s
     return lay_out(rows, aligns, titles);
 }
 
-std::string net_table(const Comparison& comparison, const std::vector<std::string>& names) {
+std::string net_table(const Comparison& comparison) {
     std::vector<Align> aligns = {Align::left};
     std::vector<std::pair<std::size_t, std::string>> titles;
     std::vector<std::string> heading = {"label"};
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
-        titles.push_back({aligns.size(), names[index] + (index == 0 ? " (baseline)" : "")});
+    for (const Executable& executable : comparison.executables) {
+        titles.push_back({aligns.size(), column_title(executable)});
         heading.insert(heading.end(), {"net", "interval"});
         aligns.insert(aligns.end(), {Align::right, Align::right});
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        titles.push_back({aligns.size(), names[candidate.candidate] + " / " + names[0]});
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline) {
+            continue;
+        }
+        titles.push_back({aligns.size(), versus_title(comparison, candidate)});
         heading.push_back("net ratio");
         aligns.push_back(Align::left);
     }
     std::vector<std::vector<std::string>> rows = {heading};
     for (std::size_t label = 0; label < label_count; ++label) {
         std::vector<std::string> row = {report_labels[label]};
-        for (const auto& figures : comparison.figures) {
-            const FigureSummary& figure = figures[label];
+        for (const Executable& executable : comparison.executables) {
+            const FigureSummary& figure = executable.figures[label];
             row.push_back(figure.net_above_zero ? format_ticks(figure.net.value) : "~0");
             row.push_back(interval(figure.net.low, figure.net.high, format_ticks));
         }
-        for (const CandidateComparison& candidate : comparison.candidates) {
-            const RowComparison& compared = candidate.rows[label];
+        for (const Executable& executable : comparison.executables) {
+            if (!executable.against_baseline) {
+                continue;
+            }
+            const RowComparison& compared = executable.against_baseline->rows[label];
             row.push_back(compared.net_ratio ? format_ratio(*compared.net_ratio) : "-");
         }
         rows.push_back(row);
     }
     std::vector<std::string> mean_row = {"geomean"};
-    for (std::size_t index = 0; index < comparison.programs.size(); ++index) {
+    for (std::size_t index = 0; index < comparison.executables.size(); ++index) {
         mean_row.insert(mean_row.end(), {"", ""});
     }
-    for (const CandidateComparison& candidate : comparison.candidates) {
-        const GeometricMean& mean = candidate.geometric_mean;
+    for (const Executable& executable : comparison.executables) {
+        if (!executable.against_baseline) {
+            continue;
+        }
+        const GeometricMean& mean = executable.against_baseline->geometric_mean;
         std::string cell = mean.net_ratio ? format_ratio(*mean.net_ratio) : "-";
         if (mean.net_ratio && mean.net_labels < label_count) {
             cell += " (" + std::to_string(mean.net_labels) + " of " + std::to_string(label_count) +
@@ -161,7 +172,8 @@ std::string net_table(const Comparison& comparison, const std::vector<std::strin
 std::string costs_phrase(const Comparison& comparison) {
     std::string text;
     std::vector<std::string> seen;
-    for (const Estimate& cost : comparison.reading_costs) {
+    for (const Executable& executable : comparison.executables) {
+        const Estimate& cost = executable.reading_cost;
         const std::string one = format_ticks(cost.value) + " ticks " +
                                 interval(cost.low, cost.high, format_ticks);
         if (std::find(seen.begin(), seen.end(), one) == seen.end()) {
@@ -175,10 +187,9 @@ std::string costs_phrase(const Comparison& comparison) {
 }  // namespace
 
 std::string render_tables(const Comparison& comparison) {
-    const std::vector<std::string> names = display_names(comparison.programs);
     std::string text = "\nfigures: ticks per call, median and range of " + runs_phrase(comparison) +
                        "\n";
-    text += figures_table(comparison, names) + "\n";
+    text += figures_table(comparison) + "\n";
     text += wrap(
         "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
         "ticks). per round: the median of the ratios of the runs made in the same round, with "
@@ -198,7 +209,7 @@ std::string render_tables(const Comparison& comparison) {
                          "by layout, p below 0.05); - with one layout.",
                      text_width, "", "");
     }
-    if (shows_code(comparison)) {
+    if (shows_code(comparison.executables)) {
         text += wrap("code bytes: each executable's machine code for the row, the timed kernel and "
                      "the functions it runs (ccbench-compare --code shows them); = after a "
                      "candidate's: its code is the baseline's, byte for byte apart from addresses, "
@@ -212,7 +223,7 @@ std::string render_tables(const Comparison& comparison) {
                      costs_phrase(comparison) + "; intervals hold with at least " +
                      format_percent(net_confidence(comparison)),
                  text_width, "", "");
-    text += net_table(comparison, names) + "\n";
+    text += net_table(comparison) + "\n";
     text += wrap("~0: the net figure is not clearly above zero (its interval reaches 0), so the "
                  "kernel is lost in the reading's noise and no ratio is given.",
                  text_width, "", "");

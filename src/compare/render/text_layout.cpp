@@ -5,20 +5,7 @@
 #include <cstdio>
 
 #include "control_characters.h"
-
-namespace {
-
-// Longer folder names make the table too wide; letters serve instead.
-constexpr std::size_t longest_name = 12;
-
-std::string without_trailing_spaces(std::string line) {
-    while (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-    }
-    return line;
-}
-
-}  // namespace
+#include "text.h"
 
 std::string lay_out(const std::vector<std::vector<std::string>>& raw_rows,
                     const std::vector<Align>& aligns,
@@ -51,7 +38,7 @@ std::string lay_out(const std::vector<std::vector<std::string>>& raw_rows,
             }
             line += escape_control_characters(title);
         }
-        text += without_trailing_spaces(line) + "\n";
+        text += without_trailing(line) + "\n";
     }
     for (const auto& row : rows) {
         std::string line;
@@ -60,7 +47,7 @@ std::string lay_out(const std::vector<std::vector<std::string>>& raw_rows,
             line += aligns[column] == Align::left ? row[column] + padding : padding + row[column];
             line += "  ";
         }
-        text += without_trailing_spaces(line) + "\n";
+        text += without_trailing(line) + "\n";
     }
     return text;
 }
@@ -144,25 +131,3 @@ std::string format_percent(double confidence) {
     return std::to_string(static_cast<int>(std::floor(confidence * 100 + 1e-9))) + "%";
 }
 
-std::vector<std::string> display_names(const std::vector<Program>& programs) {
-    std::vector<std::string> names;
-    for (const Program& program : programs) {
-        std::string folder = program.path;
-        const std::size_t slash = folder.rfind('/');
-        folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-        const std::size_t parent = folder.rfind('/');
-        names.push_back(parent == std::string::npos ? folder : folder.substr(parent + 1));
-    }
-    bool usable = true;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        usable = usable && !names[i].empty() && names[i] != "." && names[i] != ".." &&
-                 names[i].size() <= longest_name &&
-                 std::count(names.begin(), names.end(), names[i]) == 1;
-    }
-    if (!usable) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            names[i] = i < 26 ? std::string(1, static_cast<char>('A' + i)) : "#" + std::to_string(i + 1);
-        }
-    }
-    return names;
-}

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "comparison_input.h"
 
 enum class Align { left, right };
 
 // Rows of cells in columns two spaces apart, each column as wide as its widest cell, trailing
-// spaces dropped. Control characters in a cell are escaped (control_characters.h). Each title is placed at the start of its column on a line of its own above the
-// rows, without widening the column (a title over a group of columns).
+// spaces dropped. Control characters in a cell are escaped (control_characters.h). Each title is
+// placed at the start of its column on a line of its own above the rows, without widening the
+// column (a title over a group of columns).
 std::string lay_out(const std::vector<std::vector<std::string>>& rows,
                     const std::vector<Align>& aligns,
                     const std::vector<std::pair<std::size_t, std::string>>& titles = {});
@@ -44,6 +44,3 @@ std::string format_level(double value);
 // A confidence as a whole percentage, rounded down so that it never claims more ("96%").
 std::string format_percent(double confidence);
 
-// Short names of the executables for column headings: the name of each one's folder when those
-// are distinct and short (build/first/ccbench is "first"), otherwise "A", "B", ...
-std::vector<std::string> display_names(const std::vector<Program>& programs);

@@ -1,0 +1,25 @@
+// Text helpers that reading, analysis and rendering share, each written once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Lower-case hexadecimal without prefix or padding: "1c".
+std::string hex(std::uint64_t value);
+
+// `text` without the spaces, tabs and line feeds at either end.
+std::string trimmed(std::string_view text);
+
+// `text` without any of `characters` at its end.
+std::string without_trailing(std::string text, std::string_view characters = " ");
+
+bool ends_with(std::string_view text, std::string_view suffix);
+
+// The length of the well-formed UTF-8 sequence at `at` (1 for an ASCII byte), or 0 where there
+// is none: no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
+
+// U+FFFD in UTF-8: what takes the place of a byte that is not well-formed UTF-8.
+constexpr const char* replacement_character = "\xEF\xBF\xBD";
