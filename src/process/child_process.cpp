@@ -148,6 +148,7 @@ Result<ChildProcess> start_process(const std::vector<std::string>& argv,
                              argument_pointers.data(), variable_pointers.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    // Every slot taken: more programs at once than this project ever runs.
     if (status == 0 && !track_group(pid)) {
         kill(-pid, SIGKILL);
         waitpid(pid, nullptr, 0);

@@ -247,16 +247,17 @@ TEST(CodeOption, ShowsEveryKernelFunctionOfBothBuilds) {
 }
 
 TEST(CodeOption, FindsABuildTheSameAsItself) {
-    const ProcessResult result = compare({"--code", FIRST_PROGRAM, FIRST_PROGRAM});
+    const ProcessResult result = compare({"--sampled-runs", "0", "--code", FIRST_PROGRAM, FIRST_PROGRAM});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     for (const std::string& name : out_of_line) {
         EXPECT_EQ(rows_starting(result.out, display_name(name)).at(0).back(), "same") << name;
     }
 }
 
+// The code alone, without runs under perf (hot_spot_test shows the time beside it).
 TEST(DisasmOption, SetsBothBuildsSideBySideWithinTheWidth) {
-    const ProcessResult result =
-        compare({"--disasm", "call_direct", FIRST_PROGRAM, SECOND_PROGRAM}, {"COLUMNS=100"});
+    const ProcessResult result = compare(
+        {"--sampled-runs", "0", "--disasm", "call_direct", FIRST_PROGRAM, SECOND_PROGRAM}, {"COLUMNS=100"});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::vector<std::string> lines = lines_of(result.out);
     ASSERT_GT(lines.size(), 6u) << result.out;
@@ -281,7 +282,8 @@ TEST(DisasmOption, SetsBothBuildsSideBySideWithinTheWidth) {
 
 TEST(DisasmOption, MarksTheSameInstructionsAndKeepsTheDefaultWidth) {
     const ProcessResult result =
-        compare({"--disasm", "quick_sort_range", FIRST_PROGRAM, FIRST_PROGRAM}, {"COLUMNS="});
+        compare({"--sampled-runs", "0", "--disasm", "quick_sort_range", FIRST_PROGRAM, FIRST_PROGRAM},
+                {"COLUMNS="});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::vector<std::string> lines = lines_of(result.out);
     ASSERT_GT(lines.size(), 10u);
@@ -304,7 +306,8 @@ TEST(DisasmOption, ShowsEveryPart) {
         if (parts.size() < 2) {
             continue;
         }
-        const ProcessResult result = compare({"--disasm", display_name(name), FIRST_PROGRAM, FIRST_PROGRAM});
+        const ProcessResult result = compare(
+            {"--sampled-runs", "0", "--disasm", display_name(name), FIRST_PROGRAM, FIRST_PROGRAM});
         ASSERT_EQ(result.exit_status, 0) << describe(result);
         for (const std::size_t part : parts) {
             EXPECT_NE(result.out.find("\n" + code.functions[part].name.substr(0, 40)), std::string::npos)

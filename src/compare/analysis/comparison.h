@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code_comparison.h"
+#include "hot_spots.h"
 #include "comparison_input.h"
 #include "placement.h"
 #include "statistics.h"
@@ -87,6 +88,7 @@ struct Executable {
     Estimate reading_cost;  // the cost its net figures subtract
     std::optional<CandidateComparison> against_baseline;  // a candidate's; none for the baseline
     std::optional<ExecutableCode> code;  // none when the code was not looked at
+    std::optional<ExecutableHotSpots> hot_spots;  // none when no runs were sampled
 
     const std::string& path() const { return program.path; }
     bool is_baseline() const { return role == Role::baseline; }

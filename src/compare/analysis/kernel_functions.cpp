@@ -71,3 +71,9 @@ const std::array<LabelKernel, label_count> label_kernels = {{
     {"pi_digits", ""},
     {"root_search", ""},
 }};
+
+const std::array<const char*, label_count> label_measurements = {{
+    "measure_inc", "measure_vinc", "measure_copy", "measure_cmin", "measure_cmin",
+    "measure_cisort", "measure_cqsort", "measure_qsort", "measure_ctsort", "measure_cpi",
+    "measure_flops",
+}};

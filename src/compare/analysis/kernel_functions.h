@@ -29,3 +29,8 @@ struct LabelKernel {
 
 // In label order.
 extern const std::array<LabelKernel, label_count> label_kernels;
+
+// The harness's function that measures each label (src/harness): the loop of samples around the
+// kernel, with its counter readings and the preparation of each sample. One function measures
+// both "cmin" rows. In label order.
+extern const std::array<const char*, label_count> label_measurements;

@@ -10,11 +10,13 @@
 #include "code_summary.h"
 #include "code_table.h"
 #include "disassembly_view.h"
+#include "row_time_table.h"
 #include "kernel_functions.h"
 #include "line_crossing.h"
 #include "line_hints.h"
 #include "same_code.h"
 #include "text_layout.h"
+#include "time_profile.h"
 
 namespace {
 
@@ -111,6 +113,62 @@ std::string crossing_lines(const DisassemblySide* sides, const std::vector<Execu
                : "";
 }
 
+ShareColumn time_column(const TimeProfile& profile, unsigned runs) {
+    ShareColumn column;
+    column.title = "time";
+    column.meaning = "each instruction's share of the function's time samples, from " +
+                     std::to_string(runs) + (runs == 1 ? " run" : " runs") +
+                     " of each executable under perf record -e cpu-clock";
+    column.costs = profile.problem.empty() ? &profile.samples : nullptr;
+    column.missing = profile.problem;
+    column.sampled = true;
+    return column;
+}
+
+// The hottest loop of a side, by the first of its columns whose costs are sound: time samples
+// when there are enough of them.
+void mark_hottest_loop(DisassemblySide& side) {
+    for (const ShareColumn& column : side.shares) {
+        if (column.costs == nullptr ||
+            (column.sampled && parts_cost(*column.costs, side.parts) < fewest_samples)) {
+            continue;
+        }
+        if (hottest_loop(*side.code, side.parts, *column.costs, side.loop)) {
+            side.loop_basis = column.title;
+        }
+        return;
+    }
+}
+
+// Every row's hot spots in the executable whose code this is, with each hot instruction's text
+// as the disassembly shows it.
+ExecutableHotSpots hot_spots_of(const ProgramCode& code, unsigned runs) {
+    ExecutableHotSpots spots;
+    spots.runs = runs;
+    const TimeProfile profile = sampled_profile(code, runs);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        spots.rows[label] = row_hot_spots(code, profile, label);
+        for (HotInstruction& hot : spots.rows[label].instructions) {
+            const Function& function = code.functions[hot.index];
+            for (const Instruction& instruction : function.instructions) {
+                if (instruction.address == hot.address) {
+                    hot.text = instruction_text(code, function, instruction);
+                }
+            }
+        }
+    }
+    return spots;
+}
+
+ExecutableHotSpots without_hot_spots(const std::string& problem, unsigned runs) {
+    ExecutableHotSpots spots;
+    spots.runs = runs;
+    for (RowHotSpots& row : spots.rows) {
+        row.problem = problem;
+    }
+    return spots;
+}
+
 bool is_kernel_function(const std::string& name) {
     return std::any_of(kernel_functions.begin(), kernel_functions.end(),
                        [&](const std::string& each) {
@@ -120,6 +178,26 @@ bool is_kernel_function(const std::string& name) {
 
 }  // namespace
 
+TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {
+    if (runs == 0) {
+        TimeProfile none;
+        none.problem = "no runs sampled";
+        return none;
+    }
+    return profile_time(code, sample_runs(code.path, runs, default_sampled_run_limit));
+}
+
+void sample_hot_spots(std::vector<Executable>& executables, unsigned runs) {
+    for (Executable& executable : executables) {
+        if (!executable.program.loaded_from.empty()) {
+            executable.hot_spots = without_hot_spots("a saved baseline: its executable is not run again", runs);
+            continue;
+        }
+        const Result<ProgramCode> code = read_program_code(executable.path());
+        executable.hot_spots = code ? hot_spots_of(*code, runs) : without_hot_spots(code.error(), runs);
+    }
+}
+
 Result<std::string> show_code(const Options& options) {
     Result<ReadCode> read = read_all(options);
     if (!read) {
@@ -128,8 +206,11 @@ Result<std::string> show_code(const Options& options) {
     std::vector<ExecutableCode> code = summarise_code(read->codes);
     for (std::size_t index = 0; index < code.size(); ++index) {
         read->executables[index].code = std::move(code[index]);
+        if (options.sampled_runs > 0) {
+            read->executables[index].hot_spots = hot_spots_of(*read->codes[index], options.sampled_runs);
+        }
     }
-    return render_code_text(read->executables);
+    return render_code_text(read->executables) + render_row_times(read->executables);
 }
 
 namespace {
@@ -157,6 +238,7 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         const Executable& executable = read->executables[i];
         const ProgramCode& code = *read->codes[i];
         sides[i].heading = executable.name + ": " + compiler_of(executable.program);
+        sides[i].name = executable.name;
         sides[i].code = &code;
         sides[i].parts = named_parts(code, options.function);
     }
@@ -164,6 +246,12 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         return failure(not_found(options, read->executables));
     }
     const bool same = same_parts(*read->codes[0], sides[0].parts, *read->codes[1], sides[1].parts);
+    TimeProfile profiles[2];
+    for (std::size_t i = 0; i < 2 && options.sampled_runs > 0; ++i) {
+        profiles[i] = sampled_profile(*read->codes[i], options.sampled_runs);
+        sides[i].shares.push_back(time_column(profiles[i], options.sampled_runs));
+        mark_hottest_loop(sides[i]);
+    }
     return render_side_by_side(options.function, sides[0], sides[1], same, width) +
            crossing_lines(sides, read->executables, options.function);
 }

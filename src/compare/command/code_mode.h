@@ -8,6 +8,16 @@
 #include "comparison.h"
 #include "options.h"
 #include "result.h"
+#include "time_profile.h"
+
+// The time samples of `runs` runs of the executable whose code this is, laid onto it; with no
+// runs, or where perf cannot sample, none and a problem saying why.
+TimeProfile sampled_profile(const ProgramCode& code, unsigned runs);
+
+// Where every row's time goes in each executable run now, from `runs` runs of each under perf,
+// into its hot_spots: for a saved baseline, or an executable whose code cannot be read, none of
+// its rows' and why.
+void sample_hot_spots(std::vector<Executable>& executables, unsigned runs);
 
 // The text of --code for `options.sources`, or a message naming the executable (or the tool)
 // that could not be read.

@@ -200,12 +200,17 @@ int compare_figures(const Options& options) {
             return fail(writable.error());
         }
     }
-    const Result<Comparison> comparison = measure(options);
+    Result<Comparison> comparison = measure(options);
     if (!comparison) {
         return fail(comparison.error());
     }
     // The files are written even when the table is lost: they hold every run.
     int status = written(write_standard_output(render_text(*comparison)));
+    // Only the page shows where the time goes: without it, no runs under perf. After the table,
+    // which needs none of it.
+    if (!options.html_path.empty() && options.sampled_runs > 0) {
+        sample_hot_spots(comparison->executables, options.sampled_runs);
+    }
     // One file that cannot be written does not cost the others.
     for (const NamedOutput& output : named_outputs(options)) {
         const Status file =

@@ -47,6 +47,20 @@ bool read_seconds(const std::string& text, double& seconds) {
     return true;
 }
 
+// 0 to most_sampled_runs.
+bool read_sampled_runs(const std::string& text, unsigned& runs) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        text.size() > 4) {
+        return false;
+    }
+    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+    if (value > most_sampled_runs) {
+        return false;
+    }
+    runs = static_cast<unsigned>(value);
+    return true;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -76,6 +90,10 @@ std::string usage() {
            "  --svg FILE         also draw the ratios as a chart (SVG)\n"
            "  --html FILE        also write the comparison as one self-contained page\n"
            "  --load FILE        a saved baseline in place of an executable\n"
+           "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
+           "                     (--disasm, --code, the page's hot spots; default " +
+           std::to_string(default_sampled_runs) +
+           ", 0: none)\n"
            "  --code             instead of running them, show each kernel function's code:\n"
            "                     size, instructions, vector width, calls, whether it is the same\n"
            "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
@@ -92,7 +110,7 @@ namespace {
 
 bool takes_value(const std::string& name) {
     for (const char* each : {"--runs", "--timeout", "--json", "--csv", "--svg", "--html", "--load",
-                             "--disasm", "--layouts", "--seed"}) {
+                             "--disasm", "--layouts", "--seed", "--sampled-runs"}) {
         if (name == each) {
             return true;
         }
@@ -137,6 +155,12 @@ Status apply_value(Options& options, const std::string& name, const std::string&
                    ? Status()
                    : failure("--runs needs a whole number from 1 to " +
                              std::to_string(largest_runs) + ", not \"" + value + "\"");
+    }
+    if (name == "--sampled-runs") {
+        return read_sampled_runs(value, options.sampled_runs)
+                   ? Status()
+                   : failure("--sampled-runs needs a whole number from 0 to " +
+                             std::to_string(most_sampled_runs) + ", not \"" + value + "\"");
     }
     if (name == "--timeout") {
         return read_seconds(value, options.timeout_seconds)
@@ -223,7 +247,7 @@ Result<Options> parse_options(const std::vector<std::string>& arguments) {
             }
             const std::string value =
                 equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
-            if (name != "--disasm") {
+            if (name != "--disasm" && name != "--sampled-runs") {
                 figures_options.push_back(name);
             }
             step = apply_value(options, name, value);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "perf_samples.h"
 #include "result.h"
 
 // Runs of each executable. The eleven rows are tested together (Holm's correction), so a row's
@@ -36,6 +37,9 @@ constexpr unsigned all_layouts = 1000;
 // The largest seed: 2^53 - 1, so that a JSON number holds it exactly.
 constexpr std::uint64_t largest_seed = (std::uint64_t{1} << 53) - 1;
 
+// The most runs sampled with perf: each takes as long as a run of the comparison.
+constexpr unsigned most_sampled_runs = 100;
+
 // An executable to run, or a saved comparison whose baseline takes an executable's place.
 struct Source {
     std::string path;
@@ -51,6 +55,7 @@ struct Options {
     std::string function;  // the function --disasm shows
     unsigned runs = default_runs;
     bool runs_given = false;  // --runs was given: the runs are not widened for the layouts
+    unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
     double timeout_seconds = default_timeout_seconds;
     std::string json_path;  // empty: no JSON file
     std::string csv_path;   // empty: no CSV file

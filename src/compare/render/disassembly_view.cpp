@@ -8,6 +8,7 @@
 #include "control_characters.h"
 #include "kernel_functions.h"
 #include "text.h"
+#include "text_layout.h"
 
 namespace {
 
@@ -67,6 +68,83 @@ std::string reached_text(const ProgramCode& code, const Instruction& instruction
                          : "<" + constant_text(bytes) + ">";
 }
 
+std::string fitted(const std::string& line, std::size_t width) {
+    if (line.size() <= width) {
+        return line + std::string(width - line.size(), ' ');
+    }
+    return line.substr(0, width - 3) + "...";
+}
+
+// Columns of one share: "(100.0%)".
+constexpr std::size_t share_width = 8;
+
+std::string right_aligned(const std::string& text, std::size_t width) {
+    return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+bool in_hottest_loop(const DisassemblySide& side, std::size_t index, std::uint64_t address) {
+    return side.loop.function == index && side.loop.start <= address && address <= side.loop.end;
+}
+
+// Whether a column's shares of the side's function rest on too few samples.
+bool rough(const ShareColumn& column, std::uint64_t total) {
+    return column.sampled && total < fewest_samples;
+}
+
+// "first: 12840 samples", "first: none, perf was not found on PATH", "second: 45 samples, ...".
+std::string column_basis(const DisassemblySide& side, const ShareColumn& column) {
+    if (column.costs == nullptr) {
+        return side.name + ": none, " + column.missing;
+    }
+    const std::uint64_t total = parts_cost(*column.costs, side.parts);
+    const std::string unit = column.sampled ? " samples" : " instructions executed";
+    if (total == 0) {
+        return side.name + ": none landed in it";
+    }
+    return side.name + ": " + std::to_string(total) + unit +
+           (rough(column, total) ? " (fewer than " + std::to_string(fewest_samples) +
+                                       ": its shares, in parentheses, are rough)"
+                                 : "");
+}
+
+std::string loop_text(const DisassemblySide& side) {
+    if (side.loop.function == no_function) {
+        return side.name + ": none";
+    }
+    const Function& function = side.code->functions[side.loop.function];
+    const ShareColumn* basis = nullptr;
+    for (const ShareColumn& column : side.shares) {
+        basis = column.title == side.loop_basis ? &column : basis;
+    }
+    const std::uint64_t total = basis == nullptr ? 0 : parts_cost(*basis->costs, side.parts);
+    return side.name + ": " + short_name(function.name, 0) + " +0x" +
+           hex(side.loop.start - function.address) + " to +0x" + hex(side.loop.end - function.address) +
+           ", " + share_text(side.loop.cost, total, false) + " of its " + side.loop_basis;
+}
+
+// What the shares rest on and where the hottest loops lie, a paragraph each.
+std::string share_notes(const DisassemblySide& first, const DisassemblySide& second,
+                        std::size_t width) {
+    std::string text = first.shares.empty() ? "" : "\n";
+    for (std::size_t c = 0; c < first.shares.size() && c < second.shares.size(); ++c) {
+        // The reasons name paths and quote perf's messages: text from outside.
+        text += wrap(escape_control_characters(first.shares[c].title + ": " + first.shares[c].meaning +
+                                               "; " + column_basis(first, first.shares[c]) + "; " +
+                                               column_basis(second, second.shares[c]) + "."),
+                     width, "", "  ");
+    }
+    if (!first.shares.empty()) {
+        text += wrap(escape_control_characters(
+                         ">: the hottest loop of each build, the innermost loop that holds at least "
+                         "half of the loop around it; " + loop_text(first) + "; " + loop_text(second) +
+                         "."),
+                     width, "", "  ");
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string instruction_text(const ProgramCode& code, const Function& function,
                              const Instruction& instruction) {
     std::string text = instruction.mnemonic;
@@ -89,22 +167,33 @@ std::string instruction_text(const ProgramCode& code, const Function& function,
     return text;
 }
 
-std::string fitted(const std::string& line, std::size_t width) {
-    if (line.size() <= width) {
-        return line + std::string(width - line.size(), ' ');
+
+std::string share_text(std::uint64_t cost, std::uint64_t total, bool rough) {
+    if (cost == 0 || total == 0) {
+        return "";
     }
-    return line.substr(0, width - 3) + "...";
+    if (cost * 1000 < total) {
+        return rough ? "(<0.1%)" : "<0.1%";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, rough ? "(%.1f%%)" : "%.1f%%",
+                  100.0 * static_cast<double>(cost) / static_cast<double>(total));
+    return text;
 }
 
-}  // namespace
-
-std::vector<ShownLine> disassembly_lines(const ProgramCode& code,
-                                         const std::vector<std::size_t>& parts) {
+std::vector<ShownLine> disassembly_lines(const DisassemblySide& side) {
     std::vector<ShownLine> lines;
-    if (parts.empty()) {
+    if (side.parts.empty()) {
         return {{"no code of its own: inlined into its callers", ""}};
     }
-    for (const std::size_t index : parts) {
+    const ProgramCode& code = *side.code;
+    std::string titles = "offs";
+    std::vector<std::uint64_t> totals;
+    for (const ShareColumn& column : side.shares) {
+        titles += right_aligned(column.title, share_width);
+        totals.push_back(column.costs == nullptr ? 0 : parts_cost(*column.costs, side.parts));
+    }
+    for (const std::size_t index : side.parts) {
         const Function& function = code.functions[index];
         if (!lines.empty()) {
             lines.push_back({"", ""});
@@ -113,11 +202,22 @@ std::vector<ShownLine> disassembly_lines(const ProgramCode& code,
         lines.push_back({std::to_string(code.sizes[index]) + " bytes, " +
                              std::to_string(function.instructions.size()) + " instructions",
                          ""});
+        if (!side.shares.empty()) {
+            lines.push_back({titles, ""});
+        }
         for (const Instruction& instruction : function.instructions) {
-            std::string offset = hex(instruction.address - function.address);
-            offset.insert(0, offset.size() < 4 ? 4 - offset.size() : 0, ' ');
+            std::string line = right_aligned(hex(instruction.address - function.address), 4);
+            for (std::size_t c = 0; c < side.shares.size(); ++c) {
+                const ShareColumn& column = side.shares[c];
+                const std::uint64_t cost =
+                    column.costs == nullptr ? 0 : instruction_cost(*column.costs, instruction.address);
+                line += right_aligned(share_text(cost, totals[c], rough(column, totals[c])), share_width);
+            }
+            if (!side.shares.empty()) {
+                line += in_hottest_loop(side, index, instruction.address) ? " >" : "  ";
+            }
             const std::string text = instruction_text(code, function, instruction);
-            lines.push_back({offset + "  " + text, text});
+            lines.push_back({line + "  " + text, text});
         }
     }
     return lines;
@@ -133,8 +233,8 @@ std::string render_side_by_side(const std::string& name, const DisassemblySide& 
                        "\n";
     std::vector<ShownLine> left = {{first.heading, ""}, {std::string(column, '-'), ""}};
     std::vector<ShownLine> right = {{second.heading, ""}, {std::string(column, '-'), ""}};
-    const std::vector<ShownLine> left_code = disassembly_lines(*first.code, first.parts);
-    const std::vector<ShownLine> right_code = disassembly_lines(*second.code, second.parts);
+    const std::vector<ShownLine> left_code = disassembly_lines(first);
+    const std::vector<ShownLine> right_code = disassembly_lines(second);
     left.insert(left.end(), left_code.begin(), left_code.end());
     right.insert(right.end(), right_code.begin(), right_code.end());
     const std::size_t lines = std::max(left.size(), right.size());
@@ -148,5 +248,5 @@ std::string render_side_by_side(const std::string& name, const DisassemblySide& 
                                  fitted(escape_control_characters(right[i].text), column)) +
                 "\n";
     }
-    return text;
+    return text + share_notes(first, second, width);
 }

@@ -5,6 +5,7 @@
 #include "chart.h"
 #include "code_table.h"
 #include "header.h"
+#include "hot_spot_page.h"
 #include "markup.h"
 #include "text_layout.h"
 
@@ -26,6 +27,8 @@ th.group { text-align: center; border-bottom: 1px solid #ccc; }
 table.header th { font-weight: normal; color: #555; padding-left: 0; }
 table.header td { font-family: ui-monospace, monospace; overflow-wrap: anywhere; }
 td.part { padding-left: 2em; }
+table.hot code { white-space: nowrap; }
+h3 { font-size: 1em; margin-top: 1.4em; }
 td.faster { color: #005a8c; font-weight: bold; }
 td.slower { color: #8a5300; font-weight: bold; }
 figure { margin: 1em 0; overflow-x: auto; }
@@ -351,6 +354,7 @@ std::string render_html(const Comparison& comparison) {
                        "one layout."
                  : std::string()),
         "legend");
+    html += hot_spots_html(comparison);
 
     html += "<h2>Net of the counter reading</h2>\n";
     html += paragraph(

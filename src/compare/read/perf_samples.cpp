@@ -1,0 +1,287 @@
+#include "perf_samples.h"
+
+#include <elf.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "child_process.h"
+#include "program_code.h"
+#include "report_format.h"
+
+namespace {
+
+// Where perf tells whether a user may sample.
+constexpr const char* paranoid_file = "/proc/sys/kernel/perf_event_paranoid";
+// Longest a `perf script` of one run may take: a few seconds for a run of ccbench.
+constexpr double perf_script_limit = 300;
+
+struct CodeMapping {
+    std::uint64_t start = 0;
+    std::uint64_t size = 0;
+    std::uint64_t file_offset = 0;
+};
+
+// A hexadecimal number at the start of `text`, with or without "0x"; advances past it.
+bool take_hex(std::string_view& text, std::uint64_t& value) {
+    if (text.compare(0, 2, "0x") == 0) {
+        text.remove_prefix(2);
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (error != std::errc() || end == text.data()) {
+        return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return true;
+}
+
+bool take(std::string_view& text, std::string_view expected) {
+    if (text.compare(0, expected.size(), expected) != 0) {
+        return false;
+    }
+    text.remove_prefix(expected.size());
+    return true;
+}
+
+// "PERF_RECORD_MMAP2 12067/12067: [0x55ae..000(0x3000) @ 0x1000 fe:00 5325541 0]: r-xp /path":
+// a mapping of `path` that holds code.
+bool parse_mapping(std::string_view line, const std::string& path, CodeMapping& mapping) {
+    const std::size_t open = line.find(": [");
+    if (open == std::string_view::npos) {
+        return false;
+    }
+    std::string_view rest = line.substr(open + 3);
+    if (!take_hex(rest, mapping.start) || !take(rest, "(") || !take_hex(rest, mapping.size) ||
+        !take(rest, ") @ ") || !take_hex(rest, mapping.file_offset)) {
+        return false;
+    }
+    const std::size_t close = rest.find("]: ");
+    if (close == std::string_view::npos) {
+        return false;
+    }
+    rest.remove_prefix(close + 3);
+    const std::size_t space = rest.find(' ');
+    if (space == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view protection = rest.substr(0, space);
+    return protection.find('x') != std::string_view::npos && rest.substr(space + 1) == path;
+}
+
+// The address the file's sections give the byte at `offset` of the file, or 0.
+std::uint64_t address_of_offset(const std::vector<ElfSection>& sections, std::uint64_t offset) {
+    for (const ElfSection& section : sections) {
+        if ((section.flags & SHF_ALLOC) != 0 && section.type != SHT_NOBITS &&
+            section.offset <= offset && offset - section.offset < section.size) {
+            return section.address + (offset - section.offset);
+        }
+    }
+    return 0;
+}
+
+std::string file_name(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// "    55aeeaf95ac7 tree_sort (/path/ccbench)": the address, the symbol and the object.
+bool parse_sample(std::string_view line, std::uint64_t& ip, std::string& place) {
+    while (!line.empty() && line.front() == ' ') {
+        line.remove_prefix(1);
+    }
+    if (!take_hex(line, ip) || !take(line, " ")) {
+        return false;
+    }
+    std::string_view symbol = line;
+    std::string_view object;
+    const std::size_t open = line.rfind(" (");
+    if (!line.empty() && line.back() == ')' && open != std::string_view::npos) {
+        symbol = line.substr(0, open);
+        object = line.substr(open + 2, line.size() - open - 3);
+    } else if (!line.empty() && line.front() == '(' && line.back() == ')') {
+        symbol = "";
+        object = line.substr(1, line.size() - 2);
+    }
+    place = file_name(object);
+    if (!symbol.empty() && symbol != "[unknown]") {
+        place += (place.empty() ? "" : " ") + std::string(symbol);
+    }
+    if (place.size() > longest_place) {
+        place = place.substr(0, longest_place - 3) + "...";
+    }
+    return true;
+}
+
+// The first line of an error output that says something: perf starts some with "Error:" alone.
+std::string telling_line(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        if (!line.empty() && line != "Error:") {
+            return line.size() > longest_place ? line.substr(0, longest_place - 3) + "..." : line;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+std::string failure_text(const ProcessResult& result) {
+    const std::string message = telling_line(result.err);
+    return (result.exit_status < 0 ? "signal " + std::to_string(result.signal)
+                                   : "status " + std::to_string(result.exit_status)) +
+           (message.empty() ? "" : ": " + quoted(message));
+}
+
+// Runs `argv` (perf) within `limit` seconds: its standard output, or a failure naming `what`.
+Result<std::string> run_perf(const std::vector<std::string>& argv, double limit, std::size_t kept,
+                             const std::string& what) {
+    Result<ChildProcess> process = start_process(argv, {"LC_ALL=C"});
+    if (!process) {
+        return failure(argv[0] + " cannot be run: " + process.error());
+    }
+    Result<ProcessResult> result = process->finish(limit, kept);
+    if (!result) {
+        return failure(what + " could not be waited for: " + result.error());
+    }
+    if (result->timed_out) {
+        return failure(what + " did not finish within " + std::to_string(static_cast<int>(limit)) + " s");
+    }
+    if (result->exit_status != 0) {
+        return failure(what + " failed (" + failure_text(*result) + ")");
+    }
+    if (result->out.size() >= kept) {
+        return failure(what + " printed more than " + std::to_string(kept >> 20) +
+                       " MiB, more than is read");
+    }
+    return std::move(result->out);
+}
+
+std::string read_paranoid() {
+    std::ifstream file(paranoid_file);
+    std::string text;
+    std::getline(file, text);
+    return text;
+}
+
+// The samples of one run.
+Result<std::vector<TimeSample>> sample_run(const std::string& perf, const std::string& path,
+                                           const std::string& data, double time_limit,
+                                           const std::string& kernel_path,
+                                           const std::vector<ElfSection>& sections) {
+    // -N: no copy of the executable in the user's build-id cache.
+    const Result<std::string> recorded =
+        run_perf({perf, "record", "-q", "-N", "-e", "cpu-clock", "-F", std::to_string(sample_frequency),
+                  "-o", data, "--", path},
+                 time_limit, capture_limit, "the run of " + path + " under perf record");
+    if (!recorded) {
+        const std::string refusal = perf_refusal(read_paranoid(), geteuid() == 0);
+        return failure(recorded.error() + (refusal.empty() ? "" : "; " + refusal));
+    }
+    const Result<std::string> script =
+        run_perf({perf, "script", "-i", data, "--show-mmap-events", "-F", "ip,sym,dso"},
+                 perf_script_limit, largest_perf_script, "perf script on the samples of " + path);
+    if (!script) {
+        return failure(script.error());
+    }
+    return parse_perf_script(*script, kernel_path, sections);
+}
+
+}  // namespace
+
+std::vector<TimeSample> parse_perf_script(std::string_view text, const std::string& executable,
+                                          const std::vector<ElfSection>& sections) {
+    std::vector<CodeMapping> mappings;
+    std::vector<TimeSample> samples;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        CodeMapping mapping;
+        TimeSample sample;
+        std::uint64_t ip = 0;
+        if (line.find("PERF_RECORD_MMAP") != std::string_view::npos) {
+            if (parse_mapping(line, executable, mapping)) {
+                mappings.push_back(mapping);
+            }
+        } else if (parse_sample(line, ip, sample.place)) {
+            for (const CodeMapping& each : mappings) {
+                if (each.start <= ip && ip - each.start < each.size) {
+                    sample.in_executable = true;
+                    sample.place.clear();
+                    sample.address = address_of_offset(sections, ip - each.start + each.file_offset);
+                }
+            }
+            samples.push_back(std::move(sample));
+        }
+    }
+    return samples;
+}
+
+std::string perf_refusal(const std::string& paranoid, bool root) {
+    int level = 0;
+    const std::errc error = std::from_chars(paranoid.data(), paranoid.data() + paranoid.size(), level).ec;
+    if (root || error != std::errc() || level <= 2) {
+        return "";
+    }
+    return std::string(paranoid_file) + " is " + std::to_string(level) +
+           ", which lets only root (or a user with CAP_PERFMON) sample; run as root, or lower it "
+           "with sysctl kernel.perf_event_paranoid=2";
+}
+
+SampledRuns sample_runs(const std::string& path, unsigned runs, double time_limit) {
+    SampledRuns result;
+    const std::string perf = find_on_path("perf");
+    if (perf.empty()) {
+        result.problem = "perf was not found on PATH (Debian: apt-get install linux-perf)";
+        return result;
+    }
+    result.problem = perf_refusal(read_paranoid(), geteuid() == 0);
+    if (!result.problem.empty()) {
+        result.problem = "perf may not sample here: " + result.problem;
+        return result;
+    }
+    std::error_code error;
+    const std::string kernel_path = std::filesystem::canonical(path, error).string();
+    const Result<ElfFile> elf = read_elf(path);
+    if (error || !elf) {
+        result.problem = path + ": " + (error ? error.message() : elf.error());
+        return result;
+    }
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+                          "/ccbench-compare-perf-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        result.problem = "no folder for perf's samples: " + pattern + ": " + std::strerror(errno);
+        return result;
+    }
+    for (unsigned run = 0; run < runs; ++run) {
+        Result<std::vector<TimeSample>> samples =
+            sample_run(perf, path, pattern + "/run.data", time_limit, kernel_path, elf->sections);
+        if (!samples) {
+            result.problem = samples.error();
+            result.samples.clear();
+            break;
+        }
+        result.samples.push_back(std::move(*samples));
+        ++result.runs;
+    }
+    std::filesystem::remove_all(pattern, error);
+    if (result.problem.empty() && result.runs > 0 &&
+        std::all_of(result.samples.begin(), result.samples.end(),
+                    [](const std::vector<TimeSample>& each) { return each.empty(); })) {
+        result.problem = "perf recorded no samples in " + std::to_string(runs) + " runs of " + path;
+        result.samples.clear();
+    }
+    if (!result.problem.empty()) {
+        result.runs = 0;
+    }
+    return result;
+}

@@ -1,0 +1,142 @@
+#include "row_time_table.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "control_characters.h"
+#include "hot_spot_page.h"
+#include "kernel_functions.h"
+#include "text_layout.h"
+
+namespace {
+
+using Part = std::pair<std::string, std::string>;  // function, clone suffix
+// Each executable's hot spots, baseline first.
+using AllRows = std::vector<const std::array<RowHotSpots, label_count>*>;
+
+// The parts every executable's span of the row runs: the functions in the order the first that
+// runs each reaches it, each with its own part first and its split parts under it.
+std::vector<Part> row_parts(const AllRows& all, std::size_t label) {
+    std::vector<std::string> functions;
+    std::vector<Part> found;
+    for (const auto* rows : all) {
+        for (const FunctionTime& time : (*rows)[label].functions) {
+            if (std::find(functions.begin(), functions.end(), time.function) == functions.end()) {
+                functions.push_back(time.function);
+            }
+            if (std::find(found.begin(), found.end(), Part{time.function, time.clone}) == found.end()) {
+                found.push_back({time.function, time.clone});
+            }
+        }
+    }
+    std::vector<Part> parts;
+    for (const std::string& function : functions) {
+        for (const bool own : {true, false}) {
+            for (const Part& part : found) {
+                if (part.first == function && part.second.empty() == own) {
+                    parts.push_back(part);
+                }
+            }
+        }
+    }
+    return parts;
+}
+
+// A part's share and samples in one executable; "inlined" where it has no code of that function.
+std::vector<std::string> part_cells(const RowHotSpots& spots, const Part& part) {
+    if (!spots.problem.empty()) {
+        return {"-", "-"};
+    }
+    bool function_present = false;
+    for (const FunctionTime& time : spots.functions) {
+        function_present = function_present || time.function == part.first;
+        if (time.function == part.first && time.clone == part.second) {
+            return {share_percent(time.samples, spots.time), std::to_string(time.samples)};
+        }
+    }
+    return {function_present ? "-" : "inlined", "-"};
+}
+
+std::string label_text(std::size_t label) {
+    std::string text = report_labels[label];
+    for (std::size_t other = label + 1; other < label_count; ++other) {
+        if (std::string(label_measurements[other]) == label_measurements[label]) {
+            text += ", " + std::string(report_labels[other]);
+        }
+    }
+    return text;
+}
+
+void add_row(std::vector<std::vector<std::string>>& rows, const AllRows& all, std::size_t label) {
+    bool first_line = true;
+    const auto line = [&](const std::string& name, const auto& cells_of) {
+        std::vector<std::string> row = {first_line ? label_text(label) : "", name};
+        for (const auto* executable : all) {
+            const std::vector<std::string> cells = cells_of((*executable)[label]);
+            row.insert(row.end(), cells.begin(), cells.end());
+        }
+        rows.push_back(row);
+        first_line = false;
+    };
+    for (const Part& part : row_parts(all, label)) {
+        line(part.second.empty() ? part.first : "  " + part.second + " part",
+             [&](const RowHotSpots& each) { return part_cells(each, part); });
+    }
+    line("elsewhere", [](const RowHotSpots& each) -> std::vector<std::string> {
+        if (!each.problem.empty()) {
+            return {"-", "-"};
+        }
+        return {share_percent(each.parts.elsewhere, each.time), std::to_string(each.parts.elsewhere)};
+    });
+    line("measurement (apart)", [](const RowHotSpots& each) -> std::vector<std::string> {
+        return {"", each.problem.empty() ? std::to_string(each.parts.measurement) : "-"};
+    });
+}
+
+}  // namespace
+
+std::string render_row_times(const std::vector<Executable>& executables) {
+    AllRows all;
+    for (const Executable& executable : executables) {
+        if (!executable.hot_spots) {
+            return "";
+        }
+        all.push_back(&executable.hot_spots->rows);
+    }
+    if (all.empty()) {
+        return "";
+    }
+    const unsigned runs = executables.front().hot_spots->runs;
+    std::string text = "\ntime of each row by function: its share of the samples taken while the row "
+                       "was measured, from " +
+                       std::to_string(runs) + (runs == 1 ? " run" : " runs") +
+                       " of each executable under perf record -e cpu-clock\n";
+    std::vector<std::vector<std::string>> rows = {{"label", "function"}};
+    std::vector<Align> aligns = {Align::left, Align::left};
+    std::vector<std::pair<std::size_t, std::string>> titles;
+    for (const Executable& executable : executables) {
+        titles.push_back({aligns.size(), executable.name + (executable.is_baseline() ? " (baseline)" : "")});
+        rows[0].insert(rows[0].end(), {"share", "samples"});
+        aligns.insert(aligns.end(), {Align::right, Align::right});
+    }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        if (label == 0 || std::string(label_measurements[label]) != label_measurements[label - 1]) {
+            add_row(rows, all, label);
+        }
+    }
+    text += lay_out(rows, aligns, titles) + "\n";
+    std::string legend =
+        "share: of the row's samples, in its functions and elsewhere; a part of a split function "
+        "(.cold) on a line of its own; inlined: no code of its own in that executable, its time "
+        "lies in its caller's. elsewhere: the PLT, libraries and the system while the row was "
+        "measured. measurement: the samples in the row's measurement function around the kernel "
+        "(the counter readings, the refill of a sort's input), counted apart and in no share. "
+        "cmin(0) and cmin(R) are measured by one function in one stretch: their samples are one.";
+    for (const Executable& executable : executables) {
+        const std::string& problem = executable.hot_spots->rows[0].problem;
+        if (!problem.empty() && problem != "no samples landed in it") {
+            legend += " " + executable.name + ": no samples, " + problem + ".";
+        }
+    }
+    return text + wrap(escape_control_characters(legend), text_width, "", "");
+}

@@ -1,0 +1,269 @@
+// Where the time goes, end to end: --disasm on a program whose hot spots are known marks the loop
+// that holds them, and without perf, with perf refusing, or with runs that yield no samples it
+// says why the time column is empty and shows the code as before.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "markup_check.h"
+#include "process.h"
+#include "program_code.h"
+
+namespace {
+
+const std::string tool = COMPARE_PROGRAM;
+const std::string fixture = HOT_SPOT_PROGRAM;
+const std::string slower_fixture = HOT_SPOT_SLOWER_PROGRAM;
+constexpr double tool_time_limit = 300;
+// The width the view is laid out in: two columns of 78, " | " between them.
+constexpr std::size_t view_width = 160;
+constexpr std::size_t column_width = 78;
+
+ProcessResult compare(std::vector<std::string> arguments,
+                      std::vector<std::string> environment = {}) {
+    arguments.insert(arguments.begin(), tool);
+    environment.push_back("COLUMNS=" + std::to_string(view_width));
+    return run_process(arguments, environment, tool_time_limit);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The notes under the view read as one line each: a wrapped line's continuation joined to it.
+std::string unwrapped(std::string text) {
+    for (std::size_t at = text.find("\n  "); at != std::string::npos; at = text.find("\n  ", at)) {
+        text.replace(at, 3, " ");
+    }
+    return text;
+}
+
+// One instruction of a side: its text, and whether it lies in the marked loop.
+struct ShownInstruction {
+    std::string text;
+    bool marked = false;
+    std::string share;  // the time column, blank where no sample landed
+};
+
+// The instructions of one side (0: left, 1: right) of the view: the lines whose first four
+// characters are the offset, shares after them, then the mark and the instruction.
+std::vector<ShownInstruction> instructions_of(const std::string& out, int side) {
+    std::vector<ShownInstruction> instructions;
+    for (const std::string& line : lines_of(out)) {
+        if (line.size() < column_width + 2 || (line[column_width + 1] != '|' && line[column_width + 1] != '=')) {
+            continue;
+        }
+        const std::string text = side == 0 ? line.substr(0, column_width)
+                                           : (line.size() > column_width + 3 ? line.substr(column_width + 3) : "");
+        const std::string offset = text.substr(0, 4);
+        if (text.size() < 17 || offset.find_first_not_of(" 0123456789abcdef") != std::string::npos ||
+            offset == "    " || text[4] != ' ') {
+            continue;
+        }
+        instructions.push_back({text.substr(16), text[13] == '>', text.substr(4, 8)});
+    }
+    return instructions;
+}
+
+// Skips a test where perf cannot sample this machine: the note says why.
+#define SKIP_WITHOUT_SAMPLES(out)                                                                \
+    if ((out).find("A: none, ") != std::string::npos) {                                        \
+        GTEST_SKIP() << "perf cannot sample here:\n" << (out);                                   \
+    }
+
+struct HotLoop {
+    const char* function;
+};
+
+class MarkedLoop : public ::testing::TestWithParam<HotLoop> {};
+
+// In find_min the loop that multiplies holds nearly all the time, not the shorter one before it;
+// in increment, which call_direct calls, its one loop does.
+TEST_P(MarkedLoop, HoldsEveryMultiplicationAndNothingElseOfNote) {
+    const ProcessResult result = compare({"--disasm", GetParam().function, fixture, slower_fixture});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    SKIP_WITHOUT_SAMPLES(result.out);
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<ShownInstruction> instructions = instructions_of(result.out, side);
+        ASSERT_GT(instructions.size(), 4u) << result.out;
+        bool multiplies = false;
+        for (const ShownInstruction& instruction : instructions) {
+            if (instruction.text.compare(0, 4, "imul") == 0) {
+                multiplies = true;
+                EXPECT_TRUE(instruction.marked) << instruction.text << "\n" << result.out;
+            }
+            if (instruction.text.compare(0, 3, "shr") == 0 || instruction.text.compare(0, 3, "ret") == 0) {
+                EXPECT_FALSE(instruction.marked) << instruction.text << "\n" << result.out;
+            }
+        }
+        EXPECT_TRUE(multiplies) << result.out;
+    }
+    const std::string notes = unwrapped(result.out);
+    EXPECT_NE(notes.find("\n>: the hottest loop of each build"), std::string::npos) << result.out;
+    EXPECT_NE(notes.find(" samples; B: "), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, MarkedLoop,
+                         ::testing::Values(HotLoop{"find_min"}, HotLoop{"increment"}),
+                         [](const ::testing::TestParamInfo<HotLoop>& info) {
+                             return std::string(info.param.function);
+                         });
+
+// The words after the label of the time table's line that names `function` in the row `label`.
+std::vector<std::string> time_row(const std::string& out, const std::string& label,
+                                  const std::string& function) {
+    bool in_table = false;
+    std::string row_label;
+    for (const std::string& line : lines_of(out)) {
+        in_table = in_table || line.compare(0, 18, "time of each row b") == 0;
+        if (!in_table || line.empty()) {
+            continue;
+        }
+        if (line[0] != ' ') {
+            row_label = line.substr(0, line.find("  "));
+        }
+        std::istringstream words(line.substr(line[0] == ' ' ? 0 : row_label.size()));
+        std::vector<std::string> row;
+        for (std::string word; words >> word;) {
+            row.push_back(word);
+        }
+        if (row_label == label && !row.empty() && row[0] == function) {
+            return row;
+        }
+    }
+    return {};
+}
+
+// "inc" spends its time in increment, not in call_direct, which calls it; "cmin" in find_min.
+TEST(CodeTime, LiesInTheFunctionThatSpendsIt) {
+    const ProcessResult result = compare({"--code", fixture, slower_fixture});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    SKIP_WITHOUT_SAMPLES(result.out);
+    const std::vector<std::string> caller = time_row(result.out, "inc", "call_direct");
+    const std::vector<std::string> callee = time_row(result.out, "inc", "increment");
+    const std::vector<std::string> kernel = time_row(result.out, "cmin(0), cmin(R)", "find_min");
+    // name, then share and samples of each build
+    ASSERT_EQ(caller.size(), 5u) << result.out;
+    ASSERT_EQ(callee.size(), 5u) << result.out;
+    ASSERT_EQ(kernel.size(), 5u) << result.out;
+    for (const std::size_t samples : {2u, 4u}) {
+        EXPECT_GT(std::stoul(callee[samples]), std::stoul(caller[samples])) << result.out;
+        EXPECT_GT(std::stoul(kernel[samples]), 0u) << result.out;
+    }
+}
+
+// Every row of the fixture's second build is slower: each has its hot spots on the page, and the
+// kernel's show where the fixture spends its time.
+TEST(PageHotSpots, ShowEachClearRowsKernelSideBySide) {
+    const std::string folder = new_test_folder();
+    const std::string page = folder + "/page.html";
+    const ProcessResult result = compare({"--runs", "6", "--html", page, fixture, slower_fixture});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    ASSERT_EQ(xml_problems(page), "");
+    const std::string text = file_text(page);
+    ASSERT_NE(text.find("<h2>Hot spots</h2>"), std::string::npos);
+    EXPECT_EQ(xpath(page, "count(//" + element("h3") + ")"), "11");
+    const auto cell = [&](const std::string& label, int row, int column) {
+        return xpath(page, "string(//" + element("h3") + "[starts-with(., '" + label +
+                               ":')]/following-sibling::" + element("table") + "[1]//" +
+                               element("tbody") + "/" + element("tr") + "[" + std::to_string(row) +
+                               "]/" + element("td") + "[" + std::to_string(column) + "])");
+    };
+    if (cell("cmin(0)", 1, 2) == "-") {
+        GTEST_SKIP() << "perf cannot sample here:\n" << text;
+    }
+    for (const int side : {0, 3}) {
+        EXPECT_EQ(cell("cmin(0)", 1, side + 2).compare(0, 12, "find_min +0x"), 0) << text;
+        EXPECT_EQ(cell("cmin(0)", 2, side + 1).compare(0, 11, "find_min+0x"), 0) << text;
+        EXPECT_EQ(cell("inc", 1, side + 2).compare(0, 13, "increment +0x"), 0) << text;
+        EXPECT_EQ(cell("inc", 2, side + 1).compare(0, 12, "increment+0x"), 0) << text;
+        // A row whose kernel the fixture lacks says so.
+        EXPECT_EQ(cell("flops", 1, side + 2), "-") << text;
+    }
+    EXPECT_NE(text.find("B: none, no samples landed in it."), std::string::npos);
+    run_process({"/bin/rm", "-rf", folder});
+}
+
+// A folder of its own on PATH, holding objdump and, for some tests, a stand-in for perf.
+class PerfTrouble : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                              "/hot-spot-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        const std::string objdump = find_on_path("objdump");
+        ASSERT_FALSE(objdump.empty());
+        ASSERT_EQ(symlink(objdump.c_str(), (folder_ + "/objdump").c_str()), 0);
+    }
+    void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
+
+    void fake_perf(const std::string& script) {
+        const std::string path = folder_ + "/perf";
+        std::ofstream(path) << "#!/bin/sh\n" << script;
+        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    }
+
+    // --disasm find_min with only this folder on PATH: the code shown as ever, no time share
+    // anywhere, and the note saying why for each executable.
+    void expect_note(const std::string& why_first, const std::string& why_second) {
+        const ProcessResult result =
+            compare({"--disasm", "find_min", fixture, slower_fixture}, {"PATH=" + folder_});
+        ASSERT_EQ(result.exit_status, 0) << describe(result);
+        EXPECT_EQ(result.out.compare(0, 10, "find_min: "), 0) << result.out;
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<ShownInstruction> instructions = instructions_of(result.out, side);
+            ASSERT_GT(instructions.size(), 4u) << result.out;
+            for (const ShownInstruction& instruction : instructions) {
+                EXPECT_FALSE(instruction.marked) << instruction.text;
+                EXPECT_EQ(instruction.share, std::string(8, ' ')) << instruction.text;
+            }
+        }
+        const std::string notes = unwrapped(result.out);
+        EXPECT_NE(notes.find("A: none, " + why_first), std::string::npos) << result.out;
+        EXPECT_NE(notes.find("B: none, " + why_second), std::string::npos) << result.out;
+        EXPECT_NE(notes.find("the hottest loop of each build, "), std::string::npos) << result.out;
+        EXPECT_NE(notes.find("A: none; B: none."), std::string::npos) << result.out;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(PerfTrouble, NoPerf) {
+    expect_note("perf was not found on PATH", "perf was not found on PATH");
+}
+
+// As root perf itself refuses; as another user the paranoid level may refuse first.
+TEST_F(PerfTrouble, PerfRefused) {
+    fake_perf("echo 'Error:' >&2\n"
+              "echo 'Access to performance monitoring and observability operations is limited.' >&2\n"
+              "exit 255\n");
+    const auto why = [](const std::string& path) {
+        return geteuid() != 0 ? std::string()
+                              : "the run of " + path +
+                                    " under perf record failed (status 255: \"Access to performance";
+    };
+    expect_note(why(fixture), why(slower_fixture));
+}
+
+TEST_F(PerfTrouble, NoSamples) {
+    fake_perf("exit 0\n");
+    const auto why = [](const std::string& path) {
+        return geteuid() != 0 ? std::string() : "perf recorded no samples in 3 runs of " + path;
+    };
+    expect_note(why(fixture), why(slower_fixture));
+}
+
+}  // namespace
