@@ -2,40 +2,14 @@
 
 #include <cstdio>
 
+#include "text.h"
+
 namespace {
 
 std::string hex_escape(const char* format, unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-// The length of the valid UTF-8 sequence at `at` (2 to 4), or 0.
-std::size_t sequence_length(const std::string& text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-    }
-    if (length == 0 || at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80) {
-            return 0;
-        }
-    }
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second >= 0xa0) ||
-        (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second >= 0x90)) {
-        return 0;
-    }
-    return length;
 }
 
 }  // namespace
@@ -53,7 +27,7 @@ std::string escape_control_characters(const std::string& text) {
         } else if (byte < 0x80) {
             result += hex_escape("\\x%02x", byte);
             ++at;
-        } else if (const std::size_t length = sequence_length(text, at); length == 0) {
+        } else if (const std::size_t length = utf8_sequence_length(text, at); length == 0) {
             result += hex_escape("\\x%02x", byte);
             ++at;
         } else if (byte == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0) {

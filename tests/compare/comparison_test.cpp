@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comparison.h"
+#include "notes.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ double noise(std::size_t round, std::size_t label) {
 }
 
 bool has_note(const Comparison& comparison, const std::string& start) {
-    for (const std::string& note : comparison.notes) {
+    for (const std::string& note : comparison_notes(comparison)) {
         if (note.compare(0, start.size(), start) == 0) {
             return true;
         }

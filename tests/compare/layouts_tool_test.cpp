@@ -64,9 +64,9 @@ TEST_P(RealLayouts, HoldTheBuildsCodeApartFromAddresses) {
             EXPECT_TRUE(code[1].same_labels[label]) << report_labels[label] << " in " << layouts[i].path;
         }
     }
-    std::vector<std::string> notes;
+    std::vector<LeftOutLayout> notes;
     EXPECT_EQ(checked_layouts(GetParam(), 1000, notes).size(), layouts.size());
-    EXPECT_EQ(notes, std::vector<std::string>{});
+    EXPECT_TRUE(notes.empty());
     EXPECT_EQ(checked_layouts(GetParam(), 2, notes).size(), 3u);
     EXPECT_EQ(checked_layouts(GetParam(), 0, notes).size(), 1u);
 }

@@ -441,21 +441,22 @@ TEST_P(OutputDirectory, IsRefusedBeforeRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, OutputDirectory,
-                         ::testing::Values("--json", "--csv", "--svg", "--html"),
+                         ::testing::Values("--json", "--csv", "--svg", "--html", "--markdown"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param + 2);
                          });
 
-// All four files from one comparison, an old JSON file replaced, nothing else left in the folder.
+// All five files from one comparison, an old JSON file replaced, nothing else left in the folder.
 TEST_F(Tool, WritesTheChartAndThePage) {
     const std::string json = folder_ + "/comparison.json";
     const std::string csv = folder_ + "/comparison.csv";
     const std::string svg = folder_ + "/comparison.svg";
     const std::string html = folder_ + "/comparison.html";
+    const std::string markdown = folder_ + "/comparison.md";
     std::ofstream(json) << "an old file\n";
     const ProcessResult result =
         compare({"--runs", "6", "--json", json, "--csv", csv, "--svg", svg, "--html", html,
-                 good("base"), good("double", 200000, 2000)});
+                 "--markdown", markdown, good("base"), good("double", 200000, 2000)});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     JsonValue root;
     std::string error;
@@ -470,9 +471,11 @@ TEST_F(Tool, WritesTheChartAndThePage) {
         EXPECT_EQ(xpath(file, "count(//" + element("g") + "[starts-with(@class, 'bar ')])"), "11");
     }
     EXPECT_EQ(xpath(html, "count(//" + element("td") + "[@class='slower'])"), "11");
+    EXPECT_EQ(count_lines_starting(read_file(markdown), "| flops | 110000 | 110000-110000 | 220000 |"),
+              1u);
     const ProcessResult listing = run_process({"/bin/ls", "-A", folder_});
-    EXPECT_EQ(listing.out,
-              "base\ncomparison.csv\ncomparison.html\ncomparison.json\ncomparison.svg\ndouble\n");
+    EXPECT_EQ(listing.out, "base\ncomparison.csv\ncomparison.html\ncomparison.json\ncomparison.md\n"
+                           "comparison.svg\ndouble\n");
 }
 
 // A saved comparison's baseline in place of an executable: its runs as saved, no pairing.

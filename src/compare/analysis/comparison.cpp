@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "executable_names.h"
-#include "notes.h"
 
 const char* role_text(Role role) { return role == Role::baseline ? "baseline" : "candidate"; }
 
@@ -67,52 +66,66 @@ double ratio_of(double candidate, double baseline) {
     return baseline > 0 ? candidate / baseline : std::nan("");
 }
 
-CandidateComparison compare_candidate(const Executable& base, const Executable& compared) {
-    const Program& baseline = base.program;
-    const Program& candidate = compared.program;
-    const auto& base_figures = base.figures;
-    const auto& candidate_figures = compared.figures;
-    CandidateComparison result;
-    result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
-                    baseline.runs.size() == candidate.runs.size();
-    result.can_reach_level = smallest_p_value(candidate.runs.size(), baseline.runs.size()) <
-                             family_error / static_cast<double>(label_count);
-
-    std::vector<double> p_values;
-    for (std::size_t label = 0; label < label_count; ++label) {
-        RowComparison& row = result.rows[label];
-        const double base_median = base_figures[label].median;
-        if (base_median > 0) {
-            row.ratio = candidate_figures[label].median / base_median;
-        }
-        // Net figures: a constant shift within a session, so the same ranks as the figures;
-        // between sessions it takes out a difference of their reading costs.
-        row.test = mann_whitney(column(candidate, label, compared.reading_cost.value),
-                                column(baseline, label, base.reading_cost.value));
-        p_values.push_back(row.test.p_value);
-        if (result.paired) {
-            row.paired_ratio = per_round(baseline, candidate, [&](const Figures& b, const Figures& c) {
+// One label of a candidate against the baseline, before the correction over the labels.
+RowComparison compare_row(const Executable& base, const Executable& compared, std::size_t label,
+                          bool paired) {
+    const FigureSummary& base_figure = base.figures[label];
+    const FigureSummary& figure = compared.figures[label];
+    RowComparison row;
+    if (base_figure.median > 0) {
+        row.ratio = figure.median / base_figure.median;
+    }
+    // Net figures: a constant shift within a session, so the same ranks as the figures; between
+    // sessions it takes out a difference of their reading costs.
+    row.test = mann_whitney(column(compared.program, label, compared.reading_cost.value),
+                            column(base.program, label, base.reading_cost.value));
+    if (paired) {
+        row.paired_ratio =
+            per_round(base.program, compared.program, [&](const Figures& b, const Figures& c) {
                 return ratio_of(c[label], b[label]);
             });
-        }
-        if (base_figures[label].net_above_zero && candidate_figures[label].net_above_zero) {
-            row.net_ratio = candidate_figures[label].net.value / base_figures[label].net.value;
-        }
+    }
+    if (base_figure.net_above_zero && figure.net_above_zero) {
+        row.net_ratio = figure.net.value / base_figure.net.value;
+    }
+    return row;
+}
+
+// Holm's correction over the labels, and the verdict of each.
+void correct(CandidateComparison& result, std::size_t candidate_runs, std::size_t base_runs) {
+    std::vector<double> p_values;
+    for (const RowComparison& row : result.rows) {
+        p_values.push_back(row.test.p_value);
     }
     const std::vector<double> adjusted = holm(p_values);
-    std::vector<double> ratios;
-    std::vector<double> net_ratios;
+    const double half = static_cast<double>(candidate_runs * base_runs) / 2;
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
         row.adjusted_p_value = adjusted[label];
         if (row.adjusted_p_value < family_error) {
-            const double half = static_cast<double>(candidate.runs.size() * baseline.runs.size()) / 2;
             row.verdict = row.test.u < half ? Verdict::faster : Verdict::slower;
         }
-        row.placement = row_placement(base_figures[label].placement,
-                                      candidate_figures[label].placement, row.ratio.value_or(0),
-                                      row.verdict != Verdict::no_clear_difference,
-                                      row.verdict == Verdict::faster);
+    }
+}
+
+// The geometric mean of each round's ratios over the labels; NaN when one is not positive.
+double round_geometric_mean(const Figures& b, const Figures& c) {
+    std::vector<double> round_ratios;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const double value = ratio_of(c[label], b[label]);
+        if (!(value > 0) || !std::isfinite(value)) {
+            return std::nan("");
+        }
+        round_ratios.push_back(value);
+    }
+    return geometric_mean(round_ratios);
+}
+
+GeometricMean geometric_means(const CandidateComparison& result, const Program& baseline,
+                              const Program& candidate) {
+    std::vector<double> ratios;
+    std::vector<double> net_ratios;
+    for (const RowComparison& row : result.rows) {
         if (row.ratio && *row.ratio > 0) {
             ratios.push_back(*row.ratio);
         }
@@ -120,7 +133,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             net_ratios.push_back(*row.net_ratio);
         }
     }
-    GeometricMean& mean = result.geometric_mean;
+    GeometricMean mean;
     if (ratios.size() == label_count) {
         mean.ratio = geometric_mean(ratios);
     }
@@ -129,18 +142,31 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
         mean.net_labels = net_ratios.size();
     }
     if (result.paired) {
-        mean.paired_ratio = per_round(baseline, candidate, [](const Figures& b, const Figures& c) {
-            std::vector<double> round_ratios;
-            for (std::size_t label = 0; label < label_count; ++label) {
-                const double value = ratio_of(c[label], b[label]);
-                if (!(value > 0) || !std::isfinite(value)) {
-                    return std::nan("");
-                }
-                round_ratios.push_back(value);
-            }
-            return geometric_mean(round_ratios);
-        });
+        mean.paired_ratio = per_round(baseline, candidate, round_geometric_mean);
     }
+    return mean;
+}
+
+CandidateComparison compare_candidate(const Executable& base, const Executable& compared) {
+    const Program& baseline = base.program;
+    const Program& candidate = compared.program;
+    CandidateComparison result;
+    result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
+                    baseline.runs.size() == candidate.runs.size();
+    result.can_reach_level = smallest_p_value(candidate.runs.size(), baseline.runs.size()) <
+                             family_error / static_cast<double>(label_count);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        result.rows[label] = compare_row(base, compared, label, result.paired);
+    }
+    correct(result, candidate.runs.size(), baseline.runs.size());
+    for (std::size_t label = 0; label < label_count; ++label) {
+        RowComparison& row = result.rows[label];
+        row.placement = row_placement(base.figures[label].placement,
+                                      compared.figures[label].placement, row.ratio.value_or(0),
+                                      row.verdict != Verdict::no_clear_difference,
+                                      row.verdict == Verdict::faster);
+    }
+    result.geometric_mean = geometric_means(result, baseline, candidate);
     return result;
 }
 
@@ -184,7 +210,8 @@ Comparison compare(Session session, std::vector<Program> programs) {
         const std::array<PlacementFigure, label_count> placements =
             placement_figures(executable.program);
         for (std::size_t label = 0; label < label_count; ++label) {
-            executable.figures[label] = summarise(executable.program, label, executable.reading_cost);
+            executable.figures[label] =
+                summarise(executable.program, label, executable.reading_cost);
             executable.figures[label].placement = placements[label];
         }
     }
@@ -193,16 +220,14 @@ Comparison compare(Session session, std::vector<Program> programs) {
             executable.against_baseline = compare_candidate(comparison.baseline(), executable);
         }
     }
-    comparison.notes = comparison_notes(comparison);
     return comparison;
 }
 
 void attach_code(Comparison& comparison, std::vector<ExecutableCode> code) {
-    for (std::size_t index = 0; index < code.size() && index < comparison.executables.size(); ++index) {
+    const std::size_t count = std::min(code.size(), comparison.executables.size());
+    for (std::size_t index = 0; index < count; ++index) {
         comparison.executables[index].code = std::move(code[index]);
     }
-    const std::vector<std::string> notes = code_notes(comparison.executables);
-    comparison.notes.insert(comparison.notes.end(), notes.begin(), notes.end());
 }
 
 double net_confidence(const Comparison& comparison) {
@@ -213,6 +238,15 @@ double net_confidence(const Comparison& comparison) {
         }
     }
     return least;
+}
+
+std::optional<double> paired_confidence(const CandidateComparison& candidate) {
+    for (const RowComparison& row : candidate.rows) {
+        if (row.paired_ratio) {
+            return row.paired_ratio->confidence;
+        }
+    }
+    return std::nullopt;
 }
 
 bool measured_over_layouts(const Comparison& comparison) {

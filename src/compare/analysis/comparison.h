@@ -98,7 +98,6 @@ struct Comparison {
     Session session;
     std::vector<Executable> executables;  // the baseline first, then the candidates
     Estimate reading_cost;                // this session's
-    std::vector<std::string> notes;       // what makes these figures less trustworthy
 
     const Executable& baseline() const { return executables.front(); }
 };
@@ -107,17 +106,20 @@ struct Comparison {
 // figures: what a comparison of code starts from.
 std::vector<Executable> executables_of(std::vector<Program> programs);
 
+// The confidence of a candidate's per-round intervals, the same for every row (the rounds are
+// the same); none when it has none.
+std::optional<double> paired_confidence(const CandidateComparison& candidate);
+
 // Whether some executable's runs ran more than one layout: then the figures have a placement.
 bool measured_over_layouts(const Comparison& comparison);
 
 // The least confidence of any net interval of the comparison: what a table of them holds with.
 double net_confidence(const Comparison& comparison);
 
-// Everything about these runs, with the notes; programs[0] is the baseline.
+// Everything about these runs; programs[0] is the baseline.
 Comparison compare(Session session, std::vector<Program> programs);
 
-// Adds each executable's code (in order; see code_summary.h) and a note for each one whose code
-// could not be read.
+// Adds each executable's code (in order; see code_summary.h).
 void attach_code(Comparison& comparison, std::vector<ExecutableCode> code);
 
 // The estimate of a reading cost: the median batch and its interval.

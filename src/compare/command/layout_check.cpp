@@ -21,15 +21,15 @@ std::string difference(const ProgramCode& build, const ProgramCode& variant) {
 }  // namespace
 
 std::vector<CodeLayout> checked_layouts(const std::string& path, unsigned most,
-                                        std::vector<std::string>& notes) {
+                                        std::vector<LeftOutLayout>& left_out) {
     std::vector<CodeLayout> found = find_layouts(path);
     if (found.size() == 1 || most == 0) {
         return {found.front()};
     }
     const Result<ProgramCode> build = read_program_code(path);
     if (!build) {
-        notes.push_back("the layout variants of " + path + " are not used: its code cannot be "
-                        "read to check theirs (" + build.error() + ")");
+        left_out.push_back({path, "its code cannot be read to check theirs (" + build.error() + ")",
+                            true});
         return {found.front()};
     }
     std::vector<CodeLayout> layouts = {found.front()};
@@ -40,8 +40,7 @@ std::vector<CodeLayout> checked_layouts(const std::string& path, unsigned most,
         if (problem.empty()) {
             layouts.push_back(found[i]);
         } else {
-            notes.push_back(found[i].path + " is left out of the layouts: " + problem +
-                            "; a variant of an older build? rebuild it");
+            left_out.push_back({found[i].path, problem, false});
         }
     }
     return layouts;

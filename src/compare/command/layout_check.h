@@ -9,7 +9,7 @@
 #include "layouts.h"
 
 // The build at `path` itself first, then at most `most` of its variants, by offset. A variant whose
-// code cannot be read or is not the build's is left out, with a note saying so in `notes`; when
-// the build's own code cannot be read, no variant is used.
+// code cannot be read or is not the build's is left out, and said so in `left_out`; when the
+// build's own code cannot be read, no variant is used.
 std::vector<CodeLayout> checked_layouts(const std::string& path, unsigned most,
-                                    std::vector<std::string>& notes);
+                                        std::vector<LeftOutLayout>& left_out);

@@ -20,10 +20,10 @@
 #include "html_output.h"
 #include "json_output.h"
 #include "layout_check.h"
+#include "markdown_output.h"
 #include "options.h"
 #include "output_conflicts.h"
 #include "output_file.h"
-#include "row_notes.h"
 #include "runner.h"
 #include "saved_comparison.h"
 #include "standard_streams.h"
@@ -53,6 +53,9 @@ Rendering rendering_of(const std::string& option) {
     }
     if (option == "--csv") {
         return render_csv;
+    }
+    if (option == "--markdown") {
+        return render_markdown;
     }
     return option == "--svg" ? Rendering(render_svg) : Rendering(render_html);
 }
@@ -118,12 +121,12 @@ std::uint64_t layout_seed(const Options& options) {
 
 // Each program run now gets its layouts and, per round, the one it runs; returns the rounds: those
 // given, or enough for runs_per_layout turns of the most layouts a program has.
-unsigned draw_layouts(std::vector<Program>& programs, const Options& options, std::uint64_t seed,
-                      std::vector<std::string>& notes) {
+unsigned draw_layouts(std::vector<Program>& programs, const Options& options, std::uint64_t seed) {
     unsigned runs = options.runs;
     for (Program& program : programs) {
         if (program.loaded_from.empty()) {
-            program.layouts = checked_layouts(program.path, options.layouts, notes);
+            program.layouts =
+                checked_layouts(program.path, options.layouts, program.left_out_layouts);
             const auto turns = static_cast<unsigned>(program.layouts.size()) * runs_per_layout;
             if (!options.runs_given && program.layouts.size() > 1 && turns > runs) {
                 runs = turns;
@@ -169,8 +172,7 @@ Result<Comparison> measure(const Options& options) {
         return failure(programs.error());
     }
     session.layout_seed = layout_seed(options);
-    std::vector<std::string> layout_notes;
-    const unsigned runs = draw_layouts(*programs, options, session.layout_seed, layout_notes);
+    const unsigned runs = draw_layouts(*programs, options, session.layout_seed);
     const bool running = runs_now(*programs);
     session.runs = running ? runs : 0;
     if (running && runs < runs_needed()) {
@@ -186,9 +188,6 @@ Result<Comparison> measure(const Options& options) {
     Comparison comparison = compare(std::move(session), std::move(programs).value());
     // After the runs, so that a run that fails is reported without waiting for objdump.
     attach_code(comparison, read_code(comparison.executables));
-    comparison.notes.insert(comparison.notes.end(), layout_notes.begin(), layout_notes.end());
-    const std::vector<std::string> rows = row_notes(comparison);
-    comparison.notes.insert(comparison.notes.end(), rows.begin(), rows.end());
     return comparison;
 }
 

@@ -66,7 +66,7 @@ bool read_sampled_runs(const std::string& text, unsigned& runs) {
 std::string usage() {
     return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--layouts N] [--seed N]\n"
            "                       [--json FILE] [--csv FILE] [--svg FILE] [--html FILE]\n"
-           "                       BASELINE CANDIDATE [MORE ...]\n"
+           "                       [--markdown FILE] BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --disasm FUNCTION BASELINE CANDIDATE\n"
            "\n"
@@ -89,6 +89,7 @@ std::string usage() {
            "  --csv FILE         also write one row per label and executable as CSV\n"
            "  --svg FILE         also draw the ratios as a chart (SVG)\n"
            "  --html FILE        also write the comparison as one self-contained page\n"
+           "  --markdown FILE    also write the header, notes and tables as Markdown (GitHub)\n"
            "  --load FILE        a saved baseline in place of an executable\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
            "                     (--disasm, --code, the page's hot spots; default " +
@@ -109,8 +110,9 @@ std::string usage() {
 namespace {
 
 bool takes_value(const std::string& name) {
-    for (const char* each : {"--runs", "--timeout", "--json", "--csv", "--svg", "--html", "--load",
-                             "--disasm", "--layouts", "--seed", "--sampled-runs"}) {
+    for (const char* each : {"--runs", "--timeout", "--json", "--csv", "--svg", "--html",
+                             "--markdown", "--load", "--disasm", "--layouts", "--seed",
+                             "--sampled-runs"}) {
         if (name == each) {
             return true;
         }
@@ -136,6 +138,9 @@ std::string* output_path(Options& options, const std::string& name) {
     }
     if (name == "--svg") {
         return &options.svg_path;
+    }
+    if (name == "--markdown") {
+        return &options.markdown_path;
     }
     return name == "--html" ? &options.html_path : nullptr;
 }

@@ -61,6 +61,7 @@ struct Options {
     std::string csv_path;   // empty: no CSV file
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
+    std::string markdown_path;  // empty: no Markdown
     unsigned layouts = all_layouts;  // layout variants of each build to draw from
     // The seed of the layouts' order; drawn anew for each comparison unless given.
     std::optional<std::uint64_t> seed;

@@ -55,7 +55,8 @@ std::vector<NamedOutput> named_outputs(const Options& options) {
     for (const NamedOutput& each : {NamedOutput{"--json", options.json_path},
                                     NamedOutput{"--csv", options.csv_path},
                                     NamedOutput{"--svg", options.svg_path},
-                                    NamedOutput{"--html", options.html_path}}) {
+                                    NamedOutput{"--html", options.html_path},
+                                    NamedOutput{"--markdown", options.markdown_path}}) {
         if (!each.path.empty()) {
             outputs.push_back(each);
         }
@@ -77,7 +78,8 @@ Status check_output_conflicts(const Options& options) {
             if (input.exists && same_file(identities[i], input)) {
                 return failure(named + " is " +
                                (source.saved ? "the saved comparison " : "the executable ") +
-                               source.path + ": an output must not replace what the comparison reads");
+                               source.path +
+                               ": an output must not replace what the comparison reads");
             }
         }
         for (std::size_t j = 0; j < i; ++j) {

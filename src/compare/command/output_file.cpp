@@ -150,7 +150,8 @@ Status replace_whole(const std::string& path, const std::string& target, const s
         return failure(cannot_write(path, std::strerror(errno)));
     }
     // The rename itself reaches the disk with the folder; a failure here loses nothing written.
-    const FileDescriptor folder(open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(
+        open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid()) {
         fsync(folder.get());
     }

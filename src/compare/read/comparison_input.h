@@ -24,6 +24,7 @@ struct Program {
     // Empty is the executable alone.
     std::vector<CodeLayout> layouts;
     std::vector<std::size_t> run_layouts;  // per run, the layout it ran (an index into layouts)
+    std::vector<LeftOutLayout> left_out_layouts;  // variants found beside it and not run
     ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
 };
 

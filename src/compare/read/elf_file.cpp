@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr const char* damaged_symbols = "the file is damaged: its symbol table lies outside the file";
+constexpr const char* damaged_symbols =
+    "the file is damaged: its symbol table lies outside the file";
 
 // A symbol table of more symbols than this is not read: an executable of this project has a few
 // hundred, the largest programs some hundred thousand.
@@ -21,6 +22,33 @@ bool read_at(const ElfFile& elf, std::uint64_t offset, std::uint64_t size, void*
     file.seekg(static_cast<std::streamoff>(offset));
     file.read(static_cast<char*>(into), static_cast<std::streamsize>(size));
     return static_cast<bool>(file);
+}
+
+// The sections of the headers, with their names.
+Status read_sections(const std::vector<Elf64_Shdr>& headers, std::uint64_t names_index,
+                     ElfFile& elf) {
+    for (const Elf64_Shdr& each : headers) {
+        ElfSection section;
+        section.type = each.sh_type;
+        section.flags = each.sh_flags;
+        section.address = each.sh_addr;
+        section.offset = each.sh_offset;
+        section.size = each.sh_size;
+        section.link = each.sh_link;
+        elf.sections.push_back(section);
+    }
+    // Section names take a few hundred bytes; a larger table is a damaged file.
+    const std::optional<std::string> names =
+        read_section(elf, elf.sections[names_index], std::uint64_t{1} << 24);
+    if (!names) {
+        return failure("its section names cannot be read");
+    }
+    for (std::size_t i = 0; i < elf.sections.size(); ++i) {
+        if (headers[i].sh_name < names->size()) {
+            elf.sections[i].name = names->c_str() + headers[i].sh_name;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -63,26 +91,9 @@ Result<ElfFile> read_elf(const std::string& path) {
     if (!read_at(elf, header.e_shoff, count * sizeof(Elf64_Shdr), headers.data())) {
         return failure("its section headers lie outside the file");
     }
-    for (const Elf64_Shdr& each : headers) {
-        ElfSection section;
-        section.type = each.sh_type;
-        section.flags = each.sh_flags;
-        section.address = each.sh_addr;
-        section.offset = each.sh_offset;
-        section.size = each.sh_size;
-        section.link = each.sh_link;
-        elf.sections.push_back(section);
-    }
-    // Section names take a few hundred bytes; a larger table is a damaged file.
-    const std::optional<std::string> names =
-        read_section(elf, elf.sections[names_index], std::uint64_t{1} << 24);
-    if (!names) {
-        return failure("its section names cannot be read");
-    }
-    for (std::size_t i = 0; i < elf.sections.size(); ++i) {
-        if (headers[i].sh_name < names->size()) {
-            elf.sections[i].name = names->c_str() + headers[i].sh_name;
-        }
+    const Status named = read_sections(headers, names_index, elf);
+    if (!named) {
+        return failure(named.error());
     }
     return elf;
 }

@@ -14,6 +14,15 @@ struct CodeLayout {
     std::uint64_t offset = 0;  // bytes its code lies further on than in the build itself
 };
 
+// A variant the comparison did not run, and why: its code is not the build's (a variant of an
+// older build), or could not be read; `path` is the build's own when none of its variants could be
+// checked.
+struct LeftOutLayout {
+    std::string path;
+    std::string reason;
+    bool all = false;  // every variant of the build at `path` is left out
+};
+
 // The build at `path` first, then every variant found beside it that can be run, by offset.
 std::vector<CodeLayout> find_layouts(const std::string& path);
 

@@ -181,7 +181,8 @@ std::string bar_title(const Comparison& comparison, const std::vector<std::strin
     if (!bar.drawn) {
         return title + "no ratio (the baseline's median is 0)";
     }
-    const RowComparison& row = comparison.executables[bar.candidate].against_baseline->rows[bar.label];
+    const RowComparison& row =
+        comparison.executables[bar.candidate].against_baseline->rows[bar.label];
     title += (bar.net ? "net ratio " : "raw ratio ") + format_ratio(bar.ratio) + ", whiskers " +
              format_ratio(bar.low) + " to " + format_ratio(bar.high) + ", " +
              verdict_text(bar.verdict) + " (p (Holm) " + format_p(row.adjusted_p_value) + ")";

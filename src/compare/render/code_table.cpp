@@ -5,6 +5,8 @@
 #include "build_record.h"
 #include "control_characters.h"
 #include "header.h"
+#include "table.h"
+#include "tables.h"
 #include "kernel_functions.h"
 #include "line_hints.h"
 #include "text_layout.h"
@@ -48,6 +50,14 @@ std::string same_text(const std::vector<Executable>& executables, std::size_t fu
     return "same in " + joined(same, ", ");
 }
 
+Row cells(const std::vector<std::string>& texts) {
+    Row row;
+    for (const std::string& text : texts) {
+        row.cells.push_back({text, ""});
+    }
+    return row;
+}
+
 // The cells of one executable for a function or part: bytes, instructions, vector width.
 std::vector<std::string> size_cells(std::uint64_t bytes, std::size_t instructions,
                                     unsigned vector_bits) {
@@ -72,8 +82,8 @@ std::vector<std::string> clones_of(const std::vector<Executable>& executables,
     return clones;
 }
 
-std::vector<std::string> function_row(const std::vector<Executable>& executables,
-                                      std::size_t function, const std::string& name) {
+Row function_row(const std::vector<Executable>& executables, std::size_t function,
+                 const std::string& name) {
     std::vector<std::string> row = {display_name(name)};
     for (const Executable& executable : executables) {
         if (!has_code(executable)) {
@@ -87,13 +97,13 @@ std::vector<std::string> function_row(const std::vector<Executable>& executables
         row.insert(row.end(), cells.begin(), cells.end());
     }
     row.push_back(same_text(executables, function));
-    return row;
+    return cells(row);
 }
 
 // A split function's part on a line of its own below the whole.
-std::vector<std::string> part_row(const std::vector<Executable>& executables,
-                                  std::size_t function, const std::string& clone) {
-    std::vector<std::string> row = {"  " + clone + " part"};
+Row part_row(const std::vector<Executable>& executables, std::size_t function,
+             const std::string& clone) {
+    std::vector<std::string> row = {clone + " part"};
     for (const Executable& executable : executables) {
         const PartCode* found = nullptr;
         if (has_code(executable)) {
@@ -106,59 +116,54 @@ std::vector<std::string> part_row(const std::vector<Executable>& executables,
                              : size_cells(found->bytes, found->instructions, found->vector_bits);
         row.insert(row.end(), cells.begin(), cells.end());
     }
-    return row;
+    Row part = cells(row);
+    part.cells[0].mark = "part";
+    return part;
 }
 
 }  // namespace
 
-CodeSizeCells code_size_cells(const std::vector<Executable>& executables) {
-    CodeSizeCells cells;
-    cells.aligns.push_back(Align::left);
-    std::vector<std::string> heading = {"function"};
+Table code_sizes_table(const std::vector<Executable>& executables) {
+    Table table;
+    table.name = "code";
+    table.heading = "Code of the kernels";
+    table.before = {"code of the kernels' functions: bytes, instructions and the widest vector "
+                    "register of each"};
+    table.groups.push_back({"", {{"function", Align::left}}});
     for (const Executable& executable : executables) {
-        cells.titles.push_back({cells.aligns.size(), column_title(executable)});
-        heading.insert(heading.end(), {"bytes", "instrs", "vector"});
-        cells.aligns.insert(cells.aligns.end(), {Align::right, Align::right, Align::left});
+        table.groups.push_back(
+            {column_title(executable), {{"bytes"}, {"instrs"}, {"vector", Align::left}}});
     }
-    heading.push_back("code");
-    cells.aligns.push_back(Align::left);
-    cells.rows.push_back(heading);
+    table.groups.push_back({"", {{"code", Align::left}}});
     const std::vector<FunctionCode>& rows = code_rows(executables);
     for (std::size_t function = 0; function < rows.size(); ++function) {
-        cells.rows.push_back(function_row(executables, function, rows[function].name));
+        table.rows.push_back(function_row(executables, function, rows[function].name));
         for (const std::string& clone : clones_of(executables, function)) {
-            cells.rows.push_back(part_row(executables, function, clone));
+            table.rows.push_back(part_row(executables, function, clone));
         }
     }
-    return cells;
+    table.after = {
+        "bytes: the size its symbol gives, padding excluded. instrs: its instructions. vector: the "
+        "widest register of its vector instructions (packed work on 128-bit %xmm, 256-bit %ymm, "
+        "512-bit %zmm registers); none: scalar code only. inlined: no code of its own in that "
+        "executable, the compiler expanded it into its callers. A function split into parts "
+        "(.cold, .part.N, .constprop.N, .isra.N) counts all of them, each part on a line below. "
+        "code: same where the candidate's code is byte for byte the baseline's apart from "
+        "addresses (each jump, call and %rip-relative access compared by what it reaches)."};
+    return table;
 }
 
 namespace {
-
-std::string sizes_table(const std::vector<Executable>& executables) {
-    const CodeSizeCells cells = code_size_cells(executables);
-    return lay_out(cells.rows, cells.aligns, cells.titles);
-}
 
 // The items of a list joined by ", " into lines that fit `width` after `first` (the first line's
 // start) and `indent` (the others'); an item longer than a line has one to itself.
 std::string wrapped_list(const std::vector<std::string>& items, const std::string& first,
                          const std::string& indent, std::size_t width) {
-    std::string text;
-    std::string line = first;
-    bool empty = true;
+    std::vector<std::string> listed;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string item =
-            escape_control_characters(items[i]) + (i + 1 < items.size() ? "," : "");
-        if (!empty && line.size() + 1 + item.size() > width) {
-            text += line + "\n";
-            line = indent;
-            empty = true;
-        }
-        line += (empty ? "" : " ") + item;
-        empty = false;
+        listed.push_back(escape_control_characters(items[i]) + (i + 1 < items.size() ? "," : ""));
     }
-    return text + line + "\n";
+    return wrap_items(listed, width, first, indent);
 }
 
 std::vector<std::string> call_items(const FunctionCode& function) {
@@ -275,18 +280,7 @@ std::string label_code_text(const std::vector<Executable>& executables, std::siz
 }
 
 std::string render_code_tables(const std::vector<Executable>& executables) {
-    std::string text = "\ncode of the kernels' functions: bytes, instructions and the widest "
-                       "vector register of each\n";
-    text += sizes_table(executables) + "\n";
-    text += wrap(
-        "bytes: the size its symbol gives, padding excluded. instrs: its instructions. vector: the "
-        "widest register of its vector instructions (packed work on 128-bit %xmm, 256-bit %ymm, "
-        "512-bit %zmm registers); none: scalar code only. inlined: no code of its own in that "
-        "executable, the compiler expanded it into its callers. A function split into parts "
-        "(.cold, .part.N, .constprop.N, .isra.N) counts all of them, each part on a line below. "
-        "code: same where the candidate's code is byte for byte the baseline's apart from "
-        "addresses (each jump, call and %rip-relative access compared by what it reaches).",
-        text_width, "", "");
+    std::string text = "\n" + text_table(code_sizes_table(executables));
     text += "\n" + wrap("calls: each callee, xN for N call sites; indirect: through a register "
                         "or memory (a virtual call); (tail): left by a jump. One line for all "
                         "executables where they make the same calls, else one for each.",
@@ -305,15 +299,5 @@ std::string render_code_tables(const std::vector<Executable>& executables) {
 std::string render_code_text(const std::vector<Executable>& executables) {
     std::string text = "ccbench-compare --code: the kernels' machine code in " +
                        std::to_string(executables.size()) + " executables\n";
-    std::vector<std::vector<std::string>> rows;
-    for (const Executable& executable : executables) {
-        const Program& program = executable.program;
-        rows.push_back({executable.name, keyed(role_text(executable.role), program.path)});
-        const std::string compiler = joined(program.build.compiler, " | ");
-        rows.push_back({"", keyed("compiler", compiler.empty() ? "not recorded" : compiler)});
-        const std::string flags = common_flags(program.build.command_lines);
-        rows.push_back({"", keyed("flags", flags.empty() ? "not recorded" : flags)});
-    }
-    text += lay_out(rows, {Align::left, Align::left});
-    return text + render_code_tables(executables);
+    return text + text_header(header_entries(executables)) + render_code_tables(executables);
 }

@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "comparison.h"
-#include "text_layout.h"
+#include "table_model.h"
 
-// The sizes table as cells: the heading row first, then a row per function (and per part of a
-// split function); each column's alignment, and the titles over each executable's columns.
-struct CodeSizeCells {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<Align> aligns;
-    std::vector<std::pair<std::size_t, std::string>> titles;
-};
-// The rows are the functions of the first executable whose code was read; an executable whose
-// code was not read shows "?".
-CodeSizeCells code_size_cells(const std::vector<Executable>& executables);
+// Each kernel function's size, instructions and vector width in every executable, a line for each
+// part of a split one, and whether a candidate's code is the baseline's. The rows are the
+// functions of the first executable whose code was read; an executable whose code was not read
+// shows "?".
+Table code_sizes_table(const std::vector<Executable>& executables);
 
 // The two tables with their legends.
 std::string render_code_tables(const std::vector<Executable>& executables);

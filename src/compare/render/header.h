@@ -1,12 +1,10 @@
-// The text header of a comparison: when, on what, which executables built how, and the notes on
-// what makes the figures less trustworthy.
+// What every rendering of a comparison says about its executables: how they ran, what built them,
+// the titles over their columns.
 #pragma once
 
 #include <string>
 
 #include "comparison.h"
-
-std::string render_header(const Comparison& comparison);
 
 // The title over an executable's columns: its name, "(baseline)" after the baseline's.
 std::string column_title(const Executable& executable);

@@ -3,6 +3,7 @@
 #include "build_record.h"
 #include "json_writer.h"
 #include "line_crossing.h"
+#include "notes.h"
 
 namespace {
 
@@ -315,7 +316,7 @@ std::string render_json(const Comparison& comparison) {
         candidate(out, comparison, index);
     }
     out.end_array();
-    out.key("notes").strings(comparison.notes);
+    out.key("notes").strings(comparison_notes(comparison));
     out.end_object();
     return out.text();
 }

@@ -52,31 +52,38 @@ std::string lay_out(const std::vector<std::vector<std::string>>& raw_rows,
     return text;
 }
 
-std::string wrap(const std::string& text, std::size_t width, const std::string& first_indent,
-                 const std::string& indent) {
+std::string wrap_items(const std::vector<std::string>& items, std::size_t width,
+                       const std::string& first_indent, const std::string& indent) {
     std::string result;
     std::string line = first_indent;
-    bool line_has_words = false;
+    bool line_has_items = false;
+    for (const std::string& item : items) {
+        if (line_has_items && line.size() + 1 + item.size() > width) {
+            result += line + "\n";
+            line = indent;
+            line_has_items = false;
+        }
+        line += (line_has_items ? " " : "") + item;
+        line_has_items = true;
+    }
+    return result + line + "\n";
+}
+
+std::string wrap(const std::string& text, std::size_t width, const std::string& first_indent,
+                 const std::string& indent) {
+    std::vector<std::string> words;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(' ', start);
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string word = text.substr(start, end - start);
+        if (end > start) {
+            words.push_back(text.substr(start, end - start));
+        }
         start = end + 1;
-        if (word.empty()) {
-            continue;
-        }
-        if (line_has_words && line.size() + 1 + word.size() > width) {
-            result += line + "\n";
-            line = indent;
-            line_has_words = false;
-        }
-        line += (line_has_words ? " " : "") + word;
-        line_has_words = true;
     }
-    return result + line + "\n";
+    return wrap_items(words, width, first_indent, indent);
 }
 
 std::string format_ticks(double value) {

@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 
-
-enum class Align { left, right };
+#include "table_model.h"
 
 // Rows of cells in columns two spaces apart, each column as wide as its widest cell, trailing
 // spaces dropped. Control characters in a cell are escaped (control_characters.h). Each title is
@@ -17,8 +16,14 @@ std::string lay_out(const std::vector<std::vector<std::string>>& rows,
                     const std::vector<Align>& aligns,
                     const std::vector<std::pair<std::size_t, std::string>>& titles = {});
 
-// `text` broken into lines of at most `width` characters at spaces; the first line starts with
-// `first_indent`, the others with `indent`. Each line ends with a line feed.
+// `items` one after another, a space between each two, broken into lines of at most `width`
+// characters between items (an item longer than a line has one to itself); the first line starts
+// with `first_indent`, the others with `indent`. Each line ends with a line feed.
+std::string wrap_items(const std::vector<std::string>& items, std::size_t width,
+                       const std::string& first_indent, const std::string& indent);
+
+// The words of `text` broken into lines of at most `width` characters at spaces; the first line
+// starts with `first_indent`, the others with `indent`. Each line ends with a line feed.
 std::string wrap(const std::string& text, std::size_t width, const std::string& first_indent,
                  const std::string& indent);
 

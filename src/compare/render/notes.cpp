@@ -4,15 +4,10 @@
 #include <set>
 #include <utility>
 
-#include "comparison.h"
+#include "row_notes.h"
+#include "text_layout.h"
 
 namespace {
-
-std::string ticks(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
-}
 
 std::string probability(double value) {
     char text[32];
@@ -22,8 +17,9 @@ std::string probability(double value) {
 
 std::string reading_cost_note(const Comparison& comparison) {
     const Estimate& cost = comparison.reading_cost;
-    std::string note = "one counter reading costs about " + ticks(cost.value) + " ticks (interval " +
-                       ticks(cost.low) + " to " + ticks(cost.high) + ", from " +
+    std::string note = "one counter reading costs about " + format_ticks(cost.value) +
+                       " ticks (interval " + format_ticks(cost.low) + " to " +
+                       format_ticks(cost.high) + ", from " +
                        std::to_string(comparison.session.reading_cost.batches.size()) +
                        " batches of " +
                        std::to_string(comparison.session.reading_cost.pairs_per_batch) +
@@ -40,6 +36,28 @@ std::string reading_cost_note(const Comparison& comparison) {
                 "figures)";
     }
     return note;
+}
+
+// One note for each executable whose code could not be read.
+void add_code_notes(const std::vector<Executable>& executables, std::vector<std::string>& notes) {
+    for (const Executable& executable : executables) {
+        if (executable.code && !executable.code->read()) {
+            notes.push_back("no code sizes for " + executable.name + ": " +
+                            executable.code->problem);
+        }
+    }
+}
+
+// One note for each layout variant found and not run.
+void add_layout_notes(const std::vector<Executable>& executables, std::vector<std::string>& notes) {
+    for (const Executable& executable : executables) {
+        for (const LeftOutLayout& left : executable.program.left_out_layouts) {
+            notes.push_back(left.all ? "the layout variants of " + left.path +
+                                           " are not used: " + left.reason
+                                     : left.path + " is left out of the layouts: " + left.reason +
+                                           "; a variant of an older build? rebuild it");
+        }
+    }
 }
 
 }  // namespace
@@ -95,15 +113,9 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                 "shared and no per-round ratio is given";
         notes.push_back(note);
     }
-    return notes;
-}
-
-std::vector<std::string> code_notes(const std::vector<Executable>& executables) {
-    std::vector<std::string> notes;
-    for (const Executable& executable : executables) {
-        if (executable.code && !executable.code->read()) {
-            notes.push_back("no code sizes for " + executable.name + ": " + executable.code->problem);
-        }
-    }
+    add_code_notes(comparison.executables, notes);
+    add_layout_notes(comparison.executables, notes);
+    const std::vector<std::string> rows = row_notes(comparison);
+    notes.insert(notes.end(), rows.begin(), rows.end());
     return notes;
 }

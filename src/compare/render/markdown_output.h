@@ -1,0 +1,16 @@
+// The comparison as GitHub-flavoured Markdown, for a pull request or a wiki page: the header, the
+// notes, the figures and the net figures, and the kernels' code sizes where the code was read,
+// each table as the terminal and the page show it (tables.h).
+#pragma once
+
+#include <string>
+
+#include "comparison.h"
+
+std::string render_markdown(const Comparison& comparison);
+
+// `text` safe inside Markdown, a table cell included: the characters Markdown gives a meaning to
+// (emphasis, links, code, HTML, strike-through, the cell separator) escaped with a backslash, a
+// line break as a space, and bytes that are not well-formed UTF-8 and other control characters
+// replaced by U+FFFD, as on the page.
+std::string markdown_text(const std::string& text);

@@ -1,0 +1,47 @@
+// One table as data: its column groups and headings, its cells, and the paragraphs that say how
+// to read it, built once from the comparison (tables.h) and shown by the terminal (table.h), the
+// page (html_output.h) and Markdown (markdown_output.h). A column added to a table's builder shows
+// in all three.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class Align { left, right };
+
+struct Column {
+    std::string heading;
+    Align align = Align::right;
+};
+
+// Columns under one title ("first (baseline)", "second / first", "code"); the rows' own column,
+// first, has none.
+struct ColumnGroup {
+    std::string title;
+    std::vector<Column> columns;
+};
+
+struct Cell {
+    std::string text;
+    // What the page marks it with: a verdict ("faster", "slower", "unclear"), or "part" for a
+    // part of a split function, shown indented under it; empty for nothing.
+    std::string mark;
+};
+
+struct Row {
+    std::vector<Cell> cells;  // one per column; a row may end early, the rest empty
+    bool summary = false;     // the geometric mean under the labels
+};
+
+struct Table {
+    std::string name;                 // "figures", "net", "code": the page's class for it
+    std::string heading;              // the page's and Markdown's section heading
+    std::vector<std::string> before;  // paragraphs before the table
+    std::vector<ColumnGroup> groups;
+    std::vector<Row> rows;
+    std::vector<std::string> after;   // paragraphs after it
+};
+
+// The columns of all groups, in order.
+std::vector<Column> columns_of(const Table& table);

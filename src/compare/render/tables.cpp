@@ -1,0 +1,274 @@
+#include "tables.h"
+
+#include <algorithm>
+
+#include "build_record.h"
+#include "code_table.h"
+#include "header.h"
+#include "kernel_functions.h"
+#include "text_layout.h"
+
+namespace {
+
+std::string interval(double low, double high, std::string (*format)(double)) {
+    return "[" + format(low) + ", " + format(high) + "]";
+}
+
+std::string runs_phrase(const Comparison& comparison) {
+    const std::size_t runs = comparison.baseline().program.runs.size();
+    for (const Executable& executable : comparison.executables) {
+        if (executable.program.runs.size() != runs) {
+            return "each executable's runs";
+        }
+    }
+    return std::to_string(runs) + " runs";
+}
+
+std::string paired_heading(const CandidateComparison& candidate) {
+    const std::optional<double> confidence = paired_confidence(candidate);
+    return confidence ? "per round [" + format_percent(*confidence) + "]" : "per round";
+}
+
+// What the page colours a verdict by: "faster", "slower", or "unclear".
+std::string verdict_mark(Verdict verdict) {
+    return verdict == Verdict::no_clear_difference ? "unclear" : verdict_text(verdict);
+}
+
+std::string estimate_text(const std::optional<Estimate>& estimate) {
+    return estimate ? format_ratio(estimate->value) + " " +
+                          interval(estimate->low, estimate->high, format_ratio)
+                    : "-";
+}
+
+std::string ratio_text(const std::optional<double>& ratio) {
+    return ratio ? format_ratio(*ratio) : "-";
+}
+
+// The label column, then a group per executable, then a group per candidate against the
+// baseline.
+std::vector<ColumnGroup> groups(const Comparison& comparison, const std::vector<Column>& each,
+                                const std::vector<Column>& candidate_columns) {
+    std::vector<ColumnGroup> result = {{"", {{"label", Align::left}}}};
+    for (const Executable& executable : comparison.executables) {
+        result.push_back({column_title(executable), each});
+    }
+    for (const Executable& candidate : comparison.executables) {
+        if (candidate.against_baseline) {
+            std::vector<Column> columns = candidate_columns;
+            for (Column& column : columns) {
+                if (column.heading == "per round") {
+                    column.heading = paired_heading(*candidate.against_baseline);
+                }
+            }
+            result.push_back({versus_title(comparison, candidate), columns});
+        }
+    }
+    return result;
+}
+
+Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool placed) {
+    Row row;
+    row.cells.push_back({report_labels[label], ""});
+    for (const Executable& executable : comparison.executables) {
+        const FigureSummary& figure = executable.figures[label];
+        row.cells.push_back({format_ticks(figure.median), ""});
+        row.cells.push_back({format_ticks(figure.min) + "-" + format_ticks(figure.max), ""});
+        if (placed) {
+            row.cells.push_back({format_spread(figure.placement.spread), ""});
+        }
+    }
+    for (const Executable& candidate : comparison.executables) {
+        if (candidate.against_baseline) {
+            const RowComparison& compared = candidate.against_baseline->rows[label];
+            row.cells.push_back({ratio_text(compared.ratio), ""});
+            row.cells.push_back({estimate_text(compared.paired_ratio), ""});
+            row.cells.push_back({format_p(compared.adjusted_p_value), ""});
+            row.cells.push_back({verdict_text(compared.verdict), verdict_mark(compared.verdict)});
+        }
+    }
+    if (code) {
+        row.cells.push_back({label_code_text(comparison.executables, label), ""});
+    }
+    return row;
+}
+
+// The geometric means under the labels: nothing under the executables' own columns, then the
+// cells `of` gives for each candidate's means.
+template <typename Of>
+Row mean_row(const Comparison& comparison, Of of, std::size_t executable_columns = 2) {
+    Row row;
+    row.summary = true;
+    row.cells.push_back({"geomean", ""});
+    row.cells.resize(1 + executable_columns * comparison.executables.size());
+    for (const Executable& candidate : comparison.executables) {
+        if (candidate.against_baseline) {
+            for (const std::string& text : of(candidate.against_baseline->geometric_mean)) {
+                row.cells.push_back({text, ""});
+            }
+        }
+    }
+    return row;
+}
+
+Row figures_mean_row(const Comparison& comparison, bool placed) {
+    return mean_row(
+        comparison,
+        [](const GeometricMean& mean) {
+            return std::vector<std::string>{ratio_text(mean.ratio),
+                                            estimate_text(mean.paired_ratio), "", ""};
+        },
+        placed ? 3 : 2);
+}
+
+std::string costs_phrase(const Comparison& comparison) {
+    std::string text;
+    std::vector<std::string> seen;
+    for (const Executable& executable : comparison.executables) {
+        const Estimate& cost = executable.reading_cost;
+        const std::string one = format_ticks(cost.value) + " ticks " +
+                                interval(cost.low, cost.high, format_ticks);
+        if (std::find(seen.begin(), seen.end(), one) == seen.end()) {
+            seen.push_back(one);
+            text += (text.empty() ? "" : ", or ") + one;
+        }
+    }
+    return text;
+}
+
+Row net_row(const Comparison& comparison, std::size_t label) {
+    Row row;
+    row.cells.push_back({report_labels[label], ""});
+    for (const Executable& executable : comparison.executables) {
+        const FigureSummary& figure = executable.figures[label];
+        row.cells.push_back({figure.net_above_zero ? format_ticks(figure.net.value) : "~0", ""});
+        row.cells.push_back({interval(figure.net.low, figure.net.high, format_ticks), ""});
+    }
+    for (const Executable& candidate : comparison.executables) {
+        if (candidate.against_baseline) {
+            const RowComparison& compared = candidate.against_baseline->rows[label];
+            row.cells.push_back({ratio_text(compared.net_ratio), ""});
+        }
+    }
+    return row;
+}
+
+Row net_mean_row(const Comparison& comparison) {
+    return mean_row(comparison, [](const GeometricMean& mean) {
+        std::string cell = ratio_text(mean.net_ratio);
+        if (mean.net_ratio && mean.net_labels < label_count) {
+            cell += " (" + std::to_string(mean.net_labels) + " of " + std::to_string(label_count) +
+                    " labels)";
+        }
+        return std::vector<std::string>{cell};
+    });
+}
+
+}  // namespace
+
+std::vector<Column> columns_of(const Table& table) {
+    std::vector<Column> columns;
+    for (const ColumnGroup& group : table.groups) {
+        columns.insert(columns.end(), group.columns.begin(), group.columns.end());
+    }
+    return columns;
+}
+
+Table figures_table(const Comparison& comparison) {
+    Table table;
+    table.name = "figures";
+    table.heading = "Figures";
+    table.before = {"figures: ticks per call, median and range of " + runs_phrase(comparison)};
+    const bool placed = measured_over_layouts(comparison);
+    std::vector<Column> each = {{"median"}, {"min-max"}};
+    if (placed) {
+        each.push_back({"layouts"});
+    }
+    table.groups = groups(comparison, each,
+                          {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}});
+    const bool code = shows_code(comparison.executables);
+    if (code) {
+        table.groups.push_back({"code", {{"bytes"}}});
+    }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        table.rows.push_back(figures_row(comparison, label, code, placed));
+    }
+    table.rows.push_back(figures_mean_row(comparison, placed));
+    table.after.push_back(
+        "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
+        "ticks). per round: the median of the ratios of the runs made in the same round, with "
+        "its distribution-free interval. p (Holm): two-sided Mann-Whitney U test of the runs, "
+        "adjusted by Holm's method over the " +
+        std::to_string(label_count) + " rows; the verdict is faster or slower when it is below " +
+        format_level(family_error) +
+        ", which keeps the chance of any false verdict in a table at " +
+        format_percent(family_error) + ".");
+    if (placed) {
+        table.after.push_back(
+            "layouts: each round ran one of each build's layouts, drawn at random: the build as "
+            "linked and its variants with the code moved (seed " +
+            std::to_string(comparison.session.layout_seed) +
+            "). The figure is the slowest layout's median over the fastest's, run-to-run noise "
+            "included; a note speaks of placement only where a build's layouts clearly differ "
+            "(Kruskal-Wallis test of its runs by layout, p below 0.05); - with one layout.");
+    }
+    if (code) {
+        table.after.push_back(
+            "code bytes: each executable's machine code for the row, the timed kernel and the "
+            "functions it runs (ccbench-compare --code shows them); = after a candidate's: its "
+            "code is the baseline's, byte for byte apart from addresses, so a difference in the "
+            "row's figures comes from noise or from where the code lies, not from the code; - "
+            "where the code could not be read.");
+    }
+    return table;
+}
+
+Table net_table(const Comparison& comparison) {
+    Table table;
+    table.name = "net";
+    table.heading = "Net of the counter reading";
+    table.before = {"net of the counter reading (an estimate): each median minus the median cost "
+                    "of one reading, " +
+                    costs_phrase(comparison) + "; intervals hold with at least " +
+                    format_percent(net_confidence(comparison))};
+    std::vector<ColumnGroup> all = groups(comparison, {{"net"}, {"interval"}},
+                                          {{"net ratio", Align::left}});
+    table.groups = all;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        table.rows.push_back(net_row(comparison, label));
+    }
+    table.rows.push_back(net_mean_row(comparison));
+    table.after = {"~0: the net figure is not clearly above zero (its interval reaches 0), so the "
+                   "kernel is lost in the reading's noise and no ratio is given."};
+    return table;
+}
+
+std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executables,
+                                        const std::string& processor) {
+    std::vector<HeaderEntry> entries;
+    if (!processor.empty()) {
+        entries.push_back({"processor", "", processor});
+    }
+    for (const Executable& executable : executables) {
+        const Program& program = executable.program;
+        entries.push_back({executable.name, role_text(executable.role), program.path});
+        if (!program.loaded_from.empty()) {
+            entries.push_back({"", "loaded",
+                               "from " + program.loaded_from + ", measured " + program.measured_at +
+                                   " on " + program.processor});
+        }
+        entries.push_back({"", "compiler", compiler_description(program.build)});
+        entries.push_back({"", "flags", flags_description(program.build)});
+    }
+    return entries;
+}
+
+std::string header_key(const HeaderEntry& entry) {
+    if (entry.name.empty() || entry.key.empty()) {
+        return entry.name.empty() ? entry.key : entry.name;
+    }
+    return entry.name + ", " + entry.key;
+}
+
+std::string header_line(const Comparison& comparison) {
+    return "ccbench-compare " + comparison.session.created + ": " + runs_description(comparison);
+}

@@ -1,0 +1,36 @@
+// The tables and the header of a comparison, built once for every rendering (table_model.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+#include "table_model.h"
+
+// The figures of every executable, each candidate's ratio, per-round ratio, p-value and verdict,
+// and the code bytes of each row where some executable's code was read.
+Table figures_table(const Comparison& comparison);
+
+// The figures net of the counter reading, and each candidate's net ratio.
+Table net_table(const Comparison& comparison);
+
+// One line of the header: an executable's name and role with its path ("first", "baseline",
+// path), or what follows it (key "compiler", "flags", "loaded"), or the processor (name
+// "processor", no key).
+struct HeaderEntry {
+    std::string name;
+    std::string key;
+    std::string value;
+};
+
+// The executables with their compilers and flags (and where a saved one was loaded from), after
+// the processor when one is given.
+std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executables,
+                                        const std::string& processor = "");
+
+// An entry's name and key as one heading: "first, baseline", "compiler", "processor".
+std::string header_key(const HeaderEntry& entry);
+
+// The header's first line: "ccbench-compare <time>: 9 runs of each executable, in alternating
+// rounds".
+std::string header_line(const Comparison& comparison);

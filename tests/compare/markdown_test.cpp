@@ -1,0 +1,158 @@
+// The comparison as Markdown, from fixed figures: the header and the notes with everything from
+// outside escaped, GitHub tables of the figures, the net figures and the code sizes, and every
+// column of a table in the terminal's text, the page and Markdown alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "code_table.h"
+#include "fixed_comparison.h"
+#include "html_output.h"
+#include "markdown_output.h"
+#include "markup.h"
+#include "table.h"
+#include "tables.h"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The cells of a table line: split at every '|' that is not escaped.
+std::size_t separators(const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        count += line[i] == '|' && (i == 0 || line[i - 1] != '\\') ? 1 : 0;
+    }
+    return count;
+}
+
+// A comparison with the code of two functions, one split into two parts in the baseline.
+Comparison with_code() {
+    Comparison comparison = fixed_comparison();
+    for (std::size_t index = 0; index < comparison.executables.size(); ++index) {
+        ExecutableCode code;
+        FunctionCode function;
+        function.name = "tree_sort";
+        function.parts = {{"tree_sort(int)", "", 300, 80, 128}};
+        if (index == 0) {
+            function.parts.push_back({"tree_sort(int) [clone .cold]", ".cold", 16, 4, 0});
+        }
+        for (const PartCode& part : function.parts) {
+            function.bytes += part.bytes;
+            function.instructions += part.instructions;
+            function.vector_bits = std::max(function.vector_bits, part.vector_bits);
+        }
+        code.functions = {function};
+        code.same_functions = {false};
+        comparison.executables[index].code = code;
+    }
+    return comparison;
+}
+
+TEST(Markdown, StartsWithTheHeaderAndTheNotes) {
+    const std::vector<std::string> lines = lines_of(render_markdown(fixed_comparison()));
+    const std::vector<std::string> expected = {
+        "# ccbench-compare 2026-01-02T03:04:05Z: 9 runs of each executable, in alternating rounds",
+        "",
+        "|  |  |",
+        "| :--- | :--- |",
+        "| processor | Processor \\<\\&\\> \"x\" |",
+        "| a\\<\\&\"'\\>, baseline | build/a\\<\\&\"'\\>/ccbench |",
+        "| compiler | GCC: \\<script\\>alert(\"\\&\")\\</script\\> \xEF\xBF\xBD \xEF\xBF\xBD end |",
+        "| flags | -O3 -DNAME=\"\\<\\&\\>\" |",
+        "| second, candidate | build/second/ccbench |",
+        "| compiler | Debian clang version 14.0.6 |",
+        "| flags | -O3 -DNAME=\"\\<\\&\\>\" |",
+        "",
+        "## Notes",
+        "",
+    };
+    ASSERT_GT(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+    EXPECT_EQ(lines[expected.size()].compare(0, 40, "- one counter reading costs about 1000 t"), 0);
+}
+
+TEST(Markdown, WritesEachTableAsAGitHubTable) {
+    const std::string text = render_markdown(with_code());
+    const std::vector<std::string> lines = lines_of(text);
+    const auto at = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    const std::size_t figures = at("## Figures");
+    ASSERT_LT(figures + 4, lines.size());
+    EXPECT_EQ(lines[figures + 2], "figures: ticks per call, median and range of 9 runs");
+    EXPECT_EQ(lines[figures + 4],
+              "| label | a\\<\\&\"'\\> (baseline)<br>median | min-max | second<br>median | min-max | "
+              "second / a\\<\\&\"'\\><br>ratio | per round \\[96%\\] | p (Holm) | verdict | "
+              "code<br>bytes |");
+    EXPECT_EQ(lines[figures + 5],
+              "| :--- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | :--- | ---: |");
+    EXPECT_EQ(lines[figures + 6],
+              "| inc | 11000 | 10960-11040 | 6000 | 5960-6040 | 0.545 | 0.545 \\[0.544, 0.547\\] | "
+              "0.00045 | faster | 0/0 |");
+    EXPECT_EQ(lines[at("## Net of the counter reading") + 9],
+              "| cmin(0) | \\~0 | \\[-9, 9\\] | 500 | \\[491, 509\\] | - |");
+    const std::size_t code = at("## Code of the kernels");
+    ASSERT_LT(code + 7, lines.size());
+    EXPECT_EQ(lines[code + 6], "| tree\\_sort | 316 | 84 | 128-bit | 300 | 80 | 128-bit | differs |");
+    EXPECT_EQ(lines[code + 7], "| &emsp;.cold part | 16 | 4 | none | - | - | - |  |");
+    // Every line of a table has as many cells as its heading.
+    std::size_t columns = 0;
+    for (const std::string& line : lines) {
+        if (line.empty() || line[0] != '|') {
+            columns = 0;
+            continue;
+        }
+        if (columns == 0) {
+            columns = separators(line);
+        }
+        EXPECT_EQ(separators(line), columns) << line;
+    }
+}
+
+// Markdown has no raw HTML from outside and no line break within a cell.
+TEST(Markdown, EscapesWhatMarkdownWouldRead) {
+    EXPECT_EQ(markdown_text("a|b *c* _d_ `e` [f](g) <h> & ~i~ #j !k \\l"),
+              "a\\|b \\*c\\* \\_d\\_ \\`e\\` \\[f\\](g) \\<h\\> \\& \\~i\\~ \\#j \\!k \\\\l");
+    EXPECT_EQ(markdown_text("line\nbreak\ttab \x01 \xFF \xC3\xA9"),
+              "line break tab \xEF\xBF\xBD \xEF\xBF\xBD \xC3\xA9");
+}
+
+// A column is defined once, in the table's builder: the terminal, the page and Markdown all show
+// every one of them.
+TEST(Tables, EveryColumnShowsInEveryRendering) {
+    const Comparison comparison = with_code();
+    const std::string text = render_text(comparison) + render_code_tables(comparison.executables);
+    const std::string page = render_html(comparison);
+    const std::string markdown = render_markdown(comparison);
+    for (const Table& table : {figures_table(comparison), net_table(comparison),
+                               code_sizes_table(comparison.executables)}) {
+        std::size_t columns = 0;
+        for (const ColumnGroup& group : table.groups) {
+            columns += group.columns.size();
+            for (const Column& column : group.columns) {
+                EXPECT_NE(text.find(column.heading), std::string::npos) << column.heading;
+                EXPECT_NE(page.find(">" + xml_text(column.heading) + "</th>"), std::string::npos)
+                    << column.heading;
+                EXPECT_NE(markdown.find(markdown_text(column.heading) + " |"), std::string::npos)
+                    << column.heading;
+            }
+        }
+        EXPECT_NE(page.find("<table class=\"" + table.name + "\">"), std::string::npos);
+        for (const Row& row : table.rows) {
+            EXPECT_LE(row.cells.size(), columns) << table.name;
+        }
+    }
+}
+
+}  // namespace
