@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <algorithm>
+
 std::string hex(std::uint64_t value) {
     static const char digits[] = "0123456789abcdef";
     std::string text;
@@ -28,6 +30,19 @@ std::string without_trailing(std::string text, std::string_view characters) {
 bool ends_with(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start) {
+            pieces.emplace_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return pieces;
 }
 
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Lower-case hexadecimal without prefix or padding: "1c".
 std::string hex(std::uint64_t value);
@@ -16,6 +17,10 @@ std::string trimmed(std::string_view text);
 std::string without_trailing(std::string text, std::string_view characters = " ");
 
 bool ends_with(std::string_view text, std::string_view suffix);
+
+// The pieces of `text` between the separators, the empty ones left out: the words of a line split
+// at ' ', the strings of an ELF string section split at '\0'.
+std::vector<std::string> split(std::string_view text, char separator);
 
 // The length of the well-formed UTF-8 sequence at `at` (1 for an ASCII byte), or 0 where there
 // is none: no overlong forms, no surrogates, nothing above U+10FFFF.

@@ -20,6 +20,7 @@
 #include "json_check.h"
 #include "kernel_functions.h"
 #include "process.h"
+#include "markup_check.h"
 
 namespace {
 
@@ -180,15 +181,6 @@ std::vector<Words> rows_starting(const std::string& text, const std::string& fir
     return rows;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The calls --code shows for a function: the words after its name in the calls table, with its
 // continuation lines, or "first ... second ..." where the builds differ.
 std::string calls_shown(const std::string& out, const std::string& function) {
@@ -319,11 +311,8 @@ TEST(DisasmOption, ShowsEveryPart) {
 class Unreadable : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/code-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = new_test_folder();
+        ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "process.h"
+#include "markup_check.h"
 
 namespace {
 
@@ -174,11 +175,8 @@ protected:
     }
 
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/hostile-use-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = new_test_folder();
+        ASSERT_FALSE(folder_.empty());
         for (const char* fake :
              {"report.sh", "counted_report.sh", "lingering_report.sh", "waiting_report.sh"}) {
             copy_file(fakes + "/" + fake, folder_ + "/" + fake);

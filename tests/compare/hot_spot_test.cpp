@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,15 +31,6 @@ ProcessResult compare(std::vector<std::string> arguments,
     arguments.insert(arguments.begin(), tool);
     environment.push_back("COLUMNS=" + std::to_string(view_width));
     return run_process(arguments, environment, tool_time_limit);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The notes under the view read as one line each: a wrapped line's continuation joined to it.
@@ -192,23 +184,20 @@ TEST(PageHotSpots, ShowEachClearRowsKernelSideBySide) {
         EXPECT_EQ(cell("flops", 1, side + 2), "-") << text;
     }
     EXPECT_NE(text.find("B: none, no samples landed in it."), std::string::npos);
-    run_process({"/bin/rm", "-rf", folder});
+    std::filesystem::remove_all(folder);
 }
 
 // A folder of its own on PATH, holding objdump and, for some tests, a stand-in for perf.
 class PerfTrouble : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/hot-spot-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = new_test_folder();
+        ASSERT_FALSE(folder_.empty());
         const std::string objdump = find_on_path("objdump");
         ASSERT_FALSE(objdump.empty());
         ASSERT_EQ(symlink(objdump.c_str(), (folder_ + "/objdump").c_str()), 0);
     }
-    void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     void fake_perf(const std::string& script) {
         const std::string path = folder_ + "/perf";

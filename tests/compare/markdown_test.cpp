@@ -15,17 +15,9 @@
 #include "markup.h"
 #include "table.h"
 #include "tables.h"
+#include "markup_check.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The cells of a table line: split at every '|' that is not escaped.
 std::size_t separators(const std::string& line) {

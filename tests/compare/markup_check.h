@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Empty when xmllint reads the file at `path` as well-formed XML; its complaints otherwise.
 std::string xml_problems(const std::string& path);
@@ -17,6 +18,9 @@ std::string element(const std::string& name);
 
 // A new empty folder for one test's files, under TMPDIR or /tmp.
 std::string new_test_folder();
+
+// The lines of a text, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text);
 
 // The whole content of a file, empty if it cannot be read.
 std::string file_text(const std::string& path);

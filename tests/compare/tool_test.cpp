@@ -87,11 +87,8 @@ std::size_t count_lines_starting(const std::string& text, const std::string& sta
 class Tool : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/compare-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = new_test_folder();
+        ASSERT_FALSE(folder_.empty());
     }
 
     void TearDown() override {

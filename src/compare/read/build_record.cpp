@@ -12,30 +12,13 @@ constexpr std::uint64_t largest_section = std::uint64_t{1} << 24;
 
 std::vector<std::string> distinct_strings(const std::string& data) {
     std::vector<std::string> strings;
-    std::size_t start = 0;
-    while (start < data.size()) {
-        std::size_t end = data.find('\0', start);
-        if (end == std::string::npos) {
-            end = data.size();
-        }
-        const std::string text = without_trailing(data.substr(start, end - start), " \n");
+    for (const std::string& piece : split(data, '\0')) {
+        const std::string text = without_trailing(piece, " \n");
         if (!text.empty() && std::find(strings.begin(), strings.end(), text) == strings.end()) {
             strings.push_back(text);
         }
-        start = end + 1;
     }
     return strings;
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> result;
-    std::size_t start = 0;
-    while ((start = line.find_first_not_of(' ', start)) != std::string::npos) {
-        const std::size_t end = line.find(' ', start);
-        result.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        start = end;
-    }
-    return result;
 }
 
 bool one_of(const std::string& word, std::initializer_list<const char*> names) {
@@ -45,7 +28,7 @@ bool one_of(const std::string& word, std::initializer_list<const char*> names) {
 // One line's options, each with its value joined when it came as a separate word ("-D X" reads
 // "-DX"), without the parts that name this one file.
 std::vector<std::string> code_options(const std::string& line) {
-    const std::vector<std::string> all = words(line);
+    const std::vector<std::string> all = split(line, ' ');
     std::vector<std::string> options;
     std::size_t i = 0;
     // The compiler: a path (clang) or a producer such as "GNU C++17 12.2.0" (gcc).

@@ -6,6 +6,7 @@
 
 #include "header.h"
 #include "markup.h"
+#include "tables.h"
 #include "text_layout.h"
 
 namespace {
@@ -364,13 +365,11 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
          "at least " +
              format_percent(least_confidence) + "); an arrow: the whisker goes on beyond the axis");
     y += 8;
-    for (const Executable& executable : comparison.executables) {
-        const Program& program = executable.program;
-        item(padding,
-             executable.name + ": " + role_text(executable.role) + " " + program.path +
-                 (program.loaded_from.empty() ? "" : ", loaded from " + program.loaded_from));
-        item(key_x, "compiler " + compiler_description(program.build));
-        item(key_x, "flags " + flags_description(program.build));
+    // The header's entries: each executable by name, role and path, what built it under it.
+    for (const HeaderEntry& entry : header_entries(comparison.executables)) {
+        item(entry.name.empty() ? key_x : padding,
+             entry.name.empty() ? entry.key + " " + entry.value
+                                : entry.name + ": " + entry.key + " " + entry.value);
     }
     // The last line's baseline lies 18 above `y`; its descenders 4 below that.
     return y - 14;

@@ -71,19 +71,7 @@ std::string wrap_items(const std::vector<std::string>& items, std::size_t width,
 
 std::string wrap(const std::string& text, std::size_t width, const std::string& first_indent,
                  const std::string& indent) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            words.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return wrap_items(words, width, first_indent, indent);
+    return wrap_items(split(text, ' '), width, first_indent, indent);
 }
 
 std::string format_ticks(double value) {
