@@ -15,7 +15,8 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 
 # ccbench_add_build(<name> COMPILER <c++> STATUS <failure status> [FLAGS <flags>] [SANITIZE]):
-# one build of the project in ${PROJECT_BINARY_DIR}/<name>, rebuilt whenever the superbuild is.
+# one build of the project in ${PROJECT_BINARY_DIR}/<name>, rebuilt whenever the superbuild is;
+# FLAGS come after the build type's on every command line.
 function(ccbench_add_build name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "SANITIZE" "COMPILER;STATUS;FLAGS" "")
     set(sanitize OFF)
@@ -28,7 +29,8 @@ function(ccbench_add_build name)
         CMAKE_CACHE_ARGS
             -DCCBENCH_SUPERBUILD:BOOL=OFF
             -DCMAKE_CXX_COMPILER:STRING=${arg_COMPILER}
-            -DCMAKE_CXX_FLAGS:STRING=${arg_FLAGS}
+            -DCMAKE_CXX_FLAGS:STRING=
+            -DCCBENCH_EXTRA_CXX_FLAGS:STRING=${arg_FLAGS}
             -DCMAKE_BUILD_TYPE:STRING=${CMAKE_BUILD_TYPE}
             -DCCBENCH_FAILURE_STATUS:STRING=${arg_STATUS}
             -DCCBENCH_BUILD_NAME:STRING=${name}
@@ -46,6 +48,9 @@ endfunction()
 
 ccbench_add_build(first COMPILER ${CCBENCH_FIRST_CXX_COMPILER} FLAGS "${CCBENCH_FIRST_CXX_FLAGS}" STATUS 255)
 ccbench_add_build(second COMPILER ${CCBENCH_SECOND_CXX_COMPILER} FLAGS "${CCBENCH_SECOND_CXX_FLAGS}" STATUS 1)
+# Any further builds CCBENCH_VARIANTS names, after these two (see Variants.cmake).
+include(Variants)
+ccbench_add_variants()
 if(CCBENCH_SANITIZE)
     ccbench_add_build(first-sanitize COMPILER ${CCBENCH_FIRST_CXX_COMPILER}
         FLAGS "${CCBENCH_FIRST_CXX_FLAGS}" STATUS 255 SANITIZE)
@@ -72,14 +77,17 @@ add_subdirectory(src/process)
 add_subdirectory(src/disassembly)
 add_subdirectory(src/compare)
 
-# Both executables side by side on this machine, the first build as the baseline, with the default
-# number of runs; the comparison is also saved (comparison.json), for a later --load, drawn
-# (comparison.svg) and written as a page to share (comparison.html). Run from the build folder,
-# so that the header names the builds as first/ccbench and second/ccbench.
+# Every build side by side on this machine (first, second, then the variants in their order), the
+# first build as the baseline, with the default number of runs; the comparison is also saved
+# (comparison.json), for a later --load, drawn (comparison.svg) and written as a page to share
+# (comparison.html). Run from the build folder, so that the header names the builds as
+# first/ccbench, second/ccbench, ...
+set(compared first second ${CCBENCH_VARIANT_NAMES})
+list(TRANSFORM compared APPEND /ccbench OUTPUT_VARIABLE compared_programs)
 add_custom_target(compare
     COMMAND ccbench-compare --json comparison.json --svg comparison.svg --html comparison.html
-            first/ccbench second/ccbench
-    DEPENDS first second ccbench-compare
+            ${compared_programs}
+    DEPENDS ${compared} ccbench-compare
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     USES_TERMINAL
     VERBATIM)
@@ -87,6 +95,7 @@ add_custom_target(compare
 if(CCBENCH_TESTS)
     enable_testing()
     add_subdirectory(tests/compare)
+    add_subdirectory(tests/variants)
     get_property(folders GLOBAL PROPERTY CCBENCH_BUILD_FOLDERS)
     set(include_file ${PROJECT_BINARY_DIR}/CCBenchBuilds.cmake)
     set(lines "")

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -287,6 +288,55 @@ TEST(DisasmOption, MarksTheSameInstructionsAndKeepsTheDefaultWidth) {
         EXPECT_EQ(lines[i].substr(78, 3), " = ") << lines[i];
     }
 }
+
+struct SidesCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after --disasm increment, before the executables
+    int status;
+    std::string start;  // of the output (status 0) or of the message (otherwise)
+};
+
+class DisasmSides : public ::testing::TestWithParam<SidesCase> {};
+
+// Two of three builds, by folder name or position: first, second, and a copy of first named
+// third, whose code is first's.
+TEST_P(DisasmSides, ShowsTheTwoChosen) {
+    const std::string folder = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR")
+                                                                            : "/tmp") +
+                               "/sides-" + std::to_string(getpid());
+    const std::string third = folder + "/third/ccbench";
+    std::filesystem::create_directories(folder + "/third");
+    std::filesystem::copy_file(FIRST_PROGRAM, third);
+    std::vector<std::string> arguments = {"--disasm", "increment"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    arguments.insert(arguments.end(), {FIRST_PROGRAM, SECOND_PROGRAM, third});
+    const ProcessResult result = compare(arguments, {"COLUMNS=100"});
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(result.exit_status, GetParam().status) << describe(result);
+    const std::string& shown = GetParam().status == 0 ? result.out : result.err;
+    EXPECT_EQ(shown.substr(0, GetParam().start.size()), GetParam().start) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, DisasmSides,
+    ::testing::Values(
+        SidesCase{"ByName", {"--sides", "third,second"}, 0,
+                  "increment: the same code in both (byte for byte apart from addresses)\n"
+                  "third: GCC: "},
+        SidesCase{"ByPosition", {"--sides=3,1"}, 0,
+                  "increment: the same code in both (byte for byte apart from addresses)\n"
+                  "third: GCC: "},
+        SidesCase{"Mixed", {"--sides", "2,first"}, 0, "increment: the same code in both"},
+        SidesCase{"NotAmongThem", {"--sides", "4,first"}, 1,
+                  "ccbench-compare: --sides: no executable 4 among first, second, third (give a "
+                  "position from 1 to 3 or one of those names)\n"},
+        SidesCase{"NoSides", {}, 2,
+                  "ccbench-compare: --disasm shows two executables side by side: give a "
+                  "baseline and a candidate, or choose two of more with --sides LEFT,RIGHT\n"},
+        SidesCase{"OneSide", {"--sides", "first"}, 2,
+                  "ccbench-compare: --sides needs two executables, LEFT,RIGHT, each a position "
+                  "or a folder name, not \"first\"\n"}),
+    [](const ::testing::TestParamInfo<SidesCase>& info) { return info.param.name; });
 
 // A split function shows each of its parts.
 TEST(DisasmOption, ShowsEveryPart) {

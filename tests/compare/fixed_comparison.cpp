@@ -1,6 +1,8 @@
 #include "fixed_comparison.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 
 // Nine runs completely apart give p = 2 / C(18, 9) = 4.1e-5, 4.5e-4 after Holm's correction:
 // a clear verdict. Runs that overlap give none. A figure within a few ticks of the reading's cost
@@ -50,15 +52,54 @@ Program program(const std::string& path, const std::string& compiler, bool candi
     return result;
 }
 
-}  // namespace
-
-Comparison fixed_comparison(bool third) {
+Session fixed_session() {
     Session session;
     session.created = "2026-01-02T03:04:05Z";
     session.environment.processor = hostile_processor;
     session.runs = runs;
     session.timeout_seconds = 120;
     session.reading_cost.batches.assign(2 * runs + 1, fixed_reading_cost);
+    return session;
+}
+
+// The code of several_builds: which earlier build each one's code for a label is, if any.
+std::vector<ExecutableCode> several_codes(std::size_t count) {
+    // Per executable: whose code it holds in every label (itself, or an earlier one).
+    const std::size_t holds[] = {0, 1, 2, 0, 1};
+    std::vector<ExecutableCode> codes;
+    for (std::size_t p = 0; p < count; ++p) {
+        ExecutableCode executable;
+        for (std::size_t label = 0; label < label_count; ++label) {
+            const std::size_t owner = p == 2 && label == 3 ? 1 : holds[p];
+            executable.label_identity[label] = owner;
+            executable.labels[label].bytes = owner == 0 ? 100 + label : 50 + label;
+            executable.labels[label].functions = {"kernel" + std::to_string(label)};
+            executable.same_labels[label] = p > 0 && owner == 0;
+        }
+        codes.push_back(executable);
+    }
+    return codes;
+}
+
+}  // namespace
+
+Comparison several_builds(std::size_t count) {
+    std::vector<Program> programs = {
+        program("build/" + hostile_name + "/ccbench", hostile_compiler, false, 1),
+        program("build/second/ccbench", "Debian clang version 14.0.6", true, 1),
+        program("build/third/ccbench", "Debian clang version 14.0.6", true, 0.75),
+        program("build/fourth/ccbench", "GCC: (Debian 12.2.0-14+deb12u1) 12.2.0", false, 1),
+        program("build/fifth/ccbench", "GCC: (Debian 12.2.0-14+deb12u1) 12.2.0", false, 1.5)};
+    programs.resize(count, programs.back());
+    Comparison comparison = compare(fixed_session(), programs);
+    for (std::size_t index = 0; index < count; ++index) {
+        comparison.executables[index].code = several_codes(count)[index];
+    }
+    return comparison;
+}
+
+Comparison fixed_comparison(bool third) {
+    const Session session = fixed_session();
     std::vector<Program> programs = {
         program("build/" + hostile_name + "/ccbench", hostile_compiler, false, 1),
         program("build/second/ccbench", "Debian clang version 14.0.6", true, 1)};

@@ -39,3 +39,10 @@ extern const std::string hostile_processor;
 // The baseline and one candidate as in kernel_cases; with `third`, also a third executable whose
 // every figure is 3/4 of the candidate's.
 Comparison fixed_comparison(bool third = false);
+
+// A comparison of `count` executables (3 or 5), each in a folder of its own: the baseline and the
+// candidate as in kernel_cases, "third" at 3/4 of the candidate's figures, then "fourth" with the
+// baseline's figures and "fifth" at 3/2 of them. Their code for the labels: fourth's is the
+// baseline's, fifth's the candidate's, third's its own but in "cmin(0)", where it is the
+// candidate's; 100 + label bytes for the baseline, 50 + label for the others.
+Comparison several_builds(std::size_t count);

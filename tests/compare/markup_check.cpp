@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "process.h"
 
@@ -16,8 +17,11 @@ std::string xml_problems(const std::string& path) {
     return describe(result);
 }
 
-std::string xpath(const std::string& path, const std::string& expression) {
-    const ProcessResult result = run_process({XMLLINT, "--nonet", "--xpath", expression, path});
+namespace {
+
+std::string xpath_of(const std::vector<std::string>& command) {
+    const ProcessResult result = run_process(command);
+    const std::string& expression = command[command.size() - 2];
     if (result.exit_status != 0) {
         return "xmllint failed on " + expression + ": " + describe(result);
     }
@@ -27,6 +31,16 @@ std::string xpath(const std::string& path, const std::string& expression) {
         text.pop_back();
     }
     return text;
+}
+
+}  // namespace
+
+std::string xpath(const std::string& path, const std::string& expression) {
+    return xpath_of({XMLLINT, "--nonet", "--xpath", expression, path});
+}
+
+std::string html_xpath(const std::string& path, const std::string& expression) {
+    return xpath_of({XMLLINT, "--html", "--nonet", "--xpath", expression, path});
 }
 
 std::string element(const std::string& name) { return "*[local-name()='" + name + "']"; }

@@ -13,6 +13,10 @@ std::string xml_problems(const std::string& path);
 // chart in an SVG file and inside the page.
 std::string xpath(const std::string& path, const std::string& expression);
 
+// The same over an HTML document as a browser writes it out, read by xmllint's HTML parser (which
+// complains of the HTML5 and SVG elements it does not know, and reads them all the same).
+std::string html_xpath(const std::string& path, const std::string& expression);
+
 // `name` in any namespace, as an XPath step: the SVG and XHTML elements have namespaces.
 std::string element(const std::string& name);
 

@@ -89,6 +89,40 @@ TEST(Options, CodeAndDisasmChooseWhatIsShown) {
     EXPECT_EQ(parse_options({"--disasm", "--code", "a", "b"})->function, "--code");
 }
 
+// The message of a refused command line; empty for a sound one.
+std::string error_of(const std::vector<std::string>& arguments) {
+    const Result<Options> parsed = parse_options(arguments);
+    return parsed ? "" : parsed.error();
+}
+
+// A ratio of 1 or more: 1 fails on any clearly slower row. Only with a comparison of figures.
+TEST(Options, FailIfSlowerTakesARatioOfOneOrMore) {
+    EXPECT_FALSE(parse_options({"a", "b"})->fail_if_slower);
+    const Result<Options> parsed = parse_options({"--fail-if-slower", "1.05", "a", "b", "c"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->fail_if_slower, 1.05);
+    EXPECT_EQ(parse_options({"--fail-if-slower=1", "a", "b"})->fail_if_slower, 1.0);
+    for (const char* refused : {"0.99", "0", "-1", "1.05x", "", "1001", "nan", "inf"}) {
+        EXPECT_EQ(error_of({std::string("--fail-if-slower=") + refused, "a", "b"}),
+                  std::string("--fail-if-slower needs a ratio from 1 to 1000 (1.05: 5% slower), "
+                              "not \"") +
+                      refused + "\"");
+    }
+    EXPECT_EQ(error_of({"--code", "--fail-if-slower", "1.1", "a", "b"}),
+              "--fail-if-slower goes with a comparison of figures, not with --code");
+}
+
+// Two of several executables for --disasm; with --disasm alone.
+TEST(Options, SidesChooseTwoForDisasm) {
+    const Result<Options> parsed = parse_options({"--disasm", "f", "--sides", "3,b", "a", "b", "c"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->sides, std::vector<std::string>({"3", "b"}));
+    for (const char* refused : {"a", ",b", "a,", "a,b,c"}) {
+        EXPECT_NE(error_of({"--disasm", "f", "--sides", refused, "a", "b", "c"}), "") << refused;
+    }
+    EXPECT_EQ(error_of({"--sides", "1,2", "a", "b"}), "--sides goes with --disasm");
+}
+
 TEST(Options, HelpNeedsNoExecutables) {
     const Result<Options> parsed = parse_options({"--help"});
     ASSERT_TRUE(parsed) << parsed.error();

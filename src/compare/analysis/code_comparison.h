@@ -70,6 +70,10 @@ struct ExecutableCode {
     // for the baseline itself and where either executable's code could not be read.
     std::vector<bool> same_functions;
     std::array<bool, label_count> same_labels{};
+    // Per label, the first executable (its index among them all, maybe its own) whose code for
+    // the label is the same as this one's: executables with the same entry made the same code for
+    // the row. Its own index where its code could not be read.
+    std::array<std::size_t, label_count> label_identity{};
 
     bool read() const { return problem.empty(); }
 };

@@ -156,6 +156,24 @@ void compare_with_baseline(const ProgramCode& base, const ExecutableCode& base_c
     }
 }
 
+// Each executable's code for each label matched against those before it: the first with the same
+// code names the group, so that the groups read in the order of the executables.
+void identify_labels(const std::vector<Result<ProgramCode>>& programs,
+                     std::vector<ExecutableCode>& codes) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        for (std::size_t label = 0; label < label_count; ++label) {
+            codes[p].label_identity[label] = p;
+            for (std::size_t q = 0; q < p && programs[p]; ++q) {
+                if (programs[q] && codes[q].label_identity[label] == q &&
+                    same_label(*programs[q], codes[q], *programs[p], codes[p], label)) {
+                    codes[p].label_identity[label] = q;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<ExecutableCode> summarise_code(const std::vector<Result<ProgramCode>>& programs) {
@@ -174,5 +192,6 @@ std::vector<ExecutableCode> summarise_code(const std::vector<Result<ProgramCode>
             compare_with_baseline(*programs[0], result[0], *programs[p], result[p]);
         }
     }
+    identify_labels(programs, result);
     return result;
 }

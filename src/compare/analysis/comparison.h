@@ -98,6 +98,9 @@ struct Comparison {
     Session session;
     std::vector<Executable> executables;  // the baseline first, then the candidates
     Estimate reading_cost;                // this session's
+    // The gate's largest ratio (--fail-if-slower), so that every rendering notes the rows it
+    // excuses; none without a gate.
+    std::optional<double> fail_if_slower;
 
     const Executable& baseline() const { return executables.front(); }
 };

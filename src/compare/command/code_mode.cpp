@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "build_record.h"
 #include "code_summary.h"
 #include "code_table.h"
 #include "disassembly_view.h"
+#include "executable_names.h"
 #include "row_time_table.h"
 #include "kernel_functions.h"
 #include "line_crossing.h"
@@ -176,6 +178,56 @@ bool is_kernel_function(const std::string& name) {
                        });
 }
 
+// The executable a --sides entry names: a position from 1, or a folder name as the headings
+// show it (or the path as given).
+Result<std::size_t> find_side(const std::string& side, const std::vector<Source>& sources,
+                              const std::vector<std::string>& names) {
+    if (!side.empty() && side.size() < 6 &&
+        side.find_first_not_of("0123456789") == std::string::npos) {
+        const std::size_t position = std::stoul(side);
+        if (position >= 1 && position <= sources.size()) {
+            return position - 1;
+        }
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (names[i] == side || sources[i].path == side) {
+            return i;
+        }
+    }
+    return failure("--sides: no executable " + side + " among " + joined(names, ", ") +
+                   " (give a position from 1 to " + std::to_string(sources.size()) +
+                   " or one of those names)");
+}
+
+// The two executables --disasm shows, each with its name among all those given.
+struct Sides {
+    Options options;  // with the two sources alone
+    std::vector<std::string> names;
+};
+
+Result<Sides> chosen_sides(const Options& options) {
+    std::vector<Program> given;
+    for (const Source& source : options.sources) {
+        given.emplace_back().path = source.path;
+    }
+    const std::vector<std::string> all = display_names(given);
+    Sides sides{options, all};
+    if (options.sides.empty()) {
+        return sides;
+    }
+    const Result<std::size_t> left = find_side(options.sides[0], options.sources, all);
+    if (!left) {
+        return failure(left.error());
+    }
+    const Result<std::size_t> right = find_side(options.sides[1], options.sources, all);
+    if (!right) {
+        return failure(right.error());
+    }
+    sides.options.sources = {options.sources[*left], options.sources[*right]};
+    sides.names = {all[*left], all[*right]};
+    return sides;
+}
+
 }  // namespace
 
 TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {
@@ -229,7 +281,11 @@ std::string not_found(const Options& options, const std::vector<Executable>& exe
 }  // namespace
 
 Result<std::string> show_disassembly(const Options& options, std::size_t width) {
-    Result<ReadCode> read = read_all(options);
+    const Result<Sides> chosen = chosen_sides(options);
+    if (!chosen) {
+        return failure(chosen.error());
+    }
+    Result<ReadCode> read = read_all(chosen->options);
     if (!read) {
         return failure(read.error());
     }
@@ -237,8 +293,8 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
     for (std::size_t i = 0; i < 2; ++i) {
         const Executable& executable = read->executables[i];
         const ProgramCode& code = *read->codes[i];
-        sides[i].heading = executable.name + ": " + compiler_of(executable.program);
-        sides[i].name = executable.name;
+        sides[i].heading = chosen->names[i] + ": " + compiler_of(executable.program);
+        sides[i].name = chosen->names[i];
         sides[i].code = &code;
         sides[i].parts = named_parts(code, options.function);
     }

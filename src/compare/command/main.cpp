@@ -12,6 +12,8 @@
 
 #include "build_record.h"
 #include "chart.h"
+#include "gate.h"
+#include "gate_report.h"
 #include "code_mode.h"
 #include "comparison.h"
 #include "csv_output.h"
@@ -34,6 +36,8 @@ namespace {
 constexpr int completed = 0;
 constexpr int failed = 1;  // an executable could not be run or printed no valid report
 constexpr int bad_usage = 2;
+// The comparison completed, and --fail-if-slower found a candidate too slow in some row.
+constexpr int too_slow = 3;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "ccbench-compare: %s\n", message.c_str());
@@ -192,6 +196,24 @@ Result<Comparison> measure(const Options& options) {
 }
 
 // The comparison of figures: every output file checked, the runs, the table, then the files.
+// The gate's rows for `comparison`, which keeps its ratio so that every rendering notes the rows
+// it excuses; none without --fail-if-slower.
+GateResult gate_comparison(const Options& options, Comparison& comparison) {
+    comparison.fail_if_slower = options.fail_if_slower;
+    return options.fail_if_slower ? apply_gate(comparison, *options.fail_if_slower) : GateResult();
+}
+
+// The rows too slow on standard error, and the gate's status unless `status` is already a
+// failure: a file that could not be written is the worse news.
+int gate_status(const Options& options, const GateResult& gate, const Comparison& comparison,
+                int status) {
+    if (gate.failing.empty()) {
+        return status;
+    }
+    std::fputs(gate_failure_text(gate, *options.fail_if_slower, comparison).c_str(), stderr);
+    return status == completed ? too_slow : status;
+}
+
 int compare_figures(const Options& options) {
     for (const NamedOutput& output : named_outputs(options)) {
         const Status writable = check_output_path(output.path);
@@ -203,6 +225,7 @@ int compare_figures(const Options& options) {
     if (!comparison) {
         return fail(comparison.error());
     }
+    const GateResult gate = gate_comparison(options, *comparison);
     // The files are written even when the table is lost: they hold every run.
     int status = written(write_standard_output(render_text(*comparison)));
     // Only the page shows where the time goes: without it, no runs under perf. After the table,
@@ -218,7 +241,7 @@ int compare_figures(const Options& options) {
             status = fail(file.error());
         }
     }
-    return status;
+    return gate_status(options, gate, *comparison, status);
 }
 
 }  // namespace

@@ -47,6 +47,27 @@ bool read_seconds(const std::string& text, double& seconds) {
     return true;
 }
 
+// A ratio of 1 or more: 1 fails on any clearly slower row, 1.05 on one more than 5% slower.
+bool read_ratio(const std::string& text, double& ratio) {
+    double value = 0;
+    if (!read_seconds(text, value) || value < 1 || value > largest_gate_ratio) {
+        return false;
+    }
+    ratio = value;
+    return true;
+}
+
+// "LEFT,RIGHT": two executables, neither empty.
+bool read_sides(const std::string& text, std::vector<std::string>& sides) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == text.size() ||
+        text.find(',', comma + 1) != std::string::npos) {
+        return false;
+    }
+    sides = {text.substr(0, comma), text.substr(comma + 1)};
+    return true;
+}
+
 // 0 to most_sampled_runs.
 bool read_sampled_runs(const std::string& text, unsigned& runs) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
@@ -66,9 +87,10 @@ bool read_sampled_runs(const std::string& text, unsigned& runs) {
 std::string usage() {
     return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--layouts N] [--seed N]\n"
            "                       [--json FILE] [--csv FILE] [--svg FILE] [--html FILE]\n"
-           "                       [--markdown FILE] BASELINE CANDIDATE [MORE ...]\n"
+           "                       [--markdown FILE] [--fail-if-slower RATIO]\n"
+           "                       BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
-           "       ccbench-compare --disasm FUNCTION BASELINE CANDIDATE\n"
+           "       ccbench-compare --disasm FUNCTION [--sides LEFT,RIGHT] BASELINE CANDIDATE [MORE ...]\n"
            "\n"
            "Runs each executable N times in alternating rounds, checks every report, and prints\n"
            "each figure's median with its range, each candidate's ratio to the baseline (the\n"
@@ -95,16 +117,23 @@ std::string usage() {
            "                     (--disasm, --code, the page's hot spots; default " +
            std::to_string(default_sampled_runs) +
            ", 0: none)\n"
+           "  --fail-if-slower RATIO\n"
+           "                     after the comparison, exit with 3 when a candidate is clearly\n"
+           "                     slower than the baseline by more than RATIO (1.05: 5%) in a row\n"
+           "                     whose code differs from the baseline's\n"
            "  --code             instead of running them, show each kernel function's code:\n"
            "                     size, instructions, vector width, calls, whether it is the same\n"
            "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
            "                     both executables side by side\n"
+           "  --sides LEFT,RIGHT which two executables --disasm shows of more than two: each a\n"
+           "                     position (from 1) or a folder name (gcc-o2 for gcc-o2/ccbench)\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
            "or printed no valid report, or a file could not be read or written (or its code, or\n"
            "the function asked for, not found), or standard output could not be written; 2 for\n"
-           "bad usage, also an output that is one of the inputs or another output.\n";
+           "bad usage, also an output that is one of the inputs or another output; 3 when the\n"
+           "comparison completed and --fail-if-slower found a row too slow.\n";
 }
 
 namespace {
@@ -112,7 +141,7 @@ namespace {
 bool takes_value(const std::string& name) {
     for (const char* each : {"--runs", "--timeout", "--json", "--csv", "--svg", "--html",
                              "--markdown", "--load", "--disasm", "--layouts", "--seed",
-                             "--sampled-runs"}) {
+                             "--sampled-runs", "--fail-if-slower", "--sides"}) {
         if (name == each) {
             return true;
         }
@@ -190,6 +219,22 @@ Status apply_value(Options& options, const std::string& name, const std::string&
         options.seed = count;
         return {};
     }
+    if (name == "--fail-if-slower") {
+        double ratio = 0;
+        if (!read_ratio(value, ratio)) {
+            return failure("--fail-if-slower needs a ratio from 1 to " +
+                           std::to_string(static_cast<int>(largest_gate_ratio)) +
+                           " (1.05: 5% slower), not \"" + value + "\"");
+        }
+        options.fail_if_slower = ratio;
+        return {};
+    }
+    if (name == "--sides") {
+        return read_sides(value, options.sides)
+                   ? Status()
+                   : failure("--sides needs two executables, LEFT,RIGHT, each a position or a "
+                             "folder name, not \"" + value + "\"");
+    }
     if (value.empty()) {
         return failure(name + " needs a file name");
     }
@@ -202,7 +247,7 @@ Status apply_value(Options& options, const std::string& name, const std::string&
 }
 
 // What the options given say together: the modes take no options of the figures, --disasm two
-// executables, everything at least two.
+// executables (or --sides choosing two of more), everything at least two.
 Status check_combination(const Options& options, const std::vector<std::string>& figures_options) {
     if (options.help) {
         return {};
@@ -211,9 +256,13 @@ Status check_combination(const Options& options, const std::vector<std::string>&
         return failure(figures_options.front() + " goes with a comparison of figures, not with " +
                        (options.mode == Mode::code ? "--code" : "--disasm"));
     }
-    if (options.mode == Mode::disassembly && options.sources.size() != 2) {
+    if (!options.sides.empty() && options.mode != Mode::disassembly) {
+        return failure("--sides goes with --disasm");
+    }
+    if (options.mode == Mode::disassembly && options.sources.size() != 2 &&
+        (options.sides.empty() || options.sources.size() < 2)) {
         return failure("--disasm shows two executables side by side: give a baseline and a "
-                       "candidate");
+                       "candidate, or choose two of more with --sides LEFT,RIGHT");
     }
     if (options.sources.size() < 2) {
         return failure(options.sources.empty()
@@ -252,7 +301,7 @@ Result<Options> parse_options(const std::vector<std::string>& arguments) {
             }
             const std::string value =
                 equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
-            if (name != "--disasm" && name != "--sampled-runs") {
+            if (name != "--disasm" && name != "--sampled-runs" && name != "--sides") {
                 figures_options.push_back(name);
             }
             step = apply_value(options, name, value);

@@ -29,6 +29,9 @@ constexpr double default_timeout_seconds = 120;
 // The most runs accepted: far beyond any useful comparison, so that a slip of the keyboard does
 // not start days of runs.
 constexpr unsigned largest_runs = 10000;
+// The largest ratio --fail-if-slower takes: a thousand times slower is beyond any gate in use, and
+// a larger number is more likely a slip than a threshold.
+constexpr double largest_gate_ratio = 1000;
 
 // Layout variants of each build used: all those found beside it (--layouts N takes the first N,
 // by offset; 0 measures the executables exactly as given).
@@ -53,6 +56,9 @@ enum class Mode { figures, code, disassembly };
 struct Options {
     Mode mode = Mode::figures;
     std::string function;  // the function --disasm shows
+    // --sides LEFT,RIGHT: the two of the executables --disasm shows, each a position (from 1) or
+    // a folder name as the headings show it; empty: the only two given.
+    std::vector<std::string> sides;
     unsigned runs = default_runs;
     bool runs_given = false;  // --runs was given: the runs are not widened for the layouts
     unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
@@ -65,6 +71,8 @@ struct Options {
     unsigned layouts = all_layouts;  // layout variants of each build to draw from
     // The seed of the layouts' order; drawn anew for each comparison unless given.
     std::optional<std::uint64_t> seed;
+    // --fail-if-slower: the largest ratio a clearly slower row may have; none: no gate.
+    std::optional<double> fail_if_slower;
     std::vector<Source> sources;  // in the order given; the first is the baseline
     bool help = false;
 };

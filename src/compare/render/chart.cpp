@@ -340,6 +340,7 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
         }
     }
 
+    svg.add("<g class=\"legend\">");
     item(padding, "bars: the candidate's median over the baseline's, each " +
                       costs_text(comparison) + ": the net ratio");
     swatch(bar_style(Verdict::faster, true));
@@ -371,6 +372,7 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
              entry.name.empty() ? entry.key + " " + entry.value
                                 : entry.name + ": " + entry.key + " " + entry.value);
     }
+    svg.add("</g>");
     // The last line's baseline lies 18 above `y`; its descenders 4 below that.
     return y - 14;
 }

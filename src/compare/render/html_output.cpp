@@ -1,5 +1,6 @@
 #include "html_output.h"
 
+#include "builds_table.h"
 #include "chart.h"
 #include "code_table.h"
 #include "header.h"
@@ -32,6 +33,8 @@ h3 { font-size: 1em; margin-top: 1.4em; }
 td.faster { color: #005a8c; font-weight: bold; }
 td.slower { color: #8a5300; font-weight: bold; }
 figure { margin: 1em 0; overflow-x: auto; }
+div.wide { overflow-x: auto; }
+td.code { text-align: center; font-family: ui-monospace, monospace; }
 figure svg { max-width: 100%; height: auto; }
 p.legend { color: #444; max-width: 60em; }
 footer { margin-top: 2.5em; color: #666; font-size: 0.9em; }
@@ -95,12 +98,14 @@ std::string html_table(const Table& table) {
     for (const std::string& text : table.before) {
         html += paragraph(text, "legend");
     }
-    html += "<table class=\"" + table.name + "\">\n" + table_heading(table) + "<tbody>\n";
+    // A table of many builds is wider than the page: it scrolls on its own.
+    html += "<div class=\"wide\">\n<table class=\"" + table.name + "\">\n" +
+            table_heading(table) + "<tbody>\n";
     const std::vector<Column> columns = columns_of(table);
     for (const Row& row : table.rows) {
         html += table_row(columns, row);
     }
-    html += "</tbody>\n</table>\n";
+    html += "</tbody>\n</table>\n</div>\n";
     for (const std::string& text : table.after) {
         html += paragraph(text, "legend");
     }
@@ -157,6 +162,9 @@ std::string render_html(const Comparison& comparison) {
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
     html += html_table(figures_table(comparison));
+    if (comparison.executables.size() > 2) {
+        html += html_table(builds_table(comparison));
+    }
     html += hot_spots_html(comparison);
     html += html_table(net_table(comparison));
     if (shows_code(comparison.executables)) {

@@ -162,6 +162,7 @@ void code(JsonWriter& out, const std::optional<ExecutableCode>& code) {
         out.key("functions").strings(label_code.functions);
         out.key("short_loops");
         loops(out, label_code.short_loops);
+        out.key("same_code_as").integer(code->label_identity[label]);
         out.end_object();
     }
     out.end_array();

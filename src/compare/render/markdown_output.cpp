@@ -1,5 +1,6 @@
 #include "markdown_output.h"
 
+#include "builds_table.h"
 #include "code_table.h"
 #include "header.h"
 #include "notes.h"
@@ -112,6 +113,9 @@ std::string render_markdown(const Comparison& comparison) {
     std::string text = "# " + markdown_text(header_line(comparison)) + "\n\n";
     text += header_section(comparison);
     text += markdown_table(figures_table(comparison));
+    if (comparison.executables.size() > 2) {
+        text += markdown_table(builds_table(comparison));
+    }
     text += markdown_table(net_table(comparison));
     if (shows_code(comparison.executables)) {
         text += markdown_table(code_sizes_table(comparison.executables));

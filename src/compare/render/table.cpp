@@ -1,8 +1,52 @@
 #include "table.h"
 
+#include <algorithm>
+
+#include "builds_table.h"
 #include "control_characters.h"
 #include "notes.h"
+#include "pair.h"
 #include "text_layout.h"
+
+namespace {
+
+std::string paragraphs(const std::vector<std::string>& texts) {
+    std::string text;
+    for (const std::string& paragraph : texts) {
+        text += wrap(paragraph, text_width, "", "");
+    }
+    return text;
+}
+
+// A table of every candidate: the table itself for two builds; with several candidates its
+// paragraphs around one block per candidate, each the table of two for it and the baseline, so
+// that every block reads like a comparison of two and is no wider.
+std::string blocks(const Comparison& comparison, Table (*build)(const Comparison&)) {
+    const Table whole = build(comparison);
+    if (comparison.executables.size() <= 2) {
+        return text_table(whole);
+    }
+    std::string text = paragraphs(whole.before);
+    for (std::size_t candidate = 1; candidate < comparison.executables.size(); ++candidate) {
+        Table block = build(baseline_and(comparison, candidate));
+        block.before = {comparison.executables[candidate].name + " against " +
+                        comparison.baseline().name + ":"};
+        block.after.clear();
+        text += "\n" + text_table(block);
+    }
+    return whole.after.empty() ? text : text + "\n" + paragraphs(whole.after);
+}
+
+// The values' width after the names' column and the keys' (10 characters).
+std::size_t value_width(const std::vector<HeaderEntry>& entries) {
+    std::size_t name_width = 0;
+    for (const HeaderEntry& entry : entries) {
+        name_width = std::max(name_width, entry.name.size());
+    }
+    return std::max<std::size_t>(40, text_width - std::min(text_width, name_width + 2 + 10));
+}
+
+}  // namespace
 
 std::string text_table(const Table& table) {
     std::string text;
@@ -42,9 +86,23 @@ std::string text_table(const Table& table) {
 
 std::string text_header(const std::vector<HeaderEntry>& entries) {
     std::vector<std::vector<std::string>> rows;
+    const std::size_t width = value_width(entries);
     for (const HeaderEntry& entry : entries) {
-        rows.push_back(
-            {entry.name, entry.key.empty() ? entry.value : keyed(entry.key, entry.value)});
+        const std::string value = escape_control_characters(entry.value);
+        if (entry.key.empty() || value.size() <= width) {
+            rows.push_back(
+                {entry.name, entry.key.empty() ? entry.value : keyed(entry.key, entry.value)});
+            continue;
+        }
+        // Wrapped to the width where longer (the flags of a -march=native build run to hundreds
+        // of characters), escaped first so that a line feed of its own cannot start a line.
+        const std::string lines = wrap(value, width, "", "");
+        std::size_t start = 0;
+        for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            rows.push_back({start == 0 ? entry.name : "",
+                            keyed(start == 0 ? entry.key : "", lines.substr(start, end - start))});
+        }
     }
     return lay_out(rows, {Align::left, Align::left});
 }
@@ -65,8 +123,12 @@ std::string render_header(const Comparison& comparison) {
 }
 
 std::string render_tables(const Comparison& comparison) {
-    return "\n" + text_table(figures_table(comparison)) + "\n" +
-           text_table(net_table(comparison));
+    std::string text = "\n" + blocks(comparison, figures_table) + "\n" +
+                       blocks(comparison, net_table);
+    if (comparison.executables.size() > 2) {
+        text += "\n" + text_table(builds_table(comparison));
+    }
+    return text;
 }
 
 std::string render_text(const Comparison& comparison) {

@@ -1,0 +1,148 @@
+// The gate (--fail-if-slower RATIO) through the whole tool: its exit status and what it lists on
+// standard error, one case a row.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+const std::string tool = COMPARE_PROGRAM;
+constexpr double tool_time_limit = 120;
+
+const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
+                              "cqsort", "qsort", "ctsort", "cpi",     "flops"};
+
+// An executable in the test's folder, and what becomes of it: a script printing the same report
+// in every run, scaled; a failing one; or a copy of the fake with the kernels' code, whose name
+// makes it twice as slow.
+enum class Kind { report, failing, same_code, same_code_slower };
+
+struct Executable {
+    Kind kind;
+    int scale_percent = 100;  // of a report
+};
+
+struct GateCase {
+    const char* name;
+    std::vector<Executable> executables;  // the first is the baseline
+    const char* ratio;
+    int status;
+    // The gate's listing on standard error, exactly; empty: none.
+    std::string listing;
+    const char* in_output = "";  // text the printed comparison must hold
+};
+
+std::string report_script(int scale_percent) {
+    std::string format;
+    for (int label = 0; label < 11; ++label) {
+        format += std::string(labels[label]) + "\\t= " +
+                  std::to_string((100000 + 1000 * label) * scale_percent / 100) + "\\n";
+    }
+    return "#!/bin/sh\nprintf '" + format + "'\n";
+}
+
+class Gate : public ::testing::TestWithParam<GateCase> {
+protected:
+    void SetUp() override {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                              "/gate-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string make(const Executable& executable, std::size_t index) {
+        // A folder each, which names it in the output.
+        const std::string folder =
+            folder_ + "/b" + std::to_string(index) +
+            (executable.kind == Kind::same_code_slower ? "-slower" : "");
+        std::filesystem::create_directory(folder);
+        const std::string path = folder + "/ccbench";
+        switch (executable.kind) {
+            case Kind::report:
+            case Kind::failing: {
+                std::ofstream(path) << (executable.kind == Kind::report
+                                            ? report_script(executable.scale_percent)
+                                            : std::string("#!/bin/sh\nexit 1\n"));
+                chmod(path.c_str(), 0755);
+                return path;
+            }
+            case Kind::same_code:
+            case Kind::same_code_slower:
+                std::filesystem::copy_file(FAKE_KERNELS_PROGRAM, path);
+                return path;
+        }
+        return path;
+    }
+
+    std::string folder_;
+};
+
+// Each row of a slower candidate as the listing shows it.
+std::string listed(const char* candidate, const char* ratio) {
+    std::string text;
+    for (const char* label : labels) {
+        text += std::string("  ") + label + "  " + candidate + "  ratio " + ratio + "\n";
+    }
+    return text;
+}
+
+TEST_P(Gate, ExitsWithItsStatus) {
+    const GateCase& gate = GetParam();
+    std::vector<std::string> arguments = {tool, "--runs", "6", "--fail-if-slower", gate.ratio};
+    for (std::size_t index = 0; index < gate.executables.size(); ++index) {
+        arguments.push_back(make(gate.executables[index], index));
+    }
+    const ProcessResult result = run_process(arguments, {}, tool_time_limit);
+    EXPECT_EQ(result.exit_status, gate.status) << result.err;
+    const std::size_t start = result.err.find("ccbench-compare: --fail-if-slower");
+    EXPECT_EQ(start == std::string::npos ? "" : result.err.substr(start), gate.listing);
+    // Notes unwrapped: their lines go on after four spaces.
+    std::string unwrapped = result.out;
+    for (std::size_t at; (at = unwrapped.find("\n    ")) != std::string::npos;) {
+        unwrapped.replace(at, 5, " ");
+    }
+    EXPECT_NE(unwrapped.find(gate.in_output), std::string::npos) << result.out;
+}
+
+const std::string head_two_b1 =
+    "ccbench-compare: --fail-if-slower 1.500: 11 rows are clearly slower than the baseline (b0) "
+    "by more than that:\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, Gate,
+    ::testing::Values(
+        // Twice the figures: clearly slower, beyond 1.5, within 2.5.
+        GateCase{"ClearlySlowerAboveTheRatio", {{Kind::report}, {Kind::report, 200}}, "1.5", 3,
+                 head_two_b1 + listed("b1", "2.000"), "slower"},
+        GateCase{"ClearlySlowerBelowTheRatio", {{Kind::report}, {Kind::report, 200}}, "2.5", 0, "",
+                 "slower"},
+        // The same figures: no clear difference, even at a ratio of 1.
+        GateCase{"NoClearDifference", {{Kind::report}, {Kind::report}}, "1", 0, "",
+                 "no clear difference"},
+        // Clearly faster is never too slow.
+        GateCase{"ClearlyFaster", {{Kind::report}, {Kind::report, 50}}, "1", 0, "", "faster"},
+        // The same code, twice the figures: excused, and a note says why.
+        GateCase{"IdenticalCode", {{Kind::same_code}, {Kind::same_code_slower}}, "1.5", 0, "",
+                 "but its code for those rows is the baseline's byte for byte apart from "
+                 "addresses"},
+        // Of three, only the slower candidate is listed.
+        GateCase{"OneOfTwoCandidates",
+                 {{Kind::report}, {Kind::report, 200}, {Kind::report, 101}},
+                 "1.5", 3, head_two_b1 + listed("b1", "2.000"), "b2 / b0"},
+        // A run that fails ends the comparison with 1 before any gate.
+        GateCase{"FailedRunWins", {{Kind::report}, {Kind::report, 200}, {Kind::failing}}, "1.5", 1,
+                 "", ""}),
+    [](const ::testing::TestParamInfo<GateCase>& info) { return info.param.name; });
+
+}  // namespace
