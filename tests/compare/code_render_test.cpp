@@ -181,8 +181,8 @@ Comparison with_code() {
 TEST(RenderFigures, EndEachRowWithItsCodeBytes) {
     const std::string text = render_tables(with_code());
     EXPECT_NE(
-        text.find("         first (baseline)       second                 second / first          "
-                  "                                    code\n"
+        text.find("         first (baseline)       second                 second / first (paired, "
+                  "signed-rank test)                   code\n"
                   "label    median        min-max  median        min-max  ratio       per round [96%]  "
                   "p (Holm)  verdict                 bytes\n"
                   "inc       10002    10000-10005   10002    10000-10005  1.000  1.000 [1.000, 1.000]  "

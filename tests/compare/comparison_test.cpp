@@ -71,7 +71,12 @@ TEST(Comparison, DoubleFiguresAreSlowerInEveryRow) {
         EXPECT_EQ(row.test.u, 81);  // every candidate run above every baseline run
         ASSERT_TRUE(row.paired_ratio.has_value());
         EXPECT_NEAR(row.paired_ratio->value, 2, 1e-4);
-        EXPECT_NEAR(row.paired_ratio->confidence, 1 - 20.0 / 512, 1e-12);
+        // Nine rounds: the widest signed-rank interval, all the Walsh averages, holds with
+        // 1 - 2 / 2^9, the first coverage above 1 - 0.05 / 11.
+        EXPECT_NEAR(row.paired_ratio->confidence, 1 - 2.0 / 512, 1e-12);
+        EXPECT_EQ(row.verdict_test, VerdictTest::signed_rank);
+        ASSERT_TRUE(row.paired_test.has_value());
+        EXPECT_NEAR(row.paired_test->p_value, 2.0 / 512, 1e-12);
         ASSERT_TRUE(row.net_ratio.has_value());
         EXPECT_GT(*row.net_ratio, 2);  // the same reading cost taken from both
     }
@@ -103,22 +108,25 @@ TEST(Comparison, VerdictsFollowTheDirection) {
     }
 }
 
-// A row that would count on its own (p < 0.05) but not among eleven.
+// A row that would count on its own (p < 0.05) but not among eleven: slower in eight rounds, a
+// little faster in one, p = 2 P(T <= 1) = 4 / 512.
 TEST(Comparison, CorrectsForTheElevenRows) {
     const std::size_t runs = 9;
     const Comparison comparison = compare(
         session(runs), {program("a", runs, [](std::size_t r, std::size_t) { return 100000.0 + 1000 * r; }),
                         program("b", runs, [](std::size_t r, std::size_t l) {
-                            return 100000.0 + 1000 * r + (l == 5 ? 3500 : 0);
+                            return 100000.0 + 1000 * r + (l == 5 ? (r == 0 ? -100 : 3500) : 0);
                         })});
     const RowComparison& row = (*comparison.executables[1].against_baseline).rows[5];
-    EXPECT_LT(row.test.p_value, 0.05);
+    ASSERT_TRUE(row.paired_test.has_value());
+    EXPECT_NEAR(row.paired_test->p_value, 4.0 / 512, 1e-12);
     EXPECT_GE(row.adjusted_p_value, 0.05);
     EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
 }
 
 // The machine drifts tenfold over the rounds; each round the candidate takes 10% less. The
-// samples overlap and the test finds nothing, but the rounds pair the runs.
+// samples overlap and the rank-sum test of the runs finds nothing, but the rounds pair the runs
+// and the paired test finds it.
 TEST(Comparison, RoundsPairTheRunsThroughDrift) {
     const std::size_t runs = 9;
     const auto drift = [](std::size_t r, std::size_t) { return 100000.0 * (1 + static_cast<double>(r)); };
@@ -128,7 +136,9 @@ TEST(Comparison, RoundsPairTheRunsThroughDrift) {
                                     return 0.9 * drift(r, l);
                                 })});
     for (const RowComparison& row : (*comparison.executables[1].against_baseline).rows) {
-        EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
+        EXPECT_GT(row.test.p_value, 0.5);
+        EXPECT_EQ(row.verdict_test, VerdictTest::signed_rank);
+        EXPECT_EQ(row.verdict, Verdict::faster);
         ASSERT_TRUE(row.paired_ratio.has_value());
         EXPECT_NEAR(row.paired_ratio->value, 0.9, 1e-5);
         EXPECT_NEAR(row.paired_ratio->low, 0.9, 1e-5);
@@ -174,6 +184,8 @@ TEST(Comparison, ASavedBaselineIsNotPairedWithTheRunsMadeNow) {
     EXPECT_FALSE(candidate.geometric_mean.paired_ratio.has_value());
     for (const RowComparison& row : candidate.rows) {
         EXPECT_FALSE(row.paired_ratio.has_value());
+        EXPECT_FALSE(row.paired_test.has_value());
+        EXPECT_EQ(row.verdict_test, VerdictTest::rank_sum);
         EXPECT_EQ(row.verdict, Verdict::slower);
         EXPECT_EQ(row.test.u, 108);  // 9 x 12 pairs
     }
@@ -193,8 +205,9 @@ TEST(Comparison, TooFewRunsCannotShowADifference) {
         EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
         EXPECT_NEAR(row.test.p_value, 2.0 / 252, 1e-12);
     }
-    EXPECT_TRUE(has_note(comparison, "too few runs for the test: with 5 runs the smallest p-value "
-                                     "it can give, 0.0079, is not below 0.05/11 = 0.0045"));
+    EXPECT_TRUE(has_note(comparison, "too few runs for the test: with 5 rounds the smallest p-value "
+                                     "it can give, 0.062, is not below 0.05/11 = 0.0045, so no "
+                                     "row can show a clear difference; use --runs 9 or more"));
 }
 
 TEST(Comparison, ABaselineFigureOfZeroHasNoRatio) {
@@ -225,6 +238,57 @@ TEST(Comparison, EachCandidateFacesTheBaseline) {
 
 TEST(RunsNeeded, IsTheFewestThatCanReachTheCorrectedLevel) {
     EXPECT_EQ(runs_needed(), 6u);
+    EXPECT_EQ(runs_needed(true), 9u);      // 2 / 2^9 < 0.05 / 11
+    EXPECT_EQ(runs_needed(true, 5), 12u);  // 2 / 2^12 < 0.05 / 5 / 11
+}
+
+struct FloorCase {
+    double factor;  // the candidate's figures over the baseline's, every round
+    double floor;
+    Verdict verdict;
+};
+
+// Every round says the same, so every p-value is as small as nine rounds allow; the floor alone
+// decides, the same on either side of 1.
+TEST(Comparison, TheFloorHoldsBackASmallDifference) {
+    const std::size_t runs = 9;
+    const std::vector<FloorCase> cases = {
+        {1.005, 0.01, Verdict::no_clear_difference}, {1.005, 0, Verdict::slower},
+        {1.02, 0.01, Verdict::slower},               {1 / 1.02, 0.01, Verdict::faster},
+        {1 / 1.005, 0.01, Verdict::no_clear_difference}, {1.02, 0.025, Verdict::no_clear_difference},
+    };
+    for (const FloorCase& each : cases) {
+        Session with_floor = session(runs);
+        with_floor.stopping.floor = each.floor;
+        const Comparison comparison = compare(
+            with_floor,
+            {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + 10 * noise(r, l); }),
+             program("b", runs, [&](std::size_t r, std::size_t l) {
+                 return each.factor * (100000 + 10 * noise(r, l));
+             })});
+        const RowComparison& row = (*comparison.executables[1].against_baseline).rows[0];
+        EXPECT_LT(row.adjusted_p_value, 0.05) << each.factor;
+        EXPECT_EQ(row.verdict, each.verdict) << each.factor << " floor " << each.floor;
+        EXPECT_EQ((*comparison.executables[1].against_baseline).floor, each.floor);
+    }
+}
+
+// A design of five looks spends the error over them: nine rounds of one sign no longer count,
+// twelve do, and each p-value shown is Holm's times the five looks.
+TEST(Comparison, EachLookGetsItsShareOfTheError) {
+    for (const std::size_t runs : {9, 12}) {
+        Session sequential = session(runs);
+        sequential.looks = 5;
+        const Comparison comparison = compare(
+            sequential,
+            {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
+             program("b", runs, [](std::size_t r, std::size_t l) { return 2 * (100000 + noise(r, l)); })});
+        const RowComparison& row = (*comparison.executables[1].against_baseline).rows[0];
+        const double p = 2 / std::pow(2.0, static_cast<double>(runs));
+        EXPECT_NEAR(row.adjusted_p_value, std::min(1.0, p * 11 * 5), 1e-12);
+        EXPECT_EQ(row.verdict, runs == 12 ? Verdict::slower : Verdict::no_clear_difference);
+        EXPECT_EQ((*comparison.executables[1].against_baseline).can_reach_level, runs == 12);
+    }
 }
 
 // A build against itself: every way the ranks of n runs each can fall is equally likely, and a
@@ -254,5 +318,47 @@ TEST(SelfComparison, CountsInNoMoreThanItsShareOfTheArrangements) {
             << n;
     }
 }
+
+// The reading-cost batches: one note when they fall into groups far apart (a processor that was
+// idle and one that settled), none when they only scatter within a few percent.
+struct ReadingGroupsCase {
+    const char* name;
+    std::vector<double> batches;
+    const char* note;  // empty: no note about groups
+};
+
+class ReadingGroupsNote : public ::testing::TestWithParam<ReadingGroupsCase> {};
+
+TEST_P(ReadingGroupsNote, SaysWhenTheBatchesFallApart) {
+    const ReadingGroupsCase& param = GetParam();
+    const std::size_t runs = 9;
+    Session made = session(runs);
+    made.reading_cost.batches = param.batches;
+    const Comparison comparison = compare(
+        made, {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
+               program("b", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); })});
+    std::string found;
+    for (const std::string& note : comparison_notes(comparison)) {
+        if (note.rfind("the reading-cost batches", 0) == 0) {
+            found = note;
+        }
+    }
+    EXPECT_EQ(found.substr(0, std::string(param.note).size()), param.note);
+    EXPECT_EQ(found.empty(), std::string(param.note).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, ReadingGroupsNote,
+    ::testing::Values(
+        ReadingGroupsCase{"WithinAFewPercent", {2250, 2300, 2200, 2320, 2280}, ""},
+        ReadingGroupsCase{"IdleAndSettled",
+                          {2250, 3150, 2240, 3400, 2260, 2230},
+                          "the reading-cost batches fall into 2 groups, about 2245 (4) and about "
+                          "3275 (2) ticks a reading"},
+        ReadingGroupsCase{"ThreeStates",
+                          {2000, 2500, 3200, 2010},
+                          "the reading-cost batches fall into 3 groups, about 2005 (2), about 2500 "
+                          "(1) and about 3200 (1) ticks a reading"}),
+    [](const ::testing::TestParamInfo<ReadingGroupsCase>& info) { return info.param.name; });
 
 }  // namespace

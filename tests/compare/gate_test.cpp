@@ -99,7 +99,8 @@ std::string listed(const char* candidate, const char* ratio) {
 
 TEST_P(Gate, ExitsWithItsStatus) {
     const GateCase& gate = GetParam();
-    std::vector<std::string> arguments = {tool, "--runs", "6", "--fail-if-slower", gate.ratio};
+    // 9 rounds: the fewest with which the paired test of the rounds can show a difference.
+    std::vector<std::string> arguments = {tool, "--runs", "9", "--fail-if-slower", gate.ratio};
     for (std::size_t index = 0; index < gate.executables.size(); ++index) {
         arguments.push_back(make(gate.executables[index], index));
     }

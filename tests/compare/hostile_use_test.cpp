@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostileUse,
     ::testing::Values(
         // A stream named as an output is written through the stream, after the table.
-        HostileCase{"JsonToStandardOutput", with({"--runs", "6", "--json", "/dev/stdout"}),
+        HostileCase{"JsonToStandardOutput", with({"--runs", "9", "--json", "/dev/stdout"}),
                     ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
                     [](const std::string& folder, const ProcessResult&) {
                         const std::string text = read_file(folder + "/out.txt");
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_NE(text.find("\ngeomean "), std::string::npos);
                         EXPECT_GT(text.find("\"schema\""), text.find("\ngeomean ")) << text;
                     }},
-        HostileCase{"CsvThroughProcSelfFd", with({"--runs", "6", "--csv", "/proc/self/fd/1"}),
+        HostileCase{"CsvThroughProcSelfFd", with({"--runs", "9", "--csv", "/proc/self/fd/1"}),
                     ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
                     [](const std::string& folder, const ProcessResult&) {
                         const std::string text = read_file(folder + "/out.txt");
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         // Two outputs through one stream follow one another: nothing is lost, so both may.
         HostileCase{"JsonAndCsvThroughOneStream",
-                    with({"--runs", "6", "--json", "/dev/stdout", "--csv", "$D/out.txt"}),
+                    with({"--runs", "9", "--json", "/dev/stdout", "--csv", "$D/out.txt"}),
                     ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
                     [](const std::string& folder, const ProcessResult&) {
                         const std::string text = read_file(folder + "/out.txt");
@@ -303,18 +303,18 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_GT(text.find("\nlabel,role,path,"), json) << text;
                         EXPECT_NE(text.find("\nlabel,role,path,"), std::string::npos) << text;
                     }},
-        HostileCase{"JsonToStandardError", with({"--runs", "6", "--json", "/dev/stderr"}), "",
+        HostileCase{"JsonToStandardError", with({"--runs", "9", "--json", "/dev/stderr"}), "",
                     false, 0, 0, "{", {}, nullptr,
                     [](const std::string&, const ProcessResult& result) {
                         EXPECT_EQ(result.out.compare(0, 16, "ccbench-compare "), 0);
                     }},
         // A standard output that cannot be written is a failure in every mode.
-        HostileCase{"TableToAFullDevice", with({"--runs", "6"}), ">/dev/full", false, 0, 1,
+        HostileCase{"TableToAFullDevice", with({"--runs", "9"}), ">/dev/full", false, 0, 1,
                     "ccbench-compare: standard output cannot be written: No space left on device"},
-        HostileCase{"TableToAClosedStream", with({"--runs", "6"}), ">&-", false, 0, 1,
+        HostileCase{"TableToAClosedStream", with({"--runs", "9"}), ">&-", false, 0, 1,
                     "ccbench-compare: standard output cannot be written: Bad file descriptor"},
         // The JSON still holds every run when the table is lost.
-        HostileCase{"TableLostJsonKept", with({"--runs", "6", "--json", "$D/new.json"}),
+        HostileCase{"TableLostJsonKept", with({"--runs", "9", "--json", "$D/new.json"}),
                     ">/dev/full", false, 0, 1,
                     "ccbench-compare: standard output cannot be written: No space left on device",
                     {"new.json"}},
@@ -357,25 +357,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "only the last would be kept; give each output a file of its own"},
         // A build that leaves a child running after a good run: ended with the run.
         HostileCase{"BackgroundChildOfAGoodRun",
-                    with({"--runs", "6"}, {"$D/lingering_report.sh", "$D/report.sh"}), "", false,
+                    with({"--runs", "9"}, {"$D/lingering_report.sh", "$D/report.sh"}), "", false,
                     0, 0, ""},
         // A signal during a run, or while objdump runs, in every mode: what the tool started ends
         // with it, the tool ends by the signal, and the old output is left as it was.
         HostileCase{"QuitDuringARun",
-                    with({"--runs", "6", "--json", "$D/saved.json"},
+                    with({"--runs", "9", "--json", "$D/saved.json"},
                          {"$D/report.sh", "$D/waiting_report.sh"}),
                     "", false, SIGQUIT, 128 + SIGQUIT, ""},
         HostileCase{"TerminateDuringARun",
-                    with({"--runs", "6", "--json", "$D/saved.json"},
+                    with({"--runs", "9", "--json", "$D/saved.json"},
                          {"$D/waiting_report.sh", "$D/report.sh"}),
                     "", false, SIGTERM, 128 + SIGTERM, ""},
         HostileCase{"HangUpWhileObjdumpReadsTheFigures",
-                    with({"--runs", "6", "--json", "$D/saved.json"}, {"$D/elf", "$D/elf"}), "",
+                    with({"--runs", "9", "--json", "$D/saved.json"}, {"$D/elf", "$D/elf"}), "",
                     true, SIGHUP, 128 + SIGHUP, ""},
         // The file size limit ends the tool while it writes the JSON's temporary file: the
         // signal's handler removes it, and the old file stays.
         HostileCase{"FileSizeLimitWhileWritingTheJson",
-                    with({"--runs", "6", "--json", "$D/saved.json"}), "ulimit -f 2;", false, 0,
+                    with({"--runs", "9", "--json", "$D/saved.json"}), "ulimit -f 2;", false, 0,
                     128 + SIGXFSZ, ""},
         HostileCase{"InterruptDuringCode", {"--code", "$D/first", "$D/second"}, "", true, SIGINT,
                     128 + SIGINT, ""},
@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                     128 + SIGQUIT, ""},
         // Text from a saved file reaches the terminal escaped: no colour, no forged line.
         HostileCase{"CraftedSavedBaseline",
-                    {"--runs", "6", "--load", "$D/saved.json", "$D/report.sh"}, "", false, 0, 0, "", {}, nullptr,
+                    {"--runs", "9", "--load", "$D/saved.json", "$D/report.sh"}, "", false, 0, 0, "", {}, nullptr,
                     [](const std::string&, const ProcessResult& result) {
                         for (const char* raw : {"\x1b", "\r", "\a", "\xc2\x9b"}) {
                             EXPECT_EQ(result.out.find(raw), std::string::npos) << result.out;

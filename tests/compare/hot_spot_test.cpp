@@ -160,7 +160,7 @@ TEST(CodeTime, LiesInTheFunctionThatSpendsIt) {
 TEST(PageHotSpots, ShowEachClearRowsKernelSideBySide) {
     const std::string folder = new_test_folder();
     const std::string page = folder + "/page.html";
-    const ProcessResult result = compare({"--runs", "6", "--html", page, fixture, slower_fixture});
+    const ProcessResult result = compare({"--runs", "9", "--html", page, fixture, slower_fixture});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     ASSERT_EQ(xml_problems(page), "");
     const std::string text = file_text(page);

@@ -16,6 +16,7 @@
 #include "kernel_functions.h"
 #include "layout_check.h"
 #include "process.h"
+#include "stopping_rule.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ protected:
 };
 
 TEST_F(DrawnLayouts, EachRoundRunsALayoutDrawnFromTheSeed) {
-    const ProcessResult result =
-        compare({"--seed", "5", "--json", path("a.json"), path("base/ccbench"), path("other/ccbench")});
+    const ProcessResult result = compare({"--runs", "9", "--seed", "5", "--json", path("a.json"),
+                                          path("base/ccbench"), path("other/ccbench")});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const JsonValue saved = read_json(path("a.json"));
     EXPECT_EQ(saved.find("layout_seed")->number, 5);
@@ -170,7 +171,7 @@ TEST_F(DrawnLayouts, EachRoundRunsALayoutDrawnFromTheSeed) {
               std::string::npos);
 
     // The same seed draws the same layouts.
-    ASSERT_EQ(compare({"--seed", "5", "--json", path("b.json"), path("base/ccbench"),
+    ASSERT_EQ(compare({"--runs", "9", "--seed", "5", "--json", path("b.json"), path("base/ccbench"),
                        path("other/ccbench")})
                   .exit_status,
               0);
@@ -178,9 +179,37 @@ TEST_F(DrawnLayouts, EachRoundRunsALayoutDrawnFromTheSeed) {
               order);
 }
 
+// Without --runs the rounds go on until the stopping rule stops, and it first looks only after three
+// turns of the most layouts a build has: 15 rounds for five layouts, where it would look at 12.
+// The fakes' figures agree within a percent, so every row settles at that first look.
+TEST_F(DrawnLayouts, TheStoppingRuleLooksAfterThreeTurnsOfTheLayouts) {
+    place(FAKE_PROGRAM, "five/ccbench");
+    for (const char* offset : {"16", "32", "48", "320"}) {
+        place(FAKE_PROGRAM, std::string("five/layouts/") + offset + "/ccbench");
+    }
+    const ProcessResult result =
+        compare({"--json", path("a.json"), path("five/ccbench"), path("other/ccbench")});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    const JsonValue saved = read_json(path("a.json"));
+    EXPECT_EQ(saved.find("runs")->number, 15);
+    const JsonValue& five = saved.find("executables")->array[0];
+    ASSERT_EQ(five.find("layouts")->array.size(), 5u);
+    std::vector<int> per_layout(5, 0);
+    for (const double layout : numbers(*five.find("run_layouts"))) {
+        ++per_layout.at(static_cast<std::size_t>(layout));
+    }
+    EXPECT_EQ(per_layout, std::vector<int>(5, 3));
+    // Without layouts the same builds stop at the rule's own first look.
+    ASSERT_EQ(compare({"--layouts", "0", "--json", path("b.json"), path("five/ccbench"),
+                       path("other/ccbench")})
+                  .exit_status,
+              0);
+    EXPECT_EQ(read_json(path("b.json")).find("runs")->number, first_look_rounds);
+}
+
 TEST_F(DrawnLayouts, LayoutsZeroRunsTheExecutablesAsGiven) {
-    const ProcessResult result = compare(
-        {"--layouts", "0", "--json", path("a.json"), path("base/ccbench"), path("other/ccbench")});
+    const ProcessResult result = compare({"--runs", "9", "--layouts", "0", "--json", path("a.json"),
+                                          path("base/ccbench"), path("other/ccbench")});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const JsonValue saved = read_json(path("a.json"));
     EXPECT_EQ(saved.find("runs")->number, 9);
@@ -195,7 +224,7 @@ TEST_F(DrawnLayouts, LayoutsZeroRunsTheExecutablesAsGiven) {
 }
 
 TEST_F(DrawnLayouts, ALoadedBaselineKeepsTheLayoutOfEachRun) {
-    ASSERT_EQ(compare({"--seed", "9", "--json", path("a.json"), path("base/ccbench"),
+    ASSERT_EQ(compare({"--runs", "9", "--seed", "9", "--json", path("a.json"), path("base/ccbench"),
                        path("other/ccbench")})
                   .exit_status,
               0);

@@ -54,11 +54,13 @@ Comparison with_code() {
 TEST(Markdown, StartsWithTheHeaderAndTheNotes) {
     const std::vector<std::string> lines = lines_of(render_markdown(fixed_comparison()));
     const std::vector<std::string> expected = {
-        "# ccbench-compare 2026-01-02T03:04:05Z: 9 runs of each executable, in alternating rounds",
+        "# ccbench-compare 2026-01-02T03:04:05Z: 9 rounds of each executable, in turn, after a "
+        "warm-up run of each",
         "",
         "|  |  |",
         "| :--- | :--- |",
         "| processor | Processor \\<\\&\\> \"x\" |",
+        "| rounds | ended: the rounds asked for with --runs; 0 s of runs |",
         "| a\\<\\&\"'\\>, baseline | build/a\\<\\&\"'\\>/ccbench |",
         "| compiler | GCC: \\<script\\>alert(\"\\&\")\\</script\\> \xEF\xBF\xBD \xEF\xBF\xBD end |",
         "| flags | -O3 -DNAME=\"\\<\\&\\>\" |",
@@ -85,13 +87,14 @@ TEST(Markdown, WritesEachTableAsAGitHubTable) {
     EXPECT_EQ(lines[figures + 2], "figures: ticks per call, median and range of 9 runs");
     EXPECT_EQ(lines[figures + 4],
               "| label | a\\<\\&\"'\\> (baseline)<br>median | min-max | second<br>median | min-max | "
-              "second / a\\<\\&\"'\\><br>ratio | per round \\[96%\\] | p (Holm) | verdict | "
+              "second / a\\<\\&\"'\\> (paired, signed-rank test)<br>ratio | per round \\[99%\\] | "
+              "p (Holm) | verdict | "
               "code<br>bytes |");
     EXPECT_EQ(lines[figures + 5],
               "| :--- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | :--- | ---: |");
     EXPECT_EQ(lines[figures + 6],
               "| inc | 11000 | 10960-11040 | 6000 | 5960-6040 | 0.545 | 0.545 \\[0.544, 0.547\\] | "
-              "0.00045 | faster | 0/0 |");
+              "0.042 | faster | 0/0 |");
     EXPECT_EQ(lines[at("## Net of the counter reading") + 9],
               "| cmin(0) | \\~0 | \\[-9, 9\\] | 500 | \\[491, 509\\] | - |");
     const std::size_t code = at("## Code of the kernels");

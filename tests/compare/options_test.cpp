@@ -11,15 +11,46 @@ namespace {
 TEST(Options, DefaultsAreTheDocumentedOnes) {
     const Result<Options> parsed = parse_options({"a", "b"});
     ASSERT_TRUE(parsed) << parsed.error();
-    EXPECT_EQ(parsed->runs, default_runs);
+    EXPECT_EQ(parsed->runs, 0u);  // rounds until the stopping rule stops
     EXPECT_EQ(parsed->timeout_seconds, default_timeout_seconds);
+    EXPECT_EQ(parsed->stopping.max_seconds, default_max_seconds);
+    EXPECT_EQ(parsed->stopping.floor, default_floor);
+    EXPECT_EQ(parsed->stopping.target_width, default_target_width);
+    EXPECT_EQ(parsed->processor, -1);
     EXPECT_EQ(parsed->json_path, "");
     EXPECT_EQ(parsed->csv_path, "");
     EXPECT_EQ(parsed->layouts, all_layouts);
     EXPECT_FALSE(parsed->seed.has_value());
-    EXPECT_NE(usage().find("(default " + std::to_string(default_runs) + ", or " +
-                           std::to_string(runs_per_layout) + " of each layout"),
-              std::string::npos);
+    EXPECT_NE(usage().find("(default 120)"), std::string::npos);
+    EXPECT_NE(usage().find("smallest difference a verdict names (default 1)"), std::string::npos);
+    EXPECT_NE(usage().find("a row is settled (default 4)"), std::string::npos);
+}
+
+// The settings of the stopping rule and the processor, and what is wrong with a bad one.
+TEST(Options, ReadsTheStoppingRuleAndTheProcessor) {
+    const Result<Options> parsed = parse_options(
+        {"--max-time", "30", "--floor=2.5", "--width", "3", "--cpu", "1", "a", "b"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->runs, 0u);
+    EXPECT_EQ(parsed->stopping.max_seconds, 30);
+    EXPECT_DOUBLE_EQ(parsed->stopping.floor, 0.025);
+    EXPECT_DOUBLE_EQ(parsed->stopping.target_width, 0.03);
+    EXPECT_EQ(parsed->processor, 1);
+    EXPECT_EQ(parse_options({"--floor", "0", "a", "b"})->stopping.floor, 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+        {{"--floor", "100", "a", "b"}, "--floor needs a percentage from 0 and below 100, not \"100\""},
+        {{"--width", "0", "a", "b"}, "--width needs a percentage above 0 and below 100, not \"0\""},
+        {{"--width=-1", "a", "b"}, "--width needs a percentage above 0 and below 100, not \"-1\""},
+        {{"--max-time", "0", "a", "b"},
+         "--max-time needs a number of seconds above 0 (at most a day), not \"0\""},
+        {{"--cpu", "x", "a", "b"}, "--cpu needs a processor's number (0, 1, ...), not \"x\""},
+        {{"--cpu", "-1", "a", "b"}, "--cpu needs a processor's number (0, 1, ...), not \"-1\""},
+    };
+    for (const auto& [arguments, error] : bad) {
+        const Result<Options> options = parse_options(arguments);
+        ASSERT_FALSE(options);
+        EXPECT_EQ(options.error(), error);
+    }
 }
 
 TEST(Options, ReadsEachOptionInBothForms) {
@@ -40,8 +71,6 @@ TEST(Options, ReadsTheLayoutsAndTheSeed) {
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->layouts, 0u);
     EXPECT_EQ(parsed->seed, largest_seed);
-    EXPECT_FALSE(parsed->runs_given);
-    EXPECT_TRUE(parse_options({"--runs", "9", "a", "b"})->runs_given);
 }
 
 TEST(Options, ReadsTheChartAndThePage) {

@@ -75,10 +75,11 @@ TEST_F(Page, ShowsTheHeaderWithEveryStringEscaped) {
     EXPECT_EQ(xpath(path, "string(" + header + "[" + element("th") + "='processor']/" +
                               element("td") + ")"),
               hostile_processor);
-    // The baseline's row: its name holds a quote, which an XPath literal cannot.
-    EXPECT_EQ(xpath(path, "string(" + header + "[2]/" + element("th") + ")"),
+    // The baseline's row, after the processor's and the rounds': its name holds a quote, which an
+    // XPath literal cannot.
+    EXPECT_EQ(xpath(path, "string(" + header + "[3]/" + element("th") + ")"),
               hostile_name + ", baseline");
-    EXPECT_EQ(xpath(path, "string(" + header + "[2]/" + element("td") + ")"),
+    EXPECT_EQ(xpath(path, "string(" + header + "[3]/" + element("td") + ")"),
               "build/" + hostile_name + "/ccbench");
     EXPECT_EQ(xpath(path, "string(" + header + "[" + element("th") + "='compiler'][1]/" +
                               element("td") + ")"),
@@ -111,7 +112,7 @@ TEST_F(Page, HoldsBothTablesRowByRow) {
     EXPECT_EQ(cell(path, "figures", "inc", 2), "11000");
     EXPECT_EQ(cell(path, "figures", "inc", 3), "10960-11040");
     EXPECT_EQ(cell(path, "figures", "vinc", 6), "1.909");
-    EXPECT_EQ(cell(path, "figures", "vinc", 7), "1.909 [1.907, 1.912]");
+    EXPECT_EQ(cell(path, "figures", "vinc", 7), "1.909 [1.906, 1.912]");
     EXPECT_EQ(cell(path, "figures", "geomean", 6), "1.036");
     // The net table: "~0" where the net figure reaches zero, and then no net ratio.
     EXPECT_EQ(cell(path, "net", "cmin(0)", 2), "~0");

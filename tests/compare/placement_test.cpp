@@ -1,6 +1,6 @@
 // Placement from runs made up here: each build's spread over its layouts, whether a verdict
 // holds in every placement or is smaller than where the code lies, the row notes saying so, and
-// the order in which a comparison runs the layouts.
+// the order in which a comparison runs the layouts, round by round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "comparison.h"
 #include "layouts.h"
+#include "round_plan.h"
 #include "row_notes.h"
 
 namespace {
@@ -180,6 +181,26 @@ TEST(LayoutOrder, TurnsThroughEveryLayoutInAnOrderTheSeedFixes) {
     const std::vector<std::size_t> part = layout_order(42, 0, 5, 7);
     EXPECT_TRUE(std::equal(part.begin(), part.end(), order.begin()));
     EXPECT_EQ(layout_order(42, 0, 1, 4), (std::vector<std::size_t>{0, 0, 0, 0}));
+}
+
+// The rounds run each program in the next layout of its own draw, whichever turn it has in the
+// round; the warm-up runs the programs as given.
+TEST(LayoutOrder, EachRoundRunsTheNextLayoutOfEachProgram) {
+    RoundPlan plan(2, 7, {LayoutDraw(42, 0, 5), LayoutDraw(42, 1, 3)});
+    std::vector<std::vector<std::size_t>> drawn(2);
+    for (unsigned round = 0; round < 12; ++round) {
+        for (const PlannedRun& run : plan.round(round)) {
+            drawn.at(run.program).push_back(run.layout);
+        }
+    }
+    EXPECT_EQ(drawn[0], layout_order(42, 0, 5, 12));
+    EXPECT_EQ(drawn[1], layout_order(42, 1, 3, 12));
+    for (const PlannedRun& run : plan.warm_up()) {
+        EXPECT_EQ(run.layout, 0u);
+    }
+    for (const PlannedRun& run : RoundPlan(2, 7).round(0)) {
+        EXPECT_EQ(run.layout, 0u);  // without draws, every run is of the program itself
+    }
 }
 
 }  // namespace

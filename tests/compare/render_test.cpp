@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t runs = 6;
+constexpr std::size_t runs = 9;
 constexpr double cost = 16000;
 
 Program program(const std::string& path, double scale, const std::string& compiler,
@@ -57,8 +57,9 @@ Comparison example() {
 }
 
 TEST(RenderText, PrintsTheHeaderTheNotesAndBothTables) {
-    EXPECT_EQ(render_text(example()), R"text(ccbench-compare 2026-01-02T03:04:05Z: 6 runs of each executable, in alternating rounds
+    EXPECT_EQ(render_text(example()), R"text(ccbench-compare 2026-01-02T03:04:05Z: 9 rounds of each executable, in turn, after a warm-up run of each
 processor  Test processor
+rounds     ended: the rounds asked for with --runs; 0 s of runs
 first      baseline  build/first/ccbench
            compiler  GCC: (Debian 12.2.0-14) 12.2.0
            flags     -mtune=generic -march=x86-64 -O3
@@ -70,47 +71,50 @@ notes:
     uneven, and other guests share the processor
   - frequency governor "powersave", not "performance": the cores' clock can change during a run
     while the counter's rate stays fixed
-  - one counter reading costs about 16000 ticks (interval 16000 to 16000, from 13 batches of 10000
+  - one counter reading costs about 16000 ticks (interval 16000 to 16000, from 19 batches of 10000
     readings); every figure includes it once, and it is more than half the baseline's figure in inc,
     vinc: there the ratios say more about the reading than about the kernel (see the net figures)
 
-figures: ticks per call, median and range of 6 runs
-         first (baseline)       second               second / first
-label    median        min-max  median      min-max  ratio       per round [96%]  p (Holm)  verdict
-inc       16000    15997-16002   16000  15997-16002  1.000  1.000 [1.000, 1.000]      1.00  no clear difference
-vinc      26002    26000-26005   21002  21000-21005  0.808  0.808 [0.808, 0.808]     0.023  faster
-copy      36002    36000-36005   26002  26000-26005  0.722  0.722 [0.722, 0.722]     0.023  faster
-cmin(0)   46002    46000-46005   31002  31000-31005  0.674  0.674 [0.674, 0.674]     0.023  faster
-cmin(R)   56002    56000-56005   36002  36000-36005  0.643  0.643 [0.643, 0.643]     0.023  faster
-cisort    66002    66000-66005   41002  41000-41005  0.621  0.621 [0.621, 0.621]     0.023  faster
-cqsort    76002    76000-76005   46002  46000-46005  0.605  0.605 [0.605, 0.605]     0.023  faster
-qsort     86002    86000-86005   51002  51000-51005  0.593  0.593 [0.593, 0.593]     0.023  faster
-ctsort    96002    96000-96005   56002  56000-56005  0.583  0.583 [0.583, 0.583]     0.023  faster
-cpi      106002  106000-106005   61002  61000-61005  0.575  0.575 [0.575, 0.575]     0.023  faster
-flops    116002  116000-116005   66002  66000-66005  0.569  0.569 [0.569, 0.569]     0.023  faster
+figures: ticks per call, median and range of 9 runs
+         first (baseline)       second               second / first (paired, signed-rank test)
+label    median        min-max  median      min-max  ratio       per round [99%]  p (Holm)  verdict
+inc       16001    15997-16005   16001  15997-16005  1.000  1.000 [1.000, 1.000]      1.00  no clear difference
+vinc      26004    26000-26008   21004  21000-21008  0.808  0.808 [0.808, 0.808]     0.042  faster
+copy      36004    36000-36008   26004  26000-26008  0.722  0.722 [0.722, 0.722]     0.042  faster
+cmin(0)   46004    46000-46008   31004  31000-31008  0.674  0.674 [0.674, 0.674]     0.042  faster
+cmin(R)   56004    56000-56008   36004  36000-36008  0.643  0.643 [0.643, 0.643]     0.042  faster
+cisort    66004    66000-66008   41004  41000-41008  0.621  0.621 [0.621, 0.621]     0.042  faster
+cqsort    76004    76000-76008   46004  46000-46008  0.605  0.605 [0.605, 0.605]     0.042  faster
+qsort     86004    86000-86008   51004  51000-51008  0.593  0.593 [0.593, 0.593]     0.042  faster
+ctsort    96004    96000-96008   56004  56000-56008  0.583  0.583 [0.583, 0.583]     0.042  faster
+cpi      106004  106000-106008   61004  61000-61008  0.575  0.575 [0.575, 0.576]     0.042  faster
+flops    116004  116000-116008   66004  66000-66008  0.569  0.569 [0.569, 0.569]     0.042  faster
 geomean                                              0.662  0.662 [0.662, 0.662]
 
 ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer ticks). per
-round: the median of the ratios of the runs made in the same round, with its distribution-free
-interval. p (Holm): two-sided Mann-Whitney U test of the runs, adjusted by Holm's method over the 11
-rows; the verdict is faster or slower when it is below 0.05, which keeps the chance of any false
-verdict in a table at 5%.
+round: each round runs both builds side by side; the Hodges-Lehmann estimate of the rounds' ratios
+with the interval of the signed-rank test, 99% for each row so that all 11 hold together with 95%.
+signed-rank: two-sided Wilcoxon signed-rank test of the rounds' log ratios. p (Holm): adjusted by
+Holm's method over the 11 rows. verdict: faster or slower when p is below 0.05 and the estimate (per
+round where there is one, else the ratio) differs from 1 by more than the 1% floor, which keeps the
+chance of any false verdict in a table at 5%; no clear difference otherwise, and the interval then
+bounds the difference that could have been missed.
 
 net of the counter reading (an estimate): each median minus the median cost of one reading, 16000
 ticks [16000, 16000]; intervals hold with at least 94%
          first (baseline)          second                 second / first
 label       net          interval    net        interval  net ratio
-inc          ~0           [-3, 2]     ~0         [-3, 2]  -
-vinc      10002    [10000, 10005]   5002    [5000, 5005]  0.500
-copy      20002    [20000, 20005]  10002  [10000, 10005]  0.500
-cmin(0)   30002    [30000, 30005]  15002  [15000, 15005]  0.500
-cmin(R)   40002    [40000, 40005]  20002  [20000, 20005]  0.500
-cisort    50002    [50000, 50005]  25002  [25000, 25005]  0.500
-cqsort    60002    [60000, 60005]  30002  [30000, 30005]  0.500
-qsort     70002    [70000, 70005]  35002  [35000, 35005]  0.500
-ctsort    80002    [80000, 80005]  40002  [40000, 40005]  0.500
-cpi       90002    [90000, 90005]  45002  [45000, 45005]  0.500
-flops    100002  [100000, 100005]  50002  [50000, 50005]  0.500
+inc          ~0           [-2, 4]     ~0         [-2, 4]  -
+vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500
+copy      20004    [20001, 20007]  10004  [10001, 10007]  0.500
+cmin(0)   30004    [30001, 30007]  15004  [15001, 15007]  0.500
+cmin(R)   40004    [40001, 40007]  20004  [20001, 20007]  0.500
+cisort    50004    [50001, 50007]  25004  [25001, 25007]  0.500
+cqsort    60004    [60001, 60007]  30004  [30001, 30007]  0.500
+qsort     70004    [70001, 70007]  35004  [35001, 35007]  0.500
+ctsort    80004    [80001, 80007]  40004  [40001, 40007]  0.500
+cpi       90004    [90001, 90007]  45004  [45001, 45007]  0.500
+flops    100004  [100001, 100007]  50004  [50001, 50007]  0.500
 geomean                                                   0.500 (10 of 11 labels)
 
 ~0: the net figure is not clearly above zero (its interval reaches 0), so the kernel is lost in the
@@ -122,13 +126,13 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     const std::string csv = render_csv(example());
     const std::string start =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
-        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,"
+        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,test,"
         "layout_spread\n"
-        "inc,baseline,build/first/ccbench,6,15999.5,15997,16002,-0.5,-3,2,false,,,,,,,,,\n"
-        "inc,candidate,build/second/ccbench,6,15999.5,15997,16002,-0.5,-3,2,false,1,1,1,1,,1,1,"
-        "no clear difference,\n"
-        "vinc,baseline,build/first/ccbench,6,26002.5,26000,26005,10002.5,10000,10005,true,,,,,,,,,\n"
-        "vinc,candidate,build/second/ccbench,6,21002.5,21000,21005,5002.5,5000,5005,true,";
+        "inc,baseline,build/first/ccbench,9,16001,15997,16005,1,-2,4,false,,,,,,,,,,\n"
+        "inc,candidate,build/second/ccbench,9,16001,15997,16005,1,-2,4,false,1,1,1,1,,1,1,"
+        "no clear difference,signed-rank,\n"
+        "vinc,baseline,build/first/ccbench,9,26004,26000,26008,10004,10001,10007,true,,,,,,,,,,\n"
+        "vinc,candidate,build/second/ccbench,9,21004,21000,21008,5004,5001,5007,true,";
     EXPECT_EQ(csv.substr(0, start.size()), start);
     std::size_t lines = 0;
     for (const char c : csv) {
@@ -141,7 +145,7 @@ TEST(RenderCsv, QuotesFieldsThatNeedIt) {
     Comparison comparison = example();
     comparison.executables[0].program.path = "odd, \"name\"";
     const std::string csv = render_csv(comparison);
-    EXPECT_NE(csv.find("\ninc,baseline,\"odd, \"\"name\"\"\",6,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\ninc,baseline,\"odd, \"\"name\"\"\",9,"), std::string::npos) << csv;
 }
 
 TEST(RenderJson, HoldsEveryRunAndResult) {
@@ -158,18 +162,28 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
     EXPECT_EQ(baseline.find("loaded_from")->type, JsonValue::Type::null);
     EXPECT_EQ(baseline.find("flags")->string, "-mtune=generic -march=x86-64 -O3");
     EXPECT_EQ(baseline.find("runs")->array.at(5).array.at(1).number, 26005);
+    EXPECT_EQ(root.find("looks")->number, 1);
+    EXPECT_EQ(root.find("stopped")->string, "fixed_runs");
+    EXPECT_EQ(root.find("floor")->number, 0.01);
+    EXPECT_EQ(root.find("processor_pinned")->type, JsonValue::Type::null);
     const JsonValue& inc = baseline.find("figures")->array.at(0);
     EXPECT_EQ(inc.find("label")->string, "inc");
     EXPECT_FALSE(inc.find("net_above_zero")->boolean);
-    EXPECT_EQ(inc.find("net")->find("low")->number, -3);
+    EXPECT_EQ(inc.find("net")->find("low")->number, -2);
     const JsonValue& compared = root.find("comparisons")->array.at(0);
     EXPECT_EQ(compared.find("candidate")->number, 1);
     const JsonValue& rows = *compared.find("rows");
     EXPECT_EQ(rows.array.at(0).find("net_ratio")->type, JsonValue::Type::null);
     EXPECT_EQ(rows.array.at(1).find("verdict")->string, "faster");
-    EXPECT_NEAR(rows.array.at(1).find("net_ratio")->number, 5002.5 / 10002.5, 1e-9);
+    EXPECT_NEAR(rows.array.at(1).find("net_ratio")->number, 5004.0 / 10004.0, 1e-9);
     EXPECT_TRUE(rows.array.at(1).find("exact")->boolean);
-    EXPECT_NEAR(rows.array.at(1).find("p_value")->number, 2.0 / 924, 1e-9);
+    EXPECT_NEAR(rows.array.at(1).find("p_value")->number, 2.0 / 48620, 1e-9);  // rank-sum, 9 and 9
+    EXPECT_EQ(rows.array.at(1).find("verdict_test")->string, "signed-rank");
+    const JsonValue& paired = *rows.array.at(1).find("paired_test");
+    EXPECT_NEAR(paired.find("p_value")->number, 2.0 / 512, 1e-12);
+    EXPECT_EQ(paired.find("positive_rank_sum")->number, 0);  // every round faster
+    EXPECT_EQ(paired.find("nonzero")->number, 9);
+    EXPECT_NEAR(rows.array.at(1).find("adjusted_p_value")->number, 22.0 / 512, 1e-12);
     EXPECT_EQ(compared.find("geometric_mean")->find("net_labels")->number, 10);
     EXPECT_EQ(root.find("notes")->array.size(), 3u);
 }

@@ -134,14 +134,15 @@ TEST_F(Tool, WritesJsonThatAStandardReaderLoadsWhateverThePath) {
 struct Failure {
     const char* name;
     std::string body;       // of the failing script
-    std::string problem;    // what the message must say after "<path>, run 1 of 2: "
+    std::string problem;    // what the message must say after "<path>, warm-up run: "
     std::vector<std::string> options;
 };
 
 class FailingRun : public Tool, public ::testing::WithParamInterface<Failure> {};
 
 // The failing executable as the candidate, after a baseline whose runs went well: no table from
-// the partial runs, the message names the executable, the run and what was wrong.
+// the partial runs, the message names the executable, the run (its first, the warm-up) and what
+// was wrong.
 TEST_P(FailingRun, StopsWithAMessageAndNoTable) {
     const std::string bad = script("bad", GetParam().body);
     std::vector<std::string> arguments = GetParam().options;
@@ -149,7 +150,7 @@ TEST_P(FailingRun, StopsWithAMessageAndNoTable) {
     const ProcessResult result = compare(arguments);
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");
-    const std::string expected = "ccbench-compare: " + bad + ", run 1 of 2: " + GetParam().problem;
+    const std::string expected = "ccbench-compare: " + bad + ", warm-up run: " + GetParam().problem;
     EXPECT_EQ(result.err.substr(result.err.find("ccbench-compare: " + bad)), expected)
         << describe(result);
 }
@@ -186,10 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
 TEST_F(Tool, NamesTheRunThatFailed) {
-    // Good twice, then a failure status.
+    // Good for the warm-up and twice, then a failure status.
     const std::string flaky = script(
         "flaky", "n=$(cat \"$0.count\" 2>/dev/null || echo 0)\necho $((n + 1)) > \"$0.count\"\n"
-                 "[ \"$n\" -lt 2 ] || exit 7\n" +
+                 "[ \"$n\" -lt 3 ] || exit 7\n" +
                      report_printf(1));
     const ProcessResult result = compare({"--runs", "3", flaky, good()});
     EXPECT_EQ(result.exit_status, 1);
@@ -238,7 +239,7 @@ TEST_F(Tool, ReportsAFileTheSystemCannotStart) {
     const ProcessResult result = compare({"--runs", "2", good(), path});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(path + ", run 1 of 2: cannot be run: Exec format error\n"),
+    EXPECT_NE(result.err.find(path + ", warm-up run: cannot be run: Exec format error\n"),
               std::string::npos)
         << result.err;
 }
@@ -327,32 +328,36 @@ TEST_F(Tool, HelpPrintsTheUsage) {
     EXPECT_EQ(result.err, "");
 }
 
-// Every figure of the candidate twice the baseline's: all eleven rows are slower, with six runs
-// each (the fewest with which any row can be).
+// Every figure of the candidate twice the baseline's: all eleven rows are slower, with nine rounds
+// (the fewest with which a paired row can be).
 TEST_F(Tool, ComparesTwoExecutables) {
     const std::string json = folder_ + "/comparison.json";
     const std::string csv = folder_ + "/comparison.csv";
-    const ProcessResult result = compare({"--runs", "6", "--json", json, "--csv", csv,
+    const ProcessResult result = compare({"--runs", "9", "--json", json, "--csv", csv,
                                           good("base"), good("double", 200000, 2000)});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     // Not a terminal: no progress line, and nothing to warn about.
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.compare(0, 16, "ccbench-compare "), 0);
-    EXPECT_NE(result.out.find("6 runs of each executable"), std::string::npos);
+    EXPECT_NE(result.out.find(": 9 rounds of each executable, in turn, after a warm-up run of each\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\nrounds     ended: the rounds asked for with --runs; "),
+              std::string::npos);
     EXPECT_NE(result.out.find("\nA          baseline  " + folder_ + "/base\n"), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("\nB          candidate " + folder_ + "/double\n"), std::string::npos);
     EXPECT_NE(result.out.find("\n           compiler  unknown: not an ELF file\n"), std::string::npos);
     EXPECT_EQ(row(result.out, "label"),
               (Words{"label", "median", "min-max", "median", "min-max", "ratio", "per", "round",
-                     "[96%]", "p", "(Holm)", "verdict"}));
-    // Six runs each, completely apart: p = 2 / C(12, 6) = 0.0022, times 11 rows.
+                     "[99%]", "p", "(Holm)", "verdict"}));
+    // Nine rounds, each of the same sign: p = 2 / 2^9 = 0.0039, times 11 rows.
     EXPECT_EQ(row(result.out, "inc"),
               (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "2.000",
-                     "[2.000,", "2.000]", "0.023", "slower"}));
+                     "[2.000,", "2.000]", "0.042", "slower"}));
     EXPECT_EQ(row(result.out, "flops"),
               (Words{"flops", "110000", "110000-110000", "220000", "220000-220000", "2.000",
-                     "2.000", "[2.000,", "2.000]", "0.023", "slower"}));
+                     "2.000", "[2.000,", "2.000]", "0.042", "slower"}));
     EXPECT_EQ(row(result.out, "geomean"), (Words{"geomean", "2.000", "2.000", "[2.000,", "2.000]"}));
     // The net table: the same labels again, then the geometric mean of the net ratios.
     EXPECT_EQ(row(result.out, "flops", 1).size(), 8u);
@@ -366,13 +371,14 @@ TEST_F(Tool, ComparesTwoExecutables) {
     for (const JsonValue& each : rows) {
         EXPECT_EQ(each.find("verdict")->string, "slower");
         EXPECT_EQ(each.find("ratio")->number, 2);
-        EXPECT_NEAR(each.find("adjusted_p_value")->number, 22.0 / 924, 1e-9);
+        EXPECT_NEAR(each.find("adjusted_p_value")->number, 22.0 / 512, 1e-9);
+        EXPECT_EQ(each.find("verdict_test")->string, "signed-rank");
     }
 
     const std::string table = read_file(csv);
     EXPECT_EQ(table.compare(0, 16, "label,role,path,"), 0);
     EXPECT_EQ(count_lines_starting(table, "cmin(R),"), 2u);
-    EXPECT_NE(table.find("\ncmin(R),candidate," + folder_ + "/double,6,208000,208000,208000,"),
+    EXPECT_NE(table.find("\ncmin(R),candidate," + folder_ + "/double,9,208000,208000,208000,"),
               std::string::npos)
         << table;
 }
@@ -398,14 +404,14 @@ TEST_F(Tool, WarnsWhenTheRunsCannotReachTheLevel) {
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     EXPECT_EQ(result.err,
               "ccbench-compare: warning: with 3 runs of each executable no row can show a clear "
-              "difference; --runs 6 or more can\n");
+              "difference; --runs 9 or more can\n");
     EXPECT_EQ(row(result.out, "inc"),
               (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "2.000",
                      "[2.000,", "2.000]", "1.00", "no", "clear", "difference"}));
     EXPECT_NE(json_notes(json).find(
-                  "too few runs for the test: with 3 runs the smallest p-value it can give, 0.1, is "
-                  "not below 0.05/11 = 0.0045, so no row can show a clear difference; use --runs 6 "
-                  "or more\n"),
+                  "too few runs for the test: with 3 rounds the smallest p-value it can give, 0.25, "
+                  "is not below 0.05/11 = 0.0045, so no row can show a clear difference; use "
+                  "--runs 9 or more\n"),
               std::string::npos)
         << json_notes(json);
     JsonValue root;
@@ -459,7 +465,7 @@ TEST_F(Tool, WritesTheChartAndThePage) {
     const std::string markdown = folder_ + "/comparison.md";
     std::ofstream(json) << "an old file\n";
     const ProcessResult result =
-        compare({"--runs", "6", "--json", json, "--csv", csv, "--svg", svg, "--html", html,
+        compare({"--runs", "9", "--json", json, "--csv", csv, "--svg", svg, "--html", html,
                  "--markdown", markdown, good("base"), good("double", 200000, 2000)});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     JsonValue root;

@@ -4,8 +4,14 @@
 #include <cmath>
 
 #include "executable_names.h"
+#include "paired_verdict.h"
+#include "stopping_rule.h"
 
 const char* role_text(Role role) { return role == Role::baseline ? "baseline" : "candidate"; }
+
+const char* verdict_test_text(VerdictTest test) {
+    return test == VerdictTest::signed_rank ? "signed-rank" : "rank-sum";
+}
 
 const char* verdict_text(Verdict verdict) {
     switch (verdict) {
@@ -47,82 +53,46 @@ FigureSummary summarise(const Program& program, std::size_t label, const Estimat
     return summary;
 }
 
-// Per round, the value `of` gives for the candidate's run against the baseline's; none when a
-// round has no finite positive value.
-template <typename Of>
-std::optional<Estimate> per_round(const Program& baseline, const Program& candidate, Of of) {
-    std::vector<double> values;
-    for (std::size_t round = 0; round < baseline.runs.size(); ++round) {
-        const double value = of(baseline.runs[round], candidate.runs[round]);
-        if (!std::isfinite(value) || value <= 0) {
-            return std::nullopt;
-        }
-        values.push_back(value);
+// The verdict's test of one row: the signed-rank test of the rounds where they pair the builds
+// (and every figure is positive), else the rank-sum test of the runs; with its p-value.
+double row_test(const Executable& base, const Executable& compared, std::size_t label,
+                bool paired, unsigned looks, RowComparison& row) {
+    const Program& baseline = base.program;
+    const Program& candidate = compared.program;
+    // Net figures: a constant shift within a session, so the same ranks as the figures;
+    // between sessions it takes out a difference of their reading costs.
+    row.test = mann_whitney(column(candidate, label, compared.reading_cost.value),
+                            column(baseline, label, base.reading_cost.value));
+    const std::vector<double> logs = paired ? round_log_ratios(baseline, candidate, label)
+                                            : std::vector<double>();
+    if (logs.empty()) {
+        row.verdict_test = VerdictTest::rank_sum;
+        return row.test.p_value;
     }
-    return median_estimate(values);
+    row.paired_test = signed_rank(logs);
+    row.paired_ratio = paired_ratio_estimate(logs, paired_confidence(looks));
+    row.verdict_test = VerdictTest::signed_rank;
+    return row.paired_test->p_value;
 }
 
-double ratio_of(double candidate, double baseline) {
-    return baseline > 0 ? candidate / baseline : std::nan("");
-}
-
-// One label of a candidate against the baseline, before the correction over the labels.
-RowComparison compare_row(const Executable& base, const Executable& compared, std::size_t label,
-                          bool paired) {
-    const FigureSummary& base_figure = base.figures[label];
-    const FigureSummary& figure = compared.figures[label];
-    RowComparison row;
-    if (base_figure.median > 0) {
-        row.ratio = figure.median / base_figure.median;
-    }
-    // Net figures: a constant shift within a session, so the same ranks as the figures; between
-    // sessions it takes out a difference of their reading costs.
-    row.test = mann_whitney(column(compared.program, label, compared.reading_cost.value),
-                            column(base.program, label, base.reading_cost.value));
-    if (paired) {
-        row.paired_ratio =
-            per_round(base.program, compared.program, [&](const Figures& b, const Figures& c) {
-                return ratio_of(c[label], b[label]);
-            });
-    }
-    if (base_figure.net_above_zero && figure.net_above_zero) {
-        row.net_ratio = figure.net.value / base_figure.net.value;
-    }
-    return row;
-}
-
-// Holm's correction over the labels, and the verdict of each.
-void correct(CandidateComparison& result, std::size_t candidate_runs, std::size_t base_runs) {
-    std::vector<double> p_values;
-    for (const RowComparison& row : result.rows) {
-        p_values.push_back(row.test.p_value);
-    }
-    const std::vector<double> adjusted = holm(p_values);
-    const double half = static_cast<double>(candidate_runs * base_runs) / 2;
+// The geometric mean of a round's ratios, for each round, as log ratios; empty when a round has
+// a ratio that is not finite and positive.
+std::vector<double> round_mean_logs(const Program& baseline, const Program& candidate) {
+    std::vector<double> sums(std::min(baseline.runs.size(), candidate.runs.size()), 0.0);
     for (std::size_t label = 0; label < label_count; ++label) {
-        RowComparison& row = result.rows[label];
-        row.adjusted_p_value = adjusted[label];
-        if (row.adjusted_p_value < family_error) {
-            row.verdict = row.test.u < half ? Verdict::faster : Verdict::slower;
+        const std::vector<double> logs = round_log_ratios(baseline, candidate, label);
+        if (logs.size() != sums.size()) {
+            return {};
+        }
+        for (std::size_t round = 0; round < sums.size(); ++round) {
+            sums[round] += logs[round] / static_cast<double>(label_count);
         }
     }
+    return sums;
 }
 
-// The geometric mean of each round's ratios over the labels; NaN when one is not positive.
-double round_geometric_mean(const Figures& b, const Figures& c) {
-    std::vector<double> round_ratios;
-    for (std::size_t label = 0; label < label_count; ++label) {
-        const double value = ratio_of(c[label], b[label]);
-        if (!(value > 0) || !std::isfinite(value)) {
-            return std::nan("");
-        }
-        round_ratios.push_back(value);
-    }
-    return geometric_mean(round_ratios);
-}
-
-GeometricMean geometric_means(const CandidateComparison& result, const Program& baseline,
-                              const Program& candidate) {
+void geometric_means(const Program& baseline, const Program& candidate, unsigned looks,
+                     CandidateComparison& result) {
     std::vector<double> ratios;
     std::vector<double> net_ratios;
     for (const RowComparison& row : result.rows) {
@@ -133,7 +103,7 @@ GeometricMean geometric_means(const CandidateComparison& result, const Program& 
             net_ratios.push_back(*row.net_ratio);
         }
     }
-    GeometricMean mean;
+    GeometricMean& mean = result.geometric_mean;
     if (ratios.size() == label_count) {
         mean.ratio = geometric_mean(ratios);
     }
@@ -142,23 +112,51 @@ GeometricMean geometric_means(const CandidateComparison& result, const Program& 
         mean.net_labels = net_ratios.size();
     }
     if (result.paired) {
-        mean.paired_ratio = per_round(baseline, candidate, round_geometric_mean);
+        const std::vector<double> logs = round_mean_logs(baseline, candidate);
+        if (!logs.empty()) {
+            mean.paired_ratio = paired_ratio_estimate(logs, paired_confidence(looks));
+        }
     }
-    return mean;
 }
 
-CandidateComparison compare_candidate(const Executable& base, const Executable& compared) {
+CandidateComparison compare_candidate(const Executable& base, const Executable& compared,
+                                      const Session& session) {
     const Program& baseline = base.program;
     const Program& candidate = compared.program;
+    const unsigned looks = session.looks;
     CandidateComparison result;
+    result.floor = session.stopping.floor;
     result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
                     baseline.runs.size() == candidate.runs.size();
-    result.can_reach_level = smallest_p_value(candidate.runs.size(), baseline.runs.size()) <
-                             family_error / static_cast<double>(label_count);
+    const double smallest = result.paired
+                                ? smallest_signed_rank_p_value(baseline.runs.size())
+                                : smallest_p_value(candidate.runs.size(), baseline.runs.size());
+    result.can_reach_level = smallest < look_level(looks) / static_cast<double>(label_count);
+
+    std::vector<double> p_values;
     for (std::size_t label = 0; label < label_count; ++label) {
-        result.rows[label] = compare_row(base, compared, label, result.paired);
+        RowComparison& row = result.rows[label];
+        const FigureSummary& base_figure = base.figures[label];
+        const FigureSummary& candidate_figure = compared.figures[label];
+        if (base_figure.median > 0) {
+            row.ratio = candidate_figure.median / base_figure.median;
+        }
+        p_values.push_back(row_test(base, compared, label, result.paired, looks, row));
+        if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
+            row.net_ratio = candidate_figure.net.value / base_figure.net.value;
+        }
     }
-    correct(result, candidate.runs.size(), baseline.runs.size());
+    const std::vector<double> adjusted = holm(p_values);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        RowComparison& row = result.rows[label];
+        // Holm within the look, Bonferroni over the looks: the adjusted p-value times the looks.
+        row.adjusted_p_value = std::min(1.0, adjusted[label] * static_cast<double>(looks));
+        const std::optional<double> effect =
+            row.paired_ratio ? std::optional<double>(row.paired_ratio->value) : row.ratio;
+        if (effect) {
+            row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
+        }
+    }
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
         row.placement = row_placement(base.figures[label].placement,
@@ -166,11 +164,15 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
                                       row.verdict != Verdict::no_clear_difference,
                                       row.verdict == Verdict::faster);
     }
-    result.geometric_mean = geometric_means(result, baseline, candidate);
+    geometric_means(baseline, candidate, looks, result);
     return result;
 }
 
 }  // namespace
+
+double verdict_p_value(const RowComparison& row) {
+    return row.paired_test ? row.paired_test->p_value : row.test.p_value;
+}
 
 Estimate reading_cost_estimate(const ReadingCost& cost) {
     if (cost.batches.empty()) {
@@ -179,9 +181,10 @@ Estimate reading_cost_estimate(const ReadingCost& cost) {
     return median_estimate(cost.batches);
 }
 
-unsigned runs_needed() {
+unsigned runs_needed(bool paired, unsigned looks) {
+    const double level = look_level(looks) / static_cast<double>(label_count);
     unsigned n = 1;
-    while (smallest_p_value(n, n) >= family_error / static_cast<double>(label_count)) {
+    while ((paired ? smallest_signed_rank_p_value(n) : smallest_p_value(n, n)) >= level) {
         ++n;
     }
     return n;
@@ -217,7 +220,8 @@ Comparison compare(Session session, std::vector<Program> programs) {
     }
     for (Executable& executable : comparison.executables) {
         if (!executable.is_baseline()) {
-            executable.against_baseline = compare_candidate(comparison.baseline(), executable);
+            executable.against_baseline =
+                compare_candidate(comparison.baseline(), executable, comparison.session);
         }
     }
     return comparison;

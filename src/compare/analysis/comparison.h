@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "signed_rank.h"
 #include "code_comparison.h"
 #include "hot_spots.h"
 #include "comparison_input.h"
@@ -22,6 +23,12 @@ constexpr double interval_confidence = 0.95;
 
 enum class Verdict { faster, slower, no_clear_difference };
 const char* verdict_text(Verdict verdict);
+
+// The test a row's verdict comes from: the paired signed-rank test of the per-round log ratios
+// where the rounds pair the builds, the Mann-Whitney rank-sum test of the runs where they do not
+// (a saved baseline).
+enum class VerdictTest { signed_rank, rank_sum };
+const char* verdict_test_text(VerdictTest test);
 
 // A point estimate with an interval and the interval's confidence.
 struct Estimate {
@@ -49,10 +56,18 @@ struct FigureSummary {
 struct RowComparison {
     std::optional<double> ratio;  // median / baseline's median; none if the baseline's is 0
     MannWhitney test;             // the candidate's net figures against the baseline's
-    double adjusted_p_value = 1;  // Holm over the eleven rows
+    // The signed-rank test of the per-round log ratios; only where the rounds pair the builds.
+    std::optional<SignedRank> paired_test;
+    VerdictTest verdict_test = VerdictTest::rank_sum;  // which of the two gave the verdict
+    // The verdict's p-value adjusted by Holm over the eleven rows and for the looks taken
+    // (times the planned looks): the verdict can be faster or slower when it is below
+    // family_error.
+    double adjusted_p_value = 1;
     Verdict verdict = Verdict::no_clear_difference;
-    // The median of the per-round ratios with its interval; only for two executables run
-    // alternately in this session, whose rounds pair them.
+    // The paired estimate of the ratio: the Hodges-Lehmann estimate of the per-round log ratios
+    // with the interval of the same signed-rank test, at the simultaneous confidence of the
+    // verdicts (1 - family_error / looks / 11), taken back to a ratio. Only for two executables
+    // run alternately in this session, whose rounds pair them.
     std::optional<Estimate> paired_ratio;
     // Net median / baseline's net median; only when both lie clearly above zero.
     std::optional<double> net_ratio;
@@ -60,9 +75,12 @@ struct RowComparison {
     RowPlacement placement;
 };
 
+// The p-value of the test the row's verdict comes from, before any adjustment.
+double verdict_p_value(const RowComparison& row);
+
 struct GeometricMean {
     std::optional<double> ratio;           // of the eleven ratios
-    std::optional<Estimate> paired_ratio;  // median over the rounds of each round's geometric mean
+    std::optional<Estimate> paired_ratio;  // the paired estimate of each round's geometric mean
     std::optional<double> net_ratio;       // of the net ratios there are
     std::size_t net_labels = 0;            // how many rows the net ratio is taken over
 };
@@ -74,6 +92,7 @@ struct CandidateComparison {
     GeometricMean geometric_mean;
     // Whether any row could show a clear difference with these numbers of runs at all.
     bool can_reach_level = false;
+    double floor = 0;  // the practical floor its verdicts were held to
 };
 
 enum class Role { baseline, candidate };
@@ -129,5 +148,6 @@ void attach_code(Comparison& comparison, std::vector<ExecutableCode> code);
 Estimate reading_cost_estimate(const ReadingCost& cost);
 
 // The fewest runs of each of two executables with which the corrected test can find a difference
-// in any row: the smallest n whose smallest p-value lies below family_error / label_count.
-unsigned runs_needed();
+// in any row at the level of `looks` looks: the smallest n whose smallest p-value (of the test
+// used, paired or not) lies below family_error / looks / label_count.
+unsigned runs_needed(bool paired = false, unsigned looks = 1);

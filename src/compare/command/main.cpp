@@ -23,9 +23,11 @@
 #include "json_output.h"
 #include "layout_check.h"
 #include "markdown_output.h"
+#include "measure.h"
 #include "options.h"
 #include "output_conflicts.h"
 #include "output_file.h"
+#include "processor_pin.h"
 #include "runner.h"
 #include "saved_comparison.h"
 #include "standard_streams.h"
@@ -109,9 +111,15 @@ Result<std::vector<Program>> gather_programs(const Options& options, const Sessi
     return programs;
 }
 
-bool runs_now(const std::vector<Program>& programs) {
-    return std::any_of(programs.begin(), programs.end(),
-                       [](const Program& program) { return program.loaded_from.empty(); });
+// A fixed number of rounds too few for any verdict says so before the runs.
+void warn_of_too_few_runs(const Options& options, const std::vector<Program>& programs) {
+    const bool paired = !programs.empty() && programs[0].loaded_from.empty();
+    if (options.runs > 0 && options.runs < runs_needed(paired)) {
+        std::fprintf(stderr,
+                     "ccbench-compare: warning: with %u runs of each executable no row can show "
+                     "a clear difference; --runs %u or more can\n",
+                     options.runs, runs_needed(paired));
+    }
 }
 
 // A seed for this comparison's layouts: the one given, or one from the system's source.
@@ -123,37 +131,28 @@ std::uint64_t layout_seed(const Options& options) {
     return ((static_cast<std::uint64_t>(source()) << 32) ^ source()) & largest_seed;
 }
 
-// Each program run now gets its layouts and, per round, the one it runs; returns the rounds: those
-// given, or enough for runs_per_layout turns of the most layouts a program has.
-unsigned draw_layouts(std::vector<Program>& programs, const Options& options, std::uint64_t seed) {
-    unsigned runs = options.runs;
+// Each program run now gets the layouts its rounds draw from: itself and its checked variants.
+void find_program_layouts(std::vector<Program>& programs, const Options& options) {
     for (Program& program : programs) {
         if (program.loaded_from.empty()) {
             program.layouts =
                 checked_layouts(program.path, options.layouts, program.left_out_layouts);
-            const auto turns = static_cast<unsigned>(program.layouts.size()) * runs_per_layout;
-            if (!options.runs_given && program.layouts.size() > 1 && turns > runs) {
-                runs = turns;
-            }
         }
     }
-    for (std::size_t index = 0; index < programs.size(); ++index) {
-        Program& program = programs[index];
-        if (program.loaded_from.empty()) {
-            program.run_layouts = layout_order(seed, index, program.layouts.size(), runs);
-        }
-    }
-    return runs;
 }
 
-// Runs the executables run now, `runs` rounds; each then subtracts this session's reading cost.
-Status run(std::vector<Program>& programs, const Options& options, unsigned runs,
-           Session& session) {
-    RunPlan plan;
-    plan.runs = runs;
-    plan.timeout_seconds = options.timeout_seconds;
-    plan.show_progress = isatty(STDERR_FILENO) == 1;
-    const Status done = run_rounds(programs, plan, session.reading_cost);
+// Runs the executables run now, as the options say; each then subtracts this session's reading
+// cost.
+Status run(std::vector<Program>& programs, const Options& options, Session& session) {
+    MeasureSettings settings;
+    settings.fixed_runs = options.runs;
+    settings.unpaired_runs = default_runs;
+    settings.stopping = options.stopping;
+    settings.processor = options.processor;
+    settings.layout_seed = session.layout_seed;
+    settings.run.timeout_seconds = options.timeout_seconds;
+    settings.run.show_progress = isatty(STDERR_FILENO) == 1;
+    const Status done = make_runs(programs, settings, session);
     if (!done) {
         return done;
     }
@@ -176,16 +175,9 @@ Result<Comparison> measure(const Options& options) {
         return failure(programs.error());
     }
     session.layout_seed = layout_seed(options);
-    const unsigned runs = draw_layouts(*programs, options, session.layout_seed);
-    const bool running = runs_now(*programs);
-    session.runs = running ? runs : 0;
-    if (running && runs < runs_needed()) {
-        std::fprintf(stderr,
-                     "ccbench-compare: warning: with %u runs of each executable no row can show "
-                     "a clear difference; --runs %u or more can\n",
-                     runs, runs_needed());
-    }
-    const Status ran = run(*programs, options, runs, session);
+    find_program_layouts(*programs, options);
+    warn_of_too_few_runs(options, *programs);
+    const Status ran = run(*programs, options, session);
     if (!ran) {
         return failure(ran.error());
     }
@@ -263,6 +255,10 @@ int main(int argc, char** argv) {
     const Status conflicts = check_output_conflicts(*options);
     if (!conflicts) {
         return usage_error(conflicts.error());
+    }
+    if (options->processor >= 0 && !processor_allowed(options->processor)) {
+        return usage_error("--cpu " + std::to_string(options->processor) +
+                           ": not a processor this process may use (" + allowed_processors() + ")");
     }
     return finish(compare_figures(*options));
 }

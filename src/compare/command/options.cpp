@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -47,6 +48,35 @@ bool read_seconds(const std::string& text, double& seconds) {
     return true;
 }
 
+// A percentage from 0 (below 100) as a fraction.
+bool read_percent(const std::string& text, double& fraction) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !(value >= 0) || !(value < 100)) {
+        return false;
+    }
+    fraction = value / 100;
+    return true;
+}
+
+bool read_processor(const std::string& text, int& processor) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    processor = std::atoi(text.c_str());
+    return true;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 // A ratio of 1 or more: 1 fails on any clearly slower row, 1.05 on one more than 5% slower.
 bool read_ratio(const std::string& text, double& ratio) {
     double value = 0;
@@ -85,22 +115,30 @@ bool read_sampled_runs(const std::string& text, unsigned& runs) {
 }  // namespace
 
 std::string usage() {
-    return "usage: ccbench-compare [--runs N] [--timeout SECONDS] [--layouts N] [--seed N]\n"
+    return "usage: ccbench-compare [--runs N] [--max-time SECONDS] [--floor PERCENT]\n"
+           "                       [--width PERCENT] [--cpu N] [--timeout SECONDS]\n"
+           "                       [--layouts N] [--seed N]\n"
            "                       [--json FILE] [--csv FILE] [--svg FILE] [--html FILE]\n"
            "                       [--markdown FILE] [--fail-if-slower RATIO]\n"
            "                       BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --disasm FUNCTION [--sides LEFT,RIGHT] BASELINE CANDIDATE [MORE ...]\n"
            "\n"
-           "Runs each executable N times in alternating rounds, checks every report, and prints\n"
+           "Runs each executable in alternating rounds until every row's answer is clear (or N\n"
+           "times with --runs N), checks every report, and prints\n"
            "each figure's median with its range, each candidate's ratio to the baseline (the\n"
            "first) and whether it is clearly faster or slower. Any executable may be given as\n"
            "--load FILE instead: the baseline of a comparison saved earlier with --json.\n"
            "\n"
-           "  --runs N           runs of each executable (default " +
-           std::to_string(default_runs) + ", or " + std::to_string(runs_per_layout) +
-           " of each layout\n"
-           "                     when there are more)\n"
+           "  --runs N           a fixed number of rounds instead (" + std::to_string(default_runs) +
+           " or more can show a difference)\n"
+           "  --max-time SECONDS most seconds of rounds before the rule stops (default " +
+           number(default_max_seconds) + ")\n"
+           "  --floor PERCENT    smallest difference a verdict names (default " +
+           number(default_floor * 100) + ")\n"
+           "  --width PERCENT    interval width at which a row is settled (default " +
+           number(default_target_width * 100) + ")\n"
+           "  --cpu N            the processor every run is pinned to (default: the last allowed)\n"
            "  --timeout SECONDS  limit of one run (default " +
            std::to_string(static_cast<int>(default_timeout_seconds)) +
            ")\n"
@@ -139,9 +177,10 @@ std::string usage() {
 namespace {
 
 bool takes_value(const std::string& name) {
-    for (const char* each : {"--runs", "--timeout", "--json", "--csv", "--svg", "--html",
-                             "--markdown", "--load", "--disasm", "--layouts", "--seed",
-                             "--sampled-runs", "--fail-if-slower", "--sides"}) {
+    for (const char* each : {"--runs", "--timeout", "--max-time", "--floor", "--width", "--cpu",
+                             "--json", "--csv", "--svg", "--html", "--markdown", "--load",
+                             "--disasm", "--layouts", "--seed", "--sampled-runs",
+                             "--fail-if-slower", "--sides"}) {
         if (name == each) {
             return true;
         }
@@ -184,7 +223,6 @@ Status apply_value(Options& options, const std::string& name, const std::string&
         return mode;
     }
     if (name == "--runs") {
-        options.runs_given = true;
         return read_runs(value, options.runs)
                    ? Status()
                    : failure("--runs needs a whole number from 1 to " +
@@ -196,10 +234,11 @@ Status apply_value(Options& options, const std::string& name, const std::string&
                    : failure("--sampled-runs needs a whole number from 0 to " +
                              std::to_string(most_sampled_runs) + ", not \"" + value + "\"");
     }
-    if (name == "--timeout") {
-        return read_seconds(value, options.timeout_seconds)
+    if (name == "--timeout" || name == "--max-time") {
+        double& seconds = name == "--timeout" ? options.timeout_seconds : options.stopping.max_seconds;
+        return read_seconds(value, seconds)
                    ? Status()
-                   : failure("--timeout needs a number of seconds above 0 (at most a day), not \"" +
+                   : failure(name + " needs a number of seconds above 0 (at most a day), not \"" +
                              value + "\"");
     }
     std::uint64_t count = 0;
@@ -218,6 +257,19 @@ Status apply_value(Options& options, const std::string& name, const std::string&
         }
         options.seed = count;
         return {};
+    }
+    if (name == "--floor" || name == "--width") {
+        const bool floor = name == "--floor";
+        double& fraction = floor ? options.stopping.floor : options.stopping.target_width;
+        return read_percent(value, fraction) && (floor || fraction > 0)
+                   ? Status()
+                   : failure(name + " needs a percentage " + (floor ? "from 0" : "above 0") +
+                             " and below 100, not \"" + value + "\"");
+    }
+    if (name == "--cpu") {
+        return read_processor(value, options.processor)
+                   ? Status()
+                   : failure("--cpu needs a processor's number (0, 1, ...), not \"" + value + "\"");
     }
     if (name == "--fail-if-slower") {
         double ratio = 0;

@@ -8,21 +8,14 @@
 
 #include "perf_samples.h"
 #include "result.h"
+#include "stopping_rule.h"
 
-// Runs of each executable. The eleven rows are tested together (Holm's correction), so a row's
-// p-value must fall below 0.05 / 11 = 0.0045 before it may count. The exact test's smallest
-// two-sided p-value for n runs each is 2 / C(2n, n): 0.0079 at 5 runs, which can never count;
-// 0.0022 at 6, but only complete separation (or one pair out of order) gets there. At 9 up to 9 of
-// the 81 pairs of runs may be out of order, about twice the power of 6 against a 20-30%
-// difference in run-to-run noise of 10-20%, and the 96% interval of a per-round median drops the
-// outermost runs (2nd to 8th of 9) instead of being min to max. 9 rounds of two runs take about
-// a minute where a full run takes 3 s, and up to 5 minutes where it takes 15 s.
+// Rounds of a comparison whose runs nothing pairs (a saved baseline), and the fewest --runs with
+// which a paired row can show a difference at all. The signed-rank test of n rounds gives at best
+// 2 / 2^n, below 0.05 / 11 = 0.0045 from n = 9 on; the rank-sum test of 9 runs against 9 allows
+// up to 9 of the 81 pairs of runs out of order. 9 rounds of two runs take about a minute where a
+// full run takes 3 s.
 constexpr unsigned default_runs = 9;
-// Runs of each layout of a build, when the runs are not given: the default number of runs is then
-// at least this many turns of its layouts (15 for a build and 4 variants). A layout's median of 3
-// runs stands against one disturbed run, where one of 2 is only their mean; fewer turns make the
-// placement figure mostly run-to-run noise.
-constexpr unsigned runs_per_layout = 3;
 // Limit of one run. A full run takes 5 to 15 s on a slow virtual machine; eight times the slowest
 // leaves room for a loaded machine and still ends a hung run within minutes.
 constexpr double default_timeout_seconds = 120;
@@ -59,8 +52,9 @@ struct Options {
     // --sides LEFT,RIGHT: the two of the executables --disasm shows, each a position (from 1) or
     // a folder name as the headings show it; empty: the only two given.
     std::vector<std::string> sides;
-    unsigned runs = default_runs;
-    bool runs_given = false;  // --runs was given: the runs are not widened for the layouts
+    unsigned runs = 0;  // --runs N: a fixed number of rounds; 0: rounds until the answer is clear
+    StoppingSettings stopping;  // --floor, --width, --max-time
+    int processor = -1;         // --cpu N; -1: the tool chooses one
     unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
     double timeout_seconds = default_timeout_seconds;
     std::string json_path;  // empty: no JSON file

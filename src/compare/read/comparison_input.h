@@ -10,6 +10,7 @@
 #include "environment.h"
 #include "layouts.h"
 #include "reading_cost.h"
+#include "round_settings.h"
 #include "report_format.h"
 
 // One executable of the comparison: run in this session, or loaded from a saved comparison.
@@ -38,10 +39,12 @@ struct Session {
     // Where the layouts each round runs were drawn from; meaningful when some program has more
     // than one layout.
     std::uint64_t layout_seed = 0;
+    // How the rounds ended and what the verdicts' level is spent over: 1 look for a fixed
+    // number of runs, the planned looks of the stopping rule otherwise.
+    unsigned looks = 1;
+    StopReason stop_reason = StopReason::fixed_runs;
+    StoppingSettings stopping;  // the floor, the target width, the time budget
+    double run_seconds = 0;     // wall time of the rounds, warm-up runs included
+    int processor_pinned = -1;  // the processor every run and reading ran on; -1: not pinned
+    std::string pinning_problem;  // why the runs could not be pinned, when they were not
 };
-
-// The executable that ran `run` of `program`: its layout's, or its own.
-inline const std::string& run_path(const Program& program, std::size_t run) {
-    return run < program.run_layouts.size() ? program.layouts[program.run_layouts[run]].path
-                                            : program.path;
-}

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 namespace {
@@ -46,23 +45,33 @@ std::vector<CodeLayout> find_layouts(const std::string& path) {
     return layouts;
 }
 
+LayoutDraw::LayoutDraw(std::uint64_t seed, std::size_t program, std::size_t layouts)
+    // One generator per build, so that a build's order does not depend on the others'.
+    : generator_(seed ^ (0x9e3779b97f4a7c15ULL * (program + 1))),
+      cycle_(std::max<std::size_t>(layouts, 1)),
+      position_(cycle_.size()) {}
+
+std::size_t LayoutDraw::next() {
+    if (position_ == cycle_.size()) {
+        // mt19937_64's sequence is fixed by the standard; the shuffle is written out, since
+        // std::shuffle's is not.
+        for (std::size_t i = 0; i < cycle_.size(); ++i) {
+            cycle_[i] = i;
+        }
+        for (std::size_t i = cycle_.size(); i > 1; --i) {
+            std::swap(cycle_[i - 1], cycle_[generator_() % i]);
+        }
+        position_ = 0;
+    }
+    return cycle_[position_++];
+}
+
 std::vector<std::size_t> layout_order(std::uint64_t seed, std::size_t program, std::size_t layouts,
                                       std::size_t rounds) {
-    // One generator per build, so that a build's order does not depend on the others'.
-    // mt19937_64's sequence is fixed by the standard; the shuffle is written out, since
-    // std::shuffle's is not.
-    std::mt19937_64 generator(seed ^ (0x9e3779b97f4a7c15ULL * (program + 1)));
+    LayoutDraw draw(seed, program, layouts);
     std::vector<std::size_t> order;
-    std::vector<std::size_t> cycle(std::max<std::size_t>(layouts, 1));
     while (order.size() < rounds) {
-        for (std::size_t i = 0; i < cycle.size(); ++i) {
-            cycle[i] = i;
-        }
-        for (std::size_t i = cycle.size(); i > 1; --i) {
-            std::swap(cycle[i - 1], cycle[generator() % i]);
-        }
-        order.insert(order.end(), cycle.begin(), cycle.end());
+        order.push_back(draw.next());
     }
-    order.resize(rounds);
     return order;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,21 @@ struct LeftOutLayout {
 // The build at `path` first, then every variant found beside it that can be run, by offset.
 std::vector<CodeLayout> find_layouts(const std::string& path);
 
-// Per round, the layout a build runs (an index into its layouts): in each cycle of `layouts`
-// rounds every layout once, in an order drawn from `seed` and the build's index `program`, so that
-// placement is sampled evenly and at random, the same for the same seed on every machine.
+// Round after round, the layout a build runs (an index into its layouts): in each cycle of
+// `layouts` rounds every layout once, in an order drawn from `seed` and the build's index
+// `program`, so that placement is sampled evenly and at random, the same for the same seed on every
+// machine, however many rounds the comparison goes on for.
+class LayoutDraw {
+public:
+    LayoutDraw(std::uint64_t seed, std::size_t program, std::size_t layouts);
+    std::size_t next();
+
+private:
+    std::mt19937_64 generator_;
+    std::vector<std::size_t> cycle_;
+    std::size_t position_;
+};
+
+// The first `rounds` layouts of a LayoutDraw.
 std::vector<std::size_t> layout_order(std::uint64_t seed, std::size_t program, std::size_t layouts,
                                       std::size_t rounds);

@@ -5,9 +5,17 @@
 #include <vector>
 
 // Pairs of readings in one batch: as many samples as the call measurements take, so that a batch's
-// mean is as steady as a figure. At ~16,000 ticks a reading on a virtual machine, one batch takes
-// about a tenth of a second.
+// mean is as steady as a figure. At ~2,250 ticks a reading on a virtual machine, one batch takes
+// about 9 ms.
 constexpr std::uint32_t reading_pairs_per_batch = 10000;
+// Readings taken and thrown away before the batches, for this long: a processor that was idle
+// costs 2,800 to 3,200 ticks a reading on a virtual machine for its first 20 to 40 ms, where a
+// running ccbench pays about 2,250; 50 ms brings it to the state the runs measure in.
+constexpr double reading_warm_up_seconds = 0.05;
+// After the warm-up, batches are taken until two in a row agree within 3%, the last one kept;
+// at most this many, so that a processor that never settles still costs only some 70 ms.
+constexpr unsigned most_settling_batches = 8;
+constexpr double settled_difference = 0.03;
 
 struct ReadingCost {
     std::uint32_t pairs_per_batch = reading_pairs_per_batch;
@@ -18,3 +26,7 @@ struct ReadingCost {
 // harness's own sampling loop and counter reading: exactly the part of a figure that is not the
 // kernel.
 double measure_reading_batch(std::uint32_t pairs);
+
+// One batch of a warmed, settled processor: readings for reading_warm_up_seconds, then batches
+// until two in a row agree (or most_settling_batches), the last of them.
+double measure_settled_batch(std::uint32_t pairs);

@@ -42,11 +42,6 @@ std::string error_excerpt(const std::string& err) {
     return excerpt.empty() ? "" : "\n  its standard error:" + excerpt;
 }
 
-void show_progress(std::size_t done, std::size_t total, const Program& program, unsigned run,
-                   unsigned runs) {
-    std::fprintf(stderr, "\r[%zu/%zu] %s, run %u of %u\033[K", done + 1, total,
-                 program.path.c_str(), run, runs);
-}
 
 }  // namespace
 
@@ -86,21 +81,23 @@ Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds)
 
 namespace {
 
-// One run of `program`: its figures, or what was wrong, naming the executable and the run.
-Result<Figures> run_once(const Program& program, const RunPlan& plan, unsigned round) {
-    // The layout of this round, when the program has layouts: drawn before the runs.
-    const std::string& path = run_path(program, round);
-    const std::string name = path + ", run " + std::to_string(round + 1) + " of " +
-                             std::to_string(plan.runs) + ": ";
-    Result<ChildProcess> process = start_process({path}, {});
+// One run of `program` as planned: its figures, or what was wrong, naming the executable (the
+// layout's) and the run.
+Result<Figures> run_once(const Program& program, const PlannedRun& planned,
+                         const RunSettings& settings, const std::string& round_name) {
+    const std::string& path = planned.layout < program.layouts.size()
+                                  ? program.layouts[planned.layout].path
+                                  : program.path;
+    const std::string name = path + ", " + round_name + ": ";
+    Result<ChildProcess> process = start_process({path}, planned.environment);
     if (!process) {
         return failure(name + "cannot be run: " + process.error());
     }
-    Result<ProcessResult> result = process->finish(plan.timeout_seconds);
+    Result<ProcessResult> result = process->finish(settings.timeout_seconds);
     if (!result) {
         return failure(name + "cannot be waited for: " + result.error());
     }
-    Result<Figures> figures = run_figures(*result, plan.timeout_seconds);
+    Result<Figures> figures = run_figures(*result, settings.timeout_seconds);
     if (!figures) {
         return failure(name + figures.error());
     }
@@ -109,40 +106,41 @@ Result<Figures> run_once(const Program& program, const RunPlan& plan, unsigned r
 
 }  // namespace
 
-Status run_rounds(std::vector<Program>& programs, const RunPlan& plan, ReadingCost& cost) {
+std::vector<Program*> programs_to_run(std::vector<Program>& programs) {
     std::vector<Program*> to_run;
     for (Program& program : programs) {
         if (program.loaded_from.empty()) {
             to_run.push_back(&program);
         }
     }
-    if (to_run.empty()) {
-        return {};
-    }
-    const std::size_t total = to_run.size() * plan.runs;
-    std::size_t done = 0;
+    return to_run;
+}
+
+Status run_round(const std::vector<Program*>& to_run, const std::vector<PlannedRun>& runs,
+                 const RunSettings& settings, const std::string& round_name, bool keep,
+                 ReadingCost* cost) {
     Status status;
-    for (unsigned round = 0; round < plan.runs && status; ++round) {
-        for (std::size_t turn = 0; turn < to_run.size() && status; ++turn) {
-            Program& program = *to_run[(round + turn) % to_run.size()];
-            if (plan.show_progress) {
-                show_progress(done, total, program, round + 1, plan.runs);
-            }
-            cost.batches.push_back(measure_reading_batch(cost.pairs_per_batch));
-            Result<Figures> figures = run_once(program, plan, round);
-            if (!figures) {
-                status = failure(figures.error());
-                break;
-            }
+    for (const PlannedRun& planned : runs) {
+        Program& program = *to_run.at(planned.program);
+        if (settings.show_progress) {
+            std::fprintf(stderr, "\r%s, %s\033[K", round_name.c_str(), program.path.c_str());
+        }
+        const double batch = measure_settled_batch(reading_pairs_per_batch);
+        if (cost != nullptr) {
+            cost->batches.push_back(batch);
+        }
+        Result<Figures> figures = run_once(program, planned, settings, round_name);
+        if (!figures) {
+            status = failure(figures.error());
+            break;
+        }
+        if (keep) {
             program.runs.push_back(*figures);
-            ++done;
+            program.run_layouts.push_back(planned.layout);
         }
     }
-    if (plan.show_progress) {
+    if (settings.show_progress) {
         std::fputs("\r\033[K", stderr);
-    }
-    if (status) {
-        cost.batches.push_back(measure_reading_batch(cost.pairs_per_batch));
     }
     return status;
 }

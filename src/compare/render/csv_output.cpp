@@ -28,7 +28,7 @@ std::string number(const std::optional<double>& value) { return value ? number(*
 std::string render_csv(const Comparison& comparison) {
     std::string text =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
-        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,"
+        "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,test,"
         "layout_spread\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         for (const Executable& executable : comparison.executables) {
@@ -42,7 +42,7 @@ std::string render_csv(const Comparison& comparison) {
                               number(figure.net.low) + "," + number(figure.net.high) + "," +
                               (figure.net_above_zero ? "true" : "false");
             if (!executable.against_baseline) {
-                row += ",,,,,,,,";
+                row += ",,,,,,,,,";
             } else {
                 const RowComparison& compared = executable.against_baseline->rows[label];
                 const auto& paired = compared.paired_ratio;
@@ -50,9 +50,10 @@ std::string render_csv(const Comparison& comparison) {
                        (paired ? number(paired->value) + "," + number(paired->low) + "," +
                                      number(paired->high)
                                : std::string(",,")) +
-                       "," + number(compared.net_ratio) + "," + number(compared.test.p_value) +
+                       "," + number(compared.net_ratio) + "," + number(verdict_p_value(compared)) +
                        "," + number(compared.adjusted_p_value) + "," +
-                       verdict_text(compared.verdict);
+                       verdict_text(compared.verdict) + "," +
+                       verdict_test_text(compared.verdict_test);
             }
             text += row + "," + number(figure.placement.spread) + "\n";
         }

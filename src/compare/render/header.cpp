@@ -1,7 +1,9 @@
 #include "header.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "stopping_rule.h"
 #include "text_layout.h"
 
 std::string runs_description(const Comparison& comparison) {
@@ -15,7 +17,27 @@ std::string runs_description(const Comparison& comparison) {
     if (run_now == 0) {
         return "saved runs only, nothing run now";
     }
-    return std::to_string(session.runs) + " runs of each executable, in alternating rounds";
+    return std::to_string(session.runs) +
+           " rounds of each executable, in turn, after a warm-up run of each";
+}
+
+std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) {
+    const Session& session = comparison.session;
+    if (session.runs == 0) {
+        return {};
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.0f", session.run_seconds);
+    std::vector<std::vector<std::string>> rows = {
+        {"rounds", "ended: " + stop_reason_text(session.stop_reason, session.stopping) + "; " +
+                       seconds + " s of runs"}};
+    if (session.processor_pinned >= 0) {
+        rows.push_back({"pinned", "processor " + std::to_string(session.processor_pinned) +
+                                      ", every run and every reading-cost batch"});
+    } else if (!session.pinning_problem.empty()) {
+        rows.push_back({"pinned", "no (see the notes)"});
+    }
+    return rows;
 }
 
 std::string compiler_description(const BuildRecord& build) {

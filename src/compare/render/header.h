@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "comparison.h"
 
@@ -15,6 +16,10 @@ bool shows_code(const std::vector<Executable>& executables);
 
 // What the header's first line says after the time: how many runs, alternating or saved.
 std::string runs_description(const Comparison& comparison);
+
+// The header's rows on the rounds: why they ended and after how long, and the processor they
+// were pinned to; none when nothing ran now.
+std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison);
 
 // What the header says an executable was compiled by and with: the compilers of its build record
 // and the flags common to its command lines, or why they are not known.

@@ -115,7 +115,7 @@ std::string html_table(const Table& table) {
 std::string header_section(const Comparison& comparison) {
     std::string html = "<table class=\"header\">\n<tbody>\n";
     for (const HeaderEntry& entry :
-         header_entries(comparison.executables, comparison.session.environment.processor)) {
+         header_entries(comparison)) {
         html += "<tr><th scope=\"row\">" + escaped(header_key(entry)) + "</th>" +
                 cell(entry.value) + "</tr>\n";
     }

@@ -220,6 +220,30 @@ void executable(JsonWriter& out, const Executable& executable) {
     out.end_object();
 }
 
+void paired_test(JsonWriter& out, const std::optional<SignedRank>& test) {
+    if (!test) {
+        out.null();
+        return;
+    }
+    out.begin_object(true);
+    out.key("positive_rank_sum").number(test->positive_rank_sum);
+    out.key("nonzero").integer(test->nonzero);
+    out.key("p_value").number(test->p_value);
+    out.key("exact").boolean(test->exact);
+    out.end_object();
+}
+
+const char* stop_reason_name(StopReason reason) {
+    switch (reason) {
+        case StopReason::fixed_runs: return "fixed_runs";
+        case StopReason::settled: return "settled";
+        case StopReason::time_budget: return "time_budget";
+        case StopReason::last_look: return "last_look";
+        case StopReason::unpaired: break;
+    }
+    return "unpaired";
+}
+
 // Whether both executables' code was read.
 bool both_read(const Executable& baseline, const Executable& candidate) {
     return baseline.code && baseline.code->read() && candidate.code && candidate.code->read();
@@ -233,6 +257,9 @@ void row(JsonWriter& out, const RowComparison& row, std::size_t label,
     out.key("u").number(row.test.u);
     out.key("p_value").number(row.test.p_value);
     out.key("exact").boolean(row.test.exact);
+    out.key("paired_test");
+    paired_test(out, row.paired_test);
+    out.key("verdict_test").string(verdict_test_text(row.verdict_test));
     out.key("adjusted_p_value").number(row.adjusted_p_value);
     out.key("verdict").string(verdict_text(row.verdict));
     out.key("paired_ratio");
@@ -292,6 +319,18 @@ void session(JsonWriter& out, const Comparison& comparison) {
     out.key("timeout_seconds").number(session.timeout_seconds);
     out.key("layout_seed").integer(session.layout_seed);
     out.key("family_error").number(family_error);
+    out.key("looks").integer(session.looks);
+    out.key("stopped").string(stop_reason_name(session.stop_reason));
+    out.key("floor").number(session.stopping.floor);
+    out.key("target_width").number(session.stopping.target_width);
+    out.key("max_seconds").number(session.stopping.max_seconds);
+    out.key("run_seconds").number(session.run_seconds);
+    out.key("processor_pinned");
+    if (session.processor_pinned >= 0) {
+        out.integer(static_cast<std::uint64_t>(session.processor_pinned));
+    } else {
+        out.null();
+    }
     out.key("labels").strings(std::vector<std::string>(report_labels.begin(), report_labels.end()));
     out.key("reading_cost");
     if (session.reading_cost.batches.empty()) {

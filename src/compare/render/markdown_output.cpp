@@ -67,7 +67,7 @@ std::string markdown_table(const Table& table) {
 std::string header_section(const Comparison& comparison) {
     std::string text = table_line({"", ""}) + table_line({":---", ":---"});
     for (const HeaderEntry& entry :
-         header_entries(comparison.executables, comparison.session.environment.processor)) {
+         header_entries(comparison)) {
         text += table_line({markdown_text(header_key(entry)), markdown_text(entry.value)});
     }
     text += "\n";

@@ -4,8 +4,11 @@
 #include <set>
 #include <utility>
 
+#include "comparison.h"
 #include "gate_notes.h"
+#include "reading_groups.h"
 #include "row_notes.h"
+#include "stopping_rule.h"
 #include "text_layout.h"
 
 namespace {
@@ -37,6 +40,49 @@ std::string reading_cost_note(const Comparison& comparison) {
                 "figures)";
     }
     return note;
+}
+
+// Batches that fall into groups far apart: the processor's state changed between them.
+std::string reading_groups_note(const Comparison& comparison) {
+    const std::vector<ReadingGroup> groups = reading_groups(comparison.session.reading_cost.batches);
+    if (groups.size() < 2) {
+        return "";
+    }
+    std::string text;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        text += std::string(i == 0 ? "" : i + 1 == groups.size() ? " and " : ", ") + "about " +
+                format_ticks(groups[i].median) + " (" + std::to_string(groups[i].batches) + ")";
+    }
+    return "the reading-cost batches fall into " + std::to_string(groups.size()) +
+           " groups, " + text +
+           " ticks a reading: the processor's state changed between them, so the cost the net "
+           "figures subtract, their median, is less certain than its interval says";
+}
+
+// Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
+void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& notes) {
+    std::set<std::pair<std::size_t, std::size_t>> too_few;
+    const double level = look_level(comparison.session.looks) / static_cast<double>(label_count);
+    for (const Executable& executable : comparison.executables) {
+        if (!executable.against_baseline) {
+            continue;
+        }
+        const CandidateComparison& candidate = *executable.against_baseline;
+        const std::size_t n = comparison.baseline().program.runs.size();
+        const std::size_t m = executable.program.runs.size();
+        if (candidate.can_reach_level || !too_few.insert({n, m}).second) {
+            continue;
+        }
+        const double smallest =
+            candidate.paired ? smallest_signed_rank_p_value(n) : smallest_p_value(n, m);
+        notes.push_back(
+            "too few runs for the test: with " + std::to_string(n) +
+            (n == m ? "" : " and " + std::to_string(m)) + (candidate.paired ? " rounds" : " runs") +
+            " the smallest p-value it can give, " + probability(smallest) + ", is not below " +
+            probability(look_level(comparison.session.looks)) + "/" + std::to_string(label_count) +
+            " = " + probability(level) + ", so no row can show a clear difference; use --runs " +
+            std::to_string(runs_needed(candidate.paired, comparison.session.looks)) + " or more");
+    }
 }
 
 // One note for each executable whose code could not be read.
@@ -84,22 +130,17 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
     if (!comparison.session.reading_cost.batches.empty()) {
         notes.push_back(reading_cost_note(comparison));
     }
-    std::set<std::pair<std::size_t, std::size_t>> too_few;
-    for (const Executable& candidate : comparison.executables) {
-        const std::size_t n = comparison.baseline().program.runs.size();
-        const std::size_t m = candidate.program.runs.size();
-        if (candidate.against_baseline && !candidate.against_baseline->can_reach_level &&
-            too_few.insert({n, m}).second) {
-            notes.push_back(
-                "too few runs for the test: with " + std::to_string(n) +
-                (n == m ? "" : " and " + std::to_string(m)) +
-                " runs the smallest p-value it can give, " + probability(smallest_p_value(n, m)) +
-                ", is not below " + probability(family_error) + "/" + std::to_string(label_count) +
-                " = " + probability(family_error / label_count) +
-                ", so no row can show a clear difference; use --runs " +
-                std::to_string(runs_needed()) + " or more");
-        }
+    const std::string groups = reading_groups_note(comparison);
+    if (!groups.empty()) {
+        notes.push_back(groups);
     }
+    if (!comparison.session.pinning_problem.empty()) {
+        notes.push_back("the runs are not pinned to one processor (" +
+                        comparison.session.pinning_problem +
+                        "): the scheduler may move a run, and the reading cost may come from "
+                        "another processor than the runs");
+    }
+    too_few_runs_notes(comparison, notes);
     for (const Executable& executable : comparison.executables) {
         const Program& program = executable.program;
         if (program.loaded_from.empty()) {

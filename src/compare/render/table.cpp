@@ -110,7 +110,7 @@ std::string text_header(const std::vector<HeaderEntry>& entries) {
 std::string render_header(const Comparison& comparison) {
     std::string text = header_line(comparison) + "\n";
     text += text_header(
-        header_entries(comparison.executables, comparison.session.environment.processor));
+        header_entries(comparison));
     const std::vector<std::string> notes = comparison_notes(comparison);
     if (!notes.empty()) {
         text += "notes:\n";

@@ -7,6 +7,7 @@
 #include "header.h"
 #include "kernel_functions.h"
 #include "text_layout.h"
+#include "verdict_legend.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ std::string ratio_text(const std::optional<double>& ratio) {
 // The label column, then a group per executable, then a group per candidate against the
 // baseline.
 std::vector<ColumnGroup> groups(const Comparison& comparison, const std::vector<Column>& each,
-                                const std::vector<Column>& candidate_columns) {
+                                const std::vector<Column>& candidate_columns,
+                                bool verdict_columns = false) {
     std::vector<ColumnGroup> result = {{"", {{"label", Align::left}}}};
     for (const Executable& executable : comparison.executables) {
         result.push_back({column_title(executable), each});
@@ -60,7 +62,12 @@ std::vector<ColumnGroup> groups(const Comparison& comparison, const std::vector<
                     column.heading = paired_heading(*candidate.against_baseline);
                 }
             }
-            result.push_back({versus_title(comparison, candidate), columns});
+            result.push_back({versus_title(comparison, candidate) +
+                                  (verdict_columns ? " (" +
+                                                         verdict_test_title(*candidate.against_baseline) +
+                                                         ")"
+                                                   : std::string()),
+                              columns});
         }
     }
     return result;
@@ -184,7 +191,8 @@ Table figures_table(const Comparison& comparison) {
         each.push_back({"layouts"});
     }
     table.groups = groups(comparison, each,
-                          {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}});
+                          {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}},
+                          true);
     const bool code = shows_code(comparison.executables);
     if (code) {
         table.groups.push_back({"code", {{"bytes"}}});
@@ -193,15 +201,7 @@ Table figures_table(const Comparison& comparison) {
         table.rows.push_back(figures_row(comparison, label, code, placed));
     }
     table.rows.push_back(figures_mean_row(comparison, placed));
-    table.after.push_back(
-        "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
-        "ticks). per round: the median of the ratios of the runs made in the same round, with "
-        "its distribution-free interval. p (Holm): two-sided Mann-Whitney U test of the runs, "
-        "adjusted by Holm's method over the " +
-        std::to_string(label_count) + " rows; the verdict is faster or slower when it is below " +
-        format_level(family_error) +
-        ", which keeps the chance of any false verdict in a table at " +
-        format_percent(family_error) + ".");
+    table.after.push_back(verdict_legend(comparison));
     if (placed) {
         table.after.push_back(
             "layouts: each round ran one of each build's layouts, drawn at random: the build as "
@@ -259,6 +259,16 @@ std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executabl
         entries.push_back({"", "compiler", compiler_description(program.build)});
         entries.push_back({"", "flags", flags_description(program.build)});
     }
+    return entries;
+}
+
+std::vector<HeaderEntry> header_entries(const Comparison& comparison) {
+    std::vector<HeaderEntry> entries = {{"processor", "", comparison.session.environment.processor}};
+    for (const std::vector<std::string>& row : rounds_rows(comparison)) {
+        entries.push_back({row[0], "", row[1]});
+    }
+    const std::vector<HeaderEntry> executables = header_entries(comparison.executables);
+    entries.insert(entries.end(), executables.begin(), executables.end());
     return entries;
 }
 

@@ -28,6 +28,10 @@ struct HeaderEntry {
 std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executables,
                                         const std::string& processor = "");
 
+// The whole header of a comparison of figures: the processor, how the rounds ended and where they
+// were pinned, then the executables.
+std::vector<HeaderEntry> header_entries(const Comparison& comparison);
+
 // An entry's name and key as one heading: "first, baseline", "compiler", "processor".
 std::string header_key(const HeaderEntry& entry);
 

@@ -1,0 +1,51 @@
+// The paired test of a comparison: Wilcoxon's signed-rank test of the per-round differences, and
+// the Hodges-Lehmann estimate with the interval that inverts the same test.
+//
+// Why this test: each round runs both builds side by side, so the machine's drift cancels in a
+// round's log ratio, and the rounds are the independent units. Under "no difference" the two runs
+// of a round are exchangeable (the order turns from round to round), so each log ratio is as
+// likely to be positive as negative and its distribution is symmetric about zero: exactly the
+// assumption of the signed-rank test. It uses the sizes of the differences as well as their signs,
+// which makes it about 1.5 times as efficient as the sign test for noise like this machine's (the
+// sign test needs some 50% more rounds for the same power), while staying distribution-free and
+// insensitive to the odd disturbed round.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+struct SignedRank {
+    // The sum of the ranks of |d| of the positive differences, mid-ranks for ties, zeros left out.
+    // Above its null mean, nonzero (nonzero + 1) / 4, the differences tend to be positive.
+    double positive_rank_sum = 0;
+    std::size_t nonzero = 0;  // the differences that are not zero: the test's sample size
+    double p_value = 1;
+    bool exact = true;  // false: normal approximation
+};
+
+// Up to this many nonzero differences the p-value is the exact permutation one (every sign
+// assignment equally likely, with the tied mid-ranks as they are); above it the normal
+// approximation with tie and continuity corrections, which is within about 0.001 of it there.
+constexpr std::size_t exact_signed_rank_limit = 200;
+
+// Two-sided: min(1, 2 min(P(T <= t), P(T >= t))) for the positive rank sum T. Zeros are dropped
+// (Wilcoxon's own treatment): a round that cannot tell the builds apart says nothing either way.
+SignedRank signed_rank(const std::vector<double>& differences);
+
+// The smallest two-sided p-value the exact test can give with n differences: all of one sign,
+// 2 / 2^n.
+double smallest_signed_rank_p_value(std::size_t n);
+
+// The Hodges-Lehmann estimate of the centre of the differences (the median of the Walsh averages
+// (d_i + d_j) / 2, i <= j) and the interval [W(k), W(M + 1 - k)] of the M sorted Walsh averages,
+// with the largest k whose coverage 1 - 2 P(T < k) under the untied null distribution is at least
+// the confidence asked for. It holds exactly the centres the signed-rank test would not reject.
+// Too few differences for that confidence: the whole range of the Walsh averages and the lower
+// coverage it has.
+struct ShiftEstimate {
+    double value = 0;
+    double low = 0;
+    double high = 0;
+    double confidence = 0;  // the coverage the interval actually has
+};
+ShiftEstimate hodges_lehmann(const std::vector<double>& differences, double confidence);
