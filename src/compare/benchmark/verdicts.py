@@ -2,10 +2,12 @@
 """How often ccbench-compare's verdicts are right, measured on this machine.
 
 Runs default comparisons (no --runs: the stopping rule decides) of three kinds, interleaved:
-  self    a build against a byte-identical copy of itself: any verdict is a false one;
-  scaled  the build against a wrapper that runs it and multiplies one long row's printed figure
-          by a known factor (1.03, 1.05, 1.10): a verdict there is a detection, in the right
-          direction when it says "slower"; a verdict in any other row is a false one;
+  self    a build against a byte-identical copy of itself (its layout variants copied beside
+          it): any verdict is a false one;
+  scaled  the build against a wrapper that runs it (in one of its layouts at random) and
+          multiplies one long row's printed figure by a known factor (1.03, 1.05, 1.10): a
+          verdict there is a detection, in the right direction when it says "slower"; a verdict
+          in any other row is a false one;
   real    two consecutive comparisons of the two real builds: whether their verdicts agree
           where the ratio lies outside 0.95 to 1.05, and how far apart their reading costs and
           the net ratio of cmin(0) lie.
@@ -33,9 +35,14 @@ import time
 LONG_ROWS = ["inc", "vinc", "cisort", "ctsort", "cpi", "flops"]
 FACTORS = [1.03, 1.05, 1.10]
 
+# A script has no machine code for ccbench-compare to check, so it draws no layouts of its own:
+# the wrapper runs one of the build's layouts (the build itself or a variant beside it) chosen at
+# random each run, as the tool would, so that a scaled build samples placement like its baseline.
 WRAPPER = """#!/bin/sh
-# Runs the real build and multiplies the figure of one row by a known factor.
-out=$("{real}") || exit $?
+# Runs the real build in a random one of its layouts and multiplies the figure of one row by a
+# known factor.
+real=$(ls {layouts} 2>/dev/null | shuf -n 1)
+out=$("${{real:-{real}}}") || exit $?
 printf '%s\\n' "$out" | awk -F '\\t= ' -v label='{label}' -v factor={factor} \\
     '$1 == label {{ printf "%s\\t= %d\\n", $1, $2 * factor + 0.5; next }} {{ print }}'
 """
@@ -100,6 +107,11 @@ class Benchmark:
         self.copy = os.path.join(folder, "copy", "ccbench")
         os.makedirs(os.path.dirname(self.copy), exist_ok=True)
         shutil.copy2(args.first, self.copy)
+        # The copy's layout variants too, so that both sides of a self-comparison sample placement.
+        layouts = os.path.join(os.path.dirname(args.first), "layouts")
+        if os.path.isdir(layouts):
+            shutil.copytree(layouts, os.path.join(os.path.dirname(self.copy), "layouts"),
+                            symlinks=True)
         self.jobs = schedule()
         self.results = []
         self.lock = threading.Lock()
@@ -109,7 +121,10 @@ class Benchmark:
     def wrapper(self, factor, row):
         path = os.path.join(self.folder, "scaled-%s-%g" % (row.replace("(", "").replace(")", ""), factor))
         with open(path, "w") as out:
-            out.write(WRAPPER.format(real=os.path.abspath(self.args.first), label=row, factor=factor))
+            real = os.path.abspath(self.args.first)
+            name = os.path.basename(real)
+            layouts = " ".join([real] + [os.path.join(os.path.dirname(real), "layouts", "*", name)])
+            out.write(WRAPPER.format(real=real, layouts=layouts, label=row, factor=factor))
         os.chmod(path, 0o755)
         return path
 
