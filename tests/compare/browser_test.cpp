@@ -40,7 +40,9 @@ protected:
         std::vector<std::string> command = {
             CHROMIUM_PROGRAM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--user-data-dir=" + profile, "--log-net-log=" + net_log};
+            "--user-data-dir=" + profile, "--log-net-log=" + net_log,
+            // A container's /dev/shm is often too small for it: its shared memory goes to /tmp.
+            "--disable-dev-shm-usage"};
         // Its sandbox refuses to start as root; as anyone else it stays on.
         if (geteuid() == 0) {
             command.push_back("--no-sandbox");

@@ -37,7 +37,9 @@ struct GateCase {
     int status;
     // The gate's listing on standard error, exactly; empty: none.
     std::string listing;
-    const char* in_output = "";  // text the printed comparison must hold
+    // Texts the printed comparison must hold: a verdict of the table (after its column's two
+    // spaces), the gate's notes.
+    std::vector<std::string> in_output;
 };
 
 std::string report_script(int scale_percent) {
@@ -113,9 +115,14 @@ TEST_P(Gate, ExitsWithItsStatus) {
     for (std::size_t at; (at = unwrapped.find("\n    ")) != std::string::npos;) {
         unwrapped.replace(at, 5, " ");
     }
-    EXPECT_NE(unwrapped.find(gate.in_output), std::string::npos) << result.out;
+    for (const std::string& text : gate.in_output) {
+        EXPECT_NE(unwrapped.find(text), std::string::npos) << text << "\n" << result.out;
+    }
 }
 
+const std::string failed_b1 =
+    "--fail-if-slower 1.500: failed, 11 rows are clearly slower than the baseline (b0) by more "
+    "than that: b1 in inc (ratio 2.000), vinc (ratio 2.000), copy (ratio 2.000),";
 const std::string head_two_b1 =
     "ccbench-compare: --fail-if-slower 1.500: 11 rows are clearly slower than the baseline (b0) "
     "by more than that:\n";
@@ -125,25 +132,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Twice the figures: clearly slower, beyond 1.5, within 2.5.
         GateCase{"ClearlySlowerAboveTheRatio", {{Kind::report}, {Kind::report, 200}}, "1.5", 3,
-                 head_two_b1 + listed("b1", "2.000"), "slower"},
+                 head_two_b1 + listed("b1", "2.000"), {"  slower", failed_b1}},
         GateCase{"ClearlySlowerBelowTheRatio", {{Kind::report}, {Kind::report, 200}}, "2.5", 0, "",
-                 "slower"},
+                 {"  slower", "--fail-if-slower 2.500: passed, no row is clearly slower than the "
+                              "baseline (b0) by more than that"}},
         // The same figures: no clear difference, even at a ratio of 1.
         GateCase{"NoClearDifference", {{Kind::report}, {Kind::report}}, "1", 0, "",
-                 "no clear difference"},
+                 {"  no clear difference", "--fail-if-slower 1.000: passed"}},
         // Clearly faster is never too slow.
-        GateCase{"ClearlyFaster", {{Kind::report}, {Kind::report, 50}}, "1", 0, "", "faster"},
+        GateCase{"ClearlyFaster", {{Kind::report}, {Kind::report, 50}}, "1", 0, "",
+                 {"  faster", "--fail-if-slower 1.000: passed"}},
         // The same code, twice the figures: excused, and a note says why.
         GateCase{"IdenticalCode", {{Kind::same_code}, {Kind::same_code_slower}}, "1.5", 0, "",
-                 "but its code for those rows is the baseline's byte for byte apart from "
-                 "addresses"},
+                 {"--fail-if-slower 1.500: passed",
+                  "but its code for those rows is the baseline's byte for byte apart from "
+                  "addresses"}},
         // Of three, only the slower candidate is listed.
         GateCase{"OneOfTwoCandidates",
                  {{Kind::report}, {Kind::report, 200}, {Kind::report, 101}},
-                 "1.5", 3, head_two_b1 + listed("b1", "2.000"), "b2 / b0"},
+                 "1.5", 3, head_two_b1 + listed("b1", "2.000"), {"b2 / b0", failed_b1}},
         // A run that fails ends the comparison with 1 before any gate.
         GateCase{"FailedRunWins", {{Kind::report}, {Kind::report, 200}, {Kind::failing}}, "1.5", 1,
-                 "", ""}),
+                 "", {}}),
     [](const ::testing::TestParamInfo<GateCase>& info) { return info.param.name; });
 
 }  // namespace

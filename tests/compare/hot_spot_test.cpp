@@ -104,6 +104,12 @@ TEST_P(MarkedLoop, HoldsEveryMultiplicationAndNothingElseOfNote) {
     const std::string notes = unwrapped(result.out);
     EXPECT_NE(notes.find("\n>: the hottest loop of each build"), std::string::npos) << result.out;
     EXPECT_NE(notes.find(" samples; B: "), std::string::npos) << result.out;
+    // The kernel of "cmin": its measurement is counted apart.
+    if (std::string(GetParam().function) == "find_min") {
+        EXPECT_NE(notes.find("\nmeasurement: the samples in measure_cmin, around the kernel"),
+                  std::string::npos)
+            << result.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, MarkedLoop,
@@ -168,7 +174,7 @@ TEST(PageHotSpots, ShowEachClearRowsKernelSideBySide) {
     EXPECT_EQ(xpath(page, "count(//" + element("h3") + ")"), "11");
     const auto cell = [&](const std::string& label, int row, int column) {
         return xpath(page, "string(//" + element("h3") + "[starts-with(., '" + label +
-                               ":')]/following-sibling::" + element("table") + "[1]//" +
+                               ":')]/following::" + element("table") + "[1]//" +
                                element("tbody") + "/" + element("tr") + "[" + std::to_string(row) +
                                "]/" + element("td") + "[" + std::to_string(column) + "])");
     };

@@ -26,5 +26,10 @@ std::string new_test_folder();
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);
 
+// The words of the `nth` line (0: the first) of `text` that starts with `label` and a space; empty
+// when there is none.
+std::vector<std::string> words_of_line(const std::string& text, const std::string& label,
+                                       int nth = 0);
+
 // The whole content of a file, empty if it cannot be read.
 std::string file_text(const std::string& path);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,29 +18,9 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The words of the line of the builds table that starts with `label`.
 std::vector<std::string> builds_row(const std::string& text, const std::string& label) {
-    const std::string table = text.substr(text.find("\nbuilds: "));
-    for (const std::string& line : lines_of(table)) {
-        if (line.compare(0, label.size() + 1, label + " ") == 0) {
-            std::istringstream words(line);
-            std::vector<std::string> row;
-            for (std::string word; words >> word;) {
-                row.push_back(word);
-            }
-            return row;
-        }
-    }
-    return {};
+    return words_of_line(text.substr(text.find("\nbuilds: ")), label);
 }
 
 std::size_t widest_line(const std::string& text) {

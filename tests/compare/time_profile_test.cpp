@@ -265,12 +265,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 TEST(PerfRefusal, OnlyAboveTwoForAUserOtherThanRoot) {
-    EXPECT_EQ(perf_refusal("2\n", false), "");
-    EXPECT_EQ(perf_refusal("-1", false), "");
-    EXPECT_EQ(perf_refusal("3", true), "");
-    EXPECT_EQ(perf_refusal("", false), "");
-    EXPECT_NE(perf_refusal("3", false).find("/proc/sys/kernel/perf_event_paranoid is 3"),
-              std::string::npos);
+    EXPECT_TRUE(perf_permitted("2\n", false));
+    EXPECT_TRUE(perf_permitted("-1", false));
+    EXPECT_TRUE(perf_permitted("3", true));
+    EXPECT_TRUE(perf_permitted("", false));
+    const Status refused = perf_permitted("3", false);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("/proc/sys/kernel/perf_event_paranoid is 3"), std::string::npos);
 }
 
 }  // namespace

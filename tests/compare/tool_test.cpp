@@ -45,18 +45,7 @@ std::string read_file(const std::string& path) {
 
 // The words of the `nth` line (0: the first) of `text` that starts with `label` and a space.
 std::vector<std::string> row(const std::string& text, const std::string& label, int nth = 0) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, label.size() + 1, label + " ") == 0 && nth-- == 0) {
-            std::istringstream words(line);
-            std::vector<std::string> result;
-            for (std::string word; words >> word;) {
-                result.push_back(word);
-            }
-            return result;
-        }
-    }
-    return {};
+    return words_of_line(text, label, nth);
 }
 
 using Words = std::vector<std::string>;

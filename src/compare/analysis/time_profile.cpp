@@ -93,7 +93,6 @@ std::string elsewhere_place(const ProgramCode& code, const TimeSample& sample) {
 
 TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs) {
     TimeProfile profile;
-    profile.problem = runs.problem;
     profile.runs = runs.runs;
     profile.samples = empty_costs(code);
     const std::vector<Group> groups = measurement_groups(code);

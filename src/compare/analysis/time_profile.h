@@ -31,7 +31,7 @@ struct RowTime {
 };
 
 struct TimeProfile {
-    std::string problem;  // why there are no samples; empty when there are
+    std::string problem;  // why there are no samples (the sampling's failure); empty when there are
     unsigned runs = 0;    // runs sampled
     CodeCosts samples;    // every sample, laid onto the code
     // Per label. Rows measured by one function in one stretch ("cmin(0)", "cmin(R)") cannot be

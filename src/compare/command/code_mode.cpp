@@ -12,11 +12,12 @@
 #include "code_table.h"
 #include "disassembly_view.h"
 #include "executable_names.h"
-#include "row_time_table.h"
 #include "kernel_functions.h"
 #include "line_crossing.h"
 #include "line_hints.h"
+#include "row_time_table.h"
 #include "same_code.h"
+#include "table.h"
 #include "text_layout.h"
 #include "time_profile.h"
 
@@ -171,6 +172,28 @@ ExecutableHotSpots without_hot_spots(const std::string& problem, unsigned runs) 
     return spots;
 }
 
+// For the timed kernel of a row: the samples of its measurement around it, which no share holds.
+std::string measurement_note(const std::string& function, const DisassemblySide (&sides)[2],
+                             const TimeProfile (&profiles)[2], std::size_t width) {
+    for (std::size_t label = 0; label < label_count; ++label) {
+        if (label_kernels[label].kernel != function || sides[0].shares.empty()) {
+            continue;
+        }
+        std::vector<std::string> counts;
+        for (std::size_t i = 0; i < 2; ++i) {
+            counts.push_back(sides[i].name + ": " +
+                             (profiles[i].problem.empty()
+                                  ? std::to_string(profiles[i].rows[label].measurement) + " samples"
+                                  : std::string("none")));
+        }
+        return wrap(std::string("measurement: the samples in ") + label_measurements[label] +
+                        ", around the kernel (the counter readings, the preparation of each call), "
+                        "counted apart and in no share; " + joined(counts, "; ") + ".",
+                    width, "", "  ");
+    }
+    return "";
+}
+
 bool is_kernel_function(const std::string& name) {
     return std::any_of(kernel_functions.begin(), kernel_functions.end(),
                        [&](const std::string& each) {
@@ -231,12 +254,14 @@ Result<Sides> chosen_sides(const Options& options) {
 }  // namespace
 
 TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {
-    if (runs == 0) {
+    const Result<SampledRuns> sampled = runs == 0 ? failure("no runs sampled")
+                                                  : sample_runs(code.path, runs, default_sampled_run_limit);
+    if (!sampled) {
         TimeProfile none;
-        none.problem = "no runs sampled";
+        none.problem = sampled.error();
         return none;
     }
-    return profile_time(code, sample_runs(code.path, runs, default_sampled_run_limit));
+    return profile_time(code, *sampled);
 }
 
 void sample_hot_spots(std::vector<Executable>& executables, unsigned runs) {
@@ -262,7 +287,8 @@ Result<std::string> show_code(const Options& options) {
             read->executables[index].hot_spots = hot_spots_of(*read->codes[index], options.sampled_runs);
         }
     }
-    return render_code_text(read->executables) + render_row_times(read->executables);
+    const std::optional<Table> times = row_time_table(read->executables);
+    return render_code_text(read->executables) + (times ? "\n" + text_table(*times) : "");
 }
 
 namespace {
@@ -309,6 +335,7 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         mark_hottest_loop(sides[i]);
     }
     return render_side_by_side(options.function, sides[0], sides[1], same, width) +
+           measurement_note(options.function, sides, profiles, width) +
            crossing_lines(sides, read->executables, options.function);
 }
 

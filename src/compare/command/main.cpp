@@ -220,9 +220,9 @@ int compare_figures(const Options& options) {
     const GateResult gate = gate_comparison(options, *comparison);
     // The files are written even when the table is lost: they hold every run.
     int status = written(write_standard_output(render_text(*comparison)));
-    // Only the page shows where the time goes: without it, no runs under perf. After the table,
-    // which needs none of it.
-    if (!options.html_path.empty() && options.sampled_runs > 0) {
+    // Only the page and Markdown show where the time goes: without them, no runs under perf.
+    // After the table, which needs none of it.
+    if ((!options.html_path.empty() || !options.markdown_path.empty()) && options.sampled_runs > 0) {
         sample_hot_spots(comparison->executables, options.sampled_runs);
     }
     // One file that cannot be written does not cost the others.

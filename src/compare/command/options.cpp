@@ -152,7 +152,8 @@ std::string usage() {
            "  --markdown FILE    also write the header, notes and tables as Markdown (GitHub)\n"
            "  --load FILE        a saved baseline in place of an executable\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
-           "                     (--disasm, --code, the page's hot spots; default " +
+           "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
+           "                     default " +
            std::to_string(default_sampled_runs) +
            ", 0: none)\n"
            "  --fail-if-slower RATIO\n"

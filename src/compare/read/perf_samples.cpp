@@ -182,8 +182,8 @@ Result<std::vector<TimeSample>> sample_run(const std::string& perf, const std::s
                   "-o", data, "--", path},
                  time_limit, capture_limit, "the run of " + path + " under perf record");
     if (!recorded) {
-        const std::string refusal = perf_refusal(read_paranoid(), geteuid() == 0);
-        return failure(recorded.error() + (refusal.empty() ? "" : "; " + refusal));
+        const Status permitted = perf_permitted(read_paranoid(), geteuid() == 0);
+        return failure(recorded.error() + (permitted ? "" : "; " + permitted.error()));
     }
     const Result<std::string> script =
         run_perf({perf, "script", "-i", data, "--show-mmap-events", "-F", "ip,sym,dso"},
@@ -193,6 +193,35 @@ Result<std::vector<TimeSample>> sample_run(const std::string& perf, const std::s
     }
     return parse_perf_script(*script, kernel_path, sections);
 }
+
+// A folder of its own for perf's data, removed with everything in it when dropped.
+class DataFolder {
+public:
+    DataFolder() = default;
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
+    ~DataFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+
+    Status make() {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+                              "/ccbench-compare-perf-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return failure("no folder for perf's samples: " + pattern + ": " + std::strerror(errno));
+        }
+        path_ = pattern;
+        return {};
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 }  // namespace
 
@@ -225,63 +254,54 @@ std::vector<TimeSample> parse_perf_script(std::string_view text, const std::stri
     return samples;
 }
 
-std::string perf_refusal(const std::string& paranoid, bool root) {
+Status perf_permitted(const std::string& paranoid, bool root) {
     int level = 0;
     const std::errc error = std::from_chars(paranoid.data(), paranoid.data() + paranoid.size(), level).ec;
     if (root || error != std::errc() || level <= 2) {
-        return "";
+        return {};
     }
-    return std::string(paranoid_file) + " is " + std::to_string(level) +
-           ", which lets only root (or a user with CAP_PERFMON) sample; run as root, or lower it "
-           "with sysctl kernel.perf_event_paranoid=2";
+    return failure(std::string(paranoid_file) + " is " + std::to_string(level) +
+                   ", which lets only root (or a user with CAP_PERFMON) sample; run as root, or "
+                   "lower it with sysctl kernel.perf_event_paranoid=2");
 }
 
-SampledRuns sample_runs(const std::string& path, unsigned runs, double time_limit) {
-    SampledRuns result;
+Result<SampledRuns> sample_runs(const std::string& path, unsigned runs, double time_limit) {
     const std::string perf = find_on_path("perf");
     if (perf.empty()) {
-        result.problem = "perf was not found on PATH (Debian: apt-get install linux-perf)";
-        return result;
+        return failure("perf was not found on PATH (Debian: apt-get install linux-perf)");
     }
-    result.problem = perf_refusal(read_paranoid(), geteuid() == 0);
-    if (!result.problem.empty()) {
-        result.problem = "perf may not sample here: " + result.problem;
-        return result;
+    const Status permitted = perf_permitted(read_paranoid(), geteuid() == 0);
+    if (!permitted) {
+        return failure("perf may not sample here: " + permitted.error());
     }
     std::error_code error;
     const std::string kernel_path = std::filesystem::canonical(path, error).string();
+    if (error) {
+        return failure(path + ": " + error.message());
+    }
     const Result<ElfFile> elf = read_elf(path);
-    if (error || !elf) {
-        result.problem = path + ": " + (error ? error.message() : elf.error());
-        return result;
+    if (!elf) {
+        return failure(path + ": " + elf.error());
     }
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
-                          "/ccbench-compare-perf-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        result.problem = "no folder for perf's samples: " + pattern + ": " + std::strerror(errno);
-        return result;
+    DataFolder folder;
+    const Status made = folder.make();
+    if (!made) {
+        return failure(made.error());
     }
+    SampledRuns result;
+    bool any = false;
     for (unsigned run = 0; run < runs; ++run) {
         Result<std::vector<TimeSample>> samples =
-            sample_run(perf, path, pattern + "/run.data", time_limit, kernel_path, elf->sections);
+            sample_run(perf, path, folder.path() + "/run.data", time_limit, kernel_path, elf->sections);
         if (!samples) {
-            result.problem = samples.error();
-            result.samples.clear();
-            break;
+            return failure(samples.error());
         }
+        any = any || !samples->empty();
         result.samples.push_back(std::move(*samples));
         ++result.runs;
     }
-    std::filesystem::remove_all(pattern, error);
-    if (result.problem.empty() && result.runs > 0 &&
-        std::all_of(result.samples.begin(), result.samples.end(),
-                    [](const std::vector<TimeSample>& each) { return each.empty(); })) {
-        result.problem = "perf recorded no samples in " + std::to_string(runs) + " runs of " + path;
-        result.samples.clear();
-    }
-    if (!result.problem.empty()) {
-        result.runs = 0;
+    if (!any) {
+        return failure("perf recorded no samples in " + std::to_string(runs) + " runs of " + path);
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "elf_file.h"
+#include "result.h"
 
 // Runs sampled of each executable: a run of ccbench gives some 13000 samples in 3.4 s here, and
 // three runs put even its short kernels' instructions on a few hundred samples.
@@ -38,8 +39,6 @@ struct TimeSample {
 struct SampledRuns {
     unsigned runs = 0;                            // runs sampled
     std::vector<std::vector<TimeSample>> samples;  // per run, in the order they were taken
-    std::string problem;  // why there are no samples (perf missing, refused, a failed run); empty
-                          // when every run was sampled
 };
 
 // The samples of one run from the text of `perf script --show-mmap-events -F ip,sym,dso`: the
@@ -48,12 +47,12 @@ struct SampledRuns {
 std::vector<TimeSample> parse_perf_script(std::string_view text, const std::string& executable,
                                           const std::vector<ElfSection>& sections);
 
-// Why perf may not sample here, from the text of /proc/sys/kernel/perf_event_paranoid and
-// whether this process runs as root: empty when it may. Above 2 (Debian's default) only a
+// Whether perf may sample here, from the text of /proc/sys/kernel/perf_event_paranoid and
+// whether this process runs as root; when not, why. Above 2 (Debian's default) only a
 // privileged user may sample at all.
-std::string perf_refusal(const std::string& paranoid, bool root);
+Status perf_permitted(const std::string& paranoid, bool root);
 
 // Runs the executable at `path` `runs` times under `perf record -e cpu-clock`, each within
 // `time_limit` seconds, and reads the samples back. perf is looked up on PATH. A missing or
-// refused perf, a run that fails or yields no samples: no samples, and `problem` says why.
-SampledRuns sample_runs(const std::string& path, unsigned runs, double time_limit);
+// refused perf, a run that fails, or runs that yield no samples at all: a failure saying why.
+Result<SampledRuns> sample_runs(const std::string& path, unsigned runs, double time_limit);

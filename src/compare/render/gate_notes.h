@@ -1,5 +1,5 @@
-// The notes of the gate (--fail-if-slower): why a row clearly slower beyond the ratio does not
-// fail it.
+// The notes of the gate (--fail-if-slower): whether it passed, which rows failed it, and why a
+// row clearly slower beyond the ratio does not fail it.
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "gate.h"
 
-// One note per candidate with excused rows, its rows in label order.
+// The outcome, with the failing rows of each candidate; then one note per candidate with excused
+// rows, its rows in label order.
 std::vector<std::string> gate_notes(const GateResult& gate, double largest_ratio,
                                     const Comparison& comparison);

@@ -4,7 +4,7 @@
 #include "chart.h"
 #include "code_table.h"
 #include "header.h"
-#include "hot_spot_page.h"
+#include "hot_spot_section.h"
 #include "markup.h"
 #include "notes.h"
 #include "tables.h"
@@ -86,15 +86,19 @@ std::string table_row(const std::vector<Column>& columns, const Row& row) {
     for (std::size_t index = 0; index < columns.size(); ++index) {
         const Cell empty;
         const Cell& each = index < row.cells.size() ? row.cells[index] : empty;
+        if (each.mark == "instruction") {
+            html += "<td><code>" + escaped(each.text) + "</code></td>";
+            continue;
+        }
         html += cell(each.text, each.mark.empty() ? column_class(columns[index]) : each.mark);
     }
     return html + "</tr>\n";
 }
 
-// A table as a section of the page: its heading, the paragraphs before it, the table, the
-// paragraphs after it.
-std::string html_table(const Table& table) {
-    std::string html = "<h2>" + escaped(table.heading) + "</h2>\n";
+// A table as a section of the page: its heading (h2, or h3 within a section of tables), the
+// paragraphs before it, the table, the paragraphs after it.
+std::string html_table(const Table& table, const char* level = "h2") {
+    std::string html = std::string("<") + level + ">" + escaped(table.heading) + "</" + level + ">\n";
     for (const std::string& text : table.before) {
         html += paragraph(text, "legend");
     }
@@ -108,6 +112,20 @@ std::string html_table(const Table& table) {
     html += "</tbody>\n</table>\n</div>\n";
     for (const std::string& text : table.after) {
         html += paragraph(text, "legend");
+    }
+    return html;
+}
+
+std::string html_section(const TableSection& section) {
+    if (section.tables.empty()) {
+        return "";
+    }
+    std::string html = "<h2>" + escaped(section.heading) + "</h2>\n";
+    for (const std::string& text : section.before) {
+        html += paragraph(text, "legend");
+    }
+    for (const Table& table : section.tables) {
+        html += html_table(table, "h3");
     }
     return html;
 }
@@ -165,7 +183,7 @@ std::string render_html(const Comparison& comparison) {
     if (comparison.executables.size() > 2) {
         html += html_table(builds_table(comparison));
     }
-    html += hot_spots_html(comparison);
+    html += html_section(hot_spots_section(comparison));
     html += html_table(net_table(comparison));
     if (shows_code(comparison.executables)) {
         html += html_table(code_sizes_table(comparison.executables));

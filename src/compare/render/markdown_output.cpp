@@ -3,6 +3,7 @@
 #include "builds_table.h"
 #include "code_table.h"
 #include "header.h"
+#include "hot_spot_section.h"
 #include "notes.h"
 #include "tables.h"
 #include "text.h"
@@ -39,8 +40,9 @@ std::string heading_rows(const Table& table) {
     return table_line(headings) + table_line(rule);
 }
 
-std::string markdown_table(const Table& table) {
-    std::string text = "## " + markdown_text(table.heading) + "\n\n";
+// A table under its heading ("##", or "###" within a section of tables).
+std::string markdown_table(const Table& table, const char* level = "##") {
+    std::string text = std::string(level) + " " + markdown_text(table.heading) + "\n\n";
     for (const std::string& paragraph : table.before) {
         text += markdown_text(paragraph) + "\n\n";
     }
@@ -62,6 +64,20 @@ std::string markdown_table(const Table& table) {
         text += "\n" + markdown_text(paragraph) + "\n";
     }
     return text + "\n";
+}
+
+std::string markdown_section(const TableSection& section) {
+    if (section.tables.empty()) {
+        return "";
+    }
+    std::string text = "## " + markdown_text(section.heading) + "\n\n";
+    for (const std::string& paragraph : section.before) {
+        text += markdown_text(paragraph) + "\n\n";
+    }
+    for (const Table& table : section.tables) {
+        text += markdown_table(table, "###");
+    }
+    return text;
 }
 
 std::string header_section(const Comparison& comparison) {
@@ -116,6 +132,7 @@ std::string render_markdown(const Comparison& comparison) {
     if (comparison.executables.size() > 2) {
         text += markdown_table(builds_table(comparison));
     }
+    text += markdown_section(hot_spots_section(comparison));
     text += markdown_table(net_table(comparison));
     if (shows_code(comparison.executables)) {
         text += markdown_table(code_sizes_table(comparison.executables));

@@ -1,6 +1,7 @@
 // The comparison as GitHub-flavoured Markdown, for a pull request or a wiki page: the header, the
-// notes, the figures and the net figures, and the kernels' code sizes where the code was read,
-// each table as the terminal and the page show it (tables.h).
+// notes, the figures, the hot spots of each row with a clear verdict where runs were sampled, the
+// net figures, and the kernels' code sizes where the code was read, each table as the terminal
+// and the page show it (tables.h).
 #pragma once
 
 #include <string>

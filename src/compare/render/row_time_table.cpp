@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "control_characters.h"
-#include "hot_spot_page.h"
+#include "hot_spot_section.h"
 #include "kernel_functions.h"
-#include "text_layout.h"
 
 namespace {
 
@@ -67,64 +65,65 @@ std::string label_text(std::size_t label) {
     return text;
 }
 
-void add_row(std::vector<std::vector<std::string>>& rows, const AllRows& all, std::size_t label) {
+void add_row(std::vector<Row>& rows, const AllRows& all, std::size_t label) {
     bool first_line = true;
-    const auto line = [&](const std::string& name, const auto& cells_of) {
-        std::vector<std::string> row = {first_line ? label_text(label) : "", name};
+    const auto line = [&](const Cell& name, const auto& cells_of) {
+        Row row;
+        row.cells = {{first_line ? label_text(label) : "", ""}, name};
         for (const auto* executable : all) {
-            const std::vector<std::string> cells = cells_of((*executable)[label]);
-            row.insert(row.end(), cells.begin(), cells.end());
+            for (const std::string& text : cells_of((*executable)[label])) {
+                row.cells.push_back({text, ""});
+            }
         }
         rows.push_back(row);
         first_line = false;
     };
     for (const Part& part : row_parts(all, label)) {
-        line(part.second.empty() ? part.first : "  " + part.second + " part",
+        line(part.second.empty() ? Cell{part.first, ""} : Cell{part.second + " part", "part"},
              [&](const RowHotSpots& each) { return part_cells(each, part); });
     }
-    line("elsewhere", [](const RowHotSpots& each) -> std::vector<std::string> {
+    line({"elsewhere", ""}, [](const RowHotSpots& each) -> std::vector<std::string> {
         if (!each.problem.empty()) {
             return {"-", "-"};
         }
         return {share_percent(each.parts.elsewhere, each.time), std::to_string(each.parts.elsewhere)};
     });
-    line("measurement (apart)", [](const RowHotSpots& each) -> std::vector<std::string> {
+    line({"measurement (apart)", ""}, [](const RowHotSpots& each) -> std::vector<std::string> {
         return {"", each.problem.empty() ? std::to_string(each.parts.measurement) : "-"};
     });
 }
 
 }  // namespace
 
-std::string render_row_times(const std::vector<Executable>& executables) {
+std::optional<Table> row_time_table(const std::vector<Executable>& executables) {
+    if (executables.empty()) {
+        return std::nullopt;
+    }
     AllRows all;
     for (const Executable& executable : executables) {
         if (!executable.hot_spots) {
-            return "";
+            return std::nullopt;
         }
         all.push_back(&executable.hot_spots->rows);
     }
-    if (all.empty()) {
-        return "";
-    }
     const unsigned runs = executables.front().hot_spots->runs;
-    std::string text = "\ntime of each row by function: its share of the samples taken while the row "
-                       "was measured, from " +
-                       std::to_string(runs) + (runs == 1 ? " run" : " runs") +
-                       " of each executable under perf record -e cpu-clock\n";
-    std::vector<std::vector<std::string>> rows = {{"label", "function"}};
-    std::vector<Align> aligns = {Align::left, Align::left};
-    std::vector<std::pair<std::size_t, std::string>> titles;
+    Table table;
+    table.name = "times";
+    table.heading = "Time of each row by function";
+    table.before = {"time of each row by function: its share of the samples taken while the row "
+                    "was measured, from " +
+                    std::to_string(runs) + (runs == 1 ? " run" : " runs") +
+                    " of each executable under perf record -e cpu-clock"};
+    table.groups = {{"", {{"label", Align::left}, {"function", Align::left}}}};
     for (const Executable& executable : executables) {
-        titles.push_back({aligns.size(), executable.name + (executable.is_baseline() ? " (baseline)" : "")});
-        rows[0].insert(rows[0].end(), {"share", "samples"});
-        aligns.insert(aligns.end(), {Align::right, Align::right});
+        table.groups.push_back({executable.name + (executable.is_baseline() ? " (baseline)" : ""),
+                                {{"share"}, {"samples"}}});
     }
     for (std::size_t label = 0; label < label_count; ++label) {
         if (label == 0 || std::string(label_measurements[label]) != label_measurements[label - 1]) {
-            add_row(rows, all, label);
+            add_row(table.rows, all, label);
         }
     }
-    text += lay_out(rows, aligns, titles) + "\n";
     std::string legend =
         "share: of the row's samples, in its functions and elsewhere; a part of a split function "
         "(.cold) on a line of its own; inlined: no code of its own in that executable, its time "
@@ -138,5 +137,6 @@ std::string render_row_times(const std::vector<Executable>& executables) {
             legend += " " + executable.name + ": no samples, " + problem + ".";
         }
     }
-    return text + wrap(escape_control_characters(legend), text_width, "", "");
+    table.after = {legend};
+    return table;
 }

@@ -3,10 +3,11 @@
 // executable, what lay elsewhere while the row was measured, and the measurement apart.
 #pragma once
 
-#include <string>
+#include <optional>
 #include <vector>
 
 #include "comparison.h"
+#include "table_model.h"
 
-// The table with its legend, or empty where no executable's runs were sampled.
-std::string render_row_times(const std::vector<Executable>& executables);
+// The table with its legend; none where some executable's runs were not sampled.
+std::optional<Table> row_time_table(const std::vector<Executable>& executables);

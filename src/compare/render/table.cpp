@@ -49,16 +49,17 @@ std::size_t value_width(const std::vector<HeaderEntry>& entries) {
 }  // namespace
 
 std::string text_table(const Table& table) {
+    // A cell or a legend may quote a path or a tool's message: never a control character raw.
     std::string text;
     for (const std::string& paragraph : table.before) {
-        text += wrap(paragraph, text_width, "", "");
+        text += wrap(escape_control_characters(paragraph), text_width, "", "");
     }
     std::vector<Align> aligns;
     std::vector<std::pair<std::size_t, std::string>> titles;
     std::vector<std::string> heading;
     for (const ColumnGroup& group : table.groups) {
         if (!group.title.empty()) {
-            titles.push_back({aligns.size(), group.title});
+            titles.push_back({aligns.size(), escape_control_characters(group.title)});
         }
         for (const Column& column : group.columns) {
             aligns.push_back(column.align);
@@ -70,7 +71,8 @@ std::string text_table(const Table& table) {
         std::vector<std::string> cells;
         for (const Cell& cell : row.cells) {
             // A part of a split function stands indented under the whole.
-            cells.push_back(cell.mark == "part" ? "  " + cell.text : cell.text);
+            const std::string shown = escape_control_characters(cell.text);
+            cells.push_back(cell.mark == "part" ? "  " + shown : shown);
         }
         rows.push_back(cells);
     }
@@ -78,7 +80,7 @@ std::string text_table(const Table& table) {
     if (!table.after.empty()) {
         text += "\n";
         for (const std::string& paragraph : table.after) {
-            text += wrap(paragraph, text_width, "", "");
+            text += wrap(escape_control_characters(paragraph), text_width, "", "");
         }
     }
     return text;

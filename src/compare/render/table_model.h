@@ -24,8 +24,9 @@ struct ColumnGroup {
 
 struct Cell {
     std::string text;
-    // What the page marks it with: a verdict ("faster", "slower", "unclear"), or "part" for a
-    // part of a split function, shown indented under it; empty for nothing.
+    // What the page marks it with: a verdict ("faster", "slower", "unclear"), "part" for a part
+    // of a split function, shown indented under it, or "instruction" for an instruction,
+    // shown as code; empty for nothing.
     std::string mark;
 };
 
@@ -41,6 +42,14 @@ struct Table {
     std::vector<ColumnGroup> groups;
     std::vector<Row> rows;
     std::vector<std::string> after;   // paragraphs after it
+};
+
+// Tables under one heading, each under a heading of its own one level down: the page's hot
+// spots, a table for each row with a clear verdict.
+struct TableSection {
+    std::string heading;
+    std::vector<std::string> before;  // paragraphs under the heading
+    std::vector<Table> tables;        // none: no section at all
 };
 
 // The columns of all groups, in order.

@@ -1,0 +1,132 @@
+#include "hot_spot_section.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "text.h"
+#include "text_layout.h"
+
+namespace {
+
+// The cells of one line of the table for one build: the loop line (row -1) or the i-th hottest
+// instruction.
+std::vector<Cell> side_cells(const RowHotSpots& spots, int row) {
+    if (!spots.problem.empty()) {
+        return {{"", ""}, {row < 0 ? "-" : "", ""}, {"", ""}};
+    }
+    if (row < 0) {
+        if (!spots.loop.found) {
+            return {{"hottest loop", ""}, {"none with samples", ""}, {"", ""}};
+        }
+        return {{"hottest loop", ""},
+                {spots.loop.function + " +0x" + hex(spots.loop.start) + " to +0x" + hex(spots.loop.end), ""},
+                {share_percent(spots.loop.samples, spots.time), ""}};
+    }
+    const auto index = static_cast<std::size_t>(row);
+    if (index >= spots.instructions.size()) {
+        return {{"", ""}, {"", ""}, {"", ""}};
+    }
+    const HotInstruction& hot = spots.instructions[index];
+    return {{hot.function + "+0x" + hex(hot.offset), ""},
+            {hot.text, "instruction"},
+            {share_percent(hot.samples, spots.time), ""}};
+}
+
+// What one build's shares rest on: its row's samples, the places elsewhere, the measurement.
+std::string basis(const std::string& name, const RowHotSpots& spots) {
+    if (!spots.problem.empty()) {
+        return name + ": none, " + spots.problem + ".";
+    }
+    std::string text = name + ": " + std::to_string(spots.time) + " samples in the row";
+    std::vector<std::string> functions;
+    for (const FunctionTime& function : spots.functions) {
+        functions.push_back(function.function + function.clone + " " +
+                            share_percent(function.samples, spots.time));
+    }
+    text += functions.empty() ? "" : " (" + joined(functions, ", ") + ")";
+    if (spots.parts.elsewhere > 0) {
+        std::vector<std::string> places;
+        for (std::size_t i = 0; i < spots.parts.places.size() && i < 3; ++i) {
+            places.push_back(spots.parts.places[i].place + " " +
+                             share_percent(spots.parts.places[i].samples, spots.time));
+        }
+        text += "; elsewhere while it was measured " + share_percent(spots.parts.elsewhere, spots.time) +
+                ", most in " + joined(places, ", ");
+    }
+    if (spots.time < fewest_samples) {
+        text += "; fewer than " + std::to_string(fewest_samples) + " samples: rough shares";
+    }
+    return text + "; the measurement around the kernel (counter readings, refills), counted apart: " +
+           std::to_string(spots.parts.measurement) + " samples.";
+}
+
+std::string side_title(const Executable& executable) {
+    return executable.name + (executable.is_baseline() ? " (baseline)" : "");
+}
+
+Table row_table(const Executable& baseline, const Executable& candidate, std::size_t label) {
+    const RowComparison& row = candidate.against_baseline->rows[label];
+    const RowHotSpots& first = baseline.hot_spots->rows[label];
+    const RowHotSpots& second = candidate.hot_spots->rows[label];
+    Table table;
+    table.name = "hot";
+    table.heading = std::string(report_labels[label]) + ": " + candidate.name + " " +
+                    verdict_text(row.verdict) + (row.ratio ? ", ratio " + format_ratio(*row.ratio) : "");
+    const std::vector<Column> columns = {{"where", Align::left}, {"instruction", Align::left}, {"time"}};
+    table.groups = {{side_title(baseline), columns}, {side_title(candidate), columns}};
+    // The loop line, then as many lines as the build with more hot instructions has.
+    const std::size_t lines = std::max(first.instructions.size(), second.instructions.size());
+    for (int line = -1; line < static_cast<int>(lines); ++line) {
+        Row cells;
+        cells.cells = side_cells(first, line);
+        const std::vector<Cell> right = side_cells(second, line);
+        cells.cells.insert(cells.cells.end(), right.begin(), right.end());
+        table.rows.push_back(cells);
+    }
+    table.after = {basis(baseline.name, first) + " " + basis(candidate.name, second)};
+    return table;
+}
+
+}  // namespace
+
+std::string share_percent(std::uint64_t part, std::uint64_t total) {
+    if (total == 0) {
+        return "-";
+    }
+    if (part * 1000 < total) {
+        return part == 0 ? "0%" : "<0.1%";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", 100.0 * static_cast<double>(part) / static_cast<double>(total));
+    return text;
+}
+
+TableSection hot_spots_section(const Comparison& comparison) {
+    TableSection section;
+    section.heading = "Hot spots";
+    const Executable& baseline = comparison.baseline();
+    if (!baseline.hot_spots) {
+        return section;
+    }
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline || !candidate.hot_spots) {
+            continue;
+        }
+        for (std::size_t label = 0; label < label_count; ++label) {
+            if (candidate.against_baseline->rows[label].verdict != Verdict::no_clear_difference) {
+                section.tables.push_back(row_table(baseline, candidate, label));
+            }
+        }
+    }
+    const unsigned runs = baseline.hot_spots->runs;
+    section.before = {
+        "Where the time of each row with a clear verdict goes, from " + std::to_string(runs) +
+        (runs == 1 ? " run" : " runs") +
+        " of each executable under perf record -e cpu-clock, apart from the runs of the figures: "
+        "the hottest loop of the row's kernel (the innermost loop that holds at least half of the "
+        "loop around it) and its hottest instructions, each with its share of the samples taken "
+        "in the row's functions and elsewhere while the row was measured (the PLT, libraries, the "
+        "system). Samples in the measurement around the kernel are counted apart. Rows measured "
+        "by one function in one stretch (cmin(0) and cmin(R)) share their samples."};
+    return section;
+}

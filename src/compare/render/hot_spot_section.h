@@ -1,0 +1,18 @@
+// The hot spots of a comparison as a section of tables: for every row with a clear verdict, the
+// baseline's and the candidate's hottest loop and hottest instructions of the row's kernel side
+// by side, with their shares of the row's time, and what those shares rest on. Built once for
+// the page and Markdown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "comparison.h"
+#include "table_model.h"
+
+// The section, with no tables when no runs were sampled or no row has a clear verdict.
+TableSection hot_spots_section(const Comparison& comparison);
+
+// A share of `total` as a percentage with one decimal ("44.5%"), "<0.1%" below it; "-" when
+// total is 0.
+std::string share_percent(std::uint64_t part, std::uint64_t total);
