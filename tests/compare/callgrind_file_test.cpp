@@ -15,10 +15,9 @@ const std::string ccbench = "./ccbench";
 const std::string libc = "/usr/lib/x86_64-linux-gnu/libc.so.6";
 
 CallgrindProfile fixture() {
-    CallgrindProfile profile;
-    std::string problem;
-    EXPECT_TRUE(read_callgrind_file(CALLGRIND_FIXTURE, profile, problem)) << problem;
-    return profile;
+    Result<CallgrindProfile> profile = read_callgrind_file(CALLGRIND_FIXTURE);
+    EXPECT_TRUE(profile) << profile.error();
+    return profile ? std::move(*profile) : CallgrindProfile{};
 }
 
 std::size_t function_named(const CallgrindPart& part, const std::string& object,
@@ -116,12 +115,10 @@ TEST(CallgrindFile, GivesEachInstructionsOwnCostOverAllParts) {
 
 // Without "positions:" a cost line starts with a line number, and no instruction is known.
 TEST(CallgrindFile, ReadsLinePositions) {
-    CallgrindProfile profile;
-    std::string problem;
-    ASSERT_TRUE(parse_callgrind("events: Ir\nfn=main\n15 90\n+1 10\ncfn=f\ncalls=2 3\n* 40\n",
-                                profile, problem))
-        << problem;
-    const CallgrindPart& part = profile.parts[0];
+    const Result<CallgrindProfile> profile =
+        parse_callgrind("events: Ir\nfn=main\n15 90\n+1 10\ncfn=f\ncalls=2 3\n* 40\n");
+    ASSERT_TRUE(profile) << profile.error();
+    const CallgrindPart& part = profile->parts[0];
     EXPECT_EQ(part.functions[0].self, (Costs{100}));
     EXPECT_EQ(part.calls[0].site, 0u);
     EXPECT_EQ(part.calls[0].inclusive, (Costs{40}));
@@ -162,11 +159,10 @@ TEST(CallgrindFile, RefusesMalformedText) {
          "part 2 counts other events than part 1"},
     };
     for (const Malformed& test : cases) {
-        CallgrindProfile profile;
-        std::string problem;
-        EXPECT_FALSE(parse_callgrind(test.text, profile, problem)) << test.what;
-        EXPECT_NE(problem.find(test.problem), std::string::npos)
-            << test.what << ": " << problem;
+        const Result<CallgrindProfile> profile = parse_callgrind(test.text);
+        EXPECT_FALSE(profile) << test.what;
+        EXPECT_NE(profile.error().find(test.problem), std::string::npos)
+            << test.what << ": " << profile.error();
     }
 }
 
@@ -180,14 +176,13 @@ TEST(CallgrindFile, RefusesFilesItCannotRead) {
     close(descriptor);
     const std::pair<std::string, std::string> cases[] = {
         {std::string(folder) + "/missing", "/missing: cannot be read: No such file or directory"},
-        {folder, ": cannot be read: not a regular file"},
+        {folder, ": cannot be read: it is a directory"},
         {large, "/large: larger than 64 MiB"},
     };
     for (const auto& [path, message] : cases) {
-        CallgrindProfile profile;
-        std::string problem;
-        EXPECT_FALSE(read_callgrind_file(path, profile, problem)) << path;
-        EXPECT_NE(problem.find(message), std::string::npos) << problem;
+        const Result<CallgrindProfile> profile = read_callgrind_file(path);
+        EXPECT_FALSE(profile) << path;
+        EXPECT_NE(profile.error().find(message), std::string::npos) << profile.error();
     }
     unlink(large.c_str());
     rmdir(folder);

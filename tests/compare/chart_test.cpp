@@ -1,6 +1,8 @@
 // The chart of a comparison made from fixed figures: what each bar shows, read back from the SVG
 // by an XML parser, alone and inside the page; the whiskers and the axis it is drawn on.
 #include "chart.h"
+#include "count_ratios.h"
+#include "count_text.h"
 
 #include <gtest/gtest.h>
 
@@ -314,5 +316,39 @@ INSTANTIATE_TEST_SUITE_P(
                       AxisCase{"Extreme", {1000, 0.9}, 2000},
                       AxisCase{"LargestPossible", {4294967295.0}, 5e9}),
     [](const ::testing::TestParamInfo<AxisCase>& info) { return info.param.name; });
+
+// Counted, each bar gets a diamond at its count ratio on the same axis, and the legend says what
+// the diamonds are; uncounted, there are none.
+TEST(Chart, MarksEachBarWithItsCountRatio) {
+    Comparison comparison = fixed_comparison();
+    for (std::size_t index = 0; index < 2; ++index) {
+        InstructionCounts& counts = comparison.executables[index].program.counts;
+        counts.counted = true;
+        for (LabelCount& count : counts.labels) {
+            count.calls = 10;
+            count.instructions = 1000;
+        }
+    }
+    comparison.executables[1].program.counts.labels[0].instructions = 500;   // inc: 0.5
+    comparison.executables[1].program.counts.labels[1].instructions = 2000;  // vinc: 2
+    attach_count_ratios(comparison);
+    const std::string file = Documents::folder + "/counted.svg";
+    ASSERT_EQ(write_output_file(file, render_svg(comparison)).error(), "");
+    const auto mark_x = [&](const std::string& label) {
+        return number(xpath(file, "substring-before(substring-after(string(" + bar_of(label) + "/" +
+                                      element("path") + "[@class='count']/@d), 'M'), ' ')"));
+    };
+    EXPECT_NEAR(mark_x("inc"), tick_x(file, "0.5"), 2 * rounding);
+    EXPECT_NEAR(mark_x("vinc"), tick_x(file, "2"), 2 * rounding);
+    EXPECT_NEAR(mark_x("copy"), unity_x(file), 2 * rounding);
+    EXPECT_EQ(xpath(file, "count(//" + element("path") + "[@class='count'])"),
+              std::to_string(kernel_cases.size()));
+    EXPECT_NE(xpath(file, "string(" + bar_of("vinc") + "/" + element("title") + ")")
+                  .find("count ratio 2.000"),
+              std::string::npos);
+    EXPECT_NE(xpath(file, "count(//" + element("text") + "[starts-with(., 'diamonds: the count')])"),
+              "0");
+    EXPECT_EQ(xpath(Documents::svg(), "count(//" + element("path") + "[@class='count'])"), "0");
+}
 
 }  // namespace

@@ -36,8 +36,10 @@ struct Pair {
     std::string baseline_compiler;   // part of its .comment
     std::string candidate_compiler;
     bool code = false;  // the executables hold the kernels' code: the table has a code column
+    // callgrind can count them (they have the measurements): the table has the count columns
+    bool counted = false;
     // The builds have layout variants beside them: each of the two runs ran another layout, and
-    // each executable's columns end with the spread over them.
+    // each executable's range is followed by its spread over them.
     bool layouts = false;
 };
 
@@ -135,15 +137,24 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     for (const char* label : labels) {
         const auto label_rows = rows(out, label);
         ASSERT_EQ(label_rows.size(), 2u) << label << "\n" << out;
-        // label, two medians with ranges (and their spreads over layouts, "1.043x"), ratio,
-        // per-round ratio [low, high], p, verdict (too few runs for any other than "no clear
-        // difference"), and with the code the bytes of each build's code for the row ("94/81")
-        EXPECT_EQ(label_rows[0].size(), (pair.code ? 14u : 13u) + (pair.layouts ? 2u : 0u))
+        // label, two medians with ranges, ratio, per-round ratio [low, high], p, verdict (too few
+        // runs for any other than "no clear difference"), and with the code the bytes of each
+        // build's code for the row ("94/81"); over layouts, each build's spread over them
+        // ("1.043x") after its range; counted, each build's instructions per call after that and
+        // the count ratio after the ratio
+        const std::size_t per_build = 2 + (pair.layouts ? 1 : 0) + (pair.counted ? 1 : 0);
+        EXPECT_EQ(label_rows[0].size(),
+                  13u + (pair.code ? 1 : 0) + (pair.layouts ? 2 : 0) + (pair.counted ? 3 : 0))
             << label;
-        if (pair.layouts) {
-            for (const std::size_t spread : {3, 6}) {
-                EXPECT_EQ(label_rows[0][spread].back(), 'x') << label << " " << label_rows[0][spread];
-            }
+        for (std::size_t build = 0; build < 2 && pair.layouts; ++build) {
+            const std::string& spread = label_rows[0][1 + build * per_build + 2];
+            EXPECT_EQ(spread.back(), 'x') << label << " " << spread;
+        }
+        if (pair.counted) {
+            const std::size_t instrs = 3 + (pair.layouts ? 1 : 0);
+            EXPECT_GT(std::stoul(label_rows[0][instrs]), 0u) << label;
+            EXPECT_GT(std::stoul(label_rows[0][instrs + per_build]), 0u) << label;
+            EXPECT_GT(std::stod(label_rows[0][1 + 2 * per_build + 1]), 0.0) << label;
         }
         const auto verdict_end = label_rows[0].end() - (pair.code ? 1 : 0);
         EXPECT_EQ(std::vector<std::string>(verdict_end - 3, verdict_end),
@@ -181,7 +192,13 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
         EXPECT_EQ(code.find("labels")->array.size(), pair.code ? 11u : 0u);
         EXPECT_EQ(executable.find("layouts")->array.size() > 1, pair.layouts);
         EXPECT_EQ(executable.find("run_layouts")->array.size(), static_cast<std::size_t>(runs));
+        const JsonValue& counts = *executable.find("counts");
+        EXPECT_EQ(counts.find("problem")->string.empty(), pair.counted)
+            << counts.find("problem")->string;
+        EXPECT_EQ(counts.find("labels")->array.size(), pair.counted ? 11u : 0u);
     }
+    // Without the counts, a note says why.
+    EXPECT_EQ(out.find("no counts for") == std::string::npos, pair.counted) << out;
     // Without the code, a note says why.
     EXPECT_EQ(out.find("no code sizes for") == std::string::npos, pair.code) << out;
     EXPECT_EQ(executables[0].find("path")->string, pair.baseline);
@@ -192,13 +209,16 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     EXPECT_EQ(comparisons[0].find("rows")->array.size(), 11u);
     EXPECT_EQ(comparisons[0].find("rows")->array[0].find("same_code")->type,
               pair.code ? JsonValue::Type::boolean : JsonValue::Type::null);
+    EXPECT_EQ(comparisons[0].find("rows")->array[0].find("count_ratio")->type,
+              pair.counted ? JsonValue::Type::number : JsonValue::Type::null);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, RealComparison,
     ::testing::Values(Pair{"FirstAndSecondBuild", FIRST_PROGRAM, SECOND_PROGRAM, "first", "second",
-                           "GCC:", "clang version", true, true},
-                      Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", "", false}),
+                           "GCC:", "clang version", true, true, true},
+                      Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", "", false,
+                           false, false}),
     [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
 
 }  // namespace

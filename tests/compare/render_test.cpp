@@ -2,14 +2,23 @@
 // CSV as another program reads them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "comparison.h"
+#include "count_ratios.h"
+#include "count_text.h"
 #include "csv_output.h"
 #include "json.h"
 #include "json_check.h"
+#include "html_output.h"
 #include "json_output.h"
+#include "markdown_output.h"
+#include "markup_check.h"
+#include "saved_comparison.h"
 #include "table.h"
 
 namespace {
@@ -127,11 +136,11 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     const std::string start =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
         "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,test,"
-        "layout_spread\n"
-        "inc,baseline,build/first/ccbench,9,16001,15997,16005,1,-2,4,false,,,,,,,,,,\n"
+        "layout_spread,instructions_per_call,count_ratio\n"
+        "inc,baseline,build/first/ccbench,9,16001,15997,16005,1,-2,4,false,,,,,,,,,,,,\n"
         "inc,candidate,build/second/ccbench,9,16001,15997,16005,1,-2,4,false,1,1,1,1,,1,1,"
-        "no clear difference,signed-rank,\n"
-        "vinc,baseline,build/first/ccbench,9,26004,26000,26008,10004,10001,10007,true,,,,,,,,,,\n"
+        "no clear difference,signed-rank,,,\n"
+        "vinc,baseline,build/first/ccbench,9,26004,26000,26008,10004,10001,10007,true,,,,,,,,,,,,\n"
         "vinc,candidate,build/second/ccbench,9,21004,21000,21008,5004,5001,5007,true,";
     EXPECT_EQ(csv.substr(0, start.size()), start);
     std::size_t lines = 0;
@@ -186,6 +195,154 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
     EXPECT_NEAR(rows.array.at(1).find("adjusted_p_value")->number, 22.0 / 512, 1e-12);
     EXPECT_EQ(compared.find("geometric_mean")->find("net_labels")->number, 10);
     EXPECT_EQ(root.find("notes")->array.size(), 3u);
+}
+
+// Counts for both: the candidate runs half the baseline's instructions in every row but copy,
+// where it runs the same, and ctsort, where it runs 0.9 times as many.
+Comparison counted_example() {
+    Comparison comparison = example();
+    for (std::size_t index = 0; index < 2; ++index) {
+        InstructionCounts& counts = comparison.executables[index].program.counts;
+        counts.counted = true;
+        for (std::size_t label = 0; label < label_count; ++label) {
+            counts.labels[label].calls = 1000;
+            const std::uint64_t baseline = 1000 * 100 * (label + 1);
+            counts.labels[label].instructions = index == 0 || label == 2 ? baseline
+                                                : label == 8                 ? baseline / 10 * 9
+                                                                             : baseline / 2;
+        }
+    }
+    attach_count_ratios(comparison);
+    return comparison;
+}
+
+// Each row's reading of its count with its net ticks (all net figures but inc's lie clearly above
+// zero).
+const char* const COUNT_NOTES = R"text(counts with ticks:
+  - inc: 0.50x the instructions, yet no clear tick difference: the difference in work does not show
+  - vinc: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - copy: same count, 0.50x the net ticks: the same work, so the tick difference lies in how it runs
+    (latency, where the code lies) or in noise
+  - cmin(0): 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - cmin(R): 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - cisort: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - cqsort: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - qsort: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - ctsort: 0.90x the instructions, 0.50x the net ticks: the difference is mostly latency
+  - cpi: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions
+  - flops: 0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of
+    instructions)text";
+
+std::vector<std::string> lines_starting(const std::string& text, const std::string& start) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines_of(text)) {
+        if (line.compare(0, start.size(), start) == 0) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// The baseline of the comparison as --load reads it back from the comparison's JSON.
+Result<Program> saved_and_loaded(const Comparison& comparison) {
+    char path[] = "/tmp/render_test.XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0) {
+        return failure("no temporary file");
+    }
+    const std::string json = render_json(comparison);
+    const bool written = write(descriptor, json.data(), json.size()) ==
+                         static_cast<ssize_t>(json.size());
+    close(descriptor);
+    Result<Program> loaded = written ? load_saved_baseline(path) : failure("not written");
+    unlink(path);
+    return loaded;
+}
+
+TEST(RenderText, ShowsTheCountsBesideTheTicks) {
+    const std::string text = render_text(counted_example());
+    EXPECT_EQ(lines_starting(text, "label "),
+              (std::vector<std::string>{
+                  "label    median        min-max  instrs  median      min-max  instrs  ratio  "
+                  "count       per round [99%]  p (Holm)  verdict",
+                  "label       net          interval    net        interval  net ratio"}));
+    EXPECT_EQ(lines_starting(text, "vinc "),
+              (std::vector<std::string>{
+                  "vinc      26004    26000-26008     200   21004  21000-21008     100  0.808  "
+                  "0.500  0.808 [0.808, 0.808]     0.042  faster",
+                  "vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500"}));
+    const std::size_t start = text.find("counts with ticks:\n");
+    ASSERT_NE(start, std::string::npos) << text;
+    EXPECT_EQ(text.substr(start, text.find("\n\n", start) - start), COUNT_NOTES);
+}
+
+TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
+    const Comparison comparison = counted_example();
+    const Result<Program> loaded = saved_and_loaded(comparison);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_TRUE(loaded->counts.counted);
+    EXPECT_FALSE(loaded->counts.simulated);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        EXPECT_EQ(loaded->counts.labels[label].calls, 1000u);
+        EXPECT_EQ(loaded->counts.labels[label].instructions,
+                  comparison.baseline().program.counts.labels[label].instructions);
+    }
+    const Result<JsonValue> root = parse_json(render_json(comparison));
+    ASSERT_TRUE(root) << root.error();
+    const JsonValue& row = root->find("comparisons")->array.at(0).find("rows")->array.at(1);
+    EXPECT_EQ(row.find("count_ratio")->number, 0.5);
+    EXPECT_EQ(row.find("count_note")->string,
+              "0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of "
+              "instructions");
+}
+
+// --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level
+// misses in each row), the candidate counted without the simulation: the misses are labelled as
+// callgrind's model wherever they show, and a saved baseline keeps them.
+Comparison simulated_example() {
+    Comparison comparison = counted_example();
+    InstructionCounts& counts = comparison.executables[0].program.counts;
+    counts.simulated = true;
+    for (LabelCount& count : counts.labels) {
+        count.branch_misses = 1500;
+        count.l1_misses = 250;
+        count.ll_misses = 125;
+    }
+    return comparison;
+}
+
+TEST(RenderText, LabelsTheSimulatedMissesAsCallgrindsModel) {
+    const Comparison comparison = simulated_example();
+    const std::string text = render_text(comparison);
+    const std::size_t start = text.find("simulated by callgrind");
+    ASSERT_NE(start, std::string::npos) << text;
+    EXPECT_EQ(text.substr(start, text.find("cmin(0)", start) - start),
+              "simulated by callgrind, per call: mispredicted branches, first-level (L1) and "
+              "last-level (LL) cache\nmisses of callgrind's model of a processor, not measured "
+              "on this one; - where an executable was\ncounted without the simulation.\n"
+              "         first (baseline)    second\n"
+              "label    branch    L1    LL  branch  L1  LL\n"
+              "inc        1.50  0.25  0.12       -   -   -\n"
+              "vinc       1.50  0.25  0.12       -   -   -\n"
+              "copy       1.50  0.25  0.12       -   -   -\n");
+    EXPECT_EQ(render_text(counted_example()).find("simulated"), std::string::npos);
+    for (const std::string& page : {render_html(comparison), render_markdown(comparison)}) {
+        EXPECT_NE(page.find("Simulated by callgrind"), std::string::npos);
+        EXPECT_NE(page.find("model of a processor, not measured on this one"), std::string::npos);
+    }
+    const Result<Program> loaded = saved_and_loaded(comparison);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_TRUE(loaded->counts.simulated);
+    EXPECT_EQ(loaded->counts.labels[10].branch_misses, 1500u);
+    EXPECT_EQ(loaded->counts.labels[10].l1_misses, 250u);
+    EXPECT_EQ(loaded->counts.labels[10].ll_misses, 125u);
 }
 
 }  // namespace

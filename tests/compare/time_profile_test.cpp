@@ -200,11 +200,11 @@ const std::string callgrind_text =
 
 TEST(CallgrindCounts, AreLaidOntoTheCodeWhereverValgrindLoadedIt) {
     const ProgramCode code = made_up_code();
-    CallgrindProfile profile;
-    std::string problem;
-    ASSERT_TRUE(parse_callgrind(callgrind_text, profile, problem)) << problem;
+    const Result<CallgrindProfile> profile = parse_callgrind(callgrind_text);
+    ASSERT_TRUE(profile) << profile.error();
     CodeCosts costs;
-    ASSERT_TRUE(lay_counts(code, instruction_costs(profile), 0, costs, problem)) << problem;
+    std::string problem;
+    ASSERT_TRUE(lay_counts(code, instruction_costs(*profile), 0, costs, problem)) << problem;
     EXPECT_EQ(costs.total, 691u);
     EXPECT_EQ(costs.outside_executable, 50u);
     EXPECT_EQ(costs.outside_functions, 4u);  // the padding
@@ -218,14 +218,13 @@ TEST(CallgrindCounts, AreLaidOntoTheCodeWhereverValgrindLoadedIt) {
 
 TEST(CallgrindCounts, OfAnotherProgramFitNoObject) {
     const ProgramCode code = made_up_code();
-    CallgrindProfile profile;
-    std::string problem;
-    ASSERT_TRUE(parse_callgrind("version: 1\npositions: instr line\nevents: Ir\nob=(1) /bin/true\n"
-                                "fn=(1) main\n0x401001 0 5\n0x401003 0 5\n0x401009 0 5\n",
-                                profile, problem))
-        << problem;
+    const Result<CallgrindProfile> profile =
+        parse_callgrind("version: 1\npositions: instr line\nevents: Ir\nob=(1) /bin/true\n"
+                        "fn=(1) main\n0x401001 0 5\n0x401003 0 5\n0x401009 0 5\n");
+    ASSERT_TRUE(profile) << profile.error();
     CodeCosts costs;
-    EXPECT_FALSE(lay_counts(code, instruction_costs(profile), 0, costs, problem));
+    std::string problem;
+    EXPECT_FALSE(lay_counts(code, instruction_costs(*profile), 0, costs, problem));
     EXPECT_EQ(problem, "no object of the profile matches the code of /opt/build/ccbench");
 }
 

@@ -73,6 +73,8 @@ struct RowComparison {
     std::optional<double> net_ratio;
     // Whether the verdict holds over the builds' layouts, or is smaller than where code lies.
     RowPlacement placement;
+    // Instructions per call / the baseline's; only where both were counted.
+    std::optional<double> count_ratio;
 };
 
 // The p-value of the test the row's verdict comes from, before any adjustment.

@@ -57,19 +57,19 @@ std::string display_name(const std::string& function) {
 }
 
 const std::array<LabelKernel, label_count> label_kernels = {{
-    {"call_direct", ""},
+    {"call_direct", "", "measure_inc"},
     // measure_vinc steps a DerivedCounter through its virtual table.
-    {"call_virtual", "DerivedCounter::step_virtual"},
-    {"copy_elements", ""},
-    {"find_min", ""},
-    {"find_min", ""},
-    {"insertion_sort", ""},
-    {"quick_sort", ""},
+    {"call_virtual", "DerivedCounter::step_virtual", "measure_vinc"},
+    {"copy_elements", "", "measure_copy"},
+    {"find_min", "", "measure_cmin"},
+    {"find_min", "", "measure_cmin"},
+    {"insertion_sort", "", "measure_cisort"},
+    {"quick_sort", "", "measure_cqsort"},
     // The library's qsort calls back the comparison.
-    {"library_sort", "compare_elements"},
-    {"tree_sort", ""},
-    {"pi_digits", ""},
-    {"root_search", ""},
+    {"library_sort", "compare_elements", "measure_qsort"},
+    {"tree_sort", "", "measure_ctsort"},
+    {"pi_digits", "", "measure_cpi"},
+    {"root_search", "", "measure_flops"},
 }};
 
 const std::array<const char*, label_count> label_measurements = {{

@@ -21,10 +21,12 @@ std::string display_name(const std::string& function);
 
 // What a label's timed span calls, apart from what that function calls directly: the timed kernel,
 // and the function it reaches only at run time (through a virtual table or a library's callback),
-// or empty.
+// or empty; and the harness's measurement that times it, called once per label in report order
+// (both "cmin" labels call measure_cmin, one after the other).
 struct LabelKernel {
     const char* kernel;
     const char* reached_at_run_time;
+    const char* measurement;
 };
 
 // In label order.

@@ -16,6 +16,8 @@
 #include "gate_report.h"
 #include "code_mode.h"
 #include "comparison.h"
+#include "count_ratios.h"
+#include "counting.h"
 #include "csv_output.h"
 #include "ending_signals.h"
 #include "environment.h"
@@ -161,6 +163,8 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
             program.reading_cost = session.reading_cost;
         }
     }
+    // After the rounds, so that the counting processes never run beside a timed run.
+    count_programs(options, programs, settings.run.show_progress);
     return {};
 }
 
@@ -184,6 +188,7 @@ Result<Comparison> measure(const Options& options) {
     Comparison comparison = compare(std::move(session), std::move(programs).value());
     // After the runs, so that a run that fails is reported without waiting for objdump.
     attach_code(comparison, read_code(comparison.executables));
+    attach_count_ratios(comparison);
     return comparison;
 }
 

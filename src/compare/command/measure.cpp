@@ -61,6 +61,10 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         return {};
     }
     const Pinning pinning = pin_to_processor(settings.processor);
+    struct Unpinned {
+        const Pinning& pinning;
+        ~Unpinned() { unpin(pinning); }
+    } unpinned_after_the_rounds{pinning};
     session.processor_pinned = pinning.processor;
     session.pinning_problem = pinning.problem;
     const bool pairs = !programs.empty() && programs[0].loaded_from.empty() && to_run.size() > 1;

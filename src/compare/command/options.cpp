@@ -120,6 +120,7 @@ std::string usage() {
            "                       [--layouts N] [--seed N]\n"
            "                       [--json FILE] [--csv FILE] [--svg FILE] [--html FILE]\n"
            "                       [--markdown FILE] [--fail-if-slower RATIO]\n"
+           "                       [--count instructions|full | --no-count]\n"
            "                       BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --disasm FUNCTION [--sides LEFT,RIGHT] BASELINE CANDIDATE [MORE ...]\n"
@@ -151,6 +152,13 @@ std::string usage() {
            "  --html FILE        also write the comparison as one self-contained page\n"
            "  --markdown FILE    also write the header, notes and tables as Markdown (GitHub)\n"
            "  --load FILE        a saved baseline in place of an executable\n"
+           "  --count WHAT       after the runs, count each label's work per call with\n"
+           "                     valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
+           "                     with the simulated branch mispredictions and cache misses;\n"
+           "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
+           "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
+           "                     (remove the folder to clear it)\n"
+           "  --no-count         count nothing: the figures alone\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
            "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
            "                     default " +
@@ -180,7 +188,7 @@ namespace {
 bool takes_value(const std::string& name) {
     for (const char* each : {"--runs", "--timeout", "--max-time", "--floor", "--width", "--cpu",
                              "--json", "--csv", "--svg", "--html", "--markdown", "--load",
-                             "--disasm", "--layouts", "--seed", "--sampled-runs",
+                             "--disasm", "--layouts", "--seed", "--count", "--sampled-runs",
                              "--fail-if-slower", "--sides"}) {
         if (name == each) {
             return true;
@@ -257,6 +265,13 @@ Status apply_value(Options& options, const std::string& name, const std::string&
                            ", not \"" + value + "\"");
         }
         options.seed = count;
+        return {};
+    }
+    if (name == "--count") {
+        if (value != "instructions" && value != "full") {
+            return failure("--count needs \"instructions\" or \"full\", not \"" + value + "\"");
+        }
+        options.count_mode = value == "full" ? CountMode::full : CountMode::instructions;
         return {};
     }
     if (name == "--floor" || name == "--width") {
@@ -341,6 +356,9 @@ Result<Options> parse_options(const std::vector<std::string>& arguments) {
             only_paths = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--no-count") {
+            options.count = false;
+            figures_options.push_back(argument);
         } else if (argument == "--code") {
             step = set_mode(options, Mode::code);
         } else {

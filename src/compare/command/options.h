@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "count_runs.h"
 #include "perf_samples.h"
 #include "result.h"
 #include "stopping_rule.h"
@@ -65,6 +66,10 @@ struct Options {
     unsigned layouts = all_layouts;  // layout variants of each build to draw from
     // The seed of the layouts' order; drawn anew for each comparison unless given.
     std::optional<std::uint64_t> seed;
+    // Counting each label's instructions per call after the runs: exact, and cheap to repeat
+    // since the counts are cached, so on unless --no-count.
+    bool count = true;
+    CountMode count_mode = CountMode::instructions;
     // --fail-if-slower: the largest ratio a clearly slower row may have; none: no gate.
     std::optional<double> fail_if_slower;
     std::vector<Source> sources;  // in the order given; the first is the baseline

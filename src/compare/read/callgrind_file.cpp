@@ -1,13 +1,9 @@
 #include "callgrind_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <tuple>
 #include <utility>
+
+#include "text_file.h"
 
 namespace {
 
@@ -162,52 +158,46 @@ std::size_t function_at(Reader& reader, const std::string& object, const std::st
 }
 
 // "name", "(id) name" (which defines the id) or "(id)" (which uses it).
-bool resolve_name(std::string_view text, std::map<std::uint64_t, std::string>& names,
-                  std::string& name, std::string& problem) {
+Result<std::string> resolve_name(std::string_view text,
+                                 std::map<std::uint64_t, std::string>& names) {
     text = trimmed(text);
     if (text.size() < 2 || text[0] != '(' || text[1] < '0' || text[1] > '9') {
-        name = std::string(text);
-        return true;
+        return std::string(text);
     }
     const std::size_t close = text.find(')');
     std::uint64_t id = 0;
     if (close == std::string_view::npos || !parse_number(text.substr(1, close - 1), id)) {
-        problem = "a malformed name id";
-        return false;
+        return failure("a malformed name id");
     }
     const std::string_view rest = trimmed(text.substr(close + 1));
     if (!rest.empty()) {
-        name = std::string(rest);
-        names[id] = name;
-        return true;
+        names[id] = std::string(rest);
+        return names[id];
     }
     const auto found = names.find(id);
     if (found == names.end()) {
-        problem = "name id " + std::to_string(id) + " is used before it is defined";
-        return false;
+        return failure("name id " + std::to_string(id) + " is used before it is defined");
     }
-    name = found->second;
-    return true;
+    return found->second;
 }
 
 // "ob=", "fn=", "cfn=", ...: what the next cost lines or the next call belong to.
-bool read_position_name(Reader& reader, std::string_view spec, std::string_view value,
-                        std::string& problem) {
-    std::string name;
+Status read_position_name(Reader& reader, std::string_view spec, std::string_view value) {
     const bool object = spec == "ob" || spec == "cob";
     const bool function = spec == "fn" || spec == "cfn";
     auto& names = object ? reader.object_names : function ? reader.function_names : reader.file_names;
-    if (!resolve_name(value, names, name, problem)) {
-        return false;
+    const Result<std::string> resolved = resolve_name(value, names);
+    if (!resolved) {
+        return failure(resolved.error());
     }
+    const std::string& name = *resolved;
     if (spec == "ob") {
         reader.object = name;
     } else if (spec == "cob") {
         reader.callee_object = name;
     } else if (spec == "fn") {
         if (!reader.part_has_events) {
-            problem = "a function before the \"events:\" line";
-            return false;
+            return failure("a function before the \"events:\" line");
         }
         reader.part_has_body = true;
         reader.function = function_at(reader, reader.object, name);
@@ -216,7 +206,7 @@ bool read_position_name(Reader& reader, std::string_view spec, std::string_view 
     } else if (spec == "cfn") {
         reader.callee = name;
     }
-    return true;  // source files (fl, fi, fe, cfi, cfl) name no cost of their own
+    return {};  // source files (fl, fi, fe, cfi, cfl) name no cost of their own
 }
 
 // The positions a cost, call or jump line starts with, each absolute, relative to the last cost
@@ -247,27 +237,24 @@ bool read_positions(const Reader& reader, std::string_view& words,
     return true;
 }
 
-bool read_costs(const Reader& reader, std::string_view words, Costs& costs, std::string& problem) {
-    costs.assign(reader.part->events.size(), 0);
+Result<Costs> read_costs(const Reader& reader, std::string_view words) {
+    Costs costs(reader.part->events.size(), 0);
     std::size_t count = 0;
     for (std::string_view word = next_word(words); !word.empty(); word = next_word(words)) {
         if (count == costs.size()) {
-            problem = "more costs than events";
-            return false;
+            return failure("more costs than events");
         }
         if (!parse_number(word, costs[count++])) {
-            problem = "a malformed cost \"" + std::string(word.substr(0, 40)) + "\"";
-            return false;
+            return failure("a malformed cost \"" + std::string(word.substr(0, 40)) + "\"");
         }
     }
-    return true;
+    return costs;
 }
 
 // The line after "calls=": the call site and what the calls cost in all.
-bool add_call(Reader& reader, std::uint64_t site, const Costs& inclusive, std::string& problem) {
+Status add_call(Reader& reader, std::uint64_t site, const Costs& inclusive) {
     if (!reader.callee) {
-        problem = "a call without \"cfn=\"";
-        return false;
+        return failure("a call without \"cfn=\"");
     }
     const std::string object = reader.callee_object.value_or(reader.object);
     const std::size_t callee = function_at(reader, object, *reader.callee);
@@ -285,32 +272,29 @@ bool add_call(Reader& reader, std::uint64_t site, const Costs& inclusive, std::s
     CallgrindCall& call = reader.part->calls[found->second];
     reader.callee_object.reset();
     if (!add_to(call.count, *reader.call_count) || !add_costs(call.inclusive, inclusive)) {
-        problem = "a call's count or cost overflows 64 bits";
-        return false;
+        return failure("a call's count or cost overflows 64 bits");
     }
-    return true;
+    return {};
 }
 
 // A line of positions and costs: a function's own cost, or a call's when it follows "calls=".
-bool read_cost_line(Reader& reader, std::string_view line, std::string& problem) {
+Status read_cost_line(Reader& reader, std::string_view line) {
     if (reader.function == none) {
-        problem = "a cost line before any \"fn=\"";
-        return false;
+        return failure("a cost line before any \"fn=\"");
     }
     std::vector<std::uint64_t> positions;
-    Costs costs;
     if (!read_positions(reader, line, positions)) {
-        problem = "a malformed position";
-        return false;
+        return failure("a malformed position");
     }
-    if (!read_costs(reader, line, costs, problem)) {
-        return false;
+    const Result<Costs> costs = read_costs(reader, line);
+    if (!costs) {
+        return failure(costs.error());
     }
     reader.last = positions;
     const std::uint64_t address = reader.instr == none ? 0 : positions[reader.instr];
     if (reader.call_count) {
         reader.after_jump = false;
-        const bool added = add_call(reader, address, costs, problem);
+        const Status added = add_call(reader, address, *costs);
         reader.call_count.reset();
         return added;
     }
@@ -318,26 +302,21 @@ bool read_cost_line(Reader& reader, std::string_view line, std::string& problem)
     const bool jump_source = reader.after_jump && trimmed(line).empty();
     reader.after_jump = false;
     if (jump_source) {
-        return true;
+        return {};
     }
     CallgrindFunction& function = reader.part->functions[reader.function];
-    bool summed = add_costs(function.self, costs) && add_costs(reader.part->totals, costs);
+    bool summed = add_costs(function.self, *costs) && add_costs(reader.part->totals, *costs);
     if (reader.instr != none) {
-        summed = summed && add_costs(reader.part->instructions[reader.object][address], costs);
+        summed = summed && add_costs(reader.part->instructions[reader.object][address], *costs);
     }
-    if (!summed) {
-        problem = "a cost overflows 64 bits";
-    }
-    return summed;
+    return summed ? Status() : failure("a cost overflows 64 bits");
 }
 
 // "calls=COUNT TARGET", "jump=COUNT TARGET", "jcnd=EXECUTED/JUMPED TARGET" (also with a space
 // for the slash): the target's positions are read and not kept, they move no later position.
-bool read_association(Reader& reader, std::string_view spec, std::string_view value,
-                      std::string& problem) {
+Status read_association(Reader& reader, std::string_view spec, std::string_view value) {
     if (reader.function == none) {
-        problem = "\"" + std::string(spec) + "=\" before any \"fn=\"";
-        return false;
+        return failure("\"" + std::string(spec) + "=\" before any \"fn=\"");
     }
     std::string_view words = value;
     std::string_view count = next_word(words);
@@ -346,89 +325,81 @@ bool read_association(Reader& reader, std::string_view spec, std::string_view va
     if (spec == "jcnd" && slash == std::string_view::npos) {
         std::uint64_t executed = 0;
         if (!parse_number(count, executed)) {
-            problem = "a malformed count";
-            return false;
+            return failure("a malformed count");
         }
         count = next_word(words);
     } else if (spec == "jcnd") {
         std::uint64_t executed = 0;
         if (!parse_number(count.substr(0, slash), executed)) {
-            problem = "a malformed count";
-            return false;
+            return failure("a malformed count");
         }
         count = count.substr(slash + 1);
     }
     std::vector<std::uint64_t> target;
     if (!parse_number(count, number) || !read_positions(reader, words, target) ||
         !trimmed(words).empty()) {
-        problem = "a malformed \"" + std::string(spec) + "=\" line";
-        return false;
+        return failure("a malformed \"" + std::string(spec) + "=\" line");
     }
     if (spec == "calls") {
         reader.call_count = number;
     } else {
         reader.after_jump = true;
     }
-    return true;
+    return {};
 }
 
-bool read_events(Reader& reader, std::string_view value, std::string& problem) {
+Status read_events(Reader& reader, std::string_view value) {
     if (reader.part_has_events) {
-        problem = "a second \"events:\" line in one part";
-        return false;
+        return failure("a second \"events:\" line in one part");
     }
     for (std::string_view word = next_word(value); !word.empty(); word = next_word(value)) {
         for (const std::string& known : reader.part->events) {
             if (known == word) {
-                problem = "event " + std::string(word.substr(0, 40)) + " named twice";
-                return false;
+                return failure("event " + std::string(word.substr(0, 40)) + " named twice");
             }
         }
         reader.part->events.emplace_back(word);
     }
     if (reader.part->events.empty()) {
-        problem = "no events";
-        return false;
+        return failure("no events");
     }
     reader.part_has_events = true;
     reader.part->totals.assign(reader.part->events.size(), 0);
-    return true;
+    return {};
 }
 
 // "totals:" must be the sum of every cost line of the part, as the format requires.
-bool check_totals(const Reader& reader, std::string_view value, std::string& problem) {
-    Costs totals;
-    if (!reader.part_has_events || !read_costs(reader, value, totals, problem)) {
-        problem = "malformed totals";
-        return false;
+Status check_totals(const Reader& reader, std::string_view value) {
+    if (!reader.part_has_events) {
+        return failure("malformed totals");
     }
-    if (totals != reader.part->totals) {
-        problem = "the totals disagree with the costs: the file is damaged";
-        return false;
+    const Result<Costs> totals = read_costs(reader, value);
+    if (!totals) {
+        return failure("malformed totals");
     }
-    return true;
+    if (*totals != reader.part->totals) {
+        return failure("the totals disagree with the costs: the file is damaged");
+    }
+    return {};
 }
 
 // A "key: value" line of a part's header, or "totals:" at its end. Any other key after the body
 // of a part begins the next part.
-bool read_header(Reader& reader, std::string_view key, std::string_view value,
-                 std::string& problem) {
+Status read_header(Reader& reader, std::string_view key, std::string_view value) {
     value = trimmed(value);
     if (key == "totals") {
-        return check_totals(reader, value, problem);
+        return check_totals(reader, value);
     }
     if (reader.part == nullptr || reader.part_has_body) {
         start_part(reader);
     }
     if (key == "version" && value != "1" && value != "0") {
-        problem = "format version " + std::string(value.substr(0, 20)) + " is not supported";
-        return false;
+        return failure("format version " + std::string(value.substr(0, 20)) + " is not supported");
     }
     std::uint64_t number = 0;
     if (key == "part") {
         if (!parse_number(value, number) || number == 0 || number > UINT32_MAX) {
-            problem = "a malformed part number";
-            return false;
+            return failure("a malformed part number");
         }
         reader.part->number = static_cast<unsigned>(number);
     } else if (key == "cmd" && reader.profile.command.empty()) {
@@ -436,16 +407,15 @@ bool read_header(Reader& reader, std::string_view key, std::string_view value,
     } else if (key == "desc" && value.substr(0, 8) == "Trigger:") {
         reader.part->trigger = std::string(trimmed(value.substr(8)));
     } else if (key == "events") {
-        return read_events(reader, value, problem);
+        return read_events(reader, value);
     } else if (key == "positions") {
         if (!parse_positions(value, reader.positions)) {
-            problem = "malformed positions";
-            return false;
+            return failure("malformed positions");
         }
         reader.last.assign(reader.positions.size(), 0);
         reader.instr = reader.positions[0] == "instr" ? 0 : none;
     }
-    return true;  // the rest (creator, pid, summary, event descriptions) changes no cost
+    return {};  // the rest (creator, pid, summary, event descriptions) changes no cost
 }
 
 bool is_name_start(char c) {
@@ -465,17 +435,16 @@ std::size_t key_length(std::string_view line) {
     return length;
 }
 
-bool read_line(Reader& reader, std::string_view line, std::string& problem) {
+Status read_line(Reader& reader, std::string_view line) {
     line = trimmed(line);
     const std::size_t length = key_length(line);
     const char separator = length > 0 && length < line.size() ? line[length] : '\0';
     const bool cost_line = !line.empty() && line[0] != '#' && length == 0;
     if (reader.call_count && !cost_line) {
-        problem = "a call without its cost line";
-        return false;
+        return failure("a call without its cost line");
     }
     if (line.empty() || line[0] == '#') {
-        return true;
+        return {};
     }
     if (!cost_line) {
         reader.after_jump = false;
@@ -483,43 +452,41 @@ bool read_line(Reader& reader, std::string_view line, std::string& problem) {
     const std::string_view key = line.substr(0, length);
     const std::string_view value = line.substr(length + 1);
     if (separator == ':') {
-        return read_header(reader, key, value, problem);
+        return read_header(reader, key, value);
     }
     if (reader.part == nullptr || !reader.part_has_events) {
-        problem = "a body line before the \"events:\" line";
-        return false;
+        return failure("a body line before the \"events:\" line");
     }
     if (separator == '=' && (key == "calls" || key == "jump" || key == "jcnd")) {
-        return read_association(reader, key, value, problem);
+        return read_association(reader, key, value);
     }
     const std::string_view specs[] = {"ob", "fl", "fi", "fe", "fn", "cob", "cfi", "cfl", "cfn"};
     for (const std::string_view spec : specs) {
         if (separator == '=' && key == spec) {
-            return read_position_name(reader, key, value, problem);
+            return read_position_name(reader, key, value);
         }
     }
     if (length > 0) {
-        problem = "an unknown line";
-        return false;
+        return failure("an unknown line");
     }
-    return read_cost_line(reader, line, problem);
+    return read_cost_line(reader, line);
 }
 
-bool same_events(const CallgrindProfile& profile, std::string& problem) {
+Status same_events(const CallgrindProfile& profile) {
     for (const CallgrindPart& part : profile.parts) {
         if (part.events != profile.parts.front().events) {
-            problem = "part " + std::to_string(part.number) + " counts other events than part " +
-                      std::to_string(profile.parts.front().number);
-            return false;
+            return failure("part " + std::to_string(part.number) +
+                           " counts other events than part " +
+                           std::to_string(profile.parts.front().number));
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool parse_callgrind(std::string_view text, CallgrindProfile& profile, std::string& problem) {
-    profile = CallgrindProfile{};
+Result<CallgrindProfile> parse_callgrind(std::string_view text) {
+    CallgrindProfile profile;
     Reader reader(profile);
     std::size_t line_number = 0;
     while (!text.empty()) {
@@ -532,63 +499,38 @@ bool parse_callgrind(std::string_view text, CallgrindProfile& profile, std::stri
             why = "longer than " + std::to_string(callgrind_line_limit) + " bytes";
         } else if (line.find('\0') != std::string_view::npos) {
             why = "a NUL byte: not a text file";
-        } else if (read_line(reader, line, why)) {
-            continue;
+        } else {
+            const Status read = read_line(reader, line);
+            if (read) {
+                continue;
+            }
+            why = read.error();
         }
-        problem = "line " + std::to_string(line_number) + ": " + why;
-        return false;
+        return failure("line " + std::to_string(line_number) + ": " + why);
     }
     if (reader.call_count) {
-        problem = "the file ends after a call, without its cost line";
-        return false;
+        return failure("the file ends after a call, without its cost line");
     }
     if (profile.parts.empty() || !reader.part_has_events) {
-        problem = "no profile data (no \"events:\" line)";
-        return false;
+        return failure("no profile data (no \"events:\" line)");
     }
-    return same_events(profile, problem);
+    const Status same = same_events(profile);
+    if (!same) {
+        return failure(same.error());
+    }
+    return profile;
 }
 
-bool read_callgrind_file(const std::string& path, CallgrindProfile& profile, std::string& problem) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        problem = path + ": cannot be read: " + std::strerror(errno);
-        return false;
+Result<CallgrindProfile> read_callgrind_file(const std::string& path) {
+    const Result<std::string> text = read_text_file(path, callgrind_file_limit);
+    if (!text) {
+        return failure(path + ": " + text.error());
     }
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        problem = path + ": cannot be read: not a regular file";
-        close(descriptor);
-        return false;
+    Result<CallgrindProfile> profile = parse_callgrind(*text);
+    if (!profile) {
+        return failure(path + ": not a callgrind profile: " + profile.error());
     }
-    std::string text;
-    // One byte more than allowed tells a file at the limit from a larger one.
-    text.resize(std::min<std::size_t>(static_cast<std::size_t>(status.st_size),
-                                      callgrind_file_limit) + 1);
-    std::size_t size = 0;
-    ssize_t count = 0;
-    while (size < text.size() &&
-           ((count = read(descriptor, &text[size], text.size() - size)) > 0 ||
-            (count < 0 && errno == EINTR))) {
-        size += count > 0 ? static_cast<std::size_t>(count) : 0;
-    }
-    const int error = errno;
-    close(descriptor);
-    if (count < 0) {
-        problem = path + ": cannot be read: " + std::strerror(error);
-        return false;
-    }
-    if (size > callgrind_file_limit) {
-        problem = path + ": larger than " + std::to_string(callgrind_file_limit >> 20) +
-                  " MiB: not a profile of one ccbench run";
-        return false;
-    }
-    text.resize(size);
-    if (!parse_callgrind(text, profile, problem)) {
-        problem = path + ": not a callgrind profile: " + problem;
-        return false;
-    }
-    return true;
+    return profile;
 }
 
 std::optional<std::size_t> event_index(const CallgrindPart& part, std::string_view event) {

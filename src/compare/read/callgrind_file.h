@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "result.h"
+
 // One count per event of a part, in the order of its "events:" line.
 using Costs = std::vector<std::uint64_t>;
 
@@ -58,13 +60,13 @@ struct CallgrindProfile {
     std::vector<CallgrindPart> parts;
 };
 
-// Reads a profile from its text. False with `problem` (naming the line) when the text is not a
-// well-formed profile: an unknown line, a number that does not fit, a cost line without a function,
-// a name id never defined, totals that disagree with the costs.
-bool parse_callgrind(std::string_view text, CallgrindProfile& profile, std::string& problem);
+// Reads a profile from its text; fails, naming the line, when the text is not a well-formed
+// profile: an unknown line, a number that does not fit, a cost line without a function, a name id
+// never defined, totals that disagree with the costs.
+Result<CallgrindProfile> parse_callgrind(std::string_view text);
 
-// The same from a file of at most callgrind_file_limit bytes; `problem` names the file.
-bool read_callgrind_file(const std::string& path, CallgrindProfile& profile, std::string& problem);
+// The same from a file of at most callgrind_file_limit bytes; the message names the file.
+Result<CallgrindProfile> read_callgrind_file(const std::string& path);
 
 // Where `event` lies in the part's costs, if it counts it.
 std::optional<std::size_t> event_index(const CallgrindPart& part, std::string_view event);

@@ -8,6 +8,7 @@
 
 #include "build_record.h"
 #include "environment.h"
+#include "instruction_counts.h"
 #include "layouts.h"
 #include "reading_cost.h"
 #include "round_settings.h"
@@ -27,6 +28,7 @@ struct Program {
     std::vector<std::size_t> run_layouts;  // per run, the layout it ran (an index into layouts)
     std::vector<LeftOutLayout> left_out_layouts;  // variants found beside it and not run
     ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
+    InstructionCounts counts;  // callgrind's counts of its labels, where asked for
 };
 
 // This invocation.

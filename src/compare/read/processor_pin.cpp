@@ -69,5 +69,23 @@ Pinning pin_to_processor(int requested) {
         return pinning;
     }
     pinning.processor = chosen;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (has(set, cpu)) {
+            pinning.allowed_before.push_back(cpu);
+        }
+    }
     return pinning;
+}
+
+void unpin(const Pinning& pinning) {
+    if (pinning.processor < 0) {
+        return;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int cpu : pinning.allowed_before) {
+        CPU_SET(static_cast<std::size_t>(cpu), &set);
+    }
+    // A mask that cannot be set back leaves the tool pinned: slower counting, the same counts.
+    sched_setaffinity(0, sizeof set, &set);
 }

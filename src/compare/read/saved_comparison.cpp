@@ -154,6 +154,52 @@ Status read_runs(const JsonValue& saved, std::vector<Figures>& into) {
     return {};
 }
 
+// A count as JSON holds it: a whole number that a double represents exactly.
+bool whole_count(const JsonValue* value, std::uint64_t& into) {
+    constexpr double exact_limit = 9007199254740992.0;  // 2^53
+    if (value == nullptr || value->type != Type::number || !(value->number >= 0) ||
+        value->number > exact_limit || value->number != std::floor(value->number)) {
+        return false;
+    }
+    into = static_cast<std::uint64_t>(value->number);
+    return true;
+}
+
+// The baseline's counts, when its comparison counted them; none (with the reason) when not.
+Status read_counts(const JsonValue& saved, InstructionCounts& counts) {
+    const JsonValue* value = saved.find("counts");
+    if (value == nullptr || value->type == Type::null) {
+        counts.problem = "its saved comparison holds no counts";
+        return {};
+    }
+    const JsonValue* problem = member(*value, "problem", Type::string);
+    const JsonValue* simulated = value->type == Type::object ? value->find("simulated") : nullptr;
+    const JsonValue* labels = member(*value, "labels", Type::array);
+    if (problem == nullptr || simulated == nullptr || simulated->type != Type::boolean ||
+        labels == nullptr || (labels->array.size() != label_count && !labels->array.empty())) {
+        return failure("the counts of its baseline are not one per label");
+    }
+    counts.problem = problem->string;
+    counts.simulated = simulated->boolean;
+    for (std::size_t label = 0; label < labels->array.size(); ++label) {
+        const JsonValue& saved_count = labels->array[label];
+        LabelCount& count = counts.labels[label];
+        const bool sound =
+            saved_count.type == Type::object && whole_count(saved_count.find("calls"), count.calls) &&
+            whole_count(saved_count.find("instructions"), count.instructions) &&
+            (!counts.simulated ||
+             (whole_count(saved_count.find("branch_misses"), count.branch_misses) &&
+              whole_count(saved_count.find("l1_misses"), count.l1_misses) &&
+              whole_count(saved_count.find("ll_misses"), count.ll_misses)));
+        if (!sound) {
+            return failure(std::string("the counts of its baseline for ") + report_labels[label] +
+                           " are not whole numbers");
+        }
+    }
+    counts.counted = !labels->array.empty() && counts.problem.empty();
+    return {};
+}
+
 Result<Program> read_baseline(const JsonValue& root) {
     const Result<const JsonValue*> saved = saved_executable(root);
     if (!saved) {
@@ -162,7 +208,8 @@ Result<Program> read_baseline(const JsonValue& root) {
     Program program;
     for (const Status& step : {read_identity(**saved, program),
                                read_reading_cost(**saved, program.reading_cost),
-                               read_runs(**saved, program.runs)}) {
+                               read_runs(**saved, program.runs),
+                               read_counts(**saved, program.counts)}) {
         if (!step) {
             return failure(step.error());
         }

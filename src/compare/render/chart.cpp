@@ -190,7 +190,17 @@ std::string bar_title(const Comparison& comparison, const std::vector<std::strin
     if (!bar.net) {
         title += "; a net figure is not clearly above zero";
     }
+    if (bar.count_ratio) {
+        title += "; count ratio " + format_ratio(*bar.count_ratio) + " (instructions per call)";
+    }
     return title;
+}
+
+// The count ratio's mark: a diamond on the bar's line, white inside so that it shows on a dark bar.
+void count_mark(Svg& svg, double x, double middle, const char* extra) {
+    svg.add("<path d=\"M" + px(x) + " " + px(middle - 6) + " L" + px(x + 5) + " " + px(middle) +
+            " L" + px(x) + " " + px(middle + 6) + " L" + px(x - 5) + " " + px(middle) +
+            " Z\" fill=\"#FFFFFF\" stroke=\"" + ink + "\" stroke-width=\"1.5\"" + extra + "/>");
 }
 
 // Where everything goes: the label column, the plot with its scale, the two columns of text.
@@ -283,6 +293,9 @@ void draw_bar(Svg& svg, const Layout& layout, const Comparison& comparison,
         svg.rect(from, top, std::max(to - from, 1.0), bar_height, bar_style(bar.verdict, bar.net));
         whisker(svg, scale, bar, middle);
     }
+    if (bar.count_ratio && *bar.count_ratio > 0) {
+        count_mark(svg, layout.scale.x(*bar.count_ratio), middle, " class=\"count\"");
+    }
     svg.text(layout.ratio_x, text_y,
              bar.drawn ? format_ratio(bar.ratio) + (bar.net ? "" : " raw") : "none",
              "class=\"ratio\"");
@@ -365,6 +378,15 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
          "end over the baseline's low end, of the two medians' intervals (both hold with "
          "at least " +
              format_percent(least_confidence) + "); an arrow: the whisker goes on beyond the axis");
+    const bool counted = std::any_of(bars.begin(), bars.end(),
+                                     [](const ChartBar& bar) { return bar.count_ratio.has_value(); });
+    if (counted) {
+        count_mark(svg, padding + 14, y - 4, "");
+        item(key_x,
+             "diamonds: the count ratio, the candidate's instructions per call over the "
+             "baseline's, counted exactly by callgrind; a bar ending right of its diamond means "
+             "more ticks per instruction than the baseline's, left of it fewer");
+    }
     y += 8;
     // The header's entries: each executable by name, role and path, what built it under it.
     for (const HeaderEntry& entry : header_entries(comparison.executables)) {
@@ -392,6 +414,7 @@ std::vector<ChartBar> chart_bars(const Comparison& comparison) {
             bar.label = label;
             bar.candidate = index;
             bar.verdict = row.verdict;
+            bar.count_ratio = row.count_ratio;
             bar.net = row.net_ratio.has_value();
             bar.drawn = bar.net || row.ratio.has_value();
             const Estimate& mine = bar.net ? figure.net : figure.gross;
@@ -415,6 +438,9 @@ ChartAxis chart_axis(const std::vector<ChartBar>& bars, double half_width, doubl
     for (const ChartBar& bar : bars) {
         if (bar.drawn) {
             widest = std::max(widest, extent(bar.ratio) * bar_margin);
+        }
+        if (bar.count_ratio && *bar.count_ratio > 0) {
+            widest = std::max(widest, extent(*bar.count_ratio) * bar_margin);
         }
     }
     const std::vector<double> values = round_values();

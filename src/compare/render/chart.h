@@ -3,6 +3,7 @@
 // slow and twice as fast lie equally far out. Left of 1 the candidate takes fewer ticks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct ChartBar {
     double high = 1;
     double confidence = 0;
     Verdict verdict = Verdict::no_clear_difference;
+    // The candidate's instructions per call over the baseline's, where both were counted: marked
+    // on the bar's line, on the same axis.
+    std::optional<double> count_ratio;
 };
 
 // The bars in label order, each label's candidates together in the order given.
@@ -39,7 +43,7 @@ struct ChartAxis {
 };
 
 // The smallest axis from a fixed series of round values (1.25, 1.5, 2, 3, 4, 5, 10, 20, 50, ...)
-// that holds every bar with a margin, never narrower than 0.8 to 1.25; ticks at least
+// that holds every bar and every count mark with a margin, never narrower than 0.8 to 1.25; ticks at least
 // `least_tick_gap` pixels apart where the axis is `half_width` pixels from 1 to either end.
 // Whiskers may reach beyond it; they end in an arrow there.
 ChartAxis chart_axis(const std::vector<ChartBar>& bars, double half_width, double least_tick_gap);

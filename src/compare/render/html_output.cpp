@@ -2,6 +2,7 @@
 
 #include "builds_table.h"
 #include "chart.h"
+#include "count_text.h"
 #include "code_table.h"
 #include "header.h"
 #include "hot_spot_section.h"
@@ -160,6 +161,19 @@ std::string page_title(const Comparison& comparison) {
            comparison.session.created;
 }
 
+// Each row's reading of its count with its ticks, as a list under the figures.
+std::string counts_html(const Comparison& comparison) {
+    const std::vector<std::string> readings = count_readings(comparison);
+    if (readings.empty()) {
+        return "";
+    }
+    std::string html = "<h2>Counts with ticks</h2>\n<ul class=\"counts\">\n";
+    for (const std::string& reading : readings) {
+        html += "<li>" + escaped(reading) + "</li>\n";
+    }
+    return html + "</ul>\n";
+}
+
 }  // namespace
 
 std::string render_html(const Comparison& comparison) {
@@ -180,6 +194,10 @@ std::string render_html(const Comparison& comparison) {
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
     html += html_table(figures_table(comparison));
+    html += counts_html(comparison);
+    if (shows_simulation(comparison)) {
+        html += html_table(simulated_table(comparison));
+    }
     if (comparison.executables.size() > 2) {
         html += html_table(builds_table(comparison));
     }

@@ -1,6 +1,7 @@
 #include "json_output.h"
 
 #include "build_record.h"
+#include "count_text.h"
 #include "json_writer.h"
 #include "line_crossing.h"
 #include "notes.h"
@@ -188,6 +189,36 @@ void figures(JsonWriter& out, const Executable& executable) {
     out.end_array();
 }
 
+// callgrind's counts per label: null when counting was not asked for.
+void counts(JsonWriter& out, const InstructionCounts& counts) {
+    if (!counts.counted && counts.problem.empty()) {
+        out.null();
+        return;
+    }
+    out.begin_object();
+    out.key("problem").string(counts.problem);
+    out.key("simulated").boolean(counts.simulated);
+    out.key("labels").begin_array();
+    for (std::size_t label = 0; label < label_count && counts.counted; ++label) {
+        const LabelCount& count = counts.labels[label];
+        out.begin_object(true);
+        out.key("label").string(report_labels[label]);
+        out.key("calls").integer(count.calls);
+        out.key("instructions").integer(count.instructions);
+        out.key("instructions_per_call").number(instructions_per_call(count));
+        for (const auto& [name, value] :
+             {std::pair<const char*, std::uint64_t>{"branch_misses", count.branch_misses},
+              {"l1_misses", count.l1_misses},
+              {"ll_misses", count.ll_misses}}) {
+            out.key(name);
+            counts.simulated ? out.integer(value) : out.null();
+        }
+        out.end_object();
+    }
+    out.end_array();
+    out.end_object();
+}
+
 void executable(JsonWriter& out, const Executable& executable) {
     const Program& program = executable.program;
     out.begin_object();
@@ -215,6 +246,8 @@ void executable(JsonWriter& out, const Executable& executable) {
     layouts(out, program);
     out.key("code");
     code(out, executable.code);
+    out.key("counts");
+    counts(out, program.counts);
     out.key("figures");
     figures(out, executable);
     out.end_object();
@@ -250,7 +283,7 @@ bool both_read(const Executable& baseline, const Executable& candidate) {
 }
 
 void row(JsonWriter& out, const RowComparison& row, std::size_t label,
-         std::optional<bool> same_code) {
+         std::optional<bool> same_code, const std::optional<CountReading>& reading) {
     out.begin_object(true);
     out.key("label").string(report_labels[label]);
     out.key("ratio").optional_number(row.ratio);
@@ -269,6 +302,9 @@ void row(JsonWriter& out, const RowComparison& row, std::size_t label,
     same_code ? out.boolean(*same_code) : out.null();
     out.key("placement");
     row_placement(out, row.placement);
+    out.key("count_ratio").optional_number(row.count_ratio);
+    out.key("count_note");
+    reading ? out.string(count_note(*reading)) : out.null();
     out.end_object();
 }
 
@@ -284,7 +320,8 @@ void candidate(JsonWriter& out, const Comparison& comparison, std::size_t index)
     out.key("rows").begin_array();
     for (std::size_t label = 0; label < label_count; ++label) {
         row(out, against.rows[label], label,
-            code_known ? std::optional<bool>(executable.code->same_labels[label]) : std::nullopt);
+            code_known ? std::optional<bool>(executable.code->same_labels[label]) : std::nullopt,
+            count_reading(comparison, executable, label));
     }
     out.end_array();
     std::vector<std::string> same;

@@ -1,5 +1,6 @@
 #include "markdown_output.h"
 
+#include "count_text.h"
 #include "builds_table.h"
 #include "code_table.h"
 #include "header.h"
@@ -129,6 +130,17 @@ std::string render_markdown(const Comparison& comparison) {
     std::string text = "# " + markdown_text(header_line(comparison)) + "\n\n";
     text += header_section(comparison);
     text += markdown_table(figures_table(comparison));
+    const std::vector<std::string> readings = count_readings(comparison);
+    if (!readings.empty()) {
+        text += "## Counts with ticks\n\n";
+        for (const std::string& reading : readings) {
+            text += "- " + markdown_text(reading) + "\n";
+        }
+        text += "\n";
+    }
+    if (shows_simulation(comparison)) {
+        text += markdown_table(simulated_table(comparison));
+    }
     if (comparison.executables.size() > 2) {
         text += markdown_table(builds_table(comparison));
     }

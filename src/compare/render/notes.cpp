@@ -1,5 +1,6 @@
 #include "notes.h"
 
+#include "count_text.h"
 #include <cstdio>
 #include <set>
 #include <utility>
@@ -156,6 +157,12 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         notes.push_back(note);
     }
     add_code_notes(comparison.executables, notes);
+    for (const Executable& executable : comparison.executables) {
+        const std::string missing = missing_counts_note(executable);
+        if (!missing.empty()) {
+            notes.push_back(missing);
+        }
+    }
     add_layout_notes(comparison.executables, notes);
     const std::vector<std::string> rows = row_notes(comparison);
     notes.insert(notes.end(), rows.begin(), rows.end());

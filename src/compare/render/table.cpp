@@ -4,6 +4,7 @@
 
 #include "builds_table.h"
 #include "control_characters.h"
+#include "count_text.h"
 #include "notes.h"
 #include "pair.h"
 #include "text_layout.h"
@@ -125,8 +126,11 @@ std::string render_header(const Comparison& comparison) {
 }
 
 std::string render_tables(const Comparison& comparison) {
-    std::string text = "\n" + blocks(comparison, figures_table) + "\n" +
-                       blocks(comparison, net_table);
+    std::string text = "\n" + blocks(comparison, figures_table) + render_counts(comparison);
+    if (shows_simulation(comparison)) {
+        text += "\n" + text_table(simulated_table(comparison));
+    }
+    text += "\n" + blocks(comparison, net_table);
     if (comparison.executables.size() > 2) {
         text += "\n" + text_table(builds_table(comparison));
     }

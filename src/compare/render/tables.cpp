@@ -4,6 +4,7 @@
 
 #include "build_record.h"
 #include "code_table.h"
+#include "count_text.h"
 #include "header.h"
 #include "kernel_functions.h"
 #include "text_layout.h"
@@ -73,7 +74,8 @@ std::vector<ColumnGroup> groups(const Comparison& comparison, const std::vector<
     return result;
 }
 
-Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool placed) {
+Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool placed,
+                bool counts) {
     Row row;
     row.cells.push_back({report_labels[label], ""});
     for (const Executable& executable : comparison.executables) {
@@ -83,11 +85,17 @@ Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool
         if (placed) {
             row.cells.push_back({format_spread(figure.placement.spread), ""});
         }
+        if (counts) {
+            row.cells.push_back({count_cell(executable, label), ""});
+        }
     }
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
             const RowComparison& compared = candidate.against_baseline->rows[label];
             row.cells.push_back({ratio_text(compared.ratio), ""});
+            if (counts) {
+                row.cells.push_back({count_ratio_cell(compared), ""});
+            }
             row.cells.push_back({estimate_text(compared.paired_ratio), ""});
             row.cells.push_back({format_p(compared.adjusted_p_value), ""});
             row.cells.push_back({verdict_text(compared.verdict), verdict_mark(compared.verdict)});
@@ -102,11 +110,11 @@ Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool
 // The geometric means under the labels: nothing under the executables' own columns, then the
 // cells `of` gives for each candidate's means.
 template <typename Of>
-Row mean_row(const Comparison& comparison, Of of, std::size_t executable_columns = 2) {
+Row mean_row(const Comparison& comparison, Of of, std::size_t per_executable = 2) {
     Row row;
     row.summary = true;
     row.cells.push_back({"geomean", ""});
-    row.cells.resize(1 + executable_columns * comparison.executables.size());
+    row.cells.resize(1 + per_executable * comparison.executables.size());
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
             for (const std::string& text : of(candidate.against_baseline->geometric_mean)) {
@@ -117,14 +125,18 @@ Row mean_row(const Comparison& comparison, Of of, std::size_t executable_columns
     return row;
 }
 
-Row figures_mean_row(const Comparison& comparison, bool placed) {
+Row figures_mean_row(const Comparison& comparison, bool placed, bool counts) {
     return mean_row(
         comparison,
-        [](const GeometricMean& mean) {
-            return std::vector<std::string>{ratio_text(mean.ratio),
-                                            estimate_text(mean.paired_ratio), "", ""};
+        [counts](const GeometricMean& mean) {
+            std::vector<std::string> cells = {ratio_text(mean.ratio),
+                                              estimate_text(mean.paired_ratio), "", ""};
+            if (counts) {
+                cells.insert(cells.begin() + 1, "");
+            }
+            return cells;
         },
-        placed ? 3 : 2);
+        std::size_t{2} + (placed ? 1U : 0U) + (counts ? 1U : 0U));
 }
 
 std::string costs_phrase(const Comparison& comparison) {
@@ -186,21 +198,25 @@ Table figures_table(const Comparison& comparison) {
     table.heading = "Figures";
     table.before = {"figures: ticks per call, median and range of " + runs_phrase(comparison)};
     const bool placed = measured_over_layouts(comparison);
+    const bool counts = shows_counts(comparison);
     std::vector<Column> each = {{"median"}, {"min-max"}};
+    std::vector<Column> candidate = {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}};
     if (placed) {
         each.push_back({"layouts"});
     }
-    table.groups = groups(comparison, each,
-                          {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}},
-                          true);
+    if (counts) {
+        each.push_back({"instrs"});
+        candidate.insert(candidate.begin() + 1, {"count"});
+    }
+    table.groups = groups(comparison, each, candidate, true);
     const bool code = shows_code(comparison.executables);
     if (code) {
         table.groups.push_back({"code", {{"bytes"}}});
     }
     for (std::size_t label = 0; label < label_count; ++label) {
-        table.rows.push_back(figures_row(comparison, label, code, placed));
+        table.rows.push_back(figures_row(comparison, label, code, placed, counts));
     }
-    table.rows.push_back(figures_mean_row(comparison, placed));
+    table.rows.push_back(figures_mean_row(comparison, placed, counts));
     table.after.push_back(verdict_legend(comparison));
     if (placed) {
         table.after.push_back(
@@ -218,6 +234,9 @@ Table figures_table(const Comparison& comparison) {
             "code is the baseline's, byte for byte apart from addresses, so a difference in the "
             "row's figures comes from noise or from where the code lies, not from the code; - "
             "where the code could not be read.");
+    }
+    if (counts) {
+        table.after.push_back(count_legend());
     }
     return table;
 }
@@ -239,6 +258,28 @@ Table net_table(const Comparison& comparison) {
     table.rows.push_back(net_mean_row(comparison));
     table.after = {"~0: the net figure is not clearly above zero (its interval reaches 0), so the "
                    "kernel is lost in the reading's noise and no ratio is given."};
+    return table;
+}
+
+Table simulated_table(const Comparison& comparison) {
+    Table table;
+    table.name = "simulated";
+    table.heading = "Simulated by callgrind";
+    table.before = {simulation_legend()};
+    table.groups = {{"", {{"label", Align::left}}}};
+    for (const Executable& executable : comparison.executables) {
+        table.groups.push_back({column_title(executable), {{"branch"}, {"L1"}, {"LL"}}});
+    }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        Row row;
+        row.cells.push_back({report_labels[label], ""});
+        for (const Executable& executable : comparison.executables) {
+            for (const std::string& cell : simulated_cells(executable, label)) {
+                row.cells.push_back({cell, ""});
+            }
+        }
+        table.rows.push_back(row);
+    }
     return table;
 }
 

@@ -14,6 +14,10 @@ Table figures_table(const Comparison& comparison);
 // The figures net of the counter reading, and each candidate's net ratio.
 Table net_table(const Comparison& comparison);
 
+// With --count=full: each executable's simulated misses per call, labelled as callgrind's model;
+// only where shows_simulation(comparison).
+Table simulated_table(const Comparison& comparison);
+
 // One line of the header: an executable's name and role with its path ("first", "baseline",
 // path), or what follows it (key "compiler", "flags", "loaded"), or the processor (name
 // "processor", no key).

@@ -1,0 +1,79 @@
+#include "counting.h"
+
+#include <elf.h>
+
+#include "count_runs.h"
+#include "elf_file.h"
+#include "kernel_functions.h"
+#include "label_counts.h"
+
+namespace {
+
+// Whether the symbols define the function `name` of global scope, as C (name) or C++ (_Z<n>name).
+bool defines(const std::vector<ElfSymbol>& symbols, const std::string& name) {
+    const std::string mangled = "_Z" + std::to_string(name.size()) + name;
+    for (const ElfSymbol& symbol : symbols) {
+        if (symbol.type == STT_FUNC && symbol.section != SHN_UNDEF &&
+            (symbol.name == name || symbol.name.compare(0, mangled.size(), mangled) == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why counting `path` cannot give counts per label, before a run of a minute and more finds out:
+// without symbols callgrind cannot tell the measurements apart.
+std::string cannot_count(const std::string& path) {
+    const Result<ElfFile> file = read_elf(path);
+    if (!file) {
+        return "it is not an executable callgrind could count per label: " + file.error();
+    }
+    const Result<std::vector<ElfSymbol>> symbols = read_symbols(*file);
+    if (!symbols) {
+        return symbols.error() + ", so its measurements cannot be told apart";
+    }
+    for (const LabelKernel& label : label_kernels) {
+        if (!defines(*symbols, label.measurement)) {
+            return std::string("it defines no function ") + label.measurement +
+                   ", so it has no measurement to count";
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+void count_programs(const Options& options, std::vector<Program>& programs, bool show_progress) {
+    if (!options.count) {
+        for (Program& program : programs) {
+            program.counts = InstructionCounts{};  // a saved baseline's too: no counts shown
+        }
+        return;
+    }
+    std::vector<std::string> paths;
+    std::vector<Program*> counted;
+    for (Program& program : programs) {
+        if (program.loaded_from.empty()) {
+            program.counts.problem = cannot_count(program.path);
+        }
+        if (program.loaded_from.empty() && program.counts.problem.empty()) {
+            paths.push_back(program.path);
+            counted.push_back(&program);
+        }
+    }
+    CountPlan plan;
+    plan.mode = options.count_mode;
+    plan.cache_folder = default_cache_folder();
+    // A count does not depend on load, so the runs share the processors.
+    plan.parallel = usable_cores();
+    plan.show_progress = show_progress;
+    const std::vector<CountedProfile> profiles = count_executables(paths, plan);
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        InstructionCounts& counts = counted[i]->counts;
+        if (!profiles[i].counted) {
+            counts.problem = profiles[i].problem;
+            continue;
+        }
+        counts = label_counts(profiles[i].profile, options.count_mode == CountMode::full);
+    }
+}
