@@ -1,15 +1,17 @@
-// The gate (--fail-if-slower RATIO) through the whole tool: its exit status and what it lists on
-// standard error, one case a row.
+// The gate (--fail-if-slower RATIO): its rule on one row, and through the whole tool its exit
+// status and what it lists on standard error, one case a row.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "gate.h"
 #include "process.h"
 
 namespace {
@@ -155,5 +157,63 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"FailedRunWins", {{Kind::report}, {Kind::report, 200}, {Kind::failing}}, "1.5", 1,
                  "", {}}),
     [](const ::testing::TestParamInfo<GateCase>& info) { return info.param.name; });
+
+// One candidate's row as the analysis left it, and what the gate makes of it at 1.05.
+struct RuleCase {
+    const char* name;
+    Verdict verdict;
+    std::optional<double> ratio;         // of the medians
+    std::optional<double> paired_ratio;  // the per-round estimate, where the rounds pair
+    bool same_code;
+    const char* outcome;  // "failing", "excused" or "passes"
+    double listed_ratio;  // the ratio the gate reports, when it lists the row
+};
+
+class GateRule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(GateRule, JudgesTheRowByItsVerdictsRatio) {
+    const RuleCase& rule = GetParam();
+    Comparison comparison;
+    comparison.executables.resize(2);
+    CandidateComparison against;
+    RowComparison& row = against.rows[3];
+    row.verdict = rule.verdict;
+    row.ratio = rule.ratio;
+    if (rule.paired_ratio) {
+        const double value = *rule.paired_ratio;
+        row.paired_ratio = Estimate{value, value, value, 0.99};
+    }
+    comparison.executables[1].against_baseline = against;
+    comparison.executables[1].code.emplace();
+    comparison.executables[1].code->same_labels[3] = rule.same_code;
+
+    const GateResult gate = apply_gate(comparison, 1.05);
+    const std::string outcome = rule.outcome;
+    const std::vector<GateRow>& listed = outcome == "failing" ? gate.failing : gate.excused;
+    EXPECT_EQ(gate.failing.size() + gate.excused.size(), outcome == "passes" ? 0u : 1u);
+    if (outcome != "passes") {
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].candidate, 1u);
+        EXPECT_EQ(listed[0].label, 3u);
+        EXPECT_EQ(listed[0].ratio, rule.listed_ratio);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GateRule,
+    ::testing::Values(
+        RuleCase{"SlowerBeyond", Verdict::slower, 1.2, std::nullopt, false, "failing", 1.2},
+        RuleCase{"SlowerWithin", Verdict::slower, 1.04, std::nullopt, false, "passes", 0},
+        RuleCase{"SlowerAtTheRatio", Verdict::slower, 1.05, std::nullopt, false, "passes", 0},
+        RuleCase{"NoClearDifferenceBeyond", Verdict::no_clear_difference, 1.5, std::nullopt,
+                 false, "passes", 0},
+        RuleCase{"FasterBeyond", Verdict::faster, 1.5, std::nullopt, false, "passes", 0},
+        RuleCase{"NoRatio", Verdict::slower, std::nullopt, std::nullopt, false, "passes", 0},
+        // Where the rounds pair the builds the verdict goes by their estimate, and so does the
+        // gate: medians 8% apart, rounds 3%, passes; the other way round, fails.
+        RuleCase{"PairedWithinMediansBeyond", Verdict::slower, 1.08, 1.03, false, "passes", 0},
+        RuleCase{"PairedBeyondMediansWithin", Verdict::slower, 1.03, 1.08, false, "failing", 1.08},
+        RuleCase{"SameCode", Verdict::slower, 1.5, 1.5, true, "excused", 1.5}),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 }  // namespace

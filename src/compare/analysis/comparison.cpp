@@ -151,8 +151,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
         RowComparison& row = result.rows[label];
         // Holm within the look, Bonferroni over the looks: the adjusted p-value times the looks.
         row.adjusted_p_value = std::min(1.0, adjusted[label] * static_cast<double>(looks));
-        const std::optional<double> effect =
-            row.paired_ratio ? std::optional<double>(row.paired_ratio->value) : row.ratio;
+        const std::optional<double> effect = verdict_ratio(row);
         if (effect) {
             row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
         }
@@ -172,6 +171,10 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
 
 double verdict_p_value(const RowComparison& row) {
     return row.paired_test ? row.paired_test->p_value : row.test.p_value;
+}
+
+std::optional<double> verdict_ratio(const RowComparison& row) {
+    return row.paired_ratio ? std::optional<double>(row.paired_ratio->value) : row.ratio;
 }
 
 Estimate reading_cost_estimate(const ReadingCost& cost) {

@@ -80,6 +80,10 @@ struct RowComparison {
 // The p-value of the test the row's verdict comes from, before any adjustment.
 double verdict_p_value(const RowComparison& row);
 
+// The ratio the row's verdict is held against the floor with: the paired estimate where the
+// rounds pair the builds, else the ratio of medians; none when neither exists.
+std::optional<double> verdict_ratio(const RowComparison& row);
+
 struct GeometricMean {
     std::optional<double> ratio;           // of the eleven ratios
     std::optional<Estimate> paired_ratio;  // the paired estimate of each round's geometric mean

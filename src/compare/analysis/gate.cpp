@@ -9,10 +9,11 @@ GateResult apply_gate(const Comparison& comparison, double largest_ratio) {
                 continue;
             }
             const RowComparison& row = candidate.against_baseline->rows[label];
-            if (row.verdict != Verdict::slower || !row.ratio || !(*row.ratio > largest_ratio)) {
+            const std::optional<double> ratio = verdict_ratio(row);
+            if (row.verdict != Verdict::slower || !ratio || !(*ratio > largest_ratio)) {
                 continue;
             }
-            const GateRow found{index, label, *row.ratio};
+            const GateRow found{index, label, *ratio};
             const bool same_code = candidate.code && candidate.code->same_labels[label];
             (same_code ? gate.excused : gate.failing).push_back(found);
         }

@@ -1,7 +1,8 @@
 // The gate of a continuous integration job (--fail-if-slower RATIO): whether any candidate is
 // clearly slower than the baseline by more than RATIO in any row. A row counts when its verdict
-// is "slower" and its ratio of medians (the table's ratio column) exceeds RATIO: both the test and
-// the size of the difference must say so. A row whose code is the baseline's byte for byte (apart
+// is "slower" and the ratio its verdict is judged by (the per-round estimate where the rounds pair
+// the builds, else the ratio of medians) exceeds RATIO: both the test and the size of the
+// difference must say so, and in the same terms as the verdict. A row whose code is the baseline's byte for byte (apart
 // from addresses) never counts: the compiler made the same code, so its difference comes from
 // where the code lies or from the machine, and a change of compiler or flags did not cause it.
 #pragma once

@@ -28,7 +28,8 @@ std::string outcome_note(const GateResult& gate, const std::string& gate_name,
     for (std::size_t candidate = 1; candidate < comparison.executables.size(); ++candidate) {
         const std::vector<std::string> rows = candidate_rows(gate.failing, candidate);
         if (!rows.empty()) {
-            candidates.push_back(comparison.executables[candidate].name + " in " + joined(rows, ", "));
+            candidates.push_back(comparison.executables[candidate].name + " in " +
+                                 joined(rows, ", "));
         }
     }
     const bool one = gate.failing.size() == 1;
