@@ -42,11 +42,14 @@ bool figure(const JsonValue& value, std::uint32_t& into) {
 }
 
 // The baseline's layouts and the layout of each run, when it was measured over layouts (a file
-// without them ran the executable alone).
+// without them, or with both lists empty, ran the executable alone).
 Status read_layouts(const JsonValue& saved, Program& program) {
     const JsonValue* layouts = saved.find("layouts");
     const JsonValue* run_layouts = saved.find("run_layouts");
-    if (layouts == nullptr && run_layouts == nullptr) {
+    const auto empty = [](const JsonValue* list) {
+        return list != nullptr && list->type == Type::array && list->array.empty();
+    };
+    if ((layouts == nullptr && run_layouts == nullptr) || (empty(layouts) && empty(run_layouts))) {
         return {};
     }
     const Failure bad = failure("its baseline's layouts are not a list of paths and offsets with "
