@@ -247,10 +247,11 @@ TEST(CodeOption, FindsABuildTheSameAsItself) {
     }
 }
 
-// The code alone, without runs under perf (hot_spot_test shows the time beside it).
+// The code alone, without runs under perf or callgrind (hot_spot_test shows the shares beside
+// it).
 TEST(DisasmOption, SetsBothBuildsSideBySideWithinTheWidth) {
     const ProcessResult result = compare(
-        {"--sampled-runs", "0", "--disasm", "call_direct", FIRST_PROGRAM, SECOND_PROGRAM}, {"COLUMNS=100"});
+        {"--sampled-runs", "0", "--no-count", "--disasm", "call_direct", FIRST_PROGRAM, SECOND_PROGRAM}, {"COLUMNS=100"});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::vector<std::string> lines = lines_of(result.out);
     ASSERT_GT(lines.size(), 6u) << result.out;
@@ -275,7 +276,7 @@ TEST(DisasmOption, SetsBothBuildsSideBySideWithinTheWidth) {
 
 TEST(DisasmOption, MarksTheSameInstructionsAndKeepsTheDefaultWidth) {
     const ProcessResult result =
-        compare({"--sampled-runs", "0", "--disasm", "quick_sort_range", FIRST_PROGRAM, FIRST_PROGRAM},
+        compare({"--sampled-runs", "0", "--no-count", "--disasm", "quick_sort_range", FIRST_PROGRAM, FIRST_PROGRAM},
                 {"COLUMNS="});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::vector<std::string> lines = lines_of(result.out);
@@ -307,7 +308,7 @@ TEST_P(DisasmSides, ShowsTheTwoChosen) {
     const std::string third = folder + "/third/ccbench";
     std::filesystem::create_directories(folder + "/third");
     std::filesystem::copy_file(FIRST_PROGRAM, third);
-    std::vector<std::string> arguments = {"--disasm", "increment"};
+    std::vector<std::string> arguments = {"--no-count", "--disasm", "increment"};
     arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     arguments.insert(arguments.end(), {FIRST_PROGRAM, SECOND_PROGRAM, third});
     const ProcessResult result = compare(arguments, {"COLUMNS=100"});
@@ -349,7 +350,7 @@ TEST(DisasmOption, ShowsEveryPart) {
             continue;
         }
         const ProcessResult result = compare(
-            {"--sampled-runs", "0", "--disasm", display_name(name), FIRST_PROGRAM, FIRST_PROGRAM});
+            {"--sampled-runs", "0", "--no-count", "--disasm", display_name(name), FIRST_PROGRAM, FIRST_PROGRAM});
         ASSERT_EQ(result.exit_status, 0) << describe(result);
         for (const std::size_t part : parts) {
             EXPECT_NE(result.out.find("\n" + code.functions[part].name.substr(0, 40)), std::string::npos)

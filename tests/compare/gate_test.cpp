@@ -2,9 +2,7 @@
 // status and what it lists on standard error, one case a row.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "gate.h"
+#include "markup_check.h"
 #include "process.h"
 
 namespace {
@@ -56,11 +55,8 @@ std::string report_script(int scale_percent) {
 class Gate : public ::testing::TestWithParam<GateCase> {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/gate-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = new_test_folder();
+        ASSERT_FALSE(folder_.empty());
     }
 
     void TearDown() override { std::filesystem::remove_all(folder_); }

@@ -1,6 +1,7 @@
 // Where the time goes, end to end: --disasm on a program whose hot spots are known marks the loop
-// that holds them, and without perf, with perf refusing, or with runs that yield no samples it
-// says why the time column is empty and shows the code as before.
+// that holds them, by its time samples and by its counts, and without perf, with perf refusing,
+// with runs that yield no samples, or without valgrind it says why a column is empty and shows
+// the rest as before.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,16 +42,21 @@ std::string unwrapped(std::string text) {
     return text;
 }
 
-// One instruction of a side: its text, and whether it lies in the marked loop.
+// One instruction of a side: its text, whether it lies in the marked loop, and its shares.
 struct ShownInstruction {
     std::string text;
     bool marked = false;
-    std::string share;  // the time column, blank where no sample landed
+    std::vector<std::string> shares;  // per column, blank where nothing landed
 };
 
-// The instructions of one side (0: left, 1: right) of the view: the lines whose first four
-// characters are the offset, shares after them, then the mark and the instruction.
-std::vector<ShownInstruction> instructions_of(const std::string& out, int side) {
+// Columns of one share, as the view lays them out.
+constexpr std::size_t share_width = 8;
+
+// The instructions of one side (0: left, 1: right) of the view with `columns` columns of shares:
+// the lines whose first four characters are the offset, the shares after them, then the mark
+// and the instruction.
+std::vector<ShownInstruction> instructions_of(const std::string& out, int side, std::size_t columns) {
+    const std::size_t mark = 4 + share_width * columns + 1;
     std::vector<ShownInstruction> instructions;
     for (const std::string& line : lines_of(out)) {
         if (line.size() < column_width + 2 || (line[column_width + 1] != '|' && line[column_width + 1] != '=')) {
@@ -59,41 +65,68 @@ std::vector<ShownInstruction> instructions_of(const std::string& out, int side) 
         const std::string text = side == 0 ? line.substr(0, column_width)
                                            : (line.size() > column_width + 3 ? line.substr(column_width + 3) : "");
         const std::string offset = text.substr(0, 4);
-        if (text.size() < 17 || offset.find_first_not_of(" 0123456789abcdef") != std::string::npos ||
+        if (text.size() < mark + 4 || offset.find_first_not_of(" 0123456789abcdef") != std::string::npos ||
             offset == "    " || text[4] != ' ') {
             continue;
         }
-        instructions.push_back({text.substr(16), text[13] == '>', text.substr(4, 8)});
+        ShownInstruction shown{text.substr(mark + 3), text[mark] == '>', {}};
+        for (std::size_t c = 0; c < columns; ++c) {
+            shown.shares.push_back(text.substr(4 + share_width * c, share_width));
+        }
+        instructions.push_back(shown);
     }
     return instructions;
 }
 
-// Skips a test where perf cannot sample this machine: the note says why.
+// Whether perf could not sample this machine: the time note of --disasm, or the time table's
+// legend of --code, says so. Only the time: the counts must show wherever valgrind runs.
+bool without_samples(const std::string& out) {
+    const std::string notes = unwrapped(out);
+    const std::size_t time = notes.find("\ntime: ");
+    return notes.find("A: no samples, ") != std::string::npos ||
+           (time != std::string::npos &&
+            notes.find("A: none, ", time) < notes.find('\n', time + 1));
+}
+
+// Skips a test where perf cannot sample this machine.
 #define SKIP_WITHOUT_SAMPLES(out)                                                                \
-    if ((out).find("A: none, ") != std::string::npos) {                                        \
+    if (without_samples(out)) {                                                                  \
         GTEST_SKIP() << "perf cannot sample here:\n" << (out);                                   \
     }
 
 struct HotLoop {
+    const char* name;
     const char* function;
+    std::vector<std::string> options;
+    std::size_t columns;  // of shares: count and time, or count alone
+    const char* basis;    // of the marked loop's share
 };
 
 class MarkedLoop : public ::testing::TestWithParam<HotLoop> {};
 
-// In find_min the loop that multiplies holds nearly all the time, not the shorter one before it;
-// in increment, which call_direct calls, its one loop does.
+// In find_min the loop that multiplies holds nearly all the time and the work, not the shorter
+// one before it; in increment, which call_direct calls, its one loop does. Marked by the time
+// samples where there are any, by the counts alone otherwise.
 TEST_P(MarkedLoop, HoldsEveryMultiplicationAndNothingElseOfNote) {
-    const ProcessResult result = compare({"--disasm", GetParam().function, fixture, slower_fixture});
+    std::vector<std::string> arguments = {"--disasm", GetParam().function};
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+    arguments.insert(arguments.end(), {fixture, slower_fixture});
+    const ProcessResult result = compare(arguments);
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     SKIP_WITHOUT_SAMPLES(result.out);
     for (int side = 0; side < 2; ++side) {
-        const std::vector<ShownInstruction> instructions = instructions_of(result.out, side);
+        const std::vector<ShownInstruction> instructions =
+            instructions_of(result.out, side, GetParam().columns);
         ASSERT_GT(instructions.size(), 4u) << result.out;
         bool multiplies = false;
         for (const ShownInstruction& instruction : instructions) {
             if (instruction.text.compare(0, 4, "imul") == 0) {
                 multiplies = true;
                 EXPECT_TRUE(instruction.marked) << instruction.text << "\n" << result.out;
+                // Every instruction of the loop runs as often: the multiplication's count share
+                // is the loop's divided by its length, far above a trace.
+                EXPECT_NE(instruction.shares[0].find('%'), std::string::npos) << result.out;
+                EXPECT_EQ(instruction.shares[0].find("<0.1%"), std::string::npos) << result.out;
             }
             if (instruction.text.compare(0, 3, "shr") == 0 || instruction.text.compare(0, 3, "ret") == 0) {
                 EXPECT_FALSE(instruction.marked) << instruction.text << "\n" << result.out;
@@ -102,21 +135,35 @@ TEST_P(MarkedLoop, HoldsEveryMultiplicationAndNothingElseOfNote) {
         EXPECT_TRUE(multiplies) << result.out;
     }
     const std::string notes = unwrapped(result.out);
+    EXPECT_NE(notes.find("\ncount: each instruction's share of the function's executed instructions"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(notes.find(" instructions executed; B: "), std::string::npos) << result.out;
     EXPECT_NE(notes.find("\n>: the hottest loop of each build"), std::string::npos) << result.out;
-    EXPECT_NE(notes.find(" samples; B: "), std::string::npos) << result.out;
-    // The kernel of "cmin": its measurement is counted apart.
+    EXPECT_NE(notes.find(std::string(" of its ") + GetParam().basis + "; B: "), std::string::npos)
+        << result.out;
+    if (GetParam().columns == 2) {
+        EXPECT_NE(notes.find(" samples; B: "), std::string::npos) << result.out;
+    }
+    // The kernel of "cmin": its measurement's samples are counted apart; without samples there
+    // is nothing to count.
     if (std::string(GetParam().function) == "find_min") {
-        EXPECT_NE(notes.find("\nmeasurement: the samples in measure_cmin, around the kernel"),
-                  std::string::npos)
+        EXPECT_EQ(notes.find("\nmeasurement: the samples in measure_cmin, around the kernel") !=
+                      std::string::npos,
+                  GetParam().columns == 2)
             << result.out;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixture, MarkedLoop,
-                         ::testing::Values(HotLoop{"find_min"}, HotLoop{"increment"}),
-                         [](const ::testing::TestParamInfo<HotLoop>& info) {
-                             return std::string(info.param.function);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, MarkedLoop,
+    ::testing::Values(HotLoop{"find_min", "find_min", {}, 2, "time"},
+                      HotLoop{"increment", "increment", {}, 2, "time"},
+                      HotLoop{"find_min_by_count", "find_min", {"--sampled-runs", "0"}, 1,
+                              "executed instructions"},
+                      HotLoop{"increment_by_count", "increment", {"--sampled-runs", "0"}, 1,
+                              "executed instructions"}),
+    [](const ::testing::TestParamInfo<HotLoop>& info) { return std::string(info.param.name); });
 
 // The words after the label of the time table's line that names `function` in the row `label`.
 std::vector<std::string> time_row(const std::string& out, const std::string& label,
@@ -193,7 +240,8 @@ TEST(PageHotSpots, ShowEachClearRowsKernelSideBySide) {
     std::filesystem::remove_all(folder);
 }
 
-// A folder of its own on PATH, holding objdump and, for some tests, a stand-in for perf.
+// A folder of its own on PATH, holding objdump and valgrind and, for some tests, a stand-in for
+// perf.
 class PerfTrouble : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -202,35 +250,48 @@ protected:
         const std::string objdump = find_on_path("objdump");
         ASSERT_FALSE(objdump.empty());
         ASSERT_EQ(symlink(objdump.c_str(), (folder_ + "/objdump").c_str()), 0);
+        // Started by its own path: Debian's valgrind is a script that runs the program beside it.
+        const std::string valgrind = find_on_path("valgrind");
+        ASSERT_FALSE(valgrind.empty());
+        write_program("valgrind", "exec " + valgrind + " \"$@\"\n");
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    void fake_perf(const std::string& script) {
-        const std::string path = folder_ + "/perf";
+    void write_program(const std::string& name, const std::string& script) {
+        const std::string path = folder_ + "/" + name;
         std::ofstream(path) << "#!/bin/sh\n" << script;
         ASSERT_EQ(chmod(path.c_str(), 0755), 0);
     }
 
-    // --disasm find_min with only this folder on PATH: the code shown as ever, no time share
-    // anywhere, and the note saying why for each executable.
+    void fake_perf(const std::string& script) { write_program("perf", script); }
+
+    // --disasm find_min with only this folder on PATH: the code and its counts shown as ever, its
+    // loop marked by the counts, no time share anywhere, and the note saying why for each
+    // executable.
     void expect_note(const std::string& why_first, const std::string& why_second) {
         const ProcessResult result =
             compare({"--disasm", "find_min", fixture, slower_fixture}, {"PATH=" + folder_});
         ASSERT_EQ(result.exit_status, 0) << describe(result);
         EXPECT_EQ(result.out.compare(0, 10, "find_min: "), 0) << result.out;
         for (int side = 0; side < 2; ++side) {
-            const std::vector<ShownInstruction> instructions = instructions_of(result.out, side);
+            const std::vector<ShownInstruction> instructions = instructions_of(result.out, side, 2);
             ASSERT_GT(instructions.size(), 4u) << result.out;
             for (const ShownInstruction& instruction : instructions) {
-                EXPECT_FALSE(instruction.marked) << instruction.text;
-                EXPECT_EQ(instruction.share, std::string(8, ' ')) << instruction.text;
+                if (instruction.text.compare(0, 4, "imul") == 0) {
+                    EXPECT_TRUE(instruction.marked) << result.out;
+                    EXPECT_NE(instruction.shares[0], std::string(share_width, ' ')) << result.out;
+                }
+                if (instruction.text.compare(0, 3, "shr") == 0) {
+                    EXPECT_FALSE(instruction.marked) << result.out;
+                }
+                EXPECT_EQ(instruction.shares[1], std::string(share_width, ' ')) << instruction.text;
             }
         }
         const std::string notes = unwrapped(result.out);
         EXPECT_NE(notes.find("A: none, " + why_first), std::string::npos) << result.out;
         EXPECT_NE(notes.find("B: none, " + why_second), std::string::npos) << result.out;
-        EXPECT_NE(notes.find("the hottest loop of each build, "), std::string::npos) << result.out;
-        EXPECT_NE(notes.find("A: none; B: none."), std::string::npos) << result.out;
+        EXPECT_NE(notes.find(" instructions executed; B: "), std::string::npos) << result.out;
+        EXPECT_NE(notes.find("of its executed instructions; B: "), std::string::npos) << result.out;
     }
 
     std::string folder_;
@@ -259,6 +320,28 @@ TEST_F(PerfTrouble, NoSamples) {
         return geteuid() != 0 ? std::string() : "perf recorded no samples in 3 runs of " + path;
     };
     expect_note(why(fixture), why(slower_fixture));
+}
+
+// Without valgrind or perf: the code alone, nothing marked, and a note for each column.
+TEST_F(PerfTrouble, NoValgrindEither) {
+    std::filesystem::remove(folder_ + "/valgrind");
+    const ProcessResult result =
+        compare({"--disasm", "find_min", fixture, slower_fixture}, {"PATH=" + folder_});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<ShownInstruction> instructions = instructions_of(result.out, side, 2);
+        ASSERT_GT(instructions.size(), 4u) << result.out;
+        for (const ShownInstruction& instruction : instructions) {
+            EXPECT_FALSE(instruction.marked) << instruction.text;
+            EXPECT_EQ(instruction.shares, std::vector<std::string>(2, std::string(share_width, ' ')))
+                << instruction.text;
+        }
+    }
+    const std::string notes = unwrapped(result.out);
+    EXPECT_NE(notes.find("A: none, valgrind was not found on PATH"), std::string::npos) << result.out;
+    EXPECT_NE(notes.find("B: none, perf was not found on PATH"), std::string::npos) << result.out;
+    EXPECT_NE(notes.find("the hottest loop of each build, "), std::string::npos) << result.out;
+    EXPECT_NE(notes.find("A: none; B: none."), std::string::npos) << result.out;
 }
 
 }  // namespace

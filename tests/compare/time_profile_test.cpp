@@ -202,9 +202,9 @@ TEST(CallgrindCounts, AreLaidOntoTheCodeWhereverValgrindLoadedIt) {
     const ProgramCode code = made_up_code();
     const Result<CallgrindProfile> profile = parse_callgrind(callgrind_text);
     ASSERT_TRUE(profile) << profile.error();
-    CodeCosts costs;
-    std::string problem;
-    ASSERT_TRUE(lay_counts(code, instruction_costs(*profile), 0, costs, problem)) << problem;
+    const Result<CodeCosts> counted = counted_costs(code, *profile);
+    ASSERT_TRUE(counted) << counted.error();
+    const CodeCosts& costs = *counted;
     EXPECT_EQ(costs.total, 691u);
     EXPECT_EQ(costs.outside_executable, 50u);
     EXPECT_EQ(costs.outside_functions, 4u);  // the padding
@@ -222,10 +222,9 @@ TEST(CallgrindCounts, OfAnotherProgramFitNoObject) {
         parse_callgrind("version: 1\npositions: instr line\nevents: Ir\nob=(1) /bin/true\n"
                         "fn=(1) main\n0x401001 0 5\n0x401003 0 5\n0x401009 0 5\n");
     ASSERT_TRUE(profile) << profile.error();
-    CodeCosts costs;
-    std::string problem;
-    EXPECT_FALSE(lay_counts(code, instruction_costs(*profile), 0, costs, problem));
-    EXPECT_EQ(problem, "no object of the profile matches the code of /opt/build/ccbench");
+    const Result<CodeCosts> counted = counted_costs(code, *profile);
+    ASSERT_FALSE(counted);
+    EXPECT_EQ(counted.error(), "no object of the profile matches the code of /opt/build/ccbench");
 }
 
 struct LoopCase {

@@ -1,5 +1,6 @@
 #include "counted_code.h"
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -51,27 +52,31 @@ Fit best_fit(const std::map<std::uint64_t, Costs>& addresses, const std::set<std
 
 }  // namespace
 
-bool lay_counts(const ProgramCode& code, const ObjectCosts& counts, std::size_t event,
-                CodeCosts& costs, std::string& problem) {
-    costs = empty_costs(code);
+Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile& profile) {
+    const std::optional<std::size_t> event =
+        profile.parts.empty() ? std::nullopt : event_index(profile.parts.front(), "Ir");
+    if (!event) {
+        return failure("the profile of " + code.path + " counts no executed instructions (Ir)");
+    }
+    const std::map<std::string, std::map<std::uint64_t, Costs>> counts = instruction_costs(profile);
+    CodeCosts costs = empty_costs(code);
     const std::set<std::uint64_t> starts = instruction_starts(code);
-    const ObjectCosts::value_type* executable = nullptr;
+    const std::string* executable = nullptr;
     Fit fit;
-    for (const auto& object : counts) {
-        const Fit each = best_fit(object.second, starts);
+    for (const auto& [object, addresses] : counts) {
+        const Fit each = best_fit(addresses, starts);
         if (each.starts > fit.starts) {
             fit = each;
             executable = &object;
         }
     }
-    if (executable == nullptr || fit.starts * 2 < executable->second.size()) {
-        problem = "no object of the profile matches the code of " + code.path;
-        return false;
+    if (executable == nullptr || fit.starts * 2 < counts.at(*executable).size()) {
+        return failure("no object of the profile matches the code of " + code.path);
     }
     for (const auto& [object, addresses] : counts) {
         for (const auto& [address, cost] : addresses) {
-            const std::uint64_t count = event < cost.size() ? cost[event] : 0;
-            if (&object == &executable->first) {
+            const std::uint64_t count = *event < cost.size() ? cost[*event] : 0;
+            if (&object == executable) {
                 add_cost(code, address - fit.shift, count, costs);
             } else {
                 costs.total += count;
@@ -79,5 +84,5 @@ bool lay_counts(const ProgramCode& code, const ObjectCosts& counts, std::size_t 
             }
         }
     }
-    return true;
+    return costs;
 }

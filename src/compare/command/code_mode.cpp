@@ -10,6 +10,8 @@
 #include "build_record.h"
 #include "code_summary.h"
 #include "code_table.h"
+#include "count_runs.h"
+#include "counted_code.h"
 #include "disassembly_view.h"
 #include "executable_names.h"
 #include "kernel_functions.h"
@@ -128,19 +130,52 @@ ShareColumn time_column(const TimeProfile& profile, unsigned runs) {
     return column;
 }
 
-// The hottest loop of a side, by the first of its columns whose costs are sound: time samples
-// when there are enough of them.
+// The hottest loop of a side: by its time samples when there are enough of them, the loop the
+// time goes to; else by its counts, the loop most of the work is done in.
 void mark_hottest_loop(DisassemblySide& side) {
-    for (const ShareColumn& column : side.shares) {
-        if (column.costs == nullptr ||
-            (column.sampled && parts_cost(*column.costs, side.parts) < fewest_samples)) {
-            continue;
+    for (const bool sampled : {true, false}) {
+        for (const ShareColumn& column : side.shares) {
+            if (column.sampled != sampled || column.costs == nullptr ||
+                (sampled && parts_cost(*column.costs, side.parts) < fewest_samples)) {
+                continue;
+            }
+            if (hottest_loop(*side.code, side.parts, *column.costs, side.loop)) {
+                side.loop_basis = column.title;
+            }
+            return;
         }
-        if (hottest_loop(*side.code, side.parts, *column.costs, side.loop)) {
-            side.loop_basis = column.title;
-        }
-        return;
     }
+}
+
+// The executed instructions of each of `codes`' executables, from the counting run of the
+// comparison's count column (count_runs.h): cached by the executable's content, so that --disasm
+// after a comparison of the same builds runs nothing more.
+std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*>& codes) {
+    std::vector<std::string> paths;
+    for (const ProgramCode* code : codes) {
+        paths.push_back(code->path);
+    }
+    CountPlan plan;
+    plan.cache_folder = default_cache_folder();
+    // A count does not depend on load, so the runs share the processors.
+    plan.parallel = usable_cores();
+    const std::vector<CountedProfile> profiles = count_executables(paths, plan);
+    std::vector<Result<CodeCosts>> costs;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        costs.push_back(profiles[i].counted ? counted_costs(*codes[i], profiles[i].profile)
+                                            : Result<CodeCosts>(failure(profiles[i].problem)));
+    }
+    return costs;
+}
+
+ShareColumn count_column(const Result<CodeCosts>& counted) {
+    ShareColumn column;
+    column.title = "count";
+    column.meaning = "each instruction's share of the function's executed instructions, counted "
+                     "by callgrind in one run of each executable";
+    column.costs = counted ? &*counted : nullptr;
+    column.missing = counted ? "" : counted.error();
+    return column;
 }
 
 // Every row's hot spots in the executable whose code this is, with each hot instruction's text
@@ -176,7 +211,9 @@ ExecutableHotSpots without_hot_spots(const std::string& problem, unsigned runs) 
 std::string measurement_note(const std::string& function, const DisassemblySide (&sides)[2],
                              const TimeProfile (&profiles)[2], std::size_t width) {
     for (std::size_t label = 0; label < label_count; ++label) {
-        if (label_kernels[label].kernel != function || sides[0].shares.empty()) {
+        if (label_kernels[label].kernel != function ||
+            std::none_of(sides[0].shares.begin(), sides[0].shares.end(),
+                         [](const ShareColumn& column) { return column.sampled; })) {
             continue;
         }
         std::vector<std::string> counts;
@@ -328,10 +365,17 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         return failure(not_found(options, read->executables));
     }
     const bool same = same_parts(*read->codes[0], sides[0].parts, *read->codes[1], sides[1].parts);
+    const std::vector<Result<CodeCosts>> counted =
+        options.count ? counted_code({sides[0].code, sides[1].code}) : std::vector<Result<CodeCosts>>();
     TimeProfile profiles[2];
-    for (std::size_t i = 0; i < 2 && options.sampled_runs > 0; ++i) {
-        profiles[i] = sampled_profile(*read->codes[i], options.sampled_runs);
-        sides[i].shares.push_back(time_column(profiles[i], options.sampled_runs));
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!counted.empty()) {
+            sides[i].shares.push_back(count_column(counted[i]));
+        }
+        if (options.sampled_runs > 0) {
+            profiles[i] = sampled_profile(*read->codes[i], options.sampled_runs);
+            sides[i].shares.push_back(time_column(profiles[i], options.sampled_runs));
+        }
         mark_hottest_loop(sides[i]);
     }
     return render_side_by_side(options.function, sides[0], sides[1], same, width) +

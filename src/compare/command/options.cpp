@@ -158,7 +158,8 @@ std::string usage() {
            "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
            "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
            "                     (remove the folder to clear it)\n"
-           "  --no-count         count nothing: the figures alone\n"
+           "  --no-count         count nothing: the figures alone, or --disasm without its\n"
+           "                     count shares\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
            "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
            "                     default " +
@@ -327,6 +328,10 @@ Status check_combination(const Options& options, const std::vector<std::string>&
     if (!options.sides.empty() && options.mode != Mode::disassembly) {
         return failure("--sides goes with --disasm");
     }
+    // --disasm counts too, for its count shares; --code counts nothing.
+    if (!options.count && options.mode == Mode::code) {
+        return failure("--no-count goes with a comparison of figures or --disasm, not with --code");
+    }
     if (options.mode == Mode::disassembly && options.sources.size() != 2 &&
         (options.sides.empty() || options.sources.size() < 2)) {
         return failure("--disasm shows two executables side by side: give a baseline and a "
@@ -358,7 +363,6 @@ Result<Options> parse_options(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (argument == "--no-count") {
             options.count = false;
-            figures_options.push_back(argument);
         } else if (argument == "--code") {
             step = set_mode(options, Mode::code);
         } else {

@@ -119,7 +119,8 @@ std::string loop_text(const DisassemblySide& side) {
     const std::uint64_t total = basis == nullptr ? 0 : parts_cost(*basis->costs, side.parts);
     return side.name + ": " + short_name(function.name, 0) + " +0x" +
            hex(side.loop.start - function.address) + " to +0x" + hex(side.loop.end - function.address) +
-           ", " + share_text(side.loop.cost, total, false) + " of its " + side.loop_basis;
+           ", " + share_text(side.loop.cost, total, false) + " of its " +
+           (basis != nullptr && !basis->sampled ? "executed instructions" : "time");
 }
 
 // What the shares rest on and where the hottest loops lie, a paragraph each.
