@@ -2,6 +2,8 @@
 # of its own (first/, second/), configured with its own compiler and failure status and nothing
 # else different: the same build type, so the same optimisation flags, for both.
 include(ExternalProject)
+# The number of layout variants, passed on to every build.
+include(Layouts)
 
 set(CCBENCH_FIRST_CXX_COMPILER "g++" CACHE STRING "Compiler of the first build")
 set(CCBENCH_FIRST_CXX_FLAGS "" CACHE STRING "Extra compiler flags of the first build")
@@ -35,6 +37,7 @@ function(ccbench_add_build name)
             -DCCBENCH_TESTS:BOOL=${CCBENCH_TESTS}
             -DCCBENCH_SANITIZE:BOOL=${sanitize}
             -DCCBENCH_WERROR:BOOL=${CCBENCH_WERROR}
+            -DCCBENCH_LAYOUTS:STRING=${CCBENCH_LAYOUTS}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
         USES_TERMINAL_CONFIGURE ON

@@ -60,6 +60,9 @@ std::vector<ExecutableCode> example_code() {
                  {{"operator delete", 1, 1}}),
         function("library_sort", {part("library_sort(int*, unsigned int)", "", 19, 4)},
                  {{"qsort", 1, 1}})};
+    // The baseline's call kernel loop crosses a line, the candidate's lies within one.
+    first.functions[0].short_loops = {{"call_direct", 0x1bb8, 0x1bc7}};
+    second.functions[0].short_loops = {{"call_direct", 0x1ac0, 0x1acf}};
     for (std::size_t label = 0; label < label_count; ++label) {
         first.labels[label].bytes = 100 + label;
         second.labels[label].bytes = label == 1 ? 101 : 50 + label;
@@ -121,6 +124,13 @@ tree_sort      first   operator new x3, TreeNode::~TreeNode x28, _Unwind_Resume
 release_node   first   inlined
                second  operator delete (tail)
 library_sort   qsort (tail)
+
+short loops across 64-byte lines, as linked: a backward jump and its target, at most 32 bytes apart,
+on two lines in one executable and in no loop of the function in the other (each loop's first and
+last byte, and where the next line starts). Such a loop can run slower only by where it lies; the
+comparison of figures measures that over layout variants.
+  - call_direct: a loop of 32 bytes or less crosses a 64-byte line in first and none in second:
+    call_direct 0x1bb8-0x1bc6 (15 bytes) across 0x1bc0
 )text");
 }
 

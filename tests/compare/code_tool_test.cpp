@@ -283,7 +283,8 @@ TEST(DisasmOption, MarksTheSameInstructionsAndKeepsTheDefaultWidth) {
     ASSERT_GT(lines.size(), 10u);
     EXPECT_EQ(lines[0],
               "quick_sort_range: the same code in both (byte for byte apart from addresses)");
-    for (std::size_t i = 5; i < lines.size(); ++i) {
+    // Up to the loops across lines, if any are listed under the columns.
+    for (std::size_t i = 5; i < lines.size() && !lines[i].empty(); ++i) {
         EXPECT_LE(lines[i].size(), 160u);
         EXPECT_EQ(lines[i].substr(78, 3), " = ") << lines[i];
     }

@@ -19,6 +19,8 @@ TEST(Options, DefaultsAreTheDocumentedOnes) {
     EXPECT_EQ(parsed->processor, -1);
     EXPECT_EQ(parsed->json_path, "");
     EXPECT_EQ(parsed->csv_path, "");
+    EXPECT_EQ(parsed->layouts, all_layouts);
+    EXPECT_FALSE(parsed->seed.has_value());
     EXPECT_NE(usage().find("(default 120)"), std::string::npos);
     EXPECT_NE(usage().find("smallest difference a verdict names (default 1)"), std::string::npos);
     EXPECT_NE(usage().find("a row is settled (default 4)"), std::string::npos);
@@ -61,6 +63,14 @@ TEST(Options, ReadsEachOptionInBothForms) {
     EXPECT_EQ(parsed->csv_path, "out.csv");
     ASSERT_EQ(parsed->sources.size(), 3u);
     EXPECT_EQ(parsed->sources[2].path, "c");
+}
+
+TEST(Options, ReadsTheLayoutsAndTheSeed) {
+    const Result<Options> parsed =
+        parse_options({"--layouts", "0", "--seed=9007199254740991", "a", "b"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->layouts, 0u);
+    EXPECT_EQ(parsed->seed, largest_seed);
 }
 
 TEST(Options, ReadsTheChartAndThePage) {

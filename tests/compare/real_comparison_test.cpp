@@ -38,6 +38,9 @@ struct Pair {
     bool code = false;  // the executables hold the kernels' code: the table has a code column
     // callgrind can count them (they have the measurements): the table has the count columns
     bool counted = false;
+    // The builds have layout variants beside them: each of the two runs ran another layout, and
+    // each executable's range is followed by its spread over them.
+    bool layouts = false;
 };
 
 std::vector<std::string> words(const std::string& line) {
@@ -136,14 +139,22 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
         ASSERT_EQ(label_rows.size(), 2u) << label << "\n" << out;
         // label, two medians with ranges, ratio, per-round ratio [low, high], p, verdict (too few
         // runs for any other than "no clear difference"), and with the code the bytes of each
-        // build's code for the row ("94/81"); counted, each build's instructions per call after
-        // its range and the count ratio after the ratio
-        EXPECT_EQ(label_rows[0].size(), 13u + (pair.code ? 1 : 0) + (pair.counted ? 3 : 0))
+        // build's code for the row ("94/81"); over layouts, each build's spread over them
+        // ("1.043x") after its range; counted, each build's instructions per call after that and
+        // the count ratio after the ratio
+        const std::size_t per_build = 2 + (pair.layouts ? 1 : 0) + (pair.counted ? 1 : 0);
+        EXPECT_EQ(label_rows[0].size(),
+                  13u + (pair.code ? 1 : 0) + (pair.layouts ? 2 : 0) + (pair.counted ? 3 : 0))
             << label;
+        for (std::size_t build = 0; build < 2 && pair.layouts; ++build) {
+            const std::string& spread = label_rows[0][1 + build * per_build + 2];
+            EXPECT_EQ(spread.back(), 'x') << label << " " << spread;
+        }
         if (pair.counted) {
-            EXPECT_GT(std::stoul(label_rows[0][3]), 0u) << label;
-            EXPECT_GT(std::stoul(label_rows[0][6]), 0u) << label;
-            EXPECT_GT(std::stod(label_rows[0][8]), 0.0) << label;
+            const std::size_t instrs = 3 + (pair.layouts ? 1 : 0);
+            EXPECT_GT(std::stoul(label_rows[0][instrs]), 0u) << label;
+            EXPECT_GT(std::stoul(label_rows[0][instrs + per_build]), 0u) << label;
+            EXPECT_GT(std::stod(label_rows[0][1 + 2 * per_build + 1]), 0.0) << label;
         }
         const auto verdict_end = label_rows[0].end() - (pair.code ? 1 : 0);
         EXPECT_EQ(std::vector<std::string>(verdict_end - 3, verdict_end),
@@ -179,6 +190,8 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
         const JsonValue& code = *executable.find("code");
         EXPECT_EQ(code.find("problem")->string.empty(), pair.code) << code.find("problem")->string;
         EXPECT_EQ(code.find("labels")->array.size(), pair.code ? 11u : 0u);
+        EXPECT_EQ(executable.find("layouts")->array.size() > 1, pair.layouts);
+        EXPECT_EQ(executable.find("run_layouts")->array.size(), static_cast<std::size_t>(runs));
         const JsonValue& counts = *executable.find("counts");
         EXPECT_EQ(counts.find("problem")->string.empty(), pair.counted)
             << counts.find("problem")->string;
@@ -203,9 +216,9 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
 INSTANTIATE_TEST_SUITE_P(
     Builds, RealComparison,
     ::testing::Values(Pair{"FirstAndSecondBuild", FIRST_PROGRAM, SECOND_PROGRAM, "first", "second",
-                           "GCC:", "clang version", true, true},
+                           "GCC:", "clang version", true, true, true},
                       Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", "", false,
-                           false}),
+                           false, false}),
     [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
 
 }  // namespace

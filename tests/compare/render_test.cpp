@@ -136,11 +136,11 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     const std::string start =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
         "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,test,"
-        "instructions_per_call,count_ratio\n"
-        "inc,baseline,build/first/ccbench,9,16001,15997,16005,1,-2,4,false,,,,,,,,,,,\n"
+        "layout_spread,instructions_per_call,count_ratio\n"
+        "inc,baseline,build/first/ccbench,9,16001,15997,16005,1,-2,4,false,,,,,,,,,,,,\n"
         "inc,candidate,build/second/ccbench,9,16001,15997,16005,1,-2,4,false,1,1,1,1,,1,1,"
-        "no clear difference,signed-rank,,\n"
-        "vinc,baseline,build/first/ccbench,9,26004,26000,26008,10004,10001,10007,true,,,,,,,,,,,\n"
+        "no clear difference,signed-rank,,,\n"
+        "vinc,baseline,build/first/ccbench,9,26004,26000,26008,10004,10001,10007,true,,,,,,,,,,,,\n"
         "vinc,candidate,build/second/ccbench,9,21004,21000,21008,5004,5001,5007,true,";
     EXPECT_EQ(csv.substr(0, start.size()), start);
     std::size_t lines = 0;

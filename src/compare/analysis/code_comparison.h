@@ -28,6 +28,13 @@ struct CallSites {
     unsigned tail_sites = 0;  // of those, jumps that leave the function for the callee
 };
 
+// A loop of the code: a backward jump within a function and the place it jumps to.
+struct LoopSpan {
+    std::string function;     // base name of the function it is in
+    std::uint64_t start = 0;  // the jump's target: the loop's first byte
+    std::uint64_t end = 0;    // just past the jump
+};
+
 struct FunctionCode {
     std::string name;  // the row: a kernel function by base name ("quick_sort_range")
     // The function first, if it has a copy of its own, then its other parts in address order.
@@ -39,6 +46,7 @@ struct FunctionCode {
     unsigned vector_bits = 0;       // the widest of all parts
     std::vector<CallSites> calls;   // in the order of their first call; jumps into its own parts
                                     // are not calls
+    std::vector<LoopSpan> short_loops;  // its loops that could fit in one line (line_crossing.h)
 };
 
 // The code one report label's timed span runs in one executable: the timed kernel and every
@@ -47,6 +55,7 @@ struct FunctionCode {
 struct LabelCode {
     std::uint64_t bytes = 0;             // of all those functions, every part included
     std::vector<std::string> functions;  // their base names, the timed kernel first
+    std::vector<LoopSpan> short_loops;   // of all those functions
 };
 
 // One executable's code, kept as data with the reason where it could not be read: the tables show

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel_functions.h"
+#include "line_crossing.h"
 #include "same_code.h"
 
 namespace {
@@ -50,6 +51,7 @@ FunctionCode function_code(const ProgramCode& code, const std::string& name) {
         }
         result.parts.push_back(std::move(part));
     }
+    result.short_loops = short_loops(code, ordered_parts(code, name), name);
     return result;
 }
 
@@ -119,9 +121,12 @@ ExecutableCode executable_code(const ProgramCode& code) {
         label_code.functions = functions_run(code, label_kernels[label].kernel,
                                              label_kernels[label].reached_at_run_time);
         for (const std::string& name : label_code.functions) {
-            for (const std::size_t index : function_parts(code, name)) {
+            const std::vector<std::size_t> parts = function_parts(code, name);
+            for (const std::size_t index : parts) {
                 label_code.bytes += code.sizes[index];
             }
+            const std::vector<LoopSpan> loops = short_loops(code, parts, name);
+            label_code.short_loops.insert(label_code.short_loops.end(), loops.begin(), loops.end());
         }
     }
     executable.same_functions.assign(executable.functions.size(), false);

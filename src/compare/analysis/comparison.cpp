@@ -156,6 +156,13 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
         }
     }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        RowComparison& row = result.rows[label];
+        row.placement = row_placement(base.figures[label].placement,
+                                      compared.figures[label].placement, row.ratio.value_or(0),
+                                      row.verdict != Verdict::no_clear_difference,
+                                      row.verdict == Verdict::faster);
+    }
     geometric_means(baseline, candidate, looks, result);
     return result;
 }
@@ -206,9 +213,12 @@ Comparison compare(Session session, std::vector<Program> programs) {
     comparison.reading_cost = reading_cost_estimate(comparison.session.reading_cost);
     for (Executable& executable : comparison.executables) {
         executable.reading_cost = reading_cost_estimate(executable.program.reading_cost);
+        const std::array<PlacementFigure, label_count> placements =
+            placement_figures(executable.program);
         for (std::size_t label = 0; label < label_count; ++label) {
             executable.figures[label] =
                 summarise(executable.program, label, executable.reading_cost);
+            executable.figures[label].placement = placements[label];
         }
     }
     for (Executable& executable : comparison.executables) {
@@ -244,4 +254,12 @@ std::optional<double> paired_confidence(const CandidateComparison& candidate) {
         }
     }
     return std::nullopt;
+}
+
+bool measured_over_layouts(const Comparison& comparison) {
+    const auto& executables = comparison.executables;
+    return std::any_of(executables.begin(), executables.end(), [](const Executable& executable) {
+        return std::any_of(executable.figures.begin(), executable.figures.end(),
+                           [](const FigureSummary& figure) { return figure.placement.spread; });
+    });
 }

@@ -11,6 +11,7 @@
 #include "code_comparison.h"
 #include "hot_spots.h"
 #include "comparison_input.h"
+#include "placement.h"
 #include "statistics.h"
 
 // Family-wise error of the verdicts: over the eleven rows of one candidate, the chance that a
@@ -48,6 +49,7 @@ struct FigureSummary {
     // with at least the sum of both confidences minus one.
     Estimate net;
     bool net_above_zero = false;  // the whole net interval lies above zero
+    PlacementFigure placement;    // per layout of the executable, and its spread over them
 };
 
 // One label of a candidate against the baseline.
@@ -69,6 +71,8 @@ struct RowComparison {
     std::optional<Estimate> paired_ratio;
     // Net median / baseline's net median; only when both lie clearly above zero.
     std::optional<double> net_ratio;
+    // Whether the verdict holds over the builds' layouts, or is smaller than where code lies.
+    RowPlacement placement;
     // Instructions per call / the baseline's; only where both were counted.
     std::optional<double> count_ratio;
 };
@@ -133,6 +137,9 @@ std::vector<Executable> executables_of(std::vector<Program> programs);
 // The confidence of a candidate's per-round intervals, the same for every row (the rounds are
 // the same); none when it has none.
 std::optional<double> paired_confidence(const CandidateComparison& candidate);
+
+// Whether some executable's runs ran more than one layout: then the figures have a placement.
+bool measured_over_layouts(const Comparison& comparison);
 
 // The least confidence of any net interval of the comparison: what a table of them holds with.
 double net_confidence(const Comparison& comparison);

@@ -15,6 +15,8 @@
 #include "disassembly_view.h"
 #include "executable_names.h"
 #include "kernel_functions.h"
+#include "line_crossing.h"
+#include "line_hints.h"
 #include "row_time_table.h"
 #include "same_code.h"
 #include "table.h"
@@ -96,6 +98,24 @@ std::vector<std::size_t> named_parts(const ProgramCode& code, const std::string&
         return clone_suffix(code.functions[index].name).empty();
     });
     return parts;
+}
+
+// Under the view: each side's loops of 32 bytes or less that cross a 64-byte line, when some do.
+std::string crossing_lines(const DisassemblySide* sides, const std::vector<Executable>& executables,
+                           const std::string& function) {
+    std::string lines;
+    bool any = false;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string crossing =
+            crossing_description(short_loops(*sides[i].code, sides[i].parts, function));
+        any = any || !crossing.empty();
+        lines += wrap(executables[i].name + ": " + (crossing.empty() ? "none" : crossing),
+                      text_width, "  ", "    ");
+    }
+    return any ? "\nloops of " + std::to_string(short_loop_bytes) + " bytes or less across " +
+                     std::to_string(code_line_bytes) + "-byte lines (first and last byte, where the "
+                     "next line starts):\n" + lines
+               : "";
 }
 
 ShareColumn time_column(const TimeProfile& profile, unsigned runs) {
@@ -359,7 +379,8 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         mark_hottest_loop(sides[i]);
     }
     return render_side_by_side(options.function, sides[0], sides[1], same, width) +
-           measurement_note(options.function, sides, profiles, width);
+           measurement_note(options.function, sides, profiles, width) +
+           crossing_lines(sides, read->executables, options.function);
 }
 
 std::size_t output_width() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "environment.h"
 #include "html_output.h"
 #include "json_output.h"
+#include "layout_check.h"
 #include "markdown_output.h"
 #include "measure.h"
 #include "options.h"
@@ -122,6 +124,25 @@ void warn_of_too_few_runs(const Options& options, const std::vector<Program>& pr
     }
 }
 
+// A seed for this comparison's layouts: the one given, or one from the system's source.
+std::uint64_t layout_seed(const Options& options) {
+    if (options.seed) {
+        return *options.seed;
+    }
+    std::random_device source;
+    return ((static_cast<std::uint64_t>(source()) << 32) ^ source()) & largest_seed;
+}
+
+// Each program run now gets the layouts its rounds draw from: itself and its checked variants.
+void find_program_layouts(std::vector<Program>& programs, const Options& options) {
+    for (Program& program : programs) {
+        if (program.loaded_from.empty()) {
+            program.layouts =
+                checked_layouts(program.path, options.layouts, program.left_out_layouts);
+        }
+    }
+}
+
 // Runs the executables run now, as the options say; each then subtracts this session's reading
 // cost.
 Status run(std::vector<Program>& programs, const Options& options, Session& session) {
@@ -130,6 +151,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
     settings.unpaired_runs = default_runs;
     settings.stopping = options.stopping;
     settings.processor = options.processor;
+    settings.layout_seed = session.layout_seed;
     settings.run.timeout_seconds = options.timeout_seconds;
     settings.run.show_progress = isatty(STDERR_FILENO) == 1;
     const Status done = make_runs(programs, settings, session);
@@ -156,6 +178,8 @@ Result<Comparison> measure(const Options& options) {
     if (!programs) {
         return failure(programs.error());
     }
+    session.layout_seed = layout_seed(options);
+    find_program_layouts(*programs, options);
     warn_of_too_few_runs(options, *programs);
     const Status ran = run(*programs, options, session);
     if (!ran) {

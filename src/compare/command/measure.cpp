@@ -1,5 +1,6 @@
 #include "measure.h"
 
+#include <algorithm>
 #include <random>
 
 #include "paired_verdict.h"
@@ -26,6 +27,27 @@ std::vector<RatioInterval> look_intervals(const std::vector<Program*>& to_run, u
     return intervals;
 }
 
+// The fewest rounds the layouts need: runs_per_layout turns of the most layouts a program has, or
+// none where every program runs as given.
+unsigned layout_rounds(const std::vector<Program*>& to_run) {
+    std::size_t most = 1;
+    for (const Program* program : to_run) {
+        most = std::max(most, program->layouts.size());
+    }
+    return most > 1 ? static_cast<unsigned>(most) * runs_per_layout : 0;
+}
+
+// Each program's draw of its layouts, by its index among all the comparison's programs.
+std::vector<LayoutDraw> layout_draws(const std::vector<Program>& programs,
+                                     const std::vector<Program*>& to_run, std::uint64_t seed) {
+    std::vector<LayoutDraw> draws;
+    for (const Program* program : to_run) {
+        const auto index = static_cast<std::size_t>(program - programs.data());
+        draws.emplace_back(seed, index, program->layouts.size());
+    }
+    return draws;
+}
+
 std::string round_name(unsigned round, unsigned planned) {
     return "run " + std::to_string(round + 1) + (planned > 0 ? " of " + std::to_string(planned) : "");
 }
@@ -46,14 +68,16 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
     session.processor_pinned = pinning.processor;
     session.pinning_problem = pinning.problem;
     const bool pairs = !programs.empty() && programs[0].loaded_from.empty() && to_run.size() > 1;
+    const unsigned least = layout_rounds(to_run);
     const unsigned fixed = settings.fixed_runs > 0 ? settings.fixed_runs
                            : pairs                 ? 0
-                                                   : settings.unpaired_runs;
+                                                   : std::max(settings.unpaired_runs, least);
     session.looks = fixed > 0 ? 1 : planned_looks;
     session.stop_reason = settings.fixed_runs > 0 ? StopReason::fixed_runs : StopReason::unpaired;
 
     const double started = monotonic_seconds();
-    RoundPlan plan(to_run.size(), std::random_device{}());
+    RoundPlan plan(to_run.size(), std::random_device{}(),
+                   layout_draws(programs, to_run, settings.layout_seed));
     const Status warmed = run_round(to_run, plan.warm_up(), settings.run, "warm-up run", false, nullptr);
     if (!warmed) {
         return warmed;
@@ -69,7 +93,7 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         if (!ran) {
             return ran;
         }
-        if (fixed > 0) {
+        if (fixed > 0 || round + 1 < least) {
             continue;
         }
         const double seconds = monotonic_seconds() - started;

@@ -2,6 +2,7 @@
 // or until the stopping rule says the answer is clear.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,15 +10,23 @@
 #include "comparison_input.h"
 #include "runner.h"
 
+// Runs of each layout of a build before its figures are judged: with layouts the rounds go on to
+// at least this many turns of the most layouts a build has (15 rounds for a build and 4 variants)
+// before the stopping rule first looks, or before a fixed comparison of a saved baseline ends. A
+// layout's median of 3 runs stands against one disturbed run, where one of 2 is only their mean;
+// fewer turns make the placement figure mostly run-to-run noise. --runs N is kept as given.
+constexpr unsigned runs_per_layout = 3;
+
 struct MeasureSettings {
     unsigned fixed_runs = 0;  // --runs N; 0: rounds until the stopping rule stops
     unsigned unpaired_runs = 9;  // rounds where nothing pairs with the baseline
     StoppingSettings stopping;
     RunSettings run;
     int processor = -1;  // --cpu N; -1: chosen here
+    std::uint64_t layout_seed = 0;  // draws each program's layout per round
 };
 
 // Pins this process to one processor, runs each program once to warm it up (the figures thrown
-// away), then the rounds. Fills each program's runs and the session's reading cost, looks, stop
+// away), then the rounds, each program in one of its layouts per round, drawn from the seed. Fills each program's runs and the session's reading cost, looks, stop
 // reason, run time and pinning. Fails as soon as a run fails.
 Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings, Session& session);

@@ -20,6 +20,20 @@ bool read_runs(const std::string& text, unsigned& runs) {
     return true;
 }
 
+bool read_count(const std::string& text, std::uint64_t largest, std::uint64_t& count) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        text.size() > 20) {
+        return false;
+    }
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0 || value > largest) {
+        return false;
+    }
+    count = value;
+    return true;
+}
+
 bool read_seconds(const std::string& text, double& seconds) {
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
         return false;
@@ -103,6 +117,7 @@ bool read_sampled_runs(const std::string& text, unsigned& runs) {
 std::string usage() {
     return "usage: ccbench-compare [--runs N] [--max-time SECONDS] [--floor PERCENT]\n"
            "                       [--width PERCENT] [--cpu N] [--timeout SECONDS]\n"
+           "                       [--layouts N] [--seed N]\n"
            "                       [--json FILE] [--csv FILE] [--svg FILE] [--html FILE]\n"
            "                       [--markdown FILE] [--fail-if-slower RATIO]\n"
            "                       [--count instructions|full | --no-count]\n"
@@ -128,6 +143,9 @@ std::string usage() {
            "  --timeout SECONDS  limit of one run (default " +
            std::to_string(static_cast<int>(default_timeout_seconds)) +
            ")\n"
+           "  --layouts N        layout variants of each build to draw from, those found in\n"
+           "                     layouts/ beside it (default all; 0: run the executables alone)\n"
+           "  --seed N           seed of the layouts' random order (default: a new one)\n"
            "  --json FILE        also write every run and result as JSON\n"
            "  --csv FILE         also write one row per label and executable as CSV\n"
            "  --svg FILE         also draw the ratios as a chart (SVG)\n"
@@ -171,8 +189,8 @@ namespace {
 bool takes_value(const std::string& name) {
     for (const char* each : {"--runs", "--timeout", "--max-time", "--floor", "--width", "--cpu",
                              "--json", "--csv", "--svg", "--html", "--markdown", "--load",
-                             "--disasm", "--count", "--sampled-runs", "--fail-if-slower",
-                             "--sides"}) {
+                             "--disasm", "--layouts", "--seed", "--count", "--sampled-runs",
+                             "--fail-if-slower", "--sides"}) {
         if (name == each) {
             return true;
         }
@@ -232,6 +250,23 @@ Status apply_value(Options& options, const std::string& name, const std::string&
                    ? Status()
                    : failure(name + " needs a number of seconds above 0 (at most a day), not \"" +
                              value + "\"");
+    }
+    std::uint64_t count = 0;
+    if (name == "--layouts") {
+        if (!read_count(value, all_layouts, count)) {
+            return failure("--layouts needs a whole number from 0 to " +
+                           std::to_string(all_layouts) + ", not \"" + value + "\"");
+        }
+        options.layouts = static_cast<unsigned>(count);
+        return {};
+    }
+    if (name == "--seed") {
+        if (!read_count(value, largest_seed, count)) {
+            return failure("--seed needs a whole number from 0 to " + std::to_string(largest_seed) +
+                           ", not \"" + value + "\"");
+        }
+        options.seed = count;
+        return {};
     }
     if (name == "--count") {
         if (value != "instructions" && value != "full") {

@@ -1,6 +1,7 @@
 // The command line of ccbench-compare.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ constexpr unsigned largest_runs = 10000;
 // The largest ratio --fail-if-slower takes: a thousand times slower is beyond any gate in use, and
 // a larger number is more likely a slip than a threshold.
 constexpr double largest_gate_ratio = 1000;
+
+// Layout variants of each build used: all those found beside it (--layouts N takes the first N,
+// by offset; 0 measures the executables exactly as given).
+constexpr unsigned all_layouts = 1000;
+
+// The largest seed: 2^53 - 1, so that a JSON number holds it exactly.
+constexpr std::uint64_t largest_seed = (std::uint64_t{1} << 53) - 1;
 
 // The most runs sampled with perf: each takes as long as a run of the comparison.
 constexpr unsigned most_sampled_runs = 100;
@@ -55,6 +63,9 @@ struct Options {
     std::string svg_path;   // empty: no chart
     std::string html_path;  // empty: no page
     std::string markdown_path;  // empty: no Markdown
+    unsigned layouts = all_layouts;  // layout variants of each build to draw from
+    // The seed of the layouts' order; drawn anew for each comparison unless given.
+    std::optional<std::uint64_t> seed;
     // Counting each label's instructions per call after the runs: exact, and cheap to repeat
     // since the counts are cached, so on unless --no-count.
     bool count = true;

@@ -2,12 +2,14 @@
 // that measured them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "build_record.h"
 #include "environment.h"
 #include "instruction_counts.h"
+#include "layouts.h"
 #include "reading_cost.h"
 #include "round_settings.h"
 #include "report_format.h"
@@ -20,6 +22,11 @@ struct Program {
     std::string measured_at;   // UTC time its session began
     std::string processor;     // the processor its runs ran on
     std::vector<Figures> runs; // one per round, in the order run
+    // Its placements: the executable itself first, then its layout variants, if any were used.
+    // Empty is the executable alone.
+    std::vector<CodeLayout> layouts;
+    std::vector<std::size_t> run_layouts;  // per run, the layout it ran (an index into layouts)
+    std::vector<LeftOutLayout> left_out_layouts;  // variants found beside it and not run
     ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
     InstructionCounts counts;  // callgrind's counts of its labels, where asked for
 };
@@ -31,6 +38,9 @@ struct Session {
     unsigned runs = 0;    // runs of each executable run now
     double timeout_seconds = 0;
     ReadingCost reading_cost;  // measured between this session's runs
+    // Where the layouts each round runs were drawn from; meaningful when some program has more
+    // than one layout.
+    std::uint64_t layout_seed = 0;
     // How the rounds ended and what the verdicts' level is spent over: 1 look for a fixed
     // number of runs, the planned looks of the stopping rule otherwise.
     unsigned looks = 1;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "layouts.h"
+
 // The variable whose random length moves everything the loader puts above the stack (the
 // environment, then the stack itself) from round to round: a kernel's figure can shift with the
 // stack's placement alone, and varied this way it becomes noise that both builds of a round
@@ -17,27 +19,32 @@ constexpr const char* padding_variable = "CCBENCH_COMPARE_PADDING";
 // matter to the stack, cache lines and pages included.
 constexpr std::size_t largest_padding = 4095;
 
-// One run of a round: the program (an index into the comparison's programs) and the variables
-// added to its environment ("NAME=value").
+// One run of a round: the program (an index into the programs that run), its layout (an index into
+// the program's layouts; 0, the program itself, where it has none) and the variables added to its
+// environment ("NAME=value").
 struct PlannedRun {
     std::size_t program = 0;
+    std::size_t layout = 0;
     std::vector<std::string> environment;
 };
 
 class RoundPlan {
 public:
-    // `programs`: how many executables run; `seed` makes the paddings of a comparison.
-    RoundPlan(std::size_t programs, std::uint64_t seed);
+    // `programs`: how many executables run; `seed` makes the paddings of a comparison; `layouts`:
+    // each program's draw of its layouts, or none, where every run is of the program itself.
+    RoundPlan(std::size_t programs, std::uint64_t seed, std::vector<LayoutDraw> layouts = {});
 
     // Round r runs every program once, starting from program r mod k, so that a drift of the
-    // machine within a round falls on each alike and none always runs first. Every run of one
-    // round gets the same padding; the next round another length. Call with r = 0, 1, 2, ...
+    // machine within a round falls on each alike and none always runs first, each in the next
+    // layout of its draw. Every run of one round gets the same padding; the next round another
+    // length. Call with r = 0, 1, 2, ...
     std::vector<PlannedRun> round(unsigned r);
 
-    // The warm-up before the first round: each program once, in order, unpadded.
+    // The warm-up before the first round: each program once, in order, unpadded, as given.
     std::vector<PlannedRun> warm_up() const;
 
 private:
     std::size_t programs_;
     std::mt19937_64 random_;
+    std::vector<LayoutDraw> layouts_;
 };

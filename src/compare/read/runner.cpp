@@ -81,12 +81,15 @@ Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds)
 
 namespace {
 
-// One run of `program` as planned: its figures, or what was wrong, naming the executable and the
-// run.
+// One run of `program` as planned: its figures, or what was wrong, naming the executable (the
+// layout's) and the run.
 Result<Figures> run_once(const Program& program, const PlannedRun& planned,
                          const RunSettings& settings, const std::string& round_name) {
-    const std::string name = program.path + ", " + round_name + ": ";
-    Result<ChildProcess> process = start_process({program.path}, planned.environment);
+    const std::string& path = planned.layout < program.layouts.size()
+                                  ? program.layouts[planned.layout].path
+                                  : program.path;
+    const std::string name = path + ", " + round_name + ": ";
+    Result<ChildProcess> process = start_process({path}, planned.environment);
     if (!process) {
         return failure(name + "cannot be run: " + process.error());
     }
@@ -133,6 +136,7 @@ Status run_round(const std::vector<Program*>& to_run, const std::vector<PlannedR
         }
         if (keep) {
             program.runs.push_back(*figures);
+            program.run_layouts.push_back(planned.layout);
         }
     }
     if (settings.show_progress) {

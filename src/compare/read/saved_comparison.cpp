@@ -41,6 +41,44 @@ bool figure(const JsonValue& value, std::uint32_t& into) {
     return true;
 }
 
+// The baseline's layouts and the layout of each run, when it was measured over layouts (a file
+// without them, or with both lists empty, ran the executable alone).
+Status read_layouts(const JsonValue& saved, Program& program) {
+    const JsonValue* layouts = saved.find("layouts");
+    const JsonValue* run_layouts = saved.find("run_layouts");
+    const auto empty = [](const JsonValue* list) {
+        return list != nullptr && list->type == Type::array && list->array.empty();
+    };
+    if ((layouts == nullptr && run_layouts == nullptr) || (empty(layouts) && empty(run_layouts))) {
+        return {};
+    }
+    const Failure bad = failure("its baseline's layouts are not a list of paths and offsets with "
+                                "one layout per run");
+    if (layouts == nullptr || layouts->type != Type::array || run_layouts == nullptr ||
+        run_layouts->type != Type::array || run_layouts->array.size() != program.runs.size()) {
+        return bad;
+    }
+    for (const JsonValue& layout : layouts->array) {
+        const bool object = layout.type == Type::object;
+        const JsonValue* path = object ? member(layout, "path", Type::string) : nullptr;
+        const JsonValue* offset = object ? member(layout, "offset", Type::number) : nullptr;
+        if (path == nullptr || offset == nullptr || offset->number < 0 ||
+            offset->number > 1e15 || offset->number != std::floor(offset->number)) {
+            return bad;
+        }
+        program.layouts.push_back({path->string, static_cast<std::uint64_t>(offset->number)});
+    }
+    for (const JsonValue& index : run_layouts->array) {
+        if (index.type != Type::number || index.number < 0 ||
+            index.number >= static_cast<double>(program.layouts.size()) ||
+            index.number != std::floor(index.number)) {
+            return bad;
+        }
+        program.run_layouts.push_back(static_cast<std::size_t>(index.number));
+    }
+    return {};
+}
+
 // The file is a comparison of these labels with an executable in it: that executable.
 Result<const JsonValue*> saved_executable(const JsonValue& root) {
     const JsonValue* schema = member(root, "schema", Type::string);
@@ -178,6 +216,11 @@ Result<Program> read_baseline(const JsonValue& root) {
         if (!step) {
             return failure(step.error());
         }
+    }
+    // After the runs, whose number the layouts must match.
+    const Status layouts = read_layouts(**saved, program);
+    if (!layouts) {
+        return failure(layouts.error());
     }
     return program;
 }

@@ -8,6 +8,7 @@
 #include "table.h"
 #include "tables.h"
 #include "kernel_functions.h"
+#include "line_hints.h"
 #include "text_layout.h"
 
 namespace {
@@ -217,6 +218,31 @@ std::string calls_table(const std::vector<Executable>& executables) {
     return text;
 }
 
+// Each function whose short loops cross a line in one executable and not in the baseline (or the
+// other way round), as wrapped sentences.
+std::string loops_text(const std::vector<Executable>& executables) {
+    std::string text;
+    const std::vector<FunctionCode>& rows = code_rows(executables);
+    for (std::size_t p = 1; p < executables.size(); ++p) {
+        if (!has_code(executables[0]) || !has_code(executables[p])) {
+            continue;
+        }
+        for (std::size_t f = 0; f < rows.size(); ++f) {
+            const FunctionCode& base = executables[0].code->functions[f];
+            const FunctionCode& other = executables[p].code->functions[f];
+            if (base.parts.empty() || other.parts.empty()) {
+                continue;  // no code of its own in one of them
+            }
+            const std::string hint = line_hint_text(base.short_loops, other.short_loops,
+                                                    executables[0].name, executables[p].name);
+            if (!hint.empty()) {
+                text += wrap(display_name(rows[f].name) + ": " + hint, text_width, "  - ", "    ");
+            }
+        }
+    }
+    return text.empty() ? "  none\n" : text;
+}
+
 }  // namespace
 
 std::string vector_text(unsigned bits) {
@@ -260,6 +286,13 @@ std::string render_code_tables(const std::vector<Executable>& executables) {
                         "executables where they make the same calls, else one for each.",
                         text_width, "", "");
     text += calls_table(executables);
+    text += "\n" + wrap("short loops across 64-byte lines, as linked: a backward jump and its "
+                        "target, at most 32 bytes apart, on two lines in one executable and in no "
+                        "loop of the function in the other (each loop's first and last byte, and "
+                        "where the next line starts). Such a loop can run slower only by where it "
+                        "lies; the comparison of figures measures that over layout variants.",
+                        text_width, "", "");
+    text += loops_text(executables);
     return text;
 }
 

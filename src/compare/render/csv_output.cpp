@@ -29,7 +29,7 @@ std::string render_csv(const Comparison& comparison) {
     std::string text =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
         "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,test,"
-        "instructions_per_call,count_ratio\n";
+        "layout_spread,instructions_per_call,count_ratio\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         for (const Executable& executable : comparison.executables) {
             const Program& program = executable.program;
@@ -55,6 +55,7 @@ std::string render_csv(const Comparison& comparison) {
                        verdict_text(compared.verdict) + "," +
                        verdict_test_text(compared.verdict_test);
             }
+            row += "," + number(figure.placement.spread);
             row += "," + (program.counts.counted
                               ? number(instructions_per_call(program.counts.labels[label]))
                               : std::string()) +

@@ -3,6 +3,7 @@
 #include "build_record.h"
 #include "count_text.h"
 #include "json_writer.h"
+#include "line_crossing.h"
 #include "notes.h"
 
 namespace {
@@ -37,6 +38,72 @@ void reading_cost(JsonWriter& out, const ReadingCost& cost, const Estimate& summ
     out.end_object();
 }
 
+void loops(JsonWriter& out, const std::vector<LoopSpan>& loops) {
+    out.begin_array();
+    for (const LoopSpan& loop : loops) {
+        out.begin_object(true);
+        out.key("function").string(loop.function);
+        out.key("start").integer(loop.start);
+        out.key("end").integer(loop.end);
+        out.key("crosses_line").boolean(crosses_line(loop));
+        out.end_object();
+    }
+    out.end_array();
+}
+
+void placement(JsonWriter& out, const PlacementFigure& placement) {
+    out.begin_object(true);
+    out.key("layout_medians").begin_array(true);
+    for (const std::optional<double>& median : placement.layout_medians) {
+        out.optional_number(median);
+    }
+    out.end_array();
+    out.key("spread").optional_number(placement.spread);
+    out.key("p_value").number(placement.p_value);
+    out.end_object();
+}
+
+const char* effect_text(PlacementEffect effect) {
+    switch (effect) {
+        case PlacementEffect::larger: return "larger";
+        case PlacementEffect::holds: return "holds";
+        case PlacementEffect::smaller: return "smaller";
+        case PlacementEffect::unknown: break;
+    }
+    return "unknown";
+}
+
+void row_placement(JsonWriter& out, const RowPlacement& row) {
+    if (row.effect == PlacementEffect::unknown) {
+        out.null();
+        return;
+    }
+    out.begin_object(true);
+    out.key("effect").string(effect_text(row.effect));
+    out.key("widest").integer(row.widest);
+    out.key("spread").number(row.spread);
+    out.key("difference").number(row.difference);
+    out.key("p_value").number(row.p_value);
+    out.end_object();
+}
+
+// The placements the executable ran, and the one of each run.
+void layouts(JsonWriter& out, const Program& program) {
+    out.key("layouts").begin_array();
+    for (const CodeLayout& layout : program.layouts) {
+        out.begin_object(true);
+        out.key("path").string(layout.path);
+        out.key("offset").integer(layout.offset);
+        out.end_object();
+    }
+    out.end_array();
+    out.key("run_layouts").begin_array(true);
+    for (const std::size_t layout : program.run_layouts) {
+        out.integer(layout);
+    }
+    out.end_array();
+}
+
 void part(JsonWriter& out, const PartCode& part) {
     out.begin_object(true);
     out.key("name").string(part.name);
@@ -69,6 +136,8 @@ void function(JsonWriter& out, const FunctionCode& function) {
         out.end_object();
     }
     out.end_array();
+    out.key("short_loops");
+    loops(out, function.short_loops);
     out.end_object();
 }
 
@@ -92,6 +161,8 @@ void code(JsonWriter& out, const std::optional<ExecutableCode>& code) {
         out.key("label").string(report_labels[label]);
         out.key("bytes").integer(label_code.bytes);
         out.key("functions").strings(label_code.functions);
+        out.key("short_loops");
+        loops(out, label_code.short_loops);
         out.key("same_code_as").integer(code->label_identity[label]);
         out.end_object();
     }
@@ -111,6 +182,8 @@ void figures(JsonWriter& out, const Executable& executable) {
         out.key("net");
         estimate(out, figure.net);
         out.key("net_above_zero").boolean(figure.net_above_zero);
+        out.key("placement");
+        placement(out, figure.placement);
         out.end_object();
     }
     out.end_array();
@@ -170,6 +243,7 @@ void executable(JsonWriter& out, const Executable& executable) {
         out.end_array();
     }
     out.end_array();
+    layouts(out, program);
     out.key("code");
     code(out, executable.code);
     out.key("counts");
@@ -226,6 +300,8 @@ void row(JsonWriter& out, const RowComparison& row, std::size_t label,
     out.key("net_ratio").optional_number(row.net_ratio);
     out.key("same_code");
     same_code ? out.boolean(*same_code) : out.null();
+    out.key("placement");
+    row_placement(out, row.placement);
     out.key("count_ratio").optional_number(row.count_ratio);
     out.key("count_note");
     reading ? out.string(count_note(*reading)) : out.null();
@@ -278,6 +354,7 @@ void session(JsonWriter& out, const Comparison& comparison) {
     out.key("governors").strings(session.environment.governors);
     out.key("runs").integer(session.runs);
     out.key("timeout_seconds").number(session.timeout_seconds);
+    out.key("layout_seed").integer(session.layout_seed);
     out.key("family_error").number(family_error);
     out.key("looks").integer(session.looks);
     out.key("stopped").string(stop_reason_name(session.stop_reason));

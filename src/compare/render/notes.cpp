@@ -8,6 +8,7 @@
 #include "comparison.h"
 #include "gate_notes.h"
 #include "reading_groups.h"
+#include "row_notes.h"
 #include "stopping_rule.h"
 #include "text_layout.h"
 
@@ -101,6 +102,18 @@ void add_code_notes(const std::vector<Executable>& executables, std::vector<std:
     }
 }
 
+// One note for each layout variant found and not run.
+void add_layout_notes(const std::vector<Executable>& executables, std::vector<std::string>& notes) {
+    for (const Executable& executable : executables) {
+        for (const LeftOutLayout& left : executable.program.left_out_layouts) {
+            notes.push_back(left.all ? "the layout variants of " + left.path +
+                                           " are not used: " + left.reason
+                                     : left.path + " is left out of the layouts: " + left.reason +
+                                           "; a variant of an older build? rebuild it");
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> comparison_notes(const Comparison& comparison) {
@@ -156,6 +169,9 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
             notes.push_back(missing);
         }
     }
+    add_layout_notes(comparison.executables, notes);
+    const std::vector<std::string> rows = row_notes(comparison);
+    notes.insert(notes.end(), rows.begin(), rows.end());
     if (comparison.fail_if_slower) {
         const std::vector<std::string> gate = gate_notes(
             apply_gate(comparison, *comparison.fail_if_slower), *comparison.fail_if_slower,

@@ -74,13 +74,17 @@ std::vector<ColumnGroup> groups(const Comparison& comparison, const std::vector<
     return result;
 }
 
-Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool counts) {
+Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool placed,
+                bool counts) {
     Row row;
     row.cells.push_back({report_labels[label], ""});
     for (const Executable& executable : comparison.executables) {
         const FigureSummary& figure = executable.figures[label];
         row.cells.push_back({format_ticks(figure.median), ""});
         row.cells.push_back({format_ticks(figure.min) + "-" + format_ticks(figure.max), ""});
+        if (placed) {
+            row.cells.push_back({format_spread(figure.placement.spread), ""});
+        }
         if (counts) {
             row.cells.push_back({count_cell(executable, label), ""});
         }
@@ -121,7 +125,7 @@ Row mean_row(const Comparison& comparison, Of of, std::size_t per_executable = 2
     return row;
 }
 
-Row figures_mean_row(const Comparison& comparison, bool counts) {
+Row figures_mean_row(const Comparison& comparison, bool placed, bool counts) {
     return mean_row(
         comparison,
         [counts](const GeometricMean& mean) {
@@ -132,7 +136,7 @@ Row figures_mean_row(const Comparison& comparison, bool counts) {
             }
             return cells;
         },
-        counts ? 3 : 2);
+        std::size_t{2} + (placed ? 1U : 0U) + (counts ? 1U : 0U));
 }
 
 std::string costs_phrase(const Comparison& comparison) {
@@ -193,9 +197,13 @@ Table figures_table(const Comparison& comparison) {
     table.name = "figures";
     table.heading = "Figures";
     table.before = {"figures: ticks per call, median and range of " + runs_phrase(comparison)};
+    const bool placed = measured_over_layouts(comparison);
     const bool counts = shows_counts(comparison);
     std::vector<Column> each = {{"median"}, {"min-max"}};
     std::vector<Column> candidate = {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}};
+    if (placed) {
+        each.push_back({"layouts"});
+    }
     if (counts) {
         each.push_back({"instrs"});
         candidate.insert(candidate.begin() + 1, {"count"});
@@ -206,10 +214,19 @@ Table figures_table(const Comparison& comparison) {
         table.groups.push_back({"code", {{"bytes"}}});
     }
     for (std::size_t label = 0; label < label_count; ++label) {
-        table.rows.push_back(figures_row(comparison, label, code, counts));
+        table.rows.push_back(figures_row(comparison, label, code, placed, counts));
     }
-    table.rows.push_back(figures_mean_row(comparison, counts));
+    table.rows.push_back(figures_mean_row(comparison, placed, counts));
     table.after.push_back(verdict_legend(comparison));
+    if (placed) {
+        table.after.push_back(
+            "layouts: each round ran one of each build's layouts, drawn at random: the build as "
+            "linked and its variants with the code moved (seed " +
+            std::to_string(comparison.session.layout_seed) +
+            "). The figure is the slowest layout's median over the fastest's, run-to-run noise "
+            "included; a note speaks of placement only where a build's layouts clearly differ "
+            "(Kruskal-Wallis test of its runs by layout, p below 0.05); - with one layout.");
+    }
     if (code) {
         table.after.push_back(
             "code bytes: each executable's machine code for the row, the timed kernel and the "

@@ -86,6 +86,10 @@ std::string format_ratio(double value) {
     return text;
 }
 
+std::string format_spread(const std::optional<double>& spread) {
+    return spread ? format_ratio(*spread) + "x" : "-";
+}
+
 std::string format_p(double value) {
     if (value < 0.0001) {
         return "<0.0001";

@@ -1,6 +1,7 @@
 // Plain-text layout for the terminal: aligned columns, wrapped paragraphs, number formats.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,8 @@ std::string format_ticks(double value);
 std::string format_ratio(double value);
 // A p-value with two significant digits, cut toward zero, or "<0.0001".
 std::string format_p(double value);
+// A spread over layouts: "1.20x", or "-" when there is none.
+std::string format_spread(const std::optional<double>& spread);
 // A significance level as written by hand ("0.05").
 std::string format_level(double value);
 // A confidence as a whole percentage, rounded down so that it never claims more ("96%").

@@ -1,0 +1,40 @@
+#include "line_hints.h"
+
+#include <cstdio>
+
+#include "kernel_functions.h"
+#include "line_crossing.h"
+
+namespace {
+
+std::string hex(std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+std::string crossing_description(const std::vector<LoopSpan>& loops) {
+    std::string text;
+    for (const LoopSpan& loop : crossing_loops(loops)) {
+        text += std::string(text.empty() ? "" : ", ") + display_name(loop.function) + " " +
+                hex(loop.start) + "-" + hex(loop.end - 1) + " (" +
+                std::to_string(loop.end - loop.start) + " bytes) across " + hex(line_cut(loop));
+    }
+    return text;
+}
+
+std::string line_hint_text(const std::vector<LoopSpan>& first_loops,
+                           const std::vector<LoopSpan>& second_loops, const std::string& first,
+                           const std::string& second) {
+    const LineHint hint = line_hint(first_loops, second_loops);
+    if (hint != LineHint::first && hint != LineHint::second) {
+        return "";
+    }
+    const bool in_first = hint == LineHint::first;
+    return "a loop of " + std::to_string(short_loop_bytes) + " bytes or less crosses a " +
+           std::to_string(code_line_bytes) + "-byte line in " + (in_first ? first : second) +
+           " and none in " + (in_first ? second : first) + ": " +
+           crossing_description(in_first ? first_loops : second_loops);
+}
