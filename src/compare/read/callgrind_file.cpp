@@ -182,20 +182,20 @@ Result<std::string> resolve_name(std::string_view text,
 }
 
 // "ob=", "fn=", "cfn=", ...: what the next cost lines or the next call belong to.
-Status read_position_name(Reader& reader, std::string_view spec, std::string_view value) {
-    const bool object = spec == "ob" || spec == "cob";
-    const bool function = spec == "fn" || spec == "cfn";
+Status read_position_name(Reader& reader, std::string_view kind, std::string_view value) {
+    const bool object = kind == "ob" || kind == "cob";
+    const bool function = kind == "fn" || kind == "cfn";
     auto& names = object ? reader.object_names : function ? reader.function_names : reader.file_names;
     const Result<std::string> resolved = resolve_name(value, names);
     if (!resolved) {
         return failure(resolved.error());
     }
     const std::string& name = *resolved;
-    if (spec == "ob") {
+    if (kind == "ob") {
         reader.object = name;
-    } else if (spec == "cob") {
+    } else if (kind == "cob") {
         reader.callee_object = name;
-    } else if (spec == "fn") {
+    } else if (kind == "fn") {
         if (!reader.part_has_events) {
             return failure("a function before the \"events:\" line");
         }
@@ -203,7 +203,7 @@ Status read_position_name(Reader& reader, std::string_view spec, std::string_vie
         reader.function = function_at(reader, reader.object, name);
         reader.callee.reset();
         reader.callee_object.reset();
-    } else if (spec == "cfn") {
+    } else if (kind == "cfn") {
         reader.callee = name;
     }
     return {};  // source files (fl, fi, fe, cfi, cfl) name no cost of their own
@@ -314,21 +314,21 @@ Status read_cost_line(Reader& reader, std::string_view line) {
 
 // "calls=COUNT TARGET", "jump=COUNT TARGET", "jcnd=EXECUTED/JUMPED TARGET" (also with a space
 // for the slash): the target's positions are read and not kept, they move no later position.
-Status read_association(Reader& reader, std::string_view spec, std::string_view value) {
+Status read_association(Reader& reader, std::string_view kind, std::string_view value) {
     if (reader.function == none) {
-        return failure("\"" + std::string(spec) + "=\" before any \"fn=\"");
+        return failure("\"" + std::string(kind) + "=\" before any \"fn=\"");
     }
     std::string_view words = value;
     std::string_view count = next_word(words);
     std::uint64_t number = 0;
     const std::size_t slash = count.find('/');
-    if (spec == "jcnd" && slash == std::string_view::npos) {
+    if (kind == "jcnd" && slash == std::string_view::npos) {
         std::uint64_t executed = 0;
         if (!parse_number(count, executed)) {
             return failure("a malformed count");
         }
         count = next_word(words);
-    } else if (spec == "jcnd") {
+    } else if (kind == "jcnd") {
         std::uint64_t executed = 0;
         if (!parse_number(count.substr(0, slash), executed)) {
             return failure("a malformed count");
@@ -338,9 +338,9 @@ Status read_association(Reader& reader, std::string_view spec, std::string_view 
     std::vector<std::uint64_t> target;
     if (!parse_number(count, number) || !read_positions(reader, words, target) ||
         !trimmed(words).empty()) {
-        return failure("a malformed \"" + std::string(spec) + "=\" line");
+        return failure("a malformed \"" + std::string(kind) + "=\" line");
     }
-    if (spec == "calls") {
+    if (kind == "calls") {
         reader.call_count = number;
     } else {
         reader.after_jump = true;
@@ -422,7 +422,7 @@ bool is_name_start(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The key of a "key: value" or "spec=value" line: letters, then digits or letters.
+// The key of a "key: value" or "name=value" line: letters, then digits or letters.
 std::size_t key_length(std::string_view line) {
     if (line.empty() || !is_name_start(line[0])) {
         return 0;
@@ -460,9 +460,10 @@ Status read_line(Reader& reader, std::string_view line) {
     if (separator == '=' && (key == "calls" || key == "jump" || key == "jcnd")) {
         return read_association(reader, key, value);
     }
-    const std::string_view specs[] = {"ob", "fl", "fi", "fe", "fn", "cob", "cfi", "cfl", "cfn"};
-    for (const std::string_view spec : specs) {
-        if (separator == '=' && key == spec) {
+    const std::string_view position_keys[] = {"ob", "fl", "fi", "fe", "fn",
+                                              "cob", "cfi", "cfl", "cfn"};
+    for (const std::string_view kind : position_keys) {
+        if (separator == '=' && key == kind) {
             return read_position_name(reader, key, value);
         }
     }
