@@ -141,14 +141,6 @@ std::string simulation_legend() {
            "this one; - where an executable was counted without the simulation.";
 }
 
-std::string render_counts(const Comparison& comparison) {
-    const std::vector<std::string> readings = count_readings(comparison);
-    if (readings.empty()) {
-        return "";
-    }
-    std::string text = "\ncounts with ticks:\n";
-    for (const std::string& reading : readings) {
-        text += wrap(reading, text_width, "  - ", "    ");
-    }
-    return text;
+ListSection counts_list(const Comparison& comparison) {
+    return {"counts", "Counts with ticks", count_readings(comparison)};
 }

@@ -8,6 +8,7 @@
 
 #include "comparison.h"
 #include "count_reading.h"
+#include "table_model.h"
 
 // "same code, same count: the tick difference is not the compiler's", "1.12x the instructions,
 // 2.17x the net ticks: the difference is mostly latency", ...
@@ -43,5 +44,5 @@ std::vector<std::string> simulated_cells(const Executable& executable, std::size
 // What the simulated figures are: a model's, not this processor's.
 std::string simulation_legend();
 
-// The readings as a list, for the terminal; empty when there are none.
-std::string render_counts(const Comparison& comparison);
+// The readings as a list, "Counts with ticks", for the terminal, the page and Markdown.
+ListSection counts_list(const Comparison& comparison);

@@ -131,23 +131,26 @@ std::string html_section(const TableSection& section) {
     return html;
 }
 
+// A list under its heading; nothing for a list of no items.
+std::string html_list(const ListSection& list) {
+    if (list.items.empty()) {
+        return "";
+    }
+    std::string html = "<h2>" + escaped(list.heading) + "</h2>\n<ul" + class_attribute(list.name) +
+                       ">\n";
+    for (const std::string& item : list.items) {
+        html += "<li>" + escaped(item) + "</li>\n";
+    }
+    return html + "</ul>\n";
+}
+
 std::string header_section(const Comparison& comparison) {
     std::string html = "<table class=\"header\">\n<tbody>\n";
-    for (const HeaderEntry& entry :
-         header_entries(comparison)) {
+    for (const HeaderEntry& entry : header_entries(comparison)) {
         html += "<tr><th scope=\"row\">" + escaped(header_key(entry)) + "</th>" +
                 cell(entry.value) + "</tr>\n";
     }
-    html += "</tbody>\n</table>\n";
-    const std::vector<std::string> notes = comparison_notes(comparison);
-    if (!notes.empty()) {
-        html += "<h2>Notes</h2>\n<ul>\n";
-        for (const std::string& note : notes) {
-            html += "<li>" + escaped(note) + "</li>\n";
-        }
-        html += "</ul>\n";
-    }
-    return html;
+    return html + "</tbody>\n</table>\n" + html_list(notes_list(comparison));
 }
 
 std::string page_title(const Comparison& comparison) {
@@ -159,19 +162,6 @@ std::string page_title(const Comparison& comparison) {
     }
     return "ccbench-compare: " + candidates + " against " + comparison.baseline().name + ", " +
            comparison.session.created;
-}
-
-// Each row's reading of its count with its ticks, as a list under the figures.
-std::string counts_html(const Comparison& comparison) {
-    const std::vector<std::string> readings = count_readings(comparison);
-    if (readings.empty()) {
-        return "";
-    }
-    std::string html = "<h2>Counts with ticks</h2>\n<ul class=\"counts\">\n";
-    for (const std::string& reading : readings) {
-        html += "<li>" + escaped(reading) + "</li>\n";
-    }
-    return html + "</ul>\n";
 }
 
 }  // namespace
@@ -194,7 +184,7 @@ std::string render_html(const Comparison& comparison) {
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
     html += html_table(figures_table(comparison));
-    html += counts_html(comparison);
+    html += html_list(counts_list(comparison));
     if (shows_simulation(comparison)) {
         html += html_table(simulated_table(comparison));
     }

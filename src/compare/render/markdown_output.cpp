@@ -81,22 +81,24 @@ std::string markdown_section(const TableSection& section) {
     return text;
 }
 
+// A list under its heading; nothing for a list of no items.
+std::string markdown_list(const ListSection& list) {
+    if (list.items.empty()) {
+        return "";
+    }
+    std::string text = "## " + markdown_text(list.heading) + "\n\n";
+    for (const std::string& item : list.items) {
+        text += "- " + markdown_text(item) + "\n";
+    }
+    return text + "\n";
+}
+
 std::string header_section(const Comparison& comparison) {
     std::string text = table_line({"", ""}) + table_line({":---", ":---"});
-    for (const HeaderEntry& entry :
-         header_entries(comparison)) {
+    for (const HeaderEntry& entry : header_entries(comparison)) {
         text += table_line({markdown_text(header_key(entry)), markdown_text(entry.value)});
     }
-    text += "\n";
-    const std::vector<std::string> notes = comparison_notes(comparison);
-    if (!notes.empty()) {
-        text += "## Notes\n\n";
-        for (const std::string& note : notes) {
-            text += "- " + markdown_text(note) + "\n";
-        }
-        text += "\n";
-    }
-    return text;
+    return text + "\n" + markdown_list(notes_list(comparison));
 }
 
 }  // namespace
@@ -130,14 +132,7 @@ std::string render_markdown(const Comparison& comparison) {
     std::string text = "# " + markdown_text(header_line(comparison)) + "\n\n";
     text += header_section(comparison);
     text += markdown_table(figures_table(comparison));
-    const std::vector<std::string> readings = count_readings(comparison);
-    if (!readings.empty()) {
-        text += "## Counts with ticks\n\n";
-        for (const std::string& reading : readings) {
-            text += "- " + markdown_text(reading) + "\n";
-        }
-        text += "\n";
-    }
+    text += markdown_list(counts_list(comparison));
     if (shows_simulation(comparison)) {
         text += markdown_table(simulated_table(comparison));
     }
