@@ -1,13 +1,12 @@
 #include "html_output.h"
 
-#include "builds_table.h"
+#include <variant>
+
 #include "chart.h"
-#include "count_text.h"
-#include "code_table.h"
 #include "header.h"
-#include "hot_spot_section.h"
 #include "markup.h"
 #include "notes.h"
+#include "page_blocks.h"
 #include "tables.h"
 #include "text_layout.h"
 
@@ -164,6 +163,10 @@ std::string page_title(const Comparison& comparison) {
            comparison.session.created;
 }
 
+std::string html_block(const Table& table) { return html_table(table); }
+std::string html_block(const TableSection& section) { return html_section(section); }
+std::string html_block(const ListSection& list) { return html_list(list); }
+
 }  // namespace
 
 std::string render_html(const Comparison& comparison) {
@@ -183,18 +186,8 @@ std::string render_html(const Comparison& comparison) {
                       "ticks than the baseline.");
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
-    html += html_table(figures_table(comparison));
-    html += html_list(counts_list(comparison));
-    if (shows_simulation(comparison)) {
-        html += html_table(simulated_table(comparison));
-    }
-    if (comparison.executables.size() > 2) {
-        html += html_table(builds_table(comparison));
-    }
-    html += html_section(hot_spots_section(comparison));
-    html += html_table(net_table(comparison));
-    if (shows_code(comparison.executables)) {
-        html += html_table(code_sizes_table(comparison.executables));
+    for (const Block& block : page_blocks(comparison)) {
+        html += std::visit([](const auto& each) { return html_block(each); }, block);
     }
     html += "<footer>" +
             escaped("Written by ccbench-compare on " + comparison.session.created +

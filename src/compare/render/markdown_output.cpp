@@ -1,11 +1,10 @@
 #include "markdown_output.h"
 
-#include "count_text.h"
-#include "builds_table.h"
-#include "code_table.h"
+#include <variant>
+
 #include "header.h"
-#include "hot_spot_section.h"
 #include "notes.h"
+#include "page_blocks.h"
 #include "tables.h"
 #include "text.h"
 
@@ -101,6 +100,10 @@ std::string header_section(const Comparison& comparison) {
     return text + "\n" + markdown_list(notes_list(comparison));
 }
 
+std::string markdown_block(const Table& table) { return markdown_table(table); }
+std::string markdown_block(const TableSection& section) { return markdown_section(section); }
+std::string markdown_block(const ListSection& list) { return markdown_list(list); }
+
 }  // namespace
 
 std::string markdown_text(const std::string& text) {
@@ -131,18 +134,8 @@ std::string markdown_text(const std::string& text) {
 std::string render_markdown(const Comparison& comparison) {
     std::string text = "# " + markdown_text(header_line(comparison)) + "\n\n";
     text += header_section(comparison);
-    text += markdown_table(figures_table(comparison));
-    text += markdown_list(counts_list(comparison));
-    if (shows_simulation(comparison)) {
-        text += markdown_table(simulated_table(comparison));
-    }
-    if (comparison.executables.size() > 2) {
-        text += markdown_table(builds_table(comparison));
-    }
-    text += markdown_section(hot_spots_section(comparison));
-    text += markdown_table(net_table(comparison));
-    if (shows_code(comparison.executables)) {
-        text += markdown_table(code_sizes_table(comparison.executables));
+    for (const Block& block : page_blocks(comparison)) {
+        text += std::visit([](const auto& each) { return markdown_block(each); }, block);
     }
     return without_trailing(text, "\n") + "\n";
 }
