@@ -15,8 +15,12 @@
 # - COMPILER: found on PATH (or a path to it) and of the GCC or the Clang family, told from the
 #   macros it predefines; a GCC-family build exits with 255 on failure, a Clang-family build with
 #   1, as the first and second builds do;
-# - FLAGS: no link-time optimisation, which would let the compiler fold a kernel into its
-#   measurement; and a small C++17 program must compile and link with them.
+# - FLAGS: words separated by spaces, each given to the compiler as one argument as it stands
+#   (never read by a shell: see CCBENCH_EXTRA_CXX_FLAGS in the top-level CMakeLists.txt), so
+#   none of the characters that quote, escape or expand (quotes, '\', '$', '`') and no control
+#   character (a line break would end the build's command line); no link-time optimisation, which
+#   would let the compiler fold a kernel into its measurement; and a small C++17 program must
+#   compile and link with them.
 # This file only reads and checks; it works in script mode too (cmake -P), where the tests run it.
 
 # Names a variant cannot take: the superbuild's builds, targets and folders, and CMake's own.
@@ -49,9 +53,51 @@ function(ccbench_compiler_family compiler out_family out_error)
     set(${out_error} "${error}" PARENT_SCOPE)
 endfunction()
 
+# ccbench_check_flag_characters(<flags> <out error>): refuses the characters that could not reach
+# the compiler as they stand. The flags pass through ExternalProject's initial cache (a CMake
+# script, where '"' and '\' end or escape the string and '$' expands) and through the build
+# tool's command lines (where CMake's quoting of '$' on link lines still lets the shell expand it,
+# and a line break ends the command); quotes and '`' are refused too, so that the words are the
+# words written, split at spaces and nothing else.
+function(ccbench_check_flag_characters flags out_error)
+    set(error "")
+    foreach(character "\"" "'" "\\" "$" "`")
+        string(FIND "${flags}" "${character}" at)
+        if(at GREATER_EQUAL 0)
+            set(error "flags '${flags}': the character '${character}' cannot be passed")
+            break()
+        endif()
+    endforeach()
+    if(error STREQUAL "")
+        set(control_codes 127)
+        foreach(code RANGE 1 31)
+            list(APPEND control_codes ${code})
+        endforeach()
+        foreach(code IN LISTS control_codes)
+            string(ASCII ${code} character)
+            string(FIND "${flags}" "${character}" at)
+            if(at GREATER_EQUAL 0)
+                set(error "flags hold a control character (code ${code}), which cannot be passed")
+                break()
+            endif()
+        endforeach()
+    endif()
+    if(NOT error STREQUAL "")
+        string(APPEND error ": flags are words separated by spaces, each given to the compiler "
+            "as it stands, with no quoting, escapes, variables or commands")
+    endif()
+    set(${out_error} "${error}" PARENT_SCOPE)
+endfunction()
+
 # ccbench_check_variant_flags(<compiler path> <flags> <build type flags> <work dir> <out error>):
-# refuses link-time optimisation and flags with which a small C++17 program does not build.
+# refuses characters that cannot be passed, link-time optimisation and flags with which a small
+# C++17 program does not build.
 function(ccbench_check_variant_flags compiler flags build_flags work_dir out_error)
+    ccbench_check_flag_characters("${flags}" error)
+    if(NOT error STREQUAL "")
+        set(${out_error} "${error}" PARENT_SCOPE)
+        return()
+    endif()
     separate_arguments(arguments UNIX_COMMAND "${build_flags} ${flags}")
     foreach(argument IN LISTS arguments)
         if(argument MATCHES "^-flto" OR argument MATCHES "^-fwhole-program")
