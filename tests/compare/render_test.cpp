@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cells, RenderCsvPath,
     ::testing::Values(
         PathCell{"Plain", "build/first/ccbench", "build/first/ccbench"},
-        PathCell{"Formula", "=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        PathCell{"Formula", "=HYPERLINK(\"http://x\",\"y\")",
+                 "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
         PathCell{"Plus", "+1", "\"'+1\""},
         PathCell{"Minus", "-2+3", "\"'-2+3\""},
         PathCell{"At", "@SUM(A1)", "\"'@SUM(A1)\""},

@@ -177,9 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
         // standard output for longer than the limit; the command substitution returns once that
         // process has left the group, so that the group's end cannot reach it first.
         Failure{"ExitsLeavingItsOutputHeldOpen",
-                report_printf(1) + "exec 3>&1\n"
-                                   "started=$(setsid sh -c 'echo started; exec sleep 20 >&3 3>&-' &)\n"
-                                   "exit 0\n",
+                report_printf(1) +
+                    "exec 3>&1\n"
+                    "started=$(setsid sh -c 'echo started; exec sleep 20 >&3 3>&-' &)\n"
+                    "exit 0\n",
                 "exited with status 0, but a process it started kept its standard output and "
                 "error open after it: one outside its process group (setsid, setpgid), which this "
                 "tool cannot end and which may still be running\n",

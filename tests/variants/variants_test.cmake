@@ -64,7 +64,8 @@ expect_refused("thirteen-char:g++" "variant 'thirteen-char' .*the name must be")
 set(dollar "$")
 expect_refused("inj:g++:-O2 -DY=`touch ${WORK_DIR}/marker`"
     "variant 'inj' .*the character '`' cannot be passed: flags are words separated by spaces")
-expect_refused("sub:g++:-O2 -DY=${dollar}(touch ${WORK_DIR}/marker)" "variant 'sub' .*the character '\\$'")
+expect_refused("sub:g++:-O2 -DY=${dollar}(touch ${WORK_DIR}/marker)"
+    "variant 'sub' .*the character '\\$'")
 expect_refused("var:g++:-DY=${dollar}{HOME}" "variant 'var' .*the character '\\$'")
 expect_refused("nl:g++:-O2\n-DY=1" "variant 'nl' .*a control character \\(code 10\\)")
 expect_refused("tab:g++:-O2\t-DY=1" "variant 'tab' .*a control character \\(code 9\\)")
