@@ -1,7 +1,6 @@
 #include "history.h"
 
 #include <map>
-#include <utility>
 
 namespace {
 
@@ -84,11 +83,12 @@ HistoryEntry mean_entry(const StoredComparison& comparison, const StoredExecutab
     return entry;
 }
 
-// Each entry against the one before it of the same two builds.
+// Each entry against the one before it of the same two builds on the same machine: a ratio of
+// two builds is a property of the machine as well.
 void mark_movements(std::vector<HistoryEntry>& entries) {
-    std::map<std::pair<std::string, std::string>, const HistoryEntry*> previous;
+    std::map<std::vector<std::string>, const HistoryEntry*> previous;
     for (HistoryEntry& entry : entries) {
-        const HistoryEntry*& before = previous[{entry.baseline, entry.candidate}];
+        const HistoryEntry*& before = previous[{entry.baseline, entry.candidate, entry.host}];
         if (before != nullptr && before->paired_ratio && entry.estimate) {
             if (*entry.estimate > before->paired_ratio->high) {
                 entry.moved = Movement::up;

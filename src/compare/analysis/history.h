@@ -30,8 +30,8 @@ struct HistoryEntry {
     std::optional<double> estimate;
     std::optional<VerdictTest> verdict_test;  // none for the geometric mean, which has no verdict
     std::optional<Verdict> verdict;
-    // Against the previous entry of the same two builds: the estimate above its interval (up),
-    // below it (down), or within it, or either has none to compare (none).
+    // Against the previous entry of the same two builds on the same host: the estimate above its
+    // interval (up), below it (down), or within it, or either has none to compare (none).
     Movement moved = Movement::none;
 };
 
