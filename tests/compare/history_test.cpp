@@ -94,7 +94,7 @@ struct Filtered {
 class Filters : public ::testing::TestWithParam<Filtered> {};
 
 TEST_P(Filters, ShowWhatTheyNameAndMarkWhatMoved) {
-    const History history = history_of(store(), GetParam().filter);
+    const History history = history_of("history.db", store(), GetParam().filter);
     EXPECT_EQ(history.stored, stored_comparisons.size());
     EXPECT_EQ(history.shown, GetParam().shown);
     if (GetParam().shown.empty()) {
@@ -134,11 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
 // The history of the first two comparisons, as each rendering shows it.
 History two_comparisons() {
     const std::vector<StoredComparison> records = store();
-    return history_of({records[0], records[1]}, {});
+    return history_of("history.db", {records[0], records[1]}, {});
 }
 
 TEST(HistoryText, ShowsEachRowsComparisonsInOrder) {
-    const std::string text = render_history_text(two_comparisons(), "history.db");
+    const std::string text = render_history_text(two_comparisons());
     const std::string inc =
         "ccbench-compare history of history.db: 2 of 2 stored comparisons, 2026-12-20T10:00:00Z "
         "to\n"
@@ -168,16 +168,16 @@ TEST(HistoryText, ShowsEachRowsComparisonsInOrder) {
 }
 
 TEST(HistoryText, SaysWhenNothingIsShown) {
-    EXPECT_EQ(render_history_text(history_of({}, {}), "empty.db"),
+    EXPECT_EQ(render_history_text(history_of("empty.db", {}, {})),
               "ccbench-compare history of empty.db: 0 of 0 stored comparisons\n"
               "The store holds no comparisons.\n");
-    EXPECT_EQ(render_history_text(history_of(store(), {"no-such-tag", "", ""}), "history.db"),
+    EXPECT_EQ(render_history_text(history_of("history.db", store(), {"no-such-tag", "", ""})),
               "ccbench-compare history of history.db: 0 of 8 stored comparisons (tag no-such-tag)\n"
               "No stored comparison matches.\n");
 }
 
 TEST(HistoryMarkdown, HasATablePerRow) {
-    const std::string markdown = render_history_markdown(two_comparisons(), "history.db");
+    const std::string markdown = render_history_markdown(two_comparisons());
     EXPECT_EQ(markdown.substr(0, markdown.find("\n\n")),
               "# ccbench-compare history of history.db: 2 of 2 stored comparisons, "
               "2026-12-20T10:00:00Z to 2026-12-20T11:00:00Z");
@@ -200,7 +200,7 @@ TEST(HistoryPage, HasATrendChartPerRowAndReadsAsXml) {
     ASSERT_FALSE(folder.empty());
     const std::string page = folder + "/history.html";
     // Every build and every comparison of the store: two series in the charts' legends.
-    std::ofstream(page) << render_history_html(history_of(store(), {}), "history <&> \".db");
+    std::ofstream(page) << render_history_html(history_of("history <&> \".db", store(), {}));
     EXPECT_EQ(xml_problems(page), "");
     EXPECT_EQ(xpath(page, "count(//" + element("svg") + ")"), "12");
     EXPECT_EQ(xpath(page, "count(//" + element("table") + ")"), "12");
@@ -221,7 +221,7 @@ TEST(HistoryPage, HasATrendChartPerRowAndReadsAsXml) {
 TEST(HistoryJson, HoldsEveryEntry) {
     JsonValue json;
     std::string error;
-    ASSERT_TRUE(read_json(render_history_json(history_of(store(), {"", "second", ""}), "h.db"),
+    ASSERT_TRUE(read_json(render_history_json(history_of("h.db", store(), {"", "second", ""})),
                           json, error))
         << error;
     EXPECT_EQ(json.find("schema")->string, "ccbench-compare-history/1");

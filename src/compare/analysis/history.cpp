@@ -102,8 +102,10 @@ void mark_movements(std::vector<HistoryEntry>& entries) {
 
 }  // namespace
 
-History history_of(const std::vector<StoredComparison>& stored, const HistoryFilter& filter) {
+History history_of(const std::string& store, const std::vector<StoredComparison>& stored,
+                   const HistoryFilter& filter) {
     History history;
+    history.store = store;
     history.filter = filter;
     history.stored = stored.size();
     std::vector<HistoryRow> rows(label_count + 1);

@@ -50,12 +50,14 @@ struct HistoryFilter {
 };
 
 struct History {
+    std::string store;  // the file it was read from, as given
     HistoryFilter filter;
     std::size_t stored = 0;  // comparisons in the store
     std::vector<std::int64_t> shown;  // the ids of those shown, in time order
     std::vector<HistoryRow> rows;  // the labels then the geometric mean; empty when none is shown
 };
 
-// The history of `stored` (in time order, as the store gives them) that `filter` lets through.
-// With a build named, only the pairs of builds it is in.
-History history_of(const std::vector<StoredComparison>& stored, const HistoryFilter& filter);
+// The history of `stored` (in time order, as the store at `store` gives them) that `filter` lets
+// through. With a build named, only the pairs of builds it is in.
+History history_of(const std::string& store, const std::vector<StoredComparison>& stored,
+                   const HistoryFilter& filter);

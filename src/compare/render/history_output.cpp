@@ -56,8 +56,8 @@ void entry_json(JsonWriter& out, const HistoryEntry& entry) {
 
 }  // namespace
 
-std::string render_history_text(const History& history, const std::string& store) {
-    std::string text = wrap(escape_control_characters(history_title(history, store)), text_width,
+std::string render_history_text(const History& history) {
+    std::string text = wrap(escape_control_characters(history_title(history)), text_width,
                             "", "    ");
     if (history.rows.empty()) {
         return text + nothing_shown(history) + "\n";
@@ -72,8 +72,8 @@ std::string render_history_text(const History& history, const std::string& store
     return text;
 }
 
-std::string render_history_markdown(const History& history, const std::string& store) {
-    std::string text = "# " + markdown_text(history_title(history, store)) + "\n\n";
+std::string render_history_markdown(const History& history) {
+    std::string text = "# " + markdown_text(history_title(history)) + "\n\n";
     if (history.rows.empty()) {
         return text + nothing_shown(history) + "\n";
     }
@@ -86,7 +86,7 @@ std::string render_history_markdown(const History& history, const std::string& s
     return text.substr(0, text.size() - 1);
 }
 
-std::string render_history_html(const History& history, const std::string& store) {
+std::string render_history_html(const History& history) {
     std::string body;
     if (history.rows.empty()) {
         body = html_paragraph(nothing_shown(history));
@@ -105,14 +105,14 @@ std::string render_history_html(const History& history, const std::string& store
             body += html_paragraph(paragraph);
         }
     }
-    return html_page(history_title(history, store), body);
+    return html_page(history_title(history), body);
 }
 
-std::string render_history_json(const History& history, const std::string& store) {
+std::string render_history_json(const History& history) {
     JsonWriter out;
     out.begin_object();
     out.key("schema").string(history_json_schema);
-    out.key("store").string(store);
+    out.key("store").string(history.store);
     out.key("stored").integer(history.stored);
     out.key("filter").begin_object(true);
     optional_string(out, "tag", history.filter.tag);

@@ -9,7 +9,7 @@
 // The schema of the history's JSON.
 constexpr const char* history_json_schema = "ccbench-compare-history/1";
 
-std::string render_history_text(const History& history, const std::string& store);
-std::string render_history_markdown(const History& history, const std::string& store);
-std::string render_history_html(const History& history, const std::string& store);
-std::string render_history_json(const History& history, const std::string& store);
+std::string render_history_text(const History& history);
+std::string render_history_markdown(const History& history);
+std::string render_history_html(const History& history);
+std::string render_history_json(const History& history);

@@ -48,8 +48,8 @@ const char* movement_text(Movement movement) {
     return "";
 }
 
-std::string history_title(const History& history, const std::string& store) {
-    std::string title = "ccbench-compare history of " + store + ": " +
+std::string history_title(const History& history) {
+    std::string title = "ccbench-compare history of " + history.store + ": " +
                         std::to_string(history.shown.size()) + " of " +
                         std::to_string(history.stored) + " stored comparisons";
     if (!history.rows.empty() && !history.rows.front().entries.empty()) {

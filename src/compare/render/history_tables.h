@@ -10,7 +10,7 @@
 
 // The line above everything: the store, how many of its comparisons are shown and over what time,
 // and the filters.
-std::string history_title(const History& history, const std::string& store);
+std::string history_title(const History& history);
 
 // One table per row of the history, the labels then the geometric mean, headed by the row.
 std::vector<Table> history_tables(const History& history);
