@@ -51,7 +51,11 @@ bool shown(const StoredComparison& comparison, const HistoryFilter& filter) {
     return false;
 }
 
-HistoryEntry entry_of(const StoredComparison& comparison, const StoredExecutable& candidate) {
+// The candidate's entry in `comparison` with its ratio and per-round estimate (a row's or the
+// geometric mean's).
+HistoryEntry entry_of(const StoredComparison& comparison, const StoredExecutable& candidate,
+                      const std::optional<double>& ratio,
+                      const std::optional<StoredEstimate>& paired_ratio) {
     HistoryEntry entry;
     entry.comparison = comparison.id;
     entry.tag = comparison.tag;
@@ -60,26 +64,17 @@ HistoryEntry entry_of(const StoredComparison& comparison, const StoredExecutable
     entry.processor = comparison.session.environment.processor;
     entry.baseline = comparison.executables.front().name;
     entry.candidate = candidate.name;
+    entry.ratio = ratio;
+    entry.paired_ratio = estimate_of(paired_ratio);
+    entry.estimate = entry.paired_ratio ? std::optional(entry.paired_ratio->value) : ratio;
     return entry;
 }
 
 HistoryEntry row_entry(const StoredComparison& comparison, const StoredExecutable& candidate,
                        const StoredRow& row) {
-    HistoryEntry entry = entry_of(comparison, candidate);
-    entry.ratio = row.ratio;
-    entry.paired_ratio = estimate_of(row.paired_ratio);
-    entry.estimate = entry.paired_ratio ? std::optional(entry.paired_ratio->value) : row.ratio;
+    HistoryEntry entry = entry_of(comparison, candidate, row.ratio, row.paired_ratio);
     entry.verdict_test = verdict_test_of(row.verdict_test);
     entry.verdict = verdict_of(row.verdict);
-    return entry;
-}
-
-HistoryEntry mean_entry(const StoredComparison& comparison, const StoredExecutable& candidate,
-                        const StoredGeometricMean& mean) {
-    HistoryEntry entry = entry_of(comparison, candidate);
-    entry.ratio = mean.ratio;
-    entry.paired_ratio = estimate_of(mean.paired_ratio);
-    entry.estimate = entry.paired_ratio ? std::optional(entry.paired_ratio->value) : mean.ratio;
     return entry;
 }
 
@@ -130,8 +125,9 @@ History history_of(const std::string& store, const std::vector<StoredComparison>
                 rows[label].entries.push_back(
                     row_entry(comparison, candidate, against.rows[label]));
             }
+            const StoredGeometricMean& mean = against.geometric_mean;
             rows[label_count].entries.push_back(
-                mean_entry(comparison, candidate, against.geometric_mean));
+                entry_of(comparison, candidate, mean.ratio, mean.paired_ratio));
         }
         if (any) {
             history.shown.push_back(comparison.id);

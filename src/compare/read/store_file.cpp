@@ -47,6 +47,40 @@ Result<Database> current_copy(Database* file, const StoreIdentity& identity,
     return memory;
 }
 
+Status regular_file(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return failure(path + ": cannot be read: " + std::strerror(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return failure(path + ": not a regular file, so not a store of comparisons");
+    }
+    return {};
+}
+
+// The existing file at `path` opened to read, with what it is; refused unless it is a store this
+// tool can use or an empty file.
+struct UsableFile {
+    Database database;
+    StoreIdentity identity;
+};
+
+Result<UsableFile> open_usable(const std::string& path) {
+    const Status regular = regular_file(path);
+    if (!regular) {
+        return failure(regular.error());
+    }
+    Result<Database> file = Database::open(path, Database::Access::read);
+    if (!file) {
+        return failure(path + ": cannot be opened: " + file.error());
+    }
+    const Result<StoreIdentity> identity = usable_identity(*file, path);
+    if (!identity) {
+        return failure(identity.error());
+    }
+    return UsableFile{std::move(file).value(), *identity};
+}
+
 }  // namespace
 
 Result<Transaction> Transaction::begin(Database& database, bool write) {
@@ -71,34 +105,16 @@ Status Transaction::commit() {
     return committed;
 }
 
-Status check_regular_file(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return failure(path + ": cannot be read: " + std::strerror(errno));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return failure(path + ": not a regular file, so not a store of comparisons");
-    }
-    return {};
-}
-
 Result<Database> open_store_for_reading(const std::string& path) {
-    const Status regular = check_regular_file(path);
-    if (!regular) {
-        return failure(regular.error());
-    }
-    Result<Database> file = Database::open(path, Database::Access::read);
+    Result<UsableFile> file = open_usable(path);
     if (!file) {
-        return failure(path + ": cannot be opened: " + file.error());
+        return failure(file.error());
     }
-    const Result<StoreIdentity> identity = usable_identity(*file, path);
-    if (!identity) {
-        return failure(identity.error());
-    }
+    const StoreIdentity& identity = file->identity;
     Result<Database> store =
-        identity->kind == StoreKind::empty ? current_copy(nullptr, *identity, path)
-        : identity->version < store_schema_version ? current_copy(&*file, *identity, path)
-                                                   : std::move(file);
+        identity.kind == StoreKind::empty ? current_copy(nullptr, identity, path)
+        : identity.version < store_schema_version ? current_copy(&file->database, identity, path)
+                                                  : std::move(file->database);
     if (!store) {
         return store;
     }
@@ -150,17 +166,9 @@ Status make_schema_current(Database& database, const std::string& path) {
 }
 
 Status check_store(const std::string& path) {
-    const Status regular = check_regular_file(path);
-    if (!regular) {
-        return regular;
-    }
-    Result<Database> file = Database::open(path, Database::Access::read);
+    const Result<UsableFile> file = open_usable(path);
     if (!file) {
-        return failure(path + ": cannot be opened: " + file.error());
-    }
-    const Result<StoreIdentity> identity = usable_identity(*file, path);
-    if (!identity) {
-        return failure(identity.error());
+        return failure(file.error());
     }
     return {};
 }

@@ -30,9 +30,6 @@ private:
     Database* database_ = nullptr;
 };
 
-// Whether `path` is a regular file (following links); otherwise a message naming it.
-Status check_regular_file(const std::string& path);
-
 // The store at `path`, which must exist, ready to read: the file itself, or, for an older schema,
 // a copy in memory brought up to date (the file stays as it is); an empty file reads as a store
 // without comparisons. A file that is not a store of this tool, or of a newer schema, is refused.
