@@ -18,6 +18,7 @@
 struct Program {
     std::string path;          // as given (or as recorded in the saved comparison)
     std::string sha256;        // of its file, lower-case hexadecimal; empty where not known
+    FileIdentity identity;     // the file it was when the comparison began; run now only
     BuildRecord build;         // its compilers and command lines
     std::string loaded_from;   // the saved comparison it was read from; empty when run now
     std::string measured_at;   // UTC time its session began
