@@ -332,7 +332,8 @@ Status read_layouts(Database& database, Id executable, Program& program) {
         {executable}, "its layouts", [&](Columns& row) {
             const bool in_order = row.whole(0) == static_cast<std::int64_t>(program.layouts.size());
             const std::string path = row.text(1);
-            program.layouts.push_back({path, static_cast<std::uint64_t>(row.whole(2))});
+            // Not to be run again: no identity to check.
+            program.layouts.push_back({path, static_cast<std::uint64_t>(row.whole(2)), {}});
             return in_order;
         });
     if (status) {
