@@ -19,7 +19,7 @@
 #include "line_hints.h"
 #include "row_time_table.h"
 #include "same_code.h"
-#include "table.h"
+#include "terminal_output.h"
 #include "text_layout.h"
 #include "time_profile.h"
 

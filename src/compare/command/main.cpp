@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "build_record.h"
-#include "chart.h"
+#include "svg_output.h"
 #include "gate.h"
 #include "gate_report.h"
 #include "code_mode.h"
@@ -33,7 +33,7 @@
 #include "runner.h"
 #include "saved_comparison.h"
 #include "standard_streams.h"
-#include "table.h"
+#include "terminal_output.h"
 
 namespace {
 
