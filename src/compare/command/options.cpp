@@ -11,14 +11,24 @@
 
 namespace {
 
-// What a number given to an option may be.
+// One end of the range a number given to an option may lie in, and whether it belongs to it.
+struct Bound {
+    double value = 0;
+    bool included = true;
+};
+
+Bound from(double value) { return {value, true}; }
+Bound above(double value) { return {value, false}; }
+Bound to(double value) { return {value, true}; }
+Bound below(double value) { return {value, false}; }
+
 struct NumberBounds {
     bool whole = true;  // digits alone; otherwise one decimal point may stand among them
-    double least = 0;
-    bool least_allowed = true;  // false: the number must lie above `least`
-    double largest = 0;
-    bool largest_allowed = true;  // false: the number must lie below `largest`
+    Bound least;
+    Bound largest;
 };
+
+NumberBounds whole(double least, double largest) { return {true, from(least), to(largest)}; }
 
 // `text` as a number within `bounds`. Only digits (and a decimal point) are read, so that no
 // sign, exponent, "nan" or "inf" passes for a number. A whole number up to 2^53 is exact in a
@@ -34,15 +44,14 @@ std::optional<double> read_number(const std::string& text, const NumberBounds& b
     if (errno != 0 || *end != '\0') {
         return std::nullopt;
     }
-    const bool above = bounds.least_allowed ? value >= bounds.least : value > bounds.least;
-    const bool below = bounds.largest_allowed ? value <= bounds.largest : value < bounds.largest;
-    if (!above || !below) {
+    const Bound& least = bounds.least;
+    const Bound& largest = bounds.largest;
+    if (!(least.included ? value >= least.value : value > least.value) ||
+        !(largest.included ? value <= largest.value : value < largest.value)) {
         return std::nullopt;
     }
     return value;
 }
-
-NumberBounds whole(double least, double largest) { return {true, least, true, largest, true}; }
 
 std::string whole_range(std::uint64_t least, std::uint64_t largest) {
     return "a whole number from " + std::to_string(least) + " to " + std::to_string(largest);
@@ -81,127 +90,114 @@ OptionRule number_option(const std::string& name, const NumberBounds& bounds,
             }};
 }
 
+Status show_help(Options& options, const std::string&) {
+    options.help = true;
+    return {};
+}
+
+Status show_code(Options& options, const std::string&) {
+    options.mode = Mode::code;
+    return {};
+}
+
+Status show_disassembly(Options& options, const std::string& function) {
+    if (function.empty()) {
+        return failure("--disasm needs a function name");
+    }
+    options.function = function;
+    options.mode = Mode::disassembly;
+    return {};
+}
+
+// "LEFT,RIGHT": two executables, neither empty.
+Status choose_sides(Options& options, const std::string& value) {
+    const std::size_t comma = value.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == value.size() ||
+        value.find(',', comma + 1) != std::string::npos) {
+        return failure("--sides needs two executables, LEFT,RIGHT, each a position or a folder "
+                       "name, not \"" + value + "\"");
+    }
+    options.sides = {value.substr(0, comma), value.substr(comma + 1)};
+    return {};
+}
+
+Status count_nothing(Options& options, const std::string&) {
+    options.count = false;
+    return {};
+}
+
+Status choose_count(Options& options, const std::string& value) {
+    if (value != "instructions" && value != "full") {
+        return failure("--count needs \"instructions\" or \"full\", not \"" + value + "\"");
+    }
+    options.count_mode = value == "full" ? CountMode::full : CountMode::instructions;
+    return {};
+}
+
+Status load_baseline(Options& options, const std::string& path) {
+    if (path.empty()) {
+        return failure("--load needs a file name");
+    }
+    options.sources.push_back({path, true});
+    return {};
+}
+
 // Every option the tool takes, each output format's among them.
-const std::vector<OptionRule>& option_rules() {
-    static const std::vector<OptionRule> rules = [] {
-        const NumberBounds seconds{false, 0, false, 86400, true};
-        const NumberBounds percent{false, 0, true, 100, false};
-        const NumberBounds above_zero_percent{false, 0, false, 100, false};
-        std::vector<OptionRule> list = {
-            {"--help", false, false,
-             [](Options& options, const std::string&) -> Status {
-                 options.help = true;
-                 return {};
-             }},
-            {"--code", false, false,
-             [](Options& options, const std::string&) -> Status {
-                 options.mode = Mode::code;
-                 return {};
-             }},
-            {"--disasm", true, false,
-             [](Options& options, const std::string& value) -> Status {
-                 if (value.empty()) {
-                     return failure("--disasm needs a function name");
-                 }
-                 options.function = value;
-                 options.mode = Mode::disassembly;
-                 return {};
-             }},
-            {"--sides", true, false,
-             [](Options& options, const std::string& value) -> Status {
-                 // "LEFT,RIGHT": two executables, neither empty.
-                 const std::size_t comma = value.find(',');
-                 if (comma == std::string::npos || comma == 0 || comma + 1 == value.size() ||
-                     value.find(',', comma + 1) != std::string::npos) {
-                     return failure("--sides needs two executables, LEFT,RIGHT, each a position "
-                                    "or a folder name, not \"" + value + "\"");
-                 }
-                 options.sides = {value.substr(0, comma), value.substr(comma + 1)};
-                 return {};
-             }},
-            number_option("--sampled-runs", whole(0, most_sampled_runs),
-                          whole_range(0, most_sampled_runs),
-                          [](Options& options, double value) {
-                              options.sampled_runs = static_cast<unsigned>(value);
-                          },
-                          false),
-            {"--no-count", false, false,
-             [](Options& options, const std::string&) -> Status {
-                 options.count = false;
-                 return {};
-             }},
-            number_option("--runs", whole(1, largest_runs), whole_range(1, largest_runs),
-                          [](Options& options, double value) {
-                              options.runs = static_cast<unsigned>(value);
-                          }),
-            number_option("--timeout", seconds, "a number of seconds above 0 (at most a day)",
-                          [](Options& options, double value) { options.timeout_seconds = value; }),
-            number_option("--max-time", seconds, "a number of seconds above 0 (at most a day)",
-                          [](Options& options, double value) {
-                              options.stopping.max_seconds = value;
-                          }),
-            number_option("--floor", percent, "a percentage from 0 and below 100",
-                          [](Options& options, double value) {
-                              options.stopping.floor = value / 100;
-                          }),
-            number_option("--width", above_zero_percent, "a percentage above 0 and below 100",
-                          [](Options& options, double value) {
-                              options.stopping.target_width = value / 100;
-                          }),
-            number_option("--cpu", whole(0, 99999), "a processor's number (0, 1, ...)",
-                          [](Options& options, double value) {
-                              options.processor = static_cast<int>(value);
-                          }),
-            number_option("--layouts", whole(0, all_layouts), whole_range(0, all_layouts),
-                          [](Options& options, double value) {
-                              options.layouts = static_cast<unsigned>(value);
-                          }),
-            number_option("--seed", whole(0, static_cast<double>(largest_seed)),
-                          whole_range(0, largest_seed),
-                          [](Options& options, double value) {
-                              options.seed = static_cast<std::uint64_t>(value);
-                          }),
-            // A ratio of 1 or more: 1 fails on any clearly slower row, 1.05 on one more than 5%
-            // slower.
-            number_option("--fail-if-slower", {false, 1, true, largest_gate_ratio, true},
-                          "a ratio from 1 to " + number(largest_gate_ratio) +
-                              " (1.05: 5% slower)",
-                          [](Options& options, double value) { options.fail_if_slower = value; }),
-            {"--count", true, true,
-             [](Options& options, const std::string& value) -> Status {
-                 if (value != "instructions" && value != "full") {
-                     return failure("--count needs \"instructions\" or \"full\", not \"" + value +
-                                    "\"");
-                 }
-                 options.count_mode = value == "full" ? CountMode::full : CountMode::instructions;
-                 return {};
-             }},
-            {"--load", true, true,
-             [](Options& options, const std::string& value) -> Status {
-                 if (value.empty()) {
-                     return failure("--load needs a file name");
-                 }
-                 options.sources.push_back({value, true});
-                 return {};
-             }},
+std::vector<OptionRule> make_option_rules() {
+    const std::string seconds = "a number of seconds above 0 (at most a day)";
+    std::vector<OptionRule> rules = {
+        {"--help", false, false, show_help},
+        {"--code", false, false, show_code},
+        {"--disasm", true, false, show_disassembly},
+        {"--sides", true, false, choose_sides},
+        {"--no-count", false, false, count_nothing},
+        number_option(
+            "--sampled-runs", whole(0, most_sampled_runs), whole_range(0, most_sampled_runs),
+            [](Options& options, double value) { options.sampled_runs = unsigned(value); }, false),
+        number_option("--runs", whole(1, largest_runs), whole_range(1, largest_runs),
+                      [](Options& options, double value) { options.runs = unsigned(value); }),
+        number_option("--timeout", {false, above(0), to(86400)}, seconds,
+                      [](Options& options, double value) { options.timeout_seconds = value; }),
+        number_option("--max-time", {false, above(0), to(86400)}, seconds,
+                      [](Options& options, double value) { options.stopping.max_seconds = value; }),
+        number_option("--floor", {false, from(0), below(100)}, "a percentage from 0 and below 100",
+                      [](Options& options, double value) { options.stopping.floor = value / 100; }),
+        number_option("--width", {false, above(0), below(100)},
+                      "a percentage above 0 and below 100",
+                      [](Options& options, double value) {
+                          options.stopping.target_width = value / 100;
+                      }),
+        number_option("--cpu", whole(0, 99999), "a processor's number (0, 1, ...)",
+                      [](Options& options, double value) { options.processor = int(value); }),
+        number_option("--layouts", whole(0, all_layouts), whole_range(0, all_layouts),
+                      [](Options& options, double value) { options.layouts = unsigned(value); }),
+        number_option("--seed", whole(0, double(largest_seed)), whole_range(0, largest_seed),
+                      [](Options& options, double value) { options.seed = std::uint64_t(value); }),
+        // A ratio of 1 or more: 1 fails on any clearly slower row, 1.05 on one more than 5%
+        // slower.
+        number_option("--fail-if-slower", {false, from(1), to(largest_gate_ratio)},
+                      "a ratio from 1 to " + number(largest_gate_ratio) + " (1.05: 5% slower)",
+                      [](Options& options, double value) { options.fail_if_slower = value; }),
+        {"--count", true, true, choose_count},
+        {"--load", true, true, load_baseline},
+    };
+    for (const OutputFormat<Comparison>& format : comparison_formats()) {
+        const std::string name = format.option;
+        const Apply write_to = [name](Options& options, const std::string& path) -> Status {
+            if (path.empty()) {
+                return failure(name + " needs a file name");
+            }
+            options.outputs.push_back({name, path});
+            return {};
         };
-        for (const OutputFormat<Comparison>& format : comparison_formats()) {
-            const std::string name = format.option;
-            list.push_back({name, true, true, [name](Options& options, const std::string& value) -> Status {
-                                if (value.empty()) {
-                                    return failure(name + " needs a file name");
-                                }
-                                options.outputs.push_back({name, value});
-                                return {};
-                            }});
-        }
-        return list;
-    }();
+        rules.push_back({name, true, true, write_to});
+    }
     return rules;
 }
 
 const OptionRule* rule_named(const std::string& name) {
-    for (const OptionRule& rule : option_rules()) {
+    static const std::vector<OptionRule> rules = make_option_rules();
+    for (const OptionRule& rule : rules) {
         if (rule.name == name) {
             return &rule;
         }
