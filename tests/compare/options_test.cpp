@@ -8,6 +8,15 @@
 
 namespace {
 
+// The output files asked for, as given: "--json out.json, --csv out.csv".
+std::string outputs_of(const Options& options) {
+    std::string text;
+    for (const NamedOutput& output : options.outputs) {
+        text += (text.empty() ? "" : ", ") + output.option + " " + output.path;
+    }
+    return text;
+}
+
 TEST(Options, DefaultsAreTheDocumentedOnes) {
     const Result<Options> parsed = parse_options({"a", "b"});
     ASSERT_TRUE(parsed) << parsed.error();
@@ -58,8 +67,7 @@ TEST(Options, ReadsEachOptionInBothForms) {
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->runs, 12u);
     EXPECT_EQ(parsed->timeout_seconds, 2.5);
-    EXPECT_EQ(*output_path(*parsed, "--json"), "out.json");
-    EXPECT_EQ(*output_path(*parsed, "--csv"), "out.csv");
+    EXPECT_EQ(outputs_of(*parsed), "--json out.json, --csv out.csv");
     ASSERT_EQ(parsed->sources.size(), 3u);
     EXPECT_EQ(parsed->sources[2].path, "c");
 }
@@ -75,9 +83,7 @@ TEST(Options, ReadsTheLayoutsAndTheSeed) {
 TEST(Options, ReadsTheChartAndThePage) {
     const Result<Options> parsed = parse_options({"--svg", "c.svg", "--html=c.html", "a", "b"});
     ASSERT_TRUE(parsed) << parsed.error();
-    EXPECT_EQ(*output_path(*parsed, "--svg"), "c.svg");
-    EXPECT_EQ(*output_path(*parsed, "--html"), "c.html");
-    EXPECT_EQ(output_path(*parsed, "--markdown"), nullptr);
+    EXPECT_EQ(outputs_of(*parsed), "--svg c.svg, --html c.html");
 }
 
 // A saved baseline stands where its option stands among the executables.

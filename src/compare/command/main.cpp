@@ -209,25 +209,12 @@ int compare_figures(const Options& options) {
     int status = written(write_standard_output(render_text(*comparison)));
     // Only the formats that show where the time goes sample the runs under perf. After the table,
     // which needs none of it.
-    bool hot_spots = false;
-    for (const OutputFormat<Comparison>& format : comparison_formats()) {
-        hot_spots = hot_spots ||
-                    (format.shows_hot_spots && output_path(options, format.option) != nullptr);
-    }
-    if (hot_spots && options.sampled_runs > 0) {
+    if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
         sample_hot_spots(comparison->executables, options.sampled_runs);
     }
-    // In the table's order, which two outputs through one stream keep. One file that cannot be
-    // written does not cost the others.
-    for (const OutputFormat<Comparison>& format : comparison_formats()) {
-        const std::string* path = output_path(options, format.option);
-        if (path == nullptr) {
-            continue;
-        }
-        const Status file = write_output_file(*path, format.render(*comparison));
-        if (!file) {
-            status = fail(file.error());
-        }
+    for (const std::string& problem :
+         write_outputs(comparison_formats(), options.outputs, *comparison)) {
+        status = fail(problem);
     }
     return gate_status(*comparison, status);
 }

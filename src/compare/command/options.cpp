@@ -330,15 +330,6 @@ std::string output_usage_lines() {
 
 }  // namespace
 
-const std::string* output_path(const Options& options, const std::string& option) {
-    for (const NamedOutput& output : options.outputs) {
-        if (output.option == option) {
-            return &output.path;
-        }
-    }
-    return nullptr;
-}
-
 std::string usage() {
     return figures_synopsis() +
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"

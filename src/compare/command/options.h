@@ -86,8 +86,5 @@ struct Options {
 // the mode ignores, or a gate that could not fail.
 Result<Options> parse_options(const std::vector<std::string>& arguments);
 
-// The path given to `option` ("--json"), or none.
-const std::string* output_path(const Options& options, const std::string& option);
-
 // The usage text, ending with a line feed.
 std::string usage();
