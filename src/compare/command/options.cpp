@@ -205,8 +205,8 @@ const OptionRule* rule_named(const std::string& name) {
     return nullptr;
 }
 
-// Options that contradict each other, or one that the other makes meaningless, whichever comes
-// first; `why` follows the message.
+// Two options refused together: they contradict each other, or one leaves the other without
+// effect; `why` ends the message.
 struct Conflict {
     const char* first;
     const char* second;
