@@ -11,6 +11,7 @@
 
 #include "build_record.h"
 #include "code_mode.h"
+#include "executable_code.h"
 #include "comparison.h"
 #include "count_ratios.h"
 #include "counting.h"
@@ -24,6 +25,7 @@
 #include "output_conflicts.h"
 #include "output_file.h"
 #include "output_formats.h"
+#include "output_width.h"
 #include "processor_pin.h"
 #include "runner.h"
 #include "saved_comparison.h"
