@@ -85,12 +85,13 @@ Result<std::vector<Program>> gather_programs(const Options& options, const Sessi
             programs.push_back(std::move(saved).value());
             continue;
         }
-        const Status runnable = check_runnable(source.path);
+        const Result<FileIdentity> runnable = check_runnable(source.path);
         if (!runnable) {
             return failure(runnable.error());
         }
         Program program;
         program.path = source.path;
+        program.identity = *runnable;
         program.build = read_build_record(source.path);
         program.measured_at = session.created;
         program.processor = session.environment.processor;
@@ -175,6 +176,13 @@ Result<Comparison> measure(const Options& options) {
     // After the runs, so that a run that fails is reported without waiting for objdump.
     attach_code(comparison, read_code(comparison.executables));
     attach_count_ratios(comparison);
+    // Last, so that the counts and the code read after the runs are of the programs that ran.
+    for (const Executable& executable : comparison.executables) {
+        const Status unchanged = check_program_unchanged(executable.program);
+        if (!unchanged) {
+            return failure(unchanged.error());
+        }
+    }
     // Once, after the code is read: a row in the baseline's code never fails it.
     if (options.fail_if_slower) {
         comparison.gate = apply_gate(comparison, *options.fail_if_slower);
