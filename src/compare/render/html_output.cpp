@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "chart.h"
+#include "svg_output.h"
 #include "header.h"
 #include "markup.h"
 #include "notes.h"
