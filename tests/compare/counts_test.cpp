@@ -46,9 +46,10 @@ InstructionCounts count_stand_in(CountMode mode, const std::string& cache) {
     CountPlan plan;
     plan.mode = mode;
     plan.cache_folder = cache;
-    const std::vector<CountedProfile> profiles = count_executables({counted}, plan);
-    EXPECT_TRUE(profiles.at(0).counted) << profiles.at(0).problem;
-    return label_counts(profiles.at(0).profile, mode == CountMode::full);
+    const std::vector<Result<CountedProfile>> profiles = count_executables({counted}, plan);
+    EXPECT_TRUE(profiles.at(0)) << profiles.at(0).error();
+    return profiles.at(0) ? label_counts(profiles.at(0)->profile, mode == CountMode::full)
+                          : InstructionCounts{};
 }
 
 // Every row's calls and instructions, exactly: the loops' own count, their callees' (qsort's
