@@ -202,7 +202,8 @@ TEST(CallgrindFile, RefusesAProfileCutShortWhereAsked) {
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(whole->parts.size(), 2u);
     EXPECT_EQ(whole->parts[1].totals, (Costs{11800}));
-    const Result<CallgrindProfile> fixture = read_callgrind_file(CALLGRIND_FIXTURE, CutShort::refused);
+    const Result<CallgrindProfile> fixture =
+        read_callgrind_file(CALLGRIND_FIXTURE, CutShort::refused);
     EXPECT_TRUE(fixture) << fixture.error();
 }
 

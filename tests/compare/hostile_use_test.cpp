@@ -546,7 +546,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The count cache: an entry is used only when it is a regular file holding a whole
         // profile with every label's count; anything else is counted again and replaced, and the
         // counting runs leave no folder behind, whatever ends them.
-        HostileCase{"JunkInACacheEntry", with({"--runs", "1", "--json", "$D/out.json"}, counted_pair),
+        HostileCase{"JunkInACacheEntry",
+                    with({"--runs", "1", "--json", "$D/out.json"}, counted_pair),
                     counting_here, false, 0, 0, one_run_warning, {"out.json"},
                     [](const std::string& folder) {
                         prepare_counting(folder);

@@ -104,7 +104,8 @@ bool parse_positions(std::string_view text, std::vector<std::string>& kinds) {
 
 // Where the reading is: the part being filled and what the lines before said about the next.
 struct Reader {
-    Reader(CallgrindProfile& target, CutShort cut) : profile(target), whole(cut == CutShort::refused) {}
+    Reader(CallgrindProfile& target, CutShort cut)
+        : profile(target), whole(cut == CutShort::refused) {}
     CallgrindProfile& profile;
     const bool whole;  // every part must end with its "totals:" line
     CallgrindPart* part = nullptr;

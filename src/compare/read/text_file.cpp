@@ -50,7 +50,8 @@ Result<std::string> read_text_file(const std::string& path, std::size_t limit) {
 Result<std::string> read_regular_file(const std::string& path, std::size_t limit) {
     // Opening a FIFO for reading waits for a writer, for ever if none comes, unless it does not
     // block; a regular file reads the same either way.
-    const FileDescriptor descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const FileDescriptor descriptor(
+        open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!descriptor.valid()) {
         return failure(system_reason());
     }
