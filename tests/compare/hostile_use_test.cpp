@@ -545,28 +545,35 @@ INSTANTIATE_TEST_SUITE_P(
                     "written beside its place)"},
         // The count cache: an entry is used only when it is a regular file holding a whole
         // profile with every label's count; anything else is counted again and replaced, and the
-        // counting runs leave no folder behind, whatever ends them.
-        HostileCase{"JunkInACacheEntry",
+        // counting runs leave no folder behind, whatever ends them. A junk line, and a whole
+        // profile of another program, without a label's count:
+        HostileCase{"JunkOrAForeignProfileInACacheEntry",
                     with({"--runs", "1", "--json", "$D/out.json"}, counted_pair),
                     counting_here, false, 0, 0, one_run_warning, {"out.json"},
                     [](const std::string& folder) {
                         prepare_counting(folder);
                         std::ofstream(entry_of(folder, "counted")) << "precious\n";
+                        std::ofstream(entry_of(folder, "other"))
+                            << "events: Ir\nfn=main\n5 3\ntotals: 3\n";
                     },
                     [](const std::string& folder, const ProcessResult&) {
                         const JsonValue json = json_in(folder + "/out.json");
                         EXPECT_EQ(flops_counts(json), (std::vector<double>{flops_per_call,
                                                                            flops_per_call}));
-                        const std::string entry = entry_of(folder, "counted");
-                        EXPECT_NE(notes_in(json).find(
-                                      "counts of " + folder + "/counted: the cache entry " + entry +
-                                      " is damaged (not a whole callgrind profile: line 1: a "
-                                      "body line before the \"events:\" line), so it was "
-                                      "counted again\n"),
-                                  std::string::npos)
-                            << notes_in(json);
-                        expect_whole_entry(entry);
-                        expect_whole_entry(entry_of(folder, "other"));
+                        const std::string counted = entry_of(folder, "counted");
+                        const std::string other = entry_of(folder, "other");
+                        for (const std::string& note :
+                             {"counts of " + folder + "/counted: the cache entry " + counted +
+                                  " cannot be used (not a whole callgrind profile: line 1: a body "
+                                  "line before the \"events:\" line), so it was counted again\n",
+                              "counts of " + folder + "/other: the cache entry " + other +
+                                  " cannot be used (the profile has 0 measurements, not one per "
+                                  "label (11)), so it was counted again\n"}) {
+                            EXPECT_NE(notes_in(json).find(note), std::string::npos)
+                                << notes_in(json);
+                        }
+                        expect_whole_entry(counted);
+                        expect_whole_entry(other);
                     }},
         // Counted in parallel: the damaged entry's thread must not end the tool while the other
         // build's counting run goes on.
@@ -603,21 +610,11 @@ INSTANTIATE_TEST_SUITE_P(
                         const JsonValue json = json_in(folder + "/out.json");
                         EXPECT_EQ(flops_counts(json), (std::vector<double>{flops_per_call,
                                                                            flops_per_call}));
-                        EXPECT_NE(notes_in(json).find("is damaged (not a whole callgrind profile: "
-                                                      "cut short: its last line has no newline)"),
+                        EXPECT_NE(notes_in(json).find("cannot be used (not a whole callgrind "
+                                                      "profile: cut short: its last line has no "
+                                                      "newline)"),
                                   std::string::npos)
                             << notes_in(json);
-                        expect_whole_entry(entry_of(folder, "counted"));
-                    }},
-        // Whole, but the profile of another program: no label's count in it.
-        HostileCase{"CacheEntryOfAnotherProgram", with(counted_disasm, counted_pair),
-                    counting_here, false, 0, 0, "", {},
-                    [](const std::string& folder) {
-                        prepare_counting(folder);
-                        std::ofstream(entry_of(folder, "counted"))
-                            << "events: Ir\nfn=main\n5 3\ntotals: 3\n";
-                    },
-                    [](const std::string& folder, const ProcessResult&) {
                         expect_whole_entry(entry_of(folder, "counted"));
                     }},
         // callgrind on a full disk ends well and says nothing: its profile is cut short.

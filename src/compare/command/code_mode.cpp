@@ -15,7 +15,6 @@
 #include "disassembly_view.h"
 #include "executable_names.h"
 #include "kernel_functions.h"
-#include "label_counts.h"
 #include "line_crossing.h"
 #include "line_hints.h"
 #include "row_time_table.h"
@@ -160,7 +159,6 @@ std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*
     plan.cache_folder = default_cache_folder();
     // A count does not depend on load, so the runs share the processors.
     plan.parallel = usable_cores();
-    plan.usable = [](const CallgrindProfile& profile) { return has_every_label(profile, false); };
     const std::vector<Result<CountedProfile>> profiles = count_executables(paths, plan);
     std::vector<Result<CodeCosts>> costs;
     for (std::size_t i = 0; i < profiles.size(); ++i) {

@@ -166,7 +166,7 @@ Result<CallgrindProfile> cached_profile(const std::string& entry, const CountPla
     Result<CallgrindProfile> profile =
         text ? usable_profile(*text, plan) : Result<CallgrindProfile>(failure(text.error()));
     if (!profile) {
-        notes.push_back("the cache entry " + entry + " is damaged (" + profile.error() +
+        notes.push_back("the cache entry " + entry + " cannot be used (" + profile.error() +
                         "), so it was counted again");
         std::error_code ignored;
         fs::remove(entry, ignored);

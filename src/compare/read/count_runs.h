@@ -35,8 +35,8 @@ struct CountedProfile {
     CallgrindProfile profile;
     bool from_cache = false;
     // What the cache could not do, though the executable is counted: an entry it held that is not
-    // a regular file or is damaged (then removed, and counted again), a new profile not kept. Each
-    // one clause ("the cache entry ... is damaged (...), so it was counted again").
+    // a regular file or cannot be used (then removed, and counted again), a new profile not kept.
+    // Each one clause ("the cache entry ... cannot be used (...), so it was counted again").
     std::vector<std::string> cache_notes;
 };
 
