@@ -15,7 +15,7 @@
 #include "kernel_functions.h"
 #include "row_time_table.h"
 #include "same_code.h"
-#include "table.h"
+#include "terminal_output.h"
 #include "text_layout.h"
 
 namespace {
