@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "file_digest.h"
 #include "program_code.h"
 #include "report_format.h"
 #include "temporary_folder.h"
@@ -25,12 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// sha256sum prints 64 hexadecimal digits and the path; nothing else is kept.
-constexpr double hash_time_limit = 60;
-constexpr std::size_t hash_digits = 64;
-
 // The most counting processes at once: the signal handling that ends them with this tool tracks
-// eight process groups in all (ending_signals.h), and a hash or objdump may run beside them.
+// eight process groups in all (ending_signals.h), and objdump may run beside them.
 constexpr std::size_t most_parallel = 6;
 
 // One start at a time: the tracking of the started process groups is not made for threads.
@@ -79,22 +76,15 @@ Result<CallgrindProfile> usable_profile(const std::string& text, const CountPlan
     return profile;
 }
 
-// The SHA-256 of the file's content as GNU coreutils' sha256sum gives it, or empty.
-std::string content_hash(const std::string& path) {
-    const std::string program = find_on_path("sha256sum");
-    if (program.empty()) {
+// The SHA-256 of the file's content, the name of its cache entries, or empty where it cannot be
+// read (then nothing is cached, and the note says why).
+std::string content_hash(const std::string& path, std::string& problem) {
+    Result<std::string> digest = sha256_of_file(path);
+    if (!digest) {
+        problem = digest.error();
         return "";
     }
-    Result<ChildProcess> process = start_serialised({program, "--", path}, {"LC_ALL=C"});
-    const Result<ProcessResult> result =
-        process ? process->finish(hash_time_limit, 4096) : Result<ProcessResult>(failure(""));
-    if (!result) {
-        return "";
-    }
-    const std::string hash = result->out.substr(0, hash_digits);
-    const bool valid = result->exit_status == 0 && hash.size() == hash_digits &&
-                       hash.find_first_not_of("0123456789abcdef") == std::string::npos;
-    return valid ? hash : "";
+    return std::move(digest).value();
 }
 
 // The cached profiles that serve `mode`: a full one holds the instructions as well.
@@ -253,7 +243,8 @@ Result<CallgrindProfile> counted_profile(const std::string& profile_path, const 
 Result<CountedProfile> count_one(const std::string& valgrind, const std::string& path,
                                  const CountPlan& plan) {
     CountedProfile counted;
-    const std::string hash = content_hash(path);
+    std::string hash_problem;
+    const std::string hash = content_hash(path, hash_problem);
     const std::vector<std::string> entries = cache_entries(plan.cache_folder, hash, plan.mode);
     for (const std::string& entry : entries) {
         Result<CallgrindProfile> cached = cached_profile(entry, plan, counted.cache_notes);
@@ -284,8 +275,8 @@ Result<CountedProfile> count_one(const std::string& valgrind, const std::string&
     }
     counted.profile = std::move(*profile);
     if (not_kept.empty() && hash.empty()) {
-        not_kept = "its content's SHA-256, which names its entry, could not be computed "
-                   "(sha256sum of GNU coreutils)";
+        not_kept = "its content's SHA-256, which names its entry, could not be computed: " +
+                   hash_problem;
     }
     // The entry of its own mode comes first.
     if (not_kept.empty() && rename(profile_path.c_str(), entries.front().c_str()) != 0) {
