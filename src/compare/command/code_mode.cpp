@@ -6,8 +6,7 @@
 #include "build_record.h"
 #include "code_summary.h"
 #include "code_table.h"
-#include "count_runs.h"
-#include "counted_code.h"
+#include "counting.h"
 #include "disassembly_view.h"
 #include "executable_code.h"
 #include "executable_names.h"
@@ -42,27 +41,6 @@ Result<ReadCode> read_all(const Options& options) {
     }
     read.executables = executables_of(std::move(programs));
     return read;
-}
-
-// The executed instructions of each of `codes`' executables, from the counting run of the
-// comparison's count column (count_runs.h): cached by the executable's content, so that --disasm
-// after a comparison of the same builds runs nothing more.
-std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*>& codes) {
-    std::vector<std::string> paths;
-    for (const ProgramCode* code : codes) {
-        paths.push_back(code->path);
-    }
-    CountPlan plan;
-    plan.cache_folder = default_cache_folder();
-    // A count does not depend on load, so the runs share the processors.
-    plan.parallel = usable_cores();
-    const std::vector<Result<CountedProfile>> profiles = count_executables(paths, plan);
-    std::vector<Result<CodeCosts>> costs;
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        costs.push_back(profiles[i] ? counted_costs(*codes[i], profiles[i]->profile)
-                                    : Result<CodeCosts>(failure(profiles[i].error())));
-    }
-    return costs;
 }
 
 // The executable a --sides entry names: a position from 1, or a folder name as the headings

@@ -2,7 +2,7 @@
 
 #include <elf.h>
 
-#include "count_runs.h"
+#include "counted_code.h"
 #include "elf_file.h"
 #include "kernel_functions.h"
 #include "label_counts.h"
@@ -43,6 +43,15 @@ std::string cannot_count(const std::string& path) {
 
 }  // namespace
 
+CountPlan count_plan(CountMode mode) {
+    CountPlan plan;
+    plan.mode = mode;
+    plan.cache_folder = default_cache_folder();
+    // A count does not depend on load, so the runs share the processors.
+    plan.parallel = usable_cores();
+    return plan;
+}
+
 void count_programs(const Options& options, std::vector<Program>& programs, bool show_progress) {
     if (!options.count) {
         for (Program& program : programs) {
@@ -61,11 +70,7 @@ void count_programs(const Options& options, std::vector<Program>& programs, bool
             counted.push_back(&program);
         }
     }
-    CountPlan plan;
-    plan.mode = options.count_mode;
-    plan.cache_folder = default_cache_folder();
-    // A count does not depend on load, so the runs share the processors.
-    plan.parallel = usable_cores();
+    CountPlan plan = count_plan(options.count_mode);
     plan.show_progress = show_progress;
     const bool simulated = options.count_mode == CountMode::full;
     plan.usable = [simulated](const CallgrindProfile& profile) {
@@ -81,4 +86,19 @@ void count_programs(const Options& options, std::vector<Program>& programs, bool
         counts = label_counts(profiles[i]->profile, simulated);
         counts.cache_notes = profiles[i]->cache_notes;
     }
+}
+
+std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*>& codes) {
+    std::vector<std::string> paths;
+    for (const ProgramCode* code : codes) {
+        paths.push_back(code->path);
+    }
+    const std::vector<Result<CountedProfile>> profiles =
+        count_executables(paths, count_plan(CountMode::instructions));
+    std::vector<Result<CodeCosts>> costs;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        costs.push_back(profiles[i] ? counted_costs(*codes[i], profiles[i]->profile)
+                                    : Result<CodeCosts>(failure(profiles[i].error())));
+    }
+    return costs;
 }
