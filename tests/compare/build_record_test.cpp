@@ -1,27 +1,15 @@
 // Reading an executable's build record, and the flags shown from it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "build_record.h"
+#include "markup_check.h"
 
 namespace {
-
-std::string temporary_path(const std::string& name) {
-    return "/tmp/build-record-test-" + std::to_string(getpid()) + "-" + name;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The stand-in is built here with the project's flags, its command line recorded.
 TEST(BuildRecord, ReadsTheCompilerAndTheCommandLines) {
@@ -48,18 +36,20 @@ struct Unreadable {
 class UnreadableFile : public ::testing::TestWithParam<Unreadable> {};
 
 TEST_P(UnreadableFile, SaysWhyAndRecordsNothing) {
-    const std::string path = temporary_path(GetParam().name);
+    const std::string folder = new_test_folder();
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/" + GetParam().name;
     std::string contents = GetParam().contents;
     if (contents == "TRUNCATED") {
-        contents = read_file(FAKE_PROGRAM).substr(0, 200);
+        contents = file_text(FAKE_PROGRAM).substr(0, 200);
     } else if (contents == "NO_SECTION_NAMES") {
-        contents = read_file(FAKE_PROGRAM);
+        contents = file_text(FAKE_PROGRAM);
         contents[62] = static_cast<char>(0xff);  // e_shstrndx, past the section count
         contents[63] = static_cast<char>(0x7f);
     }
     std::ofstream(path, std::ios::binary) << contents;
     const BuildRecord record = read_build_record(path);
-    std::remove(path.c_str());
+    std::filesystem::remove_all(folder);
     EXPECT_EQ(record.problem, GetParam().problem);
     EXPECT_TRUE(record.compiler.empty());
     EXPECT_TRUE(record.command_lines.empty());

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "callgrind_file.h"
+#include "markup_check.h"
 
 namespace {
 
@@ -208,18 +210,18 @@ TEST(CallgrindFile, RefusesAProfileCutShortWhereAsked) {
 }
 
 TEST(CallgrindFile, RefusesFilesItCannotRead) {
-    char folder[] = "/tmp/callgrind_file_test.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string large = std::string(folder) + "/large";
+    const std::string folder = new_test_folder();
+    ASSERT_FALSE(folder.empty());
+    const std::string large = folder + "/large";
     const int descriptor = open(large.c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(descriptor, 0);
     ASSERT_EQ(ftruncate(descriptor, static_cast<off_t>(callgrind_file_limit) + 1), 0);
     close(descriptor);
     // Opening a FIFO for reading would wait for a writer for ever.
-    const std::string fifo = std::string(folder) + "/fifo";
+    const std::string fifo = folder + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<std::string, std::string> cases[] = {
-        {std::string(folder) + "/missing", "/missing: cannot be read: No such file or directory"},
+        {folder + "/missing", "/missing: cannot be read: No such file or directory"},
         {folder, ": cannot be read: it is a directory"},
         {large, "/large: larger than 64 MiB"},
         {fifo, "/fifo: cannot be read: it is not a regular file"},
@@ -230,9 +232,7 @@ TEST(CallgrindFile, RefusesFilesItCannotRead) {
         EXPECT_FALSE(profile) << path;
         EXPECT_NE(profile.error().find(message), std::string::npos) << profile.error();
     }
-    unlink(large.c_str());
-    unlink(fifo.c_str());
-    rmdir(folder);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "cycle_counter.h"
+#include "report_labels.h"
 
 #ifndef FAKE_SCALE
 #error "FAKE_SCALE must be set by the build"
@@ -49,10 +50,8 @@ int main(int argc, char** argv) {
         log_where_it_ran(log);
     }
     const unsigned factor = scale(argc > 0 ? argv[0] : "");
-    const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
-                                  "cqsort", "qsort", "ctsort", "cpi",     "flops"};
     unsigned base = 100000;
-    for (const char* label : labels) {
+    for (const char* label : eleven_labels) {
         const auto noise = static_cast<unsigned>(read_cycles() % 1000);
         std::printf("%s\t= %u\n", label, factor * base + noise);
         base += 10000;

@@ -13,14 +13,13 @@
 #include "gate.h"
 #include "markup_check.h"
 #include "process.h"
+#include "report_labels.h"
 
 namespace {
 
 const std::string tool = COMPARE_PROGRAM;
 constexpr double tool_time_limit = 120;
 
-const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
-                              "cqsort", "qsort", "ctsort", "cpi",     "flops"};
 
 // An executable in the test's folder, and what becomes of it: a script printing the same report
 // in every run, scaled; a failing one; or a copy of the fake with the kernels' code, whose name
@@ -47,7 +46,7 @@ struct GateCase {
 std::string report_script(int scale_percent) {
     std::string format;
     for (int label = 0; label < 11; ++label) {
-        format += std::string(labels[label]) + "\\t= " +
+        format += std::string(eleven_labels[label]) + "\\t= " +
                   std::to_string((100000 + 1000 * label) * scale_percent / 100) + "\\n";
     }
     return "#!/bin/sh\nprintf '" + format + "'\n";
@@ -92,7 +91,7 @@ protected:
 // Each row of a slower candidate as the listing shows it.
 std::string listed(const char* candidate, const char* ratio) {
     std::string text;
-    for (const char* label : labels) {
+    for (const char* label : eleven_labels) {
         text += std::string("  ") + label + "  " + candidate + "  ratio " + ratio + "\n";
     }
     return text;

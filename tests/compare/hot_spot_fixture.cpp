@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "report_labels.h"
+
 #ifndef FAKE_SCALE
 #error "FAKE_SCALE must be set by the build"
 #endif
@@ -57,10 +59,8 @@ int main(int argc, char**) {
     // The arguments keep the compiler from computing the kernels at build time.
     const std::uint64_t seed = static_cast<std::uint64_t>(argc);
     const std::uint64_t checks = measure_cmin(seed) ^ measure_inc(seed);
-    const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
-                                  "cqsort", "qsort", "ctsort", "cpi",     "flops"};
     unsigned base = 100000 + static_cast<unsigned>(checks % 7);
-    for (const char* label : labels) {
+    for (const char* label : eleven_labels) {
         std::printf("%s\t= %u\n", label, FAKE_SCALE * base);
         base += 10000;
     }

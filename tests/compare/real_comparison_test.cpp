@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "json_check.h"
 #include "markup_check.h"
 #include "process.h"
+#include "report_labels.h"
 
 namespace {
 
@@ -24,8 +24,6 @@ const std::string tool = COMPARE_PROGRAM;
 constexpr double tool_time_limit = 600;
 constexpr int runs = 2;
 
-const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
-                              "cqsort", "qsort", "ctsort", "cpi",     "flops"};
 
 struct Pair {
     const char* name;
@@ -65,13 +63,6 @@ std::vector<std::vector<std::string>> rows(const std::string& text, const std::s
     return found;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class RealComparison : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
@@ -85,11 +76,11 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
         run_process({tool, "--runs", std::to_string(runs), "--json", json, "--svg", svg, "--html",
                      html, pair.baseline, pair.candidate},
                     {}, tool_time_limit);
-    const std::string saved = read_file(json);
+    const std::string saved = file_text(json);
     // The chart and the page: well-formed, one bar per label, alone and inside the page.
     for (const std::string& file : {svg, html}) {
         EXPECT_EQ(xml_problems(file), "");
-        for (const char* label : labels) {
+        for (const char* label : eleven_labels) {
             EXPECT_EQ(xpath(file, "count(//" + element("g") + "[starts-with(@class, 'bar ')][" +
                                       element("text") + "[@class='label']='" + label + "'])"),
                       "1")
@@ -134,7 +125,7 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     }
 
     // The figures table, then the net table: each label once in each, then the geometric mean.
-    for (const char* label : labels) {
+    for (const char* label : eleven_labels) {
         const auto label_rows = rows(out, label);
         ASSERT_EQ(label_rows.size(), 2u) << label << "\n" << out;
         // label, two medians with ranges, ratio, per-round ratio [low, high], p, verdict (too few

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "report_labels.h"
+
 // The labels of the report lines, in the driver's order.
-inline const std::vector<std::string> report_labels = {
-    "inc", "vinc", "copy", "cmin(0)", "cmin(R)", "cisort", "cqsort", "qsort", "ctsort", "cpi", "flops"};
+inline const std::vector<std::string> report_labels(std::begin(eleven_labels),
+                                                    std::end(eleven_labels));
 
 // The first `count` labels.
 std::vector<std::string> first_labels(std::size_t count);
