@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "build_flags.h"
 #include "build_record.h"
 #include "markup_check.h"
 

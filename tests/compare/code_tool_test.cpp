@@ -21,6 +21,7 @@
 #include "json_check.h"
 #include "kernel_functions.h"
 #include "process.h"
+#include "program_code.h"
 #include "markup_check.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "kernel_functions.h"
 #include "layout_check.h"
 #include "process.h"
+#include "program_code.h"
 #include "stopping_rule.h"
 
 namespace {

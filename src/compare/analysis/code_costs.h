@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "program_code.h"
+#include "machine_code.h"
 
 // Fewest samples of a function on which its shares are shown plainly: below it one instruction's
 // share is uncertain by a third or more of itself, and the shares are marked.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "code_comparison.h"
-#include "program_code.h"
+#include "machine_code.h"
 
 // The code of each executable, the baseline first, summarised for the kernels' functions
 // (kernel_functions.h) and compared with the baseline's; an executable whose code could not be

@@ -4,7 +4,7 @@
 // page-aligned shift under which the most counted addresses are instruction starts of the code.
 #pragma once
 
-#include "callgrind_file.h"
+#include "callgrind_profile.h"
 #include "code_costs.h"
 #include "result.h"
 

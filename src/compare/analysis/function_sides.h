@@ -10,7 +10,7 @@
 #include "code_costs.h"
 #include "code_comparison.h"
 #include "comparison_input.h"
-#include "program_code.h"
+#include "machine_code.h"
 #include "result.h"
 #include "time_profile.h"
 

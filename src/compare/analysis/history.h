@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "comparison.h"
-#include "comparison_store.h"
+#include "stored_comparison.h"
 
 // Where an estimate lies against the interval of the previous comparison of the same builds.
 enum class Movement { none, up, down };

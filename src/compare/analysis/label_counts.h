@@ -2,7 +2,7 @@
 // calls of its kernel made during its own measurement, and everything those calls executed.
 #pragma once
 
-#include "callgrind_file.h"
+#include "callgrind_profile.h"
 #include "instruction_counts.h"
 
 // The run dumps its profile as each measurement returns, so the i-th such part holds label i's

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "code_comparison.h"
-#include "program_code.h"
+#include "machine_code.h"
 
 // The line the hint is about: the instruction fetch and cache line of x86-64 processors.
 constexpr std::uint64_t code_line_bytes = 64;

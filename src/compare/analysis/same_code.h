@@ -27,7 +27,7 @@
 
 #include <cstddef>
 
-#include "program_code.h"
+#include "machine_code.h"
 
 bool same_code(const ProgramCode& first, std::size_t first_function, const ProgramCode& second,
                std::size_t second_function);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "comparison.h"
-#include "comparison_store.h"
+#include "stored_comparison.h"
 
 // The record of `comparison` with its tag and the time it is stored; the id is given by the store.
 StoredComparison stored_record(const Comparison& comparison, const std::string& tag,

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "code_costs.h"
-#include "perf_samples.h"
+#include "time_samples.h"
 #include "report_format.h"
 
 // Where samples landed outside the row's functions.
@@ -23,7 +23,7 @@ enum class PlaceKind {
 
 // Samples outside the row's functions at one place, and how many.
 struct PlaceSamples {
-    std::string place;  // a named place: "libc.so.6 malloc", "operator new@plt", "[kernel.kallsyms]"
+    std::string place;  // of a named place: "libc.so.6 malloc", "[kernel.kallsyms]"
     std::uint64_t samples = 0;
     PlaceKind kind = PlaceKind::named;
 };

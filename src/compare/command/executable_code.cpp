@@ -5,6 +5,7 @@
 #include "hot_spots.h"
 #include "kernel_functions.h"
 #include "perf_samples.h"
+#include "program_code.h"
 
 namespace {
 

@@ -5,18 +5,7 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-struct BuildRecord {
-    std::vector<std::string> compiler;       // the distinct strings of .comment, in file order
-    std::vector<std::string> command_lines;  // the distinct strings of .GCC.command.line
-    std::string problem;  // why the file could not be read as an ELF file, or empty
-};
+#include "comparison_input.h"
 
 BuildRecord read_build_record(const std::string& path);
-
-// The options common to every recorded command line, with what differs from one file to the next
-// left out (sources, outputs, dependency files, include folders) and what does not change the
-// generated code (warnings, the recording itself): the flags the build compiled its code with.
-// Empty when nothing was recorded.
-std::string common_flags(const std::vector<std::string>& command_lines);

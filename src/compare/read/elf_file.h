@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "machine_code.h"
 #include "result.h"
 
 struct ElfSection {
@@ -18,14 +19,6 @@ struct ElfSection {
     std::uint64_t offset = 0;   // of its contents in the file
     std::uint64_t size = 0;
     std::uint32_t link = 0;     // of a symbol table: the index of its string table
-};
-
-struct ElfSymbol {
-    std::string name;           // as stored, that is mangled
-    std::uint64_t value = 0;    // its address
-    std::uint64_t size = 0;     // in bytes; 0 where the symbol gives none
-    unsigned char type = 0;     // STT_FUNC, STT_OBJECT, ...
-    std::uint16_t section = 0;  // the index of its section; SHN_UNDEF when defined elsewhere
 };
 
 struct ElfFile {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "executable_file.h"
+
 namespace {
 
 // Offsets of more than this many digits are not a layout folder.

@@ -9,23 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "executable_file.h"
-
-// One placement of a build's code: the build itself (offset 0) or one of its variants.
-struct CodeLayout {
-    std::string path;
-    std::uint64_t offset = 0;  // bytes its code lies further on than in the build itself
-    FileIdentity identity;     // the file it was when found, which each run of it must still be
-};
-
-// A variant the comparison did not run, and why: its code is not the build's (a variant of an
-// older build), or could not be read; `path` is the build's own when none of its variants could be
-// checked.
-struct LeftOutLayout {
-    std::string path;
-    std::string reason;
-    bool all = false;  // every variant of the build at `path` is left out
-};
+#include "code_layout.h"
 
 // The build at `path` first, then every variant found beside it that can be run, by offset, each
 // with its identity as found.

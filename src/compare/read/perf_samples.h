@@ -12,6 +12,7 @@
 
 #include "elf_file.h"
 #include "result.h"
+#include "time_samples.h"
 
 // Runs sampled of each executable: a run of ccbench gives some 13000 samples in 3.4 s here, and
 // three runs put even its short kernels' instructions on a few hundred samples.
@@ -26,20 +27,6 @@ constexpr double default_sampled_run_limit = 120;
 constexpr std::size_t largest_perf_script = std::size_t{64} << 20;
 // Longest text kept of where a sample outside the executable fell: a library and a symbol.
 constexpr std::size_t longest_place = 160;
-
-struct TimeSample {
-    bool in_executable = false;
-    // In the executable: the address its symbol table would give that instruction; 0 where the
-    // sample lies in a mapping of the file that no loaded section holds.
-    std::uint64_t address = 0;
-    // Elsewhere: the object's file name and the symbol, "libc.so.6 malloc", "[kernel.kallsyms]".
-    std::string place;
-};
-
-struct SampledRuns {
-    unsigned runs = 0;                            // runs sampled
-    std::vector<std::vector<TimeSample>> samples;  // per run, in the order they were taken
-};
 
 // The samples of one run from the text of `perf script --show-mmap-events -F ip,sym,dso`: the
 // executable's code mappings from its PERF_RECORD_MMAP lines (matched by `executable`, its path

@@ -2,12 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-// Pairs of readings in one batch: as many samples as the call measurements take, so that a batch's
-// mean is as steady as a figure. At ~2,250 ticks a reading on a virtual machine, one batch takes
-// about 9 ms.
-constexpr std::uint32_t reading_pairs_per_batch = 10000;
+#include "comparison_input.h"
+
 // Readings taken and thrown away before the batches, for this long: a processor that was idle
 // costs 2,800 to 3,200 ticks a reading on a virtual machine for its first 20 to 40 ms, where a
 // running ccbench pays about 2,250; 50 ms brings it to the state the runs measure in.
@@ -16,11 +13,6 @@ constexpr double reading_warm_up_seconds = 0.05;
 // at most this many, so that a processor that never settles still costs only some 70 ms.
 constexpr unsigned most_settling_batches = 8;
 constexpr double settled_difference = 0.03;
-
-struct ReadingCost {
-    std::uint32_t pairs_per_batch = reading_pairs_per_batch;
-    std::vector<double> batches;  // mean ticks per pair, one value per batch, in the order taken
-};
 
 // The mean span of `pairs` samples with nothing timed between the two readings, through the
 // harness's own sampling loop and counter reading: exactly the part of a figure that is not the

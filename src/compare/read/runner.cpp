@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "reading_cost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "build_record.h"
+#include "build_flags.h"
 #include "control_characters.h"
 #include "header.h"
 #include "terminal_output.h"

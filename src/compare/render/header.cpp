@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "build_flags.h"
 #include "stopping_rule.h"
 #include "text_layout.h"
 

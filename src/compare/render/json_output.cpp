@@ -1,6 +1,6 @@
 #include "json_output.h"
 
-#include "build_record.h"
+#include "build_flags.h"
 #include "count_text.h"
 #include "json_writer.h"
 #include "line_crossing.h"

@@ -5,6 +5,6 @@
 #include <string>
 
 #include "comparison.h"
-#include "saved_comparison.h"
+#include "saved_schema.h"
 
 std::string render_json(const Comparison& comparison);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "build_record.h"
+#include "build_flags.h"
 #include "code_table.h"
 #include "count_text.h"
 #include "header.h"

@@ -6,13 +6,43 @@
 #include <string>
 #include <vector>
 
-#include "build_record.h"
-#include "environment.h"
+#include "code_layout.h"
+#include "file_identity.h"
 #include "instruction_counts.h"
-#include "layouts.h"
-#include "reading_cost.h"
 #include "round_settings.h"
 #include "report_format.h"
+
+// What an executable says about its own build (read/build_record.h reads it from its ELF file):
+// the compilers named in its .comment section and the command lines in its .GCC.command.line
+// section (which -frecord-gcc-switches and -frecord-command-line write).
+struct BuildRecord {
+    std::vector<std::string> compiler;       // the distinct strings of .comment, in file order
+    std::vector<std::string> command_lines;  // the distinct strings of .GCC.command.line
+    std::string problem;  // why the file could not be read as an ELF file, or empty
+};
+
+// The machine a comparison runs on, as far as it bears on the figures (read/environment.h).
+struct Environment {
+    std::string processor;   // the processor's brand string, or "unknown"
+    bool virtual_machine = false;  // the hypervisor flag of CPUID
+    std::string hypervisor;  // the hypervisor's vendor signature, when it gives one
+    // Each distinct frequency governor the system exposes ("performance", "powersave", ...), empty
+    // where it exposes none (many virtual machines).
+    std::vector<std::string> governors;
+    std::string host;    // the host name, which tells one machine from another in a store
+    std::string kernel;  // the kernel's release
+};
+
+// Pairs of readings in one batch of the reading cost (read/reading_cost.h measures it): as many
+// samples as the call measurements take, so that a batch's mean is as steady as a figure. At
+// ~2,250 ticks a reading on a virtual machine, one batch takes about 9 ms.
+constexpr std::uint32_t reading_pairs_per_batch = 10000;
+
+// What one serialised counter reading adds to every figure, measured by the tool itself.
+struct ReadingCost {
+    std::uint32_t pairs_per_batch = reading_pairs_per_batch;
+    std::vector<double> batches;  // mean ticks per pair, one value per batch, in the order taken
+};
 
 // One executable of the comparison: run in this session, or loaded from a saved comparison.
 struct Program {

@@ -1,0 +1,67 @@
+#include "callgrind_profile.h"
+
+#include <algorithm>
+#include <cstdint>
+
+bool add_to(std::uint64_t& sum, std::uint64_t value) {
+    if (sum > UINT64_MAX - value) {
+        sum = UINT64_MAX;
+        return false;
+    }
+    sum += value;
+    return true;
+}
+
+bool add_costs(Costs& sum, const Costs& costs) {
+    sum.resize(std::max(sum.size(), costs.size()), 0);
+    bool fits = true;
+    for (std::size_t i = 0; i < costs.size(); ++i) {
+        fits = add_to(sum[i], costs[i]) && fits;
+    }
+    return fits;
+}
+
+std::optional<std::size_t> event_index(const CallgrindPart& part, std::string_view event) {
+    for (std::size_t i = 0; i < part.events.size(); ++i) {
+        if (part.events[i] == event) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view without_recursion_level(std::string_view name) {
+    const std::size_t quote = name.rfind('\'');
+    if (quote == std::string_view::npos || quote + 1 == name.size()) {
+        return name;
+    }
+    for (std::size_t i = quote + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return name;
+        }
+    }
+    return name.substr(0, quote);
+}
+
+Costs inclusive_cost(const CallgrindPart& part, std::size_t function) {
+    Costs costs = part.functions.at(function).self;
+    for (const CallgrindCall& call : part.calls) {
+        if (call.caller == function && call.callee != function) {
+            add_costs(costs, call.inclusive);
+        }
+    }
+    return costs;
+}
+
+std::map<std::string, std::map<std::uint64_t, Costs>> instruction_costs(
+    const CallgrindProfile& profile) {
+    std::map<std::string, std::map<std::uint64_t, Costs>> costs;
+    for (const CallgrindPart& part : profile.parts) {
+        for (const auto& [object, instructions] : part.instructions) {
+            for (const auto& [address, own] : instructions) {
+                add_costs(costs[object][address], own);
+            }
+        }
+    }
+    return costs;
+}

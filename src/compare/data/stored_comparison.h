@@ -1,0 +1,74 @@
+// A comparison as the store keeps it (read/comparison_store.h stores and reads it): the session,
+// each executable with its runs, and what the comparison decided of each row, in the words and
+// numbers of the JSON.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comparison_input.h"
+
+// An estimate as stored: a value with its interval and the interval's confidence.
+struct StoredEstimate {
+    double value = 0;
+    double low = 0;
+    double high = 0;
+    double confidence = 0;
+};
+
+// One label of a candidate against the baseline, as the comparison decided it (the JSON's row).
+struct StoredRow {
+    std::optional<double> ratio;  // of medians
+    double u = 0;                 // the rank-sum test of the runs
+    double p_value = 1;
+    bool exact = true;
+    // The signed-rank test of the rounds, where they pair the builds.
+    struct Paired {
+        double positive_rank_sum = 0;
+        std::int64_t nonzero = 0;
+        double p_value = 1;
+        bool exact = true;
+    };
+    std::optional<Paired> paired_test;
+    std::string verdict_test;  // "signed-rank" or "rank-sum"
+    double adjusted_p_value = 1;
+    std::string verdict;       // "faster", "slower" or "no clear difference"
+    std::optional<StoredEstimate> paired_ratio;
+    std::optional<double> net_ratio;
+    std::optional<bool> same_code;  // none where the code was not read
+    std::optional<double> count_ratio;
+};
+
+struct StoredGeometricMean {
+    std::optional<double> ratio;
+    std::optional<StoredEstimate> paired_ratio;
+    std::optional<double> net_ratio;
+    std::int64_t net_labels = 0;
+};
+
+// A candidate against the baseline.
+struct StoredCandidate {
+    bool paired = false;
+    bool can_reach_level = false;
+    double floor = 0;
+    std::array<StoredRow, label_count> rows{};
+    StoredGeometricMean geometric_mean;
+};
+
+struct StoredExecutable {
+    std::string name;    // its short name in the comparison's headings: the build's name
+    Program program;  // what it was and how it ran; run now when program.loaded_from is empty
+    std::optional<StoredCandidate> against_baseline;  // none for the baseline
+};
+
+struct StoredComparison {
+    std::int64_t id = 0;  // its number in the store, given when it was added
+    std::string tag;      // --tag, or empty
+    std::string stored;   // UTC time it was added
+    Session session;      // the host and kernel in session.environment
+    std::optional<double> fail_if_slower;
+    std::vector<StoredExecutable> executables;  // the baseline first
+};
