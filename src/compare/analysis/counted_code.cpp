@@ -52,13 +52,12 @@ Fit best_fit(const std::map<std::uint64_t, Costs>& addresses, const std::set<std
 
 }  // namespace
 
-Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile& profile) {
-    const std::optional<std::size_t> event =
-        profile.parts.empty() ? std::nullopt : event_index(profile.parts.front(), "Ir");
-    if (!event) {
-        return failure("the profile of " + code.path + " counts no executed instructions (Ir)");
-    }
-    const std::map<std::string, std::map<std::uint64_t, Costs>> counts = instruction_costs(profile);
+namespace {
+
+// The counts of `event` in `counts` (per object and address) laid onto `code`.
+Result<CodeCosts> laid_onto(const ProgramCode& code,
+                            const std::map<std::string, std::map<std::uint64_t, Costs>>& counts,
+                            std::size_t event) {
     CodeCosts costs = empty_costs(code);
     const std::set<std::uint64_t> starts = instruction_starts(code);
     const std::string* executable = nullptr;
@@ -75,7 +74,7 @@ Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile&
     }
     for (const auto& [object, addresses] : counts) {
         for (const auto& [address, cost] : addresses) {
-            const std::uint64_t count = *event < cost.size() ? cost[*event] : 0;
+            const std::uint64_t count = event < cost.size() ? cost[event] : 0;
             if (&object == executable) {
                 add_cost(code, address - fit.shift, count, costs);
             } else {
@@ -85,4 +84,27 @@ Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile&
         }
     }
     return costs;
+}
+
+std::string no_instructions(const ProgramCode& code) {
+    return "the profile of " + code.path + " counts no executed instructions (Ir)";
+}
+
+}  // namespace
+
+Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile& profile) {
+    const std::optional<std::size_t> event =
+        profile.parts.empty() ? std::nullopt : event_index(profile.parts.front(), "Ir");
+    if (!event) {
+        return failure(no_instructions(code));
+    }
+    return laid_onto(code, instruction_costs(profile), *event);
+}
+
+Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindPart& part) {
+    const std::optional<std::size_t> event = event_index(part, "Ir");
+    if (!event) {
+        return failure(no_instructions(code));
+    }
+    return laid_onto(code, part.instructions, *event);
 }

@@ -13,3 +13,7 @@
 // other object lies outside it. A failure when the profile counts no instructions or no object
 // fits: fewer than half of its addresses are instruction starts under any shift.
 Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile& profile);
+
+// The same for one part of the profile: each instruction's count in that stretch of the run (a
+// label's measurement: measurement_parts in label_counts.h).
+Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindPart& part);

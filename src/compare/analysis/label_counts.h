@@ -2,6 +2,8 @@
 // calls of its kernel made during its own measurement, and everything those calls executed.
 #pragma once
 
+#include <vector>
+
 #include "callgrind_file.h"
 #include "instruction_counts.h"
 
@@ -14,3 +16,7 @@
 // profile does not have one such part per label in report order, or a label's kernel was never
 // called, `problem` says so.
 InstructionCounts label_counts(const CallgrindProfile& profile, bool simulated);
+
+// The parts of the profile that a measurement's return dumped, in the order of the run: with one
+// per label, the i-th is label i's (label_counts checks which measurement each is).
+std::vector<const CallgrindPart*> measurement_parts(const CallgrindProfile& profile);
