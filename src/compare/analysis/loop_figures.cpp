@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "statistics.h"
+
 namespace {
 
 // Whether `ratio` lies within the tolerance of `reference`.
@@ -48,6 +50,44 @@ MeasuredLoop measure_loop(const Result<std::uint64_t>& back_edges, std::uint64_t
     loop.ticks_per_call = *ticks_per_call;
     loop.ticks_per_iteration = loop.ticks_per_call * loop.time_share / loop.iterations_per_call;
     return loop;
+}
+
+const char* agreement_name(LoopAgreement agreement) {
+    switch (agreement) {
+    case LoopAgreement::alike:
+        return "alike";
+    case LoopAgreement::explained:
+        return "explained";
+    case LoopAgreement::partly:
+        return "partly";
+    case LoopAgreement::beyond:
+        return "beyond";
+    case LoopAgreement::unexplained:
+        break;
+    }
+    return "unexplained";
+}
+
+Result<double> figure_ticks(const FigureSummary& figure) {
+    if (!figure.net_above_zero) {
+        return failure("the row's net ticks per call are not clearly above zero");
+    }
+    return figure.net.value;
+}
+
+Result<double> sampled_ticks(const std::vector<Figures>& reports, std::size_t label, double reading_cost) {
+    if (reports.empty()) {
+        return failure("no run under perf printed a valid report");
+    }
+    std::vector<double> figures;
+    for (const Figures& report : reports) {
+        figures.push_back(report[label]);
+    }
+    const double net = median(figures) - reading_cost;
+    if (net <= 0) {
+        return failure("the row's ticks per call under perf are no more than a counter reading");
+    }
+    return net;
 }
 
 LoopRatios compare_loops(const HotLoopFigures& baseline, const HotLoopFigures& candidate) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "comparison.h"
 #include "hot_loop.h"
 #include "result.h"
 
@@ -26,6 +28,14 @@ MeasuredLoop measure_loop(const Result<std::uint64_t>& back_edges, std::uint64_t
                           std::uint64_t loop_samples, std::uint64_t row_samples,
                           const Result<double>& ticks_per_call);
 
+// A row's net ticks per call of its kernel, for the measured side: the comparison's net median,
+// where its interval lies wholly above zero.
+Result<double> figure_ticks(const FigureSummary& figure);
+
+// The same from runs under perf (--code, --disasm): the median of their figures for `label` less
+// `reading_cost`, the ticks of one counter reading, where that leaves more than nothing.
+Result<double> sampled_ticks(const std::vector<Figures>& reports, std::size_t label, double reading_cost);
+
 // What the modelled ratio says of the measured one.
 enum class LoopAgreement {
     alike,        // both within the tolerance of 1: the loops cost the same
@@ -34,6 +44,9 @@ enum class LoopAgreement {
     beyond,       // the model goes the same way, further: something evens part of it out
     unexplained,  // the model shows no such difference, or the other way round
 };
+
+// Its name in the JSON: "alike", "explained", "partly", "beyond", "unexplained".
+const char* agreement_name(LoopAgreement agreement);
 
 // A candidate's hottest loop of a row against the baseline's.
 struct LoopRatios {

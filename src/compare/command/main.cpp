@@ -15,6 +15,7 @@
 #include "gate.h"
 #include "gate_report.h"
 #include "code_mode.h"
+#include "hot_loops.h"
 #include "comparison.h"
 #include "count_ratios.h"
 #include "counting.h"
@@ -229,6 +230,7 @@ int compare_figures(const Options& options) {
     // After the table, which needs none of it.
     if ((!options.html_path.empty() || !options.markdown_path.empty()) && options.sampled_runs > 0) {
         sample_hot_spots(comparison->executables, options.sampled_runs);
+        attach_hot_loops(*comparison);
     }
     // One file that cannot be written does not cost the others.
     for (const NamedOutput& output : named_outputs(options)) {

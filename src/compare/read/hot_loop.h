@@ -18,6 +18,11 @@ enum class LoopBound {
     resource,    // the pressure on some of the processor's units
 };
 
+// The names the saved comparison uses: "unknown", "none", "dependency", "resource".
+const char* loop_bound_name(LoopBound bound);
+// The bound of such a name; false for any other text.
+bool loop_bound_of_name(const std::string& name, LoopBound& bound);
+
 // llvm-mca's model of the loop.
 struct ModelledLoop {
     std::string problem;             // why it was not modelled; empty when it was
