@@ -54,29 +54,40 @@ Fit best_fit(const std::map<std::uint64_t, Costs>& addresses, const std::set<std
 
 namespace {
 
-// The counts of `event` in `counts` (per object and address) laid onto `code`.
-Result<CodeCosts> laid_onto(const ProgramCode& code,
-                            const std::map<std::string, std::map<std::uint64_t, Costs>>& counts,
-                            std::size_t event) {
-    CodeCosts costs = empty_costs(code);
-    const std::set<std::uint64_t> starts = instruction_starts(code);
-    const std::string* executable = nullptr;
+using AddressCosts = std::map<std::string, std::map<std::uint64_t, Costs>>;
+
+// The object of `counts` that is the executable, and the shift of its addresses.
+struct Placed {
+    const std::string* object = nullptr;
     Fit fit;
+};
+
+Result<Placed> place_executable(const ProgramCode& code, const AddressCosts& counts) {
+    const std::set<std::uint64_t> starts = instruction_starts(code);
+    Placed placed;
     for (const auto& [object, addresses] : counts) {
         const Fit each = best_fit(addresses, starts);
-        if (each.starts > fit.starts) {
-            fit = each;
-            executable = &object;
+        if (each.starts > placed.fit.starts) {
+            placed.fit = each;
+            placed.object = &object;
         }
     }
-    if (executable == nullptr || fit.starts * 2 < counts.at(*executable).size()) {
+    if (placed.object == nullptr || placed.fit.starts * 2 < counts.at(*placed.object).size()) {
         return failure("no object of the profile matches the code of " + code.path);
     }
-    for (const auto& [object, addresses] : counts) {
+    return placed;
+}
+
+// The counts of `event` in `counts` laid onto `code`, the executable being `object` shifted by
+// `shift`.
+CodeCosts laid_onto(const ProgramCode& code, const AddressCosts& counts, std::size_t event,
+                    const std::string& object, std::uint64_t shift) {
+    CodeCosts costs = empty_costs(code);
+    for (const auto& [each, addresses] : counts) {
         for (const auto& [address, cost] : addresses) {
             const std::uint64_t count = event < cost.size() ? cost[event] : 0;
-            if (&object == executable) {
-                add_cost(code, address - fit.shift, count, costs);
+            if (each == object) {
+                add_cost(code, address - shift, count, costs);
             } else {
                 costs.total += count;
                 costs.outside_executable += count;
@@ -86,6 +97,10 @@ Result<CodeCosts> laid_onto(const ProgramCode& code,
     return costs;
 }
 
+std::optional<std::size_t> instructions_event(const CallgrindProfile& profile) {
+    return profile.parts.empty() ? std::nullopt : event_index(profile.parts.front(), "Ir");
+}
+
 std::string no_instructions(const ProgramCode& code) {
     return "the profile of " + code.path + " counts no executed instructions (Ir)";
 }
@@ -93,18 +108,38 @@ std::string no_instructions(const ProgramCode& code) {
 }  // namespace
 
 Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile& profile) {
-    const std::optional<std::size_t> event =
-        profile.parts.empty() ? std::nullopt : event_index(profile.parts.front(), "Ir");
+    const std::optional<std::size_t> event = instructions_event(profile);
     if (!event) {
         return failure(no_instructions(code));
     }
-    return laid_onto(code, instruction_costs(profile), *event);
+    const AddressCosts counts = instruction_costs(profile);
+    const Result<Placed> placed = place_executable(code, counts);
+    if (!placed) {
+        return failure(placed.error());
+    }
+    return laid_onto(code, counts, *event, *placed->object, placed->fit.shift);
 }
 
-Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindPart& part) {
-    const std::optional<std::size_t> event = event_index(part, "Ir");
+Result<std::vector<CodeCosts>> counted_part_costs(const ProgramCode& code,
+                                                  const CallgrindProfile& profile,
+                                                  const std::vector<const CallgrindPart*>& parts) {
+    const std::optional<std::size_t> event = instructions_event(profile);
     if (!event) {
         return failure(no_instructions(code));
     }
-    return laid_onto(code, part.instructions, *event);
+    const AddressCosts counts = instruction_costs(profile);
+    const Result<Placed> placed = place_executable(code, counts);
+    if (!placed) {
+        return failure(placed.error());
+    }
+    std::vector<CodeCosts> costs;
+    for (const CallgrindPart* part : parts) {
+        // A part with other events than the first is left out of the whole run's counts too.
+        const std::optional<std::size_t> own = event_index(*part, "Ir");
+        if (!own) {
+            return failure(no_instructions(code));
+        }
+        costs.push_back(laid_onto(code, part->instructions, *own, *placed->object, placed->fit.shift));
+    }
+    return costs;
 }

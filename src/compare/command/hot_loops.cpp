@@ -100,15 +100,13 @@ LabelCosts label_costs(const ProgramCode& code, const CountedProfile& counted) {
         costs.problem = "no counts per row: " + costs.counts.problem;
         return costs;
     }
-    for (const CallgrindPart* part : measurement_parts(counted.profile)) {
-        Result<CodeCosts> laid = counted_costs(code, *part);
-        if (!laid) {
-            costs.problem = "no counts on the code: " + laid.error();
-            costs.labels.clear();
-            return costs;
-        }
-        costs.labels.push_back(std::move(*laid));
+    Result<std::vector<CodeCosts>> laid =
+        counted_part_costs(code, counted.profile, measurement_parts(counted.profile));
+    if (!laid) {
+        costs.problem = "no counts on the code: " + laid.error();
+        return costs;
     }
+    costs.labels = std::move(*laid);
     return costs;
 }
 

@@ -103,7 +103,7 @@ std::string loops_paragraph(const Executable& baseline, const Executable& candid
         const LoopRatios ratios = compare_loops(*loops[0], *loops[1]);
         if (ratios.problem.empty()) {
             parts.push_back(candidate.name + " against " + baseline.name + ": " + ratios_text(ratios) +
-                            " (ticks are not core cycles: the ratios compare).");
+                            " (ticks are the counter's, not core cycles: only the ratios compare).");
         }
     }
     return joined(parts, " ");
