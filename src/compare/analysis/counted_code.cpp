@@ -97,49 +97,60 @@ CodeCosts laid_onto(const ProgramCode& code, const AddressCosts& counts, std::si
     return costs;
 }
 
-std::optional<std::size_t> instructions_event(const CallgrindProfile& profile) {
-    return profile.parts.empty() ? std::nullopt : event_index(profile.parts.front(), "Ir");
-}
-
 std::string no_instructions(const ProgramCode& code) {
     return "the profile of " + code.path + " counts no executed instructions (Ir)";
+}
+
+// The whole run's counts with the executable placed among their objects.
+struct PlacedCounts {
+    std::size_t event = 0;  // of the first part, callgrind's "Ir"
+    AddressCosts counts;
+    std::string object;
+    std::uint64_t shift = 0;
+};
+
+Result<PlacedCounts> placed_counts(const ProgramCode& code, const CallgrindProfile& profile) {
+    const std::optional<std::size_t> event =
+        profile.parts.empty() ? std::nullopt : event_index(profile.parts.front(), "Ir");
+    if (!event) {
+        return failure(no_instructions(code));
+    }
+    PlacedCounts placed;
+    placed.event = *event;
+    placed.counts = instruction_costs(profile);
+    const Result<Placed> executable = place_executable(code, placed.counts);
+    if (!executable) {
+        return failure(executable.error());
+    }
+    placed.object = *executable->object;
+    placed.shift = executable->fit.shift;
+    return placed;
 }
 
 }  // namespace
 
 Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile& profile) {
-    const std::optional<std::size_t> event = instructions_event(profile);
-    if (!event) {
-        return failure(no_instructions(code));
-    }
-    const AddressCosts counts = instruction_costs(profile);
-    const Result<Placed> placed = place_executable(code, counts);
+    const Result<PlacedCounts> placed = placed_counts(code, profile);
     if (!placed) {
         return failure(placed.error());
     }
-    return laid_onto(code, counts, *event, *placed->object, placed->fit.shift);
+    return laid_onto(code, placed->counts, placed->event, placed->object, placed->shift);
 }
 
 Result<std::vector<CodeCosts>> counted_part_costs(const ProgramCode& code,
                                                   const CallgrindProfile& profile,
                                                   const std::vector<const CallgrindPart*>& parts) {
-    const std::optional<std::size_t> event = instructions_event(profile);
-    if (!event) {
-        return failure(no_instructions(code));
-    }
-    const AddressCosts counts = instruction_costs(profile);
-    const Result<Placed> placed = place_executable(code, counts);
+    const Result<PlacedCounts> placed = placed_counts(code, profile);
     if (!placed) {
         return failure(placed.error());
     }
     std::vector<CodeCosts> costs;
     for (const CallgrindPart* part : parts) {
-        // A part with other events than the first is left out of the whole run's counts too.
-        const std::optional<std::size_t> own = event_index(*part, "Ir");
-        if (!own) {
+        const std::optional<std::size_t> event = event_index(*part, "Ir");
+        if (!event) {
             return failure(no_instructions(code));
         }
-        costs.push_back(laid_onto(code, part->instructions, *own, *placed->object, placed->fit.shift));
+        costs.push_back(laid_onto(code, part->instructions, *event, placed->object, placed->shift));
     }
     return costs;
 }

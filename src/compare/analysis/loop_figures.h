@@ -41,7 +41,7 @@ enum class LoopAgreement {
     alike,        // both within the tolerance of 1: the loops cost the same
     explained,    // the ratios agree: the loop's own instructions account for the difference
     partly,       // the model goes the same way, less far: they account for part of it
-    beyond,       // the model goes the same way, further: something evens part of it out
+    beyond,       // the model goes the same way, further: what it leaves out evens part out
     unexplained,  // the model shows no such difference, or the other way round
 };
 

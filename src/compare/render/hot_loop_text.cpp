@@ -95,8 +95,8 @@ std::string ratios_text(const LoopRatios& ratios) {
         return figures + bound_subject(ratios.bound) +
                " part of the difference; the rest is not the loop's own instructions";
     case LoopAgreement::beyond:
-        return figures + "the model expects more than was measured; the processor hides part of "
-                         "what the loop's instructions cost";
+        return figures + "the model expects a larger difference than was measured; what it leaves "
+                         "out (memory, the branches' prediction) evens part of it out";
     case LoopAgreement::unexplained:
         break;
     }
