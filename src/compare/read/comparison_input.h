@@ -19,6 +19,7 @@
 // One executable of the comparison: run in this session, or loaded from a saved comparison.
 struct Program {
     std::string path;          // as given (or as recorded in the saved comparison)
+    FileIdentity identity;     // the file it was when the comparison began; run now only
     BuildRecord build;         // its compilers and command lines
     std::string loaded_from;   // the saved comparison it was read from; empty when run now
     std::string measured_at;   // UTC time its session began

@@ -66,7 +66,8 @@ Status read_layouts(const JsonValue& saved, Program& program) {
             offset->number > 1e15 || offset->number != std::floor(offset->number)) {
             return bad;
         }
-        program.layouts.push_back({path->string, static_cast<std::uint64_t>(offset->number)});
+        // Never run: no identity to check.
+        program.layouts.push_back({path->string, static_cast<std::uint64_t>(offset->number), {}});
     }
     for (const JsonValue& index : run_layouts->array) {
         if (index.type != Type::number || index.number < 0 ||
@@ -197,6 +198,12 @@ Status read_counts(const JsonValue& saved, InstructionCounts& counts) {
         if (!sound) {
             return failure(std::string("the counts of its baseline for ") + report_labels[label] +
                            " are not whole numbers");
+        }
+        // A count always has its kernel's calls (one without is never saved as counted), and its
+        // instructions per call would read as 0.
+        if (count.calls == 0) {
+            return failure(std::string("the counts of its baseline for ") + report_labels[label] +
+                           " are damaged: no call of its kernel");
         }
     }
     counts.counted = !labels->array.empty() && counts.problem.empty();
