@@ -1,7 +1,11 @@
 #include "hot_loops.h"
 
+#include <algorithm>
+
+#include "code_summary.h"
 #include "counted_code.h"
 #include "disassembly_view.h"
+#include "kernel_functions.h"
 #include "label_counts.h"
 #include "loop_assembly.h"
 #include "loop_figures.h"
@@ -110,7 +114,7 @@ LabelCosts label_costs(const ProgramCode& code, const CountedProfile& counted) {
     return costs;
 }
 
-std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*>& codes) {
+std::vector<CountedProfile> counted_profiles(const std::vector<const ProgramCode*>& codes) {
     std::vector<std::string> paths;
     for (const ProgramCode* code : codes) {
         paths.push_back(code->path);
@@ -119,7 +123,11 @@ std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*
     plan.cache_folder = default_cache_folder();
     // A count does not depend on load, so the runs share the processors.
     plan.parallel = usable_cores();
-    const std::vector<CountedProfile> profiles = count_executables(paths, plan);
+    return count_executables(paths, plan);
+}
+
+std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*>& codes) {
+    const std::vector<CountedProfile> profiles = counted_profiles(codes);
     std::vector<LabelCosts> costs;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         costs.push_back(label_costs(*codes[i], profiles[i]));
@@ -129,6 +137,11 @@ std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*
 
 MeasuredLoop measure_row_loop(const Loop& loop, std::size_t label, const TimeProfile& profile,
                               const LabelCosts& costs, const Result<double>& ticks_per_call) {
+    if (!profile.problem.empty()) {
+        MeasuredLoop none;
+        none.problem = "no time samples: " + profile.problem;
+        return none;
+    }
     const RowTime& row = profile.rows[label];
     const std::uint64_t calls = costs.problem.empty() ? costs.counts.labels[label].calls : 0;
     return measure_loop(back_edges(costs, label, loop), calls, loop_samples(row, loop),
@@ -207,4 +220,75 @@ void attach_hot_loops(Comparison& comparison) {
             hot_loops(modeller, *codes[i], *executable.hot_spots, own, ticks,
                       "the median of the comparison's net figures");
     }
+}
+
+SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost) {
+    SampledTicks ticks;
+    if (!profile.problem.empty() || profile.runs == 0) {
+        ticks.rows.assign(label_count, failure("no runs under perf: " + (profile.problem.empty()
+                                                                             ? std::string("none sampled")
+                                                                             : profile.problem)));
+        return ticks;
+    }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        ticks.rows.push_back(sampled_ticks(profile.reports, label, reading_cost));
+    }
+    const std::size_t runs = profile.reports.size();
+    ticks.source = "ticks per call: the median of " + std::to_string(runs) +
+                   (runs == 1 ? " run" : " runs") + " under perf, less a counter reading of " +
+                   std::to_string(static_cast<long long>(reading_cost + 0.5)) + " ticks measured now";
+    return ticks;
+}
+
+DisassemblyLoops disassembly_loops(const FunctionComparison& compared, const LoopModeller& modeller,
+                                   const std::vector<LabelCosts>& costs,
+                                   const std::vector<SampledTicks>& ticks) {
+    DisassemblyLoops loops;
+    loops.processor = modeller.processor.name;
+    loops.processor_reason = modeller.problem.empty() ? modeller.processor.reason : modeller.problem;
+    for (const FunctionSide& side : compared.sides) {
+        loops.names.push_back(side.name);
+        HotLoopFigures figures;
+        if (side.loop.function == no_function) {
+            figures.problem = side.parts.empty() ? "no code of its own" : "no loop marked";
+            loops.sides.push_back(figures);
+            continue;
+        }
+        const Function& function = side.code->functions[side.loop.function];
+        figures.function = display_name(base_name(function.name)) + clone_suffix(function.name);
+        figures.start = side.loop.start - function.address;
+        figures.end = side.loop.end - function.address;
+        figures.model = model_loop(modeller, *side.code, side.loop.function, side.loop.start, side.loop.end);
+        loops.sides.push_back(figures);
+    }
+    const std::string base = base_name(compared.function);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        bool runs_it = false;
+        for (const FunctionSide& side : compared.sides) {
+            const std::vector<std::string> run = functions_run(*side.code, label_kernels[label].kernel,
+                                                               label_kernels[label].reached_at_run_time);
+            runs_it = runs_it || std::find(run.begin(), run.end(), base) != run.end() ||
+                      std::find(run.begin(), run.end(), display_name(base)) != run.end();
+        }
+        if (!runs_it) {
+            continue;
+        }
+        DisassemblyLoops::Row row;
+        row.label = label;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const FunctionSide& side = compared.sides[i];
+            MeasuredLoop measured;
+            if (side.loop.function == no_function) {
+                measured.problem = "no loop marked";
+            } else if (side.profile == nullptr) {
+                measured.problem = "no time samples (--sampled-runs 0)";
+            } else {
+                measured = measure_row_loop(side.loop, label, *side.profile, costs[i], ticks[i].rows[label]);
+            }
+            measured.ticks_source = ticks[i].source;
+            row.measured.push_back(measured);
+        }
+        loops.rows.push_back(row);
+    }
+    return loops;
 }

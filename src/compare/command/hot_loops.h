@@ -9,6 +9,8 @@
 
 #include "comparison.h"
 #include "count_runs.h"
+#include "function_sides.h"
+#include "hot_loop_text.h"
 #include "llvm_mca.h"
 #include "time_profile.h"
 
@@ -28,6 +30,10 @@ LoopModeller find_loop_modeller(const std::string& processor_name);
 // shows the instructions.
 ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, std::size_t index,
                         std::uint64_t start, std::uint64_t end);
+
+// The counting runs of `codes`' executables: cached by the executable's content, so that after a
+// comparison of the same builds nothing more runs; else one run under callgrind each, in parallel.
+std::vector<CountedProfile> counted_profiles(const std::vector<const ProgramCode*>& codes);
 
 // One executable's counts per label, each label's measurement laid onto its code: where the
 // iterations of its loops come from.
@@ -53,6 +59,20 @@ MeasuredLoop measure_row_loop(const Loop& loop, std::size_t label, const TimePro
 HotLoops hot_loops(const LoopModeller& modeller, const ProgramCode& code,
                    const ExecutableHotSpots& spots, const LabelCosts& costs,
                    const std::vector<Result<double>>& ticks, const std::string& ticks_source);
+
+// The row's ticks per call of the code modes, which run no rounds: from the runs under perf of
+// `profile`, less `reading_cost` (one counter reading, measured now); and where they come from.
+struct SampledTicks {
+    std::vector<Result<double>> rows;  // per label
+    std::string source;
+};
+SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost);
+
+// --disasm's loops: each side's marked loop modelled, and measured in every row whose timed span
+// runs the function, from `costs` and `ticks` (per side).
+DisassemblyLoops disassembly_loops(const FunctionComparison& compared, const LoopModeller& modeller,
+                                   const std::vector<LabelCosts>& costs,
+                                   const std::vector<SampledTicks>& ticks);
 
 // Each executable's hot loops, after its hot spots were sampled: for those run in this session,
 // with the figures' net ticks; a saved baseline keeps those it was saved with.

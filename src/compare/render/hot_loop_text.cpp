@@ -166,7 +166,7 @@ Table hot_loop_table(const std::vector<NamedLoops>& executables) {
 }
 
 std::string disassembly_loops_text(const DisassemblyLoops& loops, std::size_t width) {
-    std::string text = wrap("model of each side's hottest loop: llvm-mca" +
+    std::string text = "\n" + wrap("model of each side's hottest loop: llvm-mca" +
                                 (loops.processor.empty() ? ""
                                                          : " for -mcpu=" + loops.processor + " (" +
                                                                loops.processor_reason + ")") +
@@ -182,8 +182,9 @@ std::string disassembly_loops_text(const DisassemblyLoops& loops, std::size_t wi
                      width, "  ", "    ");
     }
     for (const DisassemblyLoops::Row& row : loops.rows) {
-        text += wrap(std::string("measured in ") + report_labels[row.label] + " (" +
-                         row.measured.front().ticks_source + "):",
+        const std::string& source = row.measured.front().ticks_source;
+        text += wrap(std::string("measured in ") + report_labels[row.label] +
+                         (source.empty() ? "" : " (" + source + ")") + ":",
                      width, "", "  ");
         std::vector<HotLoopFigures> measured = loops.sides;
         for (std::size_t side = 0; side < measured.size(); ++side) {
