@@ -19,6 +19,7 @@
 // One executable of the comparison: run in this session, or loaded from a saved comparison.
 struct Program {
     std::string path;          // as given (or as recorded in the saved comparison)
+    std::string sha256;        // of its file, lower-case hexadecimal; empty where not known
     FileIdentity identity;     // the file it was when the comparison began; run now only
     BuildRecord build;         // its compilers and command lines
     std::string loaded_from;   // the saved comparison it was read from; empty when run now
@@ -29,6 +30,8 @@ struct Program {
     // Empty is the executable alone.
     std::vector<CodeLayout> layouts;
     std::vector<std::size_t> run_layouts;  // per run, the layout it ran (an index into layouts)
+    // Per run, the bytes of environment padding it ran with (round_plan.h); empty where not known.
+    std::vector<std::size_t> run_paddings;
     std::vector<LeftOutLayout> left_out_layouts;  // variants found beside it and not run
     ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
     InstructionCounts counts;  // callgrind's counts of its labels, where asked for

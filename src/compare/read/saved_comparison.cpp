@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "json.h"
+#include "round_plan.h"
 #include "text_file.h"
 
 namespace {
@@ -76,6 +77,41 @@ Status read_layouts(const JsonValue& saved, Program& program) {
             return bad;
         }
         program.run_layouts.push_back(static_cast<std::size_t>(index.number));
+    }
+    return {};
+}
+
+// The baseline's padding of each run and the SHA-256 of its file, where the file has them (one
+// written before they were recorded has neither).
+Status read_paddings_and_digest(const JsonValue& saved, Program& program) {
+    const JsonValue* paddings = saved.find("run_paddings");
+    if (paddings != nullptr && paddings->type == Type::array && !paddings->array.empty()) {
+        if (paddings->array.size() != program.runs.size()) {
+            return failure("its baseline's paddings are not one per run");
+        }
+        for (const JsonValue& padding : paddings->array) {
+            if (padding.type != Type::number || padding.number < 0 ||
+                padding.number > static_cast<double>(largest_padding) ||
+                padding.number != std::floor(padding.number)) {
+                return failure("a padding of its baseline is not a whole number of bytes up to " +
+                               std::to_string(largest_padding));
+            }
+            program.run_paddings.push_back(static_cast<std::size_t>(padding.number));
+        }
+    } else if (paddings != nullptr && paddings->type != Type::array) {
+        return failure("its baseline's paddings are not a list");
+    }
+    const JsonValue* digest = saved.find("sha256");
+    if (digest != nullptr && digest->type == Type::string) {
+        const bool hexadecimal =
+            digest->string.size() == 64 &&
+            digest->string.find_first_not_of("0123456789abcdef") == std::string::npos;
+        if (!hexadecimal) {
+            return failure("its baseline's SHA-256 is not 64 lower-case hexadecimal digits");
+        }
+        program.sha256 = digest->string;
+    } else if (digest != nullptr && digest->type != Type::null) {
+        return failure("its baseline's SHA-256 is not a string");
     }
     return {};
 }
@@ -302,10 +338,12 @@ Result<Program> read_baseline(const JsonValue& root) {
             return failure(step.error());
         }
     }
-    // After the runs, whose number the layouts must match.
-    const Status layouts = read_layouts(**saved, program);
-    if (!layouts) {
-        return failure(layouts.error());
+    // After the runs, whose number the layouts and paddings must match.
+    for (const Status& step : {read_layouts(**saved, program),
+                               read_paddings_and_digest(**saved, program)}) {
+        if (!step) {
+            return failure(step.error());
+        }
     }
     return program;
 }
