@@ -422,6 +422,60 @@ INSTANTIATE_TEST_SUITE_P(
                         copy_file(folder + "/first", folder + "/damaged");
                         claim_a_huge_symbol_table(folder + "/damaged");
                     }},
+        // An option given twice, options that contradict each other, a gate that could not
+        // fail: refused before any run (a run of counted_report.sh would leave its count), no
+        // file written.
+        HostileCase{"JsonGivenTwice",
+                    with({"--json", "$D/r1.json", "--json", "$D/r2.json"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "", false, 0, 2,
+                    "ccbench-compare: --json is given twice; give each option once"},
+        HostileCase{"CountFullAndNoCount",
+                    with({"--count", "full", "--no-count"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "", false, 0, 2,
+                    "ccbench-compare: --count and --no-count cannot be combined: one asks for "
+                    "counts, the other for none"},
+        HostileCase{"GateWithTooFewRounds",
+                    with({"--runs", "8", "--fail-if-slower", "1.05", "--json", "$D/gate.json"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "", false, 0, 2,
+                    "ccbench-compare: --fail-if-slower cannot fail with --runs 8: with so few "
+                    "rounds no row can show a clear difference; give --runs 9 or more, or no "
+                    "--runs for the stopping rule"},
+        // A saved baseline of 6 runs against 3 new ones: no row can show a difference, so the
+        // gate is undecided, with its own status, in every rendering that shows it.
+        HostileCase{"GateUndecidedOnTooFewRuns",
+                    {"--runs", "3", "--no-count", "--sampled-runs", "0", "--fail-if-slower",
+                     "1.05", "--markdown", "$D/gate.md", "--html", "$D/gate.html", "--load",
+                     "$D/saved.json", "$D/report.sh"},
+                    "", false, 0, 4,
+                    "ccbench-compare: warning: with 3 runs of each executable no row can show a "
+                    "clear difference; --runs 6 or more can",
+                    {"gate.md", "gate.html"}, nullptr,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        const std::string outcome =
+                            "--fail-if-slower 1.050: undecided, not passed: no row is clearly "
+                            "slower than the baseline (A) by more than that, but with so few runs "
+                            "no row of B can show a clear difference, so the gate could not have "
+                            "failed";
+                        EXPECT_NE(result.err.find("\nccbench-compare: --fail-if-slower 1.050: "
+                                                  "undecided, not passed: with so few runs no "
+                                                  "row of B can show a clear difference, so the "
+                                                  "gate could not have failed\n"),
+                                  std::string::npos)
+                            << result.err;
+                        std::string table = result.out;
+                        for (std::size_t at; (at = table.find("\n    ")) != std::string::npos;) {
+                            table.replace(at, 5, " ");
+                        }
+                        for (const std::string& text :
+                             {table, read_file(folder + "/gate.md"),
+                              read_file(folder + "/gate.html")}) {
+                            EXPECT_NE(text.find(outcome), std::string::npos) << text;
+                            EXPECT_EQ(text.find("passed,"), std::string::npos) << text;
+                        }
+                    }},
         // What the comparison reads and writes. A saved comparison is read as a reviewer's
         // reader would read it: a member given twice is refused, not read as the first or last.
         HostileCase{"LoadAMemberGivenTwice", {"--load", "$D/twice.json", "$D/report.sh"}, "",

@@ -19,7 +19,7 @@
 #include "markdown_output.h"
 #include "markup_check.h"
 #include "saved_comparison.h"
-#include "table.h"
+#include "terminal_output.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "reading_cost.h"
 #include "row_time_table.h"
 #include "same_code.h"
-#include "table.h"
+#include "terminal_output.h"
 #include "text_layout.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "html_output.h"
 
 #include "builds_table.h"
-#include "chart.h"
+#include "svg_output.h"
 #include "count_text.h"
 #include "code_table.h"
 #include "header.h"

@@ -1,5 +1,5 @@
 // One table as data: its column groups and headings, its cells, and the paragraphs that say how
-// to read it, built once from the comparison (tables.h) and shown by the terminal (table.h), the
+// to read it, built once from the comparison (tables.h) and shown by the terminal (terminal_output.h), the
 // page (html_output.h) and Markdown (markdown_output.h). A column added to a table's builder shows
 // in all three.
 #pragma once

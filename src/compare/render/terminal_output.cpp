@@ -1,4 +1,4 @@
-#include "table.h"
+#include "terminal_output.h"
 
 #include <algorithm>
 
