@@ -50,11 +50,11 @@ Result<ReadCode> read_all(const Options& options) {
 
 // The executed instructions of each of `profiles`' executables, laid onto its code.
 std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*>& codes,
-                                            const std::vector<CountedProfile>& profiles) {
+                                            const std::vector<Result<CountedProfile>>& profiles) {
     std::vector<Result<CodeCosts>> costs;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
-        costs.push_back(profiles[i].counted ? counted_costs(*codes[i], profiles[i].profile)
-                                            : Result<CodeCosts>(failure(profiles[i].problem)));
+        costs.push_back(profiles[i] ? counted_costs(*codes[i], profiles[i]->profile)
+                                    : Result<CodeCosts>(failure(profiles[i].error())));
     }
     return costs;
 }
@@ -198,8 +198,8 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
     const std::vector<const ProgramCode*> codes = {sides[0].code, sides[1].code};
     // The counts from the comparison's counting runs (count_runs.h), cached by the executable's
     // content: after a comparison of the same builds nothing more runs.
-    const std::vector<CountedProfile> profiles_counted =
-        options.count ? counted_profiles(codes) : std::vector<CountedProfile>();
+    const std::vector<Result<CountedProfile>> profiles_counted =
+        options.count ? counted_profiles(codes) : std::vector<Result<CountedProfile>>();
     const std::vector<Result<CodeCosts>> counted = counted_code(codes, profiles_counted);
     TimeProfile profiles[2];
     for (std::size_t i = 0; i < 2; ++i) {

@@ -93,19 +93,19 @@ ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, s
     return model;
 }
 
-LabelCosts label_costs(const ProgramCode& code, const CountedProfile& counted) {
+LabelCosts label_costs(const ProgramCode& code, const Result<CountedProfile>& counted) {
     LabelCosts costs;
-    if (!counted.counted) {
-        costs.problem = "no counts: " + counted.problem;
+    if (!counted) {
+        costs.problem = "no counts: " + counted.error();
         return costs;
     }
-    costs.counts = label_counts(counted.profile, false);
+    costs.counts = label_counts(counted->profile, false);
     if (!costs.counts.counted) {
         costs.problem = "no counts per row: " + costs.counts.problem;
         return costs;
     }
     Result<std::vector<CodeCosts>> laid =
-        counted_part_costs(code, counted.profile, measurement_parts(counted.profile));
+        counted_part_costs(code, counted->profile, measurement_parts(counted->profile));
     if (!laid) {
         costs.problem = "no counts on the code: " + laid.error();
         return costs;
@@ -114,7 +114,7 @@ LabelCosts label_costs(const ProgramCode& code, const CountedProfile& counted) {
     return costs;
 }
 
-std::vector<CountedProfile> counted_profiles(const std::vector<const ProgramCode*>& codes) {
+std::vector<Result<CountedProfile>> counted_profiles(const std::vector<const ProgramCode*>& codes) {
     std::vector<std::string> paths;
     for (const ProgramCode* code : codes) {
         paths.push_back(code->path);
@@ -127,7 +127,7 @@ std::vector<CountedProfile> counted_profiles(const std::vector<const ProgramCode
 }
 
 std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*>& codes) {
-    const std::vector<CountedProfile> profiles = counted_profiles(codes);
+    const std::vector<Result<CountedProfile>> profiles = counted_profiles(codes);
     std::vector<LabelCosts> costs;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         costs.push_back(label_costs(*codes[i], profiles[i]));

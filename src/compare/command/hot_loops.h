@@ -33,7 +33,7 @@ ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, s
 
 // The counting runs of `codes`' executables: cached by the executable's content, so that after a
 // comparison of the same builds nothing more runs; else one run under callgrind each, in parallel.
-std::vector<CountedProfile> counted_profiles(const std::vector<const ProgramCode*>& codes);
+std::vector<Result<CountedProfile>> counted_profiles(const std::vector<const ProgramCode*>& codes);
 
 // One executable's counts per label, each label's measurement laid onto its code: where the
 // iterations of its loops come from.
@@ -43,7 +43,7 @@ struct LabelCosts {
     InstructionCounts counts;        // the calls of each label's kernel
 };
 
-LabelCosts label_costs(const ProgramCode& code, const CountedProfile& counted);
+LabelCosts label_costs(const ProgramCode& code, const Result<CountedProfile>& counted);
 
 // The counting runs of `codes`' executables (from the cache where they were counted before),
 // each laid onto its code per label.
