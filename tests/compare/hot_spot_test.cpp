@@ -348,8 +348,9 @@ TEST_F(PerfTrouble, NoSamples) {
 // Without valgrind or perf: the code alone, nothing marked, and a note for each column.
 TEST_F(PerfTrouble, NoValgrindEither) {
     std::filesystem::remove(folder_ + "/valgrind");
-    const ProcessResult result =
-        compare({"--disasm", "find_min", fixture, slower_fixture}, {"PATH=" + folder_});
+    // A cache of its own: the tests' cache may hold the fixture's counts from another test.
+    const ProcessResult result = compare({"--disasm", "find_min", fixture, slower_fixture},
+                                         {"PATH=" + folder_, "CCBENCH_COMPARE_CACHE=" + folder_ + "/cache"});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     for (int side = 0; side < 2; ++side) {
         const std::vector<ShownInstruction> instructions = instructions_of(result.out, side, 2);
