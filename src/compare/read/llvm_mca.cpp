@@ -28,20 +28,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
-bool starts_with(std::string_view text, std::string_view start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-std::string_view trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::optional<double> number(std::string_view text) {
-    text = trim(text);
+    text = trimmed(text);
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !(value >= 0)) {
@@ -80,7 +68,7 @@ struct SequenceLine {
 };
 
 bool parse_sequence_line(std::string_view line, SequenceLine& parsed) {
-    line = trim(line);
+    line = trimmed(line);
     if (line.empty() || (line[0] != '+' && line[0] != '|')) {
         return false;
     }
@@ -121,8 +109,8 @@ std::vector<ChainStep> critical_sequence(const std::vector<std::string_view>& li
                                          std::size_t instructions) {
     std::vector<ChainStep> chain;
     for (std::size_t i = from; i < lines.size(); ++i) {
-        if (trim(lines[i]).empty() && !chain.empty() && i + 1 < lines.size() &&
-            trim(lines[i + 1]).empty()) {
+        if (trimmed(lines[i]).empty() && !chain.empty() && i + 1 < lines.size() &&
+            trimmed(lines[i + 1]).empty()) {
             break;  // the blank lines after the view
         }
         SequenceLine line;
@@ -151,7 +139,7 @@ void read_bottlenecks(const std::vector<std::string_view>& lines, std::size_t in
     std::optional<std::size_t> sequence;
     bool in_resources = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = trim(lines[i]);
+        const std::string_view line = trimmed(lines[i]);
         if (starts_with(line, "No resource or data dependency bottlenecks discovered")) {
             analysis.bound = LoopBound::none;
             return;
@@ -163,7 +151,7 @@ void read_bottlenecks(const std::vector<std::string_view>& lines, std::size_t in
             dependencies = bracketed_percent(line);
             in_resources = false;
         } else if (in_resources && starts_with(line, "- ")) {
-            const std::string_view unit = trim(line.substr(2, line.find('[') - 2));
+            const std::string_view unit = trimmed(line.substr(2, line.find('[') - 2));
             if (!unit.empty()) {
                 units.emplace_back(unit);
             }
@@ -256,8 +244,8 @@ Result<ProcessResult> run_tool(const std::vector<std::string>& argv) {
 // The first line of `text` that says something, shortened.
 std::string first_line(const std::string& text) {
     for (const std::string_view line : lines_of(text)) {
-        if (!trim(line).empty()) {
-            return trimmed(line.substr(0, 200));
+        if (!trimmed(line).empty()) {
+            return std::string(trimmed(line.substr(0, 200)));
         }
     }
     return "";
@@ -294,7 +282,7 @@ bool mca_error(std::string_view errors, McaError& error) {
         if (at == std::string_view::npos) {
             continue;
         }
-        error.message = std::string(trim(line.substr(at + 7)));
+        error.message = std::string(trimmed(line.substr(at + 7)));
         error.line = 0;
         // "<file>:<line>:<column>: error: ..."; the file name may hold colons of its own.
         std::string_view place = line.substr(0, at);
@@ -341,9 +329,9 @@ McaProcessor mca_processor(std::string_view host_cpu, std::string_view processor
 
 std::string host_cpu_of(std::string_view version_text) {
     for (const std::string_view line : lines_of(version_text)) {
-        const std::string_view text = trim(line);
+        const std::string_view text = trimmed(line);
         if (starts_with(text, "Host CPU:")) {
-            return std::string(trim(text.substr(9)));
+            return std::string(trimmed(text.substr(9)));
         }
     }
     return "";
@@ -384,7 +372,7 @@ Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& as
     if (mca_error(result->err, error)) {
         const std::vector<std::string_view> lines = lines_of(assembly);
         const std::string text = error.line >= 1 && error.line <= lines.size()
-                                     ? " \"" + trimmed(lines[error.line - 1]) + "\""
+                                     ? " \"" + std::string(trimmed(lines[error.line - 1])) + "\""
                                      : "";
         return failure("llvm-mca cannot read" + (text.empty() ? " the loop" : text) + ": " + error.message);
     }
