@@ -2,7 +2,6 @@
 
 #include <elf.h>
 
-#include "counted_code.h"
 #include "elf_file.h"
 #include "kernel_functions.h"
 #include "label_counts.h"
@@ -86,19 +85,4 @@ void count_programs(const Options& options, std::vector<Program>& programs, bool
         counts = label_counts(profiles[i]->profile, simulated);
         counts.cache_notes = profiles[i]->cache_notes;
     }
-}
-
-std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*>& codes) {
-    std::vector<std::string> paths;
-    for (const ProgramCode* code : codes) {
-        paths.push_back(code->path);
-    }
-    const std::vector<Result<CountedProfile>> profiles =
-        count_executables(paths, count_plan(CountMode::instructions));
-    std::vector<Result<CodeCosts>> costs;
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        costs.push_back(profiles[i] ? counted_costs(*codes[i], profiles[i]->profile)
-                                    : Result<CodeCosts>(failure(profiles[i].error())));
-    }
-    return costs;
 }

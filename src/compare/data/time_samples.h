@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "report_format.h"
+
 struct TimeSample {
     bool in_executable = false;
     // In the executable: the address its symbol table would give that instruction; 0 where the
@@ -19,4 +21,5 @@ struct TimeSample {
 struct SampledRuns {
     unsigned runs = 0;                            // runs sampled
     std::vector<std::vector<TimeSample>> samples;  // per run, in the order they were taken
+    std::vector<Figures> reports;  // the figures of each run that printed a valid report
 };

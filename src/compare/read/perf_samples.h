@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "elf_file.h"
+#include "report_format.h"
 #include "result.h"
 #include "time_samples.h"
 
