@@ -15,6 +15,7 @@
 #include "json_check.h"
 #include "markup_check.h"
 #include "process.h"
+#include "report_script.h"
 #include "stored_record.h"
 
 namespace {
@@ -23,19 +24,6 @@ namespace fs = std::filesystem;
 
 const std::string tool = COMPARE_PROGRAM;
 constexpr double tool_time_limit = 120;
-
-const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
-                              "cqsort", "qsort", "ctsort", "cpi",     "flops"};
-
-// A build that prints the same report in every run, each figure scaled.
-std::string report_script(int scale_percent) {
-    std::string format;
-    for (int label = 0; label < 11; ++label) {
-        format += std::string(labels[label]) + "\\t= " +
-                  std::to_string((100000 + 1000 * label) * scale_percent / 100) + "\\n";
-    }
-    return "#!/bin/sh\nprintf '" + format + "'\n";
-}
 
 class StoreTool : public ::testing::Test {
 protected:
