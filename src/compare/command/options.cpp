@@ -397,6 +397,7 @@ std::string figures_synopsis() {
         words.push_back(std::string("[") + format.option + " FILE]");
     }
     for (const char* word : {"[--sampled-runs N]", "[--fail-if-slower RATIO]",
+                             "[--store FILE [--tag TEXT]]",
                              "[--count instructions|full | --no-count]",
                              "BASELINE CANDIDATE [MORE ...]"}) {
         words.push_back(word);
