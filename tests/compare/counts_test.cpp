@@ -2,9 +2,12 @@
 // the two rows of one function apart; the comparison without valgrind, with a failing count run,
 // and from the cache; the notes that read counts with ticks.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,9 +49,10 @@ InstructionCounts count_stand_in(CountMode mode, const std::string& cache) {
     CountPlan plan;
     plan.mode = mode;
     plan.cache_folder = cache;
-    const std::vector<CountedProfile> profiles = count_executables({counted}, plan);
-    EXPECT_TRUE(profiles.at(0).counted) << profiles.at(0).problem;
-    return label_counts(profiles.at(0).profile, mode == CountMode::full);
+    const std::vector<Result<CountedProfile>> profiles = count_executables({counted}, plan);
+    EXPECT_TRUE(profiles.at(0)) << profiles.at(0).error();
+    return profiles.at(0) ? label_counts(profiles.at(0)->profile, mode == CountMode::full)
+                          : InstructionCounts{};
 }
 
 // Every row's calls and instructions, exactly: the loops' own count, their callees' (qsort's
@@ -70,6 +74,31 @@ TEST(Counts, OfEachRowAreExactlyItsKernelsCalls) {
         EXPECT_EQ(instructions_per_call(counts.labels[3]), 202.0);
         EXPECT_EQ(instructions_per_call(counts.labels[4]), 602.0);
     }
+}
+
+// callgrind on a full disk stops writing its profile and ends as if all went well: the profile is
+// cut short, never used nor kept, and the reason says the disk is full. The disk is a small
+// file system of its own, which only root (or a user with CAP_SYS_ADMIN) can mount.
+TEST(Counts, CutShortByAFullDiskAreNeitherUsedNorKept) {
+    Folder folder;
+    const std::string disk = folder.path + "/disk";
+    fs::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+        GTEST_SKIP() << "no small file system can be mounted here (" << std::strerror(errno)
+                     << "): the full disk needs root";
+    }
+    struct Unmounted {
+        ~Unmounted() { umount2(path.c_str(), MNT_DETACH); }
+        std::string path;
+    } unmounted{disk};
+    CountPlan plan;
+    plan.cache_folder = disk;
+    const std::vector<Result<CountedProfile>> profiles = count_executables({counted}, plan);
+    ASSERT_FALSE(profiles.at(0));
+    EXPECT_EQ(profiles.at(0).error(),
+              "the counting run under callgrind wrote a profile cut short at 65536 bytes: no space "
+              "left on the device of " + disk);
+    EXPECT_TRUE(fs::is_empty(disk));
 }
 
 CallgrindProfile profile_of(const std::string& text) {

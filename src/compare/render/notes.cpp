@@ -168,6 +168,9 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         if (!missing.empty()) {
             notes.push_back(missing);
         }
+        for (const std::string& cache : executable.program.counts.cache_notes) {
+            notes.push_back("counts of " + executable.path() + ": " + cache);
+        }
     }
     add_layout_notes(comparison.executables, notes);
     const std::vector<std::string> rows = row_notes(comparison);
