@@ -123,7 +123,7 @@ TEST_F(StoreTool, StoresAComparisonAndGatesAgainstIt) {
         << gated.err;
 }
 
-TEST_F(StoreTool, NotesRunsStoredOnAnotherProcessor) {
+TEST_F(StoreTool, NotesRunsStoredOnAnotherProcessorAndInAnotherState) {
     const ProcessResult result = run({"--no-count", "--baseline-from", fixed_ + ":second",
                                       build("change", 100)});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
@@ -137,6 +137,14 @@ TEST_F(StoreTool, NotesRunsStoredOnAnotherProcessor) {
                              hostile_processor + ")"),
               std::string::npos)
         << result.out;
+    // Its session's reading cost, 1000 ticks, is not what this machine pays now.
+    EXPECT_NE(unwrapped.find("- one counter reading cost 1000 ticks when build/second/ccbench was "
+                             "measured and "),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(unwrapped.find("the machine was in another state then (another load on its host), "
+                             "which moves every figure"),
+              std::string::npos);
 }
 
 // What the tool refuses, before anything runs.
