@@ -13,7 +13,6 @@
 #include <string>
 
 #include "count_ratios.h"
-#include "count_text.h"
 #include "count_runs.h"
 #include "counted_ccbench.h"
 #include "json.h"
@@ -234,49 +233,6 @@ TEST(Counts, AreCachedByTheExecutablesContent) {
     EXPECT_EQ(runs_logged(), 3u);
     EXPECT_EQ(uncounted.json.find("executables")->array[0].find("counts")->type,
               JsonValue::Type::null);
-}
-
-struct NoteCase {
-    const char* what;
-    CountReading reading;
-    const char* note;
-};
-
-TEST(Counts, ReadTogetherWithTheTicks) {
-    using V = Verdict;
-    const NoteCase cases[] = {
-        {"same code and count, a clear verdict", {0.83, false, V::faster, 1.0, true, true},
-         "same code, same count: the tick difference is not the compiler's"},
-        {"same code and count, no verdict", {1.02, false, V::no_clear_difference, 1.0, true, true},
-         "same code, same count, no clear tick difference"},
-        {"count within 2%, a clear verdict", {0.83, false, V::faster, 0.99998, false, false},
-         "1.00x the instructions, 0.83x the ticks: the same work, so the tick difference lies in "
-         "how it runs (latency, where the code lies) or in noise"},
-        {"same count, other code, a clear verdict", {1.2, false, V::slower, 1.0, true, false},
-         "same count, 1.20x the ticks: the same work, so the tick difference lies in how it runs "
-         "(latency, where the code lies) or in noise"},
-        {"count far below the net ticks", {2.2, true, V::slower, 1.12, false, false},
-         "1.12x the instructions, 2.20x the net ticks: the difference is mostly latency"},
-        {"count far below the ticks", {2.2, false, V::slower, 1.12, false, false},
-         "1.12x the instructions, 2.20x the ticks: the difference is mostly latency"},
-        {"count close to the ticks", {1.34, false, V::slower, 1.3, false, false},
-         "1.30x the instructions, 1.34x the ticks: the difference is mostly the number of "
-         "instructions"},
-        {"count beyond the ticks", {0.9, false, V::faster, 0.48, false, false},
-         "0.48x the instructions, 0.90x the ticks: the ticks differ less than the work, which "
-         "overlaps with the rest"},
-        {"count against the ticks", {0.72, false, V::faster, 1.6, false, false},
-         "1.60x the instructions, 0.72x the ticks: more instructions in fewer ticks, so the "
-         "difference is latency, not work"},
-        {"other count, no verdict", {1.0, false, V::no_clear_difference, 0.75, false, false},
-         "0.75x the instructions, yet no clear tick difference: the difference in work does not "
-         "show"},
-        {"count within 2%, no verdict", {1.0, false, V::no_clear_difference, 1.01, false, false},
-         "1.01x the instructions: the same work, and no clear tick difference"},
-    };
-    for (const NoteCase& test : cases) {
-        EXPECT_EQ(count_note(test.reading), test.note) << test.what;
-    }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "report_script.h"
 
-#include "report_format.h"
+#include "report.h"
 
 std::string report_script(int scale_percent) {
     std::string format;
-    for (std::size_t label = 0; label < label_count; ++label) {
-        format += std::string(report_labels[label]) + "\\t= " +
+    for (std::size_t label = 0; label < report_labels.size(); ++label) {
+        format += report_labels[label] + "\\t= " +
                   std::to_string((100000 + 1000 * static_cast<int>(label)) * scale_percent / 100) +
                   "\\n";
     }

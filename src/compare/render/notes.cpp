@@ -204,3 +204,7 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
     }
     return notes;
 }
+
+ListSection notes_list(const Comparison& comparison) {
+    return {"", "Notes", comparison_notes(comparison)};
+}
