@@ -361,10 +361,6 @@ Status check_combination(const Options& options, const std::vector<std::string>&
     if (!options.sides.empty() && options.mode != Mode::disassembly) {
         return failure("--sides goes with --disasm");
     }
-    // --disasm counts too, for its count shares; --code counts nothing.
-    if (!options.count && options.mode == Mode::code) {
-        return failure("--no-count goes with a comparison of figures or --disasm, not with --code");
-    }
     if (options.mode == Mode::disassembly && options.sources.size() != 2 &&
         (options.sides.empty() || options.sources.size() < 2)) {
         return failure("--disasm shows two executables side by side: give a baseline and a "
@@ -474,8 +470,8 @@ std::string usage() {
            "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
            "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
            "                     (remove the folder to clear it)\n"
-           "  --no-count         count nothing: the figures alone, or --disasm without its\n"
-           "                     count shares\n"
+           "  --no-count         count nothing: the figures alone, or --disasm and --code\n"
+           "                     without their counts\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
            "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
            "                     default " +
@@ -488,7 +484,9 @@ std::string usage() {
            "                     cannot tell: a candidate's runs too few for any row to show a\n"
            "                     clear difference\n"
            "  --code             instead of running them, show each kernel function's code:\n"
-           "                     size, instructions, vector width, calls, whether it is the same\n"
+           "                     size, instructions, vector width, calls, whether it is the same;\n"
+           "                     with where each row's time goes and its hottest loop, modelled\n"
+           "                     by llvm-mca beside its measured ticks\n"
            "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
            "                     both executables side by side\n"
            "  --sides LEFT,RIGHT which two executables --disasm shows of more than two: each a\n"
