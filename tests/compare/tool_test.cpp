@@ -501,6 +501,11 @@ TEST_F(Tool, LoadsASavedBaseline) {
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     EXPECT_NE(result.out.find("A          baseline  " + folder_ + "/old\n"), std::string::npos)
         << result.out;
+    // The saved baseline ran none of the rounds.
+    EXPECT_NE(result.out.find(": 6 runs of B, after a warm-up run; A's 6 runs loaded, run "
+                              "earlier\n"),
+              std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("           loaded    from " + saved + ", measured "),
               std::string::npos);
     EXPECT_NE(json_notes(again).find(folder_ + "/old was loaded from " + saved + " (measured "),
