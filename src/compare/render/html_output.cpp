@@ -16,7 +16,8 @@ namespace {
 // Inline, so that the page is one file. No '<' or '&' in it: the page is also read as XML.
 constexpr const char* style_sheet = R"css(
 body { font-family: system-ui, sans-serif; color: #222; background: #fff; margin: 2em auto;
-       max-width: 72em; padding: 0 1em; line-height: 1.4; }
+       max-width: 120em; padding: 0 1em; line-height: 1.4; }
+p, ul { max-width: 60em; }
 h1 { font-size: 1.5em; margin-bottom: 0.2em; }
 h2 { font-size: 1.2em; margin-top: 1.8em; }
 table { border-collapse: collapse; margin: 0.6em 0; }
@@ -32,13 +33,14 @@ td.part { padding-left: 2em; }
 table.hot code { white-space: nowrap; }
 table.history td { white-space: nowrap; }
 h3 { font-size: 1em; margin-top: 1.4em; }
+td.faster, td.slower, td.unclear { white-space: nowrap; }
 td.faster { color: #005a8c; font-weight: bold; }
 td.slower { color: #8a5300; font-weight: bold; }
 figure { margin: 1em 0; overflow-x: auto; }
 div.wide { overflow-x: auto; }
 td.code { text-align: center; font-family: ui-monospace, monospace; }
 figure svg { max-width: 100%; height: auto; }
-p.legend { color: #444; max-width: 60em; }
+p.legend { color: #444; }
 footer { margin-top: 2.5em; color: #666; font-size: 0.9em; }
 )css";
 
@@ -146,7 +148,17 @@ std::string html_section(const TableSection& section) {
     for (const Table& table : section.tables) {
         html += html_table(table, "h3");
     }
+    for (const std::string& text : section.after) {
+        html += paragraph(text, "legend");
+    }
     return html;
+}
+
+// A table of every candidate: one table for two builds; with several, a table for each candidate,
+// as wide as one of two.
+std::string candidates_html(const Comparison& comparison, Table (*build)(const Comparison&)) {
+    return comparison.executables.size() > 2 ? html_section(candidate_blocks(comparison, build))
+                                             : html_table(build(comparison));
 }
 
 std::string header_section(const Comparison& comparison) {
@@ -201,7 +213,8 @@ std::string render_html(const Comparison& comparison) {
                                  "candidate takes fewer ticks than the baseline.");
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
-    html += html_table(figures_table(comparison));
+    html += html_table(build_figures_table(comparison));
+    html += candidates_html(comparison, verdicts_table);
     html += counts_html(comparison);
     if (shows_simulation(comparison)) {
         html += html_table(simulated_table(comparison));
@@ -210,7 +223,7 @@ std::string render_html(const Comparison& comparison) {
         html += html_table(builds_table(comparison));
     }
     html += html_section(hot_spots_section(comparison));
-    html += html_table(net_table(comparison));
+    html += candidates_html(comparison, net_table);
     if (shows_code(comparison.executables)) {
         html += html_table(code_sizes_table(comparison.executables));
     }
