@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "report_format.h"
 
@@ -27,6 +28,9 @@ struct InstructionCounts {
     bool simulated = false;  // with the simulated misses
     std::string problem;     // why there are none, when they were asked for; empty otherwise
     std::array<LabelCount, label_count> labels{};
+    // What the count cache could not do, though the labels are counted (count_runs.h): this
+    // session's alone, never saved.
+    std::vector<std::string> cache_notes;
 };
 
 // Instructions per call of one label (0 without calls).

@@ -188,6 +188,9 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         if (!missing.empty()) {
             notes.push_back(missing);
         }
+        for (const std::string& cache : executable.program.counts.cache_notes) {
+            notes.push_back("counts of " + executable.path() + ": " + cache);
+        }
     }
     add_layout_notes(comparison.executables, notes);
     const std::vector<std::string> rows = row_notes(comparison);
@@ -197,4 +200,8 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         notes.insert(notes.end(), gate.begin(), gate.end());
     }
     return notes;
+}
+
+ListSection notes_list(const Comparison& comparison) {
+    return {"", "Notes", comparison_notes(comparison)};
 }

@@ -53,5 +53,12 @@ struct TableSection {
     std::vector<std::string> after;   // paragraphs after the last table
 };
 
+// Sentences under one heading, each an item of a list: the notes, the readings of the counts.
+struct ListSection {
+    std::string name;                // the page's class for it ("counts"); empty: none
+    std::string heading;             // "Notes"; the terminal writes it in lower case
+    std::vector<std::string> items;  // none: no section at all
+};
+
 // The columns of all groups, in order.
 std::vector<Column> columns_of(const Table& table);

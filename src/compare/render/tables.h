@@ -7,6 +7,9 @@
 #include "comparison.h"
 #include "table_model.h"
 
+// A verdict's cell: its text, marked "faster", "slower" or "unclear" for the page to colour.
+Cell verdict_cell(Verdict verdict);
+
 // The figures of every executable: each row's median and range, its spread over the layouts where
 // they were drawn from, its instructions per call where counted.
 Table build_figures_table(const Comparison& comparison);
