@@ -11,6 +11,7 @@
 
 #include "build_record.h"
 #include "code_mode.h"
+#include "hot_loops.h"
 #include "executable_code.h"
 #include "comparison.h"
 #include "count_ratios.h"
@@ -221,6 +222,7 @@ int compare_figures(const Options& options) {
     // which needs none of it.
     if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
         sample_hot_spots(comparison->executables, options.sampled_runs);
+        attach_hot_loops(*comparison);
     }
     for (const std::string& problem :
          write_outputs(comparison_formats(), options.outputs, *comparison)) {

@@ -267,10 +267,6 @@ Status check_combination(const Options& options, const std::vector<std::string>&
     if (!options.sides.empty() && options.mode != Mode::disassembly) {
         return failure("--sides goes with --disasm");
     }
-    // --disasm counts too, for its count shares; --code counts nothing.
-    if (!options.count && options.mode == Mode::code) {
-        return failure("--no-count goes with a comparison of figures or --disasm, not with --code");
-    }
     if (options.mode == Mode::disassembly && options.sources.size() != 2 &&
         (options.sides.empty() || options.sources.size() < 2)) {
         return failure("--disasm shows two executables side by side: give a baseline and a "
@@ -367,8 +363,8 @@ std::string usage() {
            "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
            "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
            "                     (remove the folder to clear it)\n"
-           "  --no-count         count nothing: the figures alone, or --disasm without its\n"
-           "                     count shares\n"
+           "  --no-count         count nothing: the figures alone, or --disasm and --code\n"
+           "                     without their counts\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
            "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
            "                     default " +
@@ -382,8 +378,9 @@ std::string usage() {
            "                     clear difference\n"
            "  --code             instead of comparing figures, show each kernel function's code:\n"
            "                     size, instructions, vector width, calls, whether it is the same;\n"
-           "                     runs each executable --sampled-runs times under perf for each\n"
-           "                     row's time in its functions\n"
+           "                     runs each executable --sampled-runs times under perf for where\n"
+           "                     each row's time goes and its hottest loop, modelled by llvm-mca\n"
+           "                     beside its measured ticks\n"
            "  --disasm FUNCTION  instead of comparing figures, show one function's disassembly\n"
            "                     from two executables side by side; counts each with callgrind\n"
            "                     (cached, as --count; none with --no-count) and runs each\n"

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "build_record.h"
 #include "environment.h"
+#include "hot_loop.h"
 #include "instruction_counts.h"
 #include "layouts.h"
 #include "reading_cost.h"
@@ -33,6 +35,8 @@ struct Program {
     std::vector<LeftOutLayout> left_out_layouts;  // variants found beside it and not run
     ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
     InstructionCounts counts;  // callgrind's counts of its labels, where asked for
+    // Its rows' hottest loops, modelled and measured, where its runs were sampled.
+    std::optional<HotLoops> hot_loops;
 };
 
 // This invocation.
