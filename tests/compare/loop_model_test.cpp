@@ -351,6 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
                LoopAgreement::beyond},
         Ratios{"OtherWay", loop(5, 100, 1000, 0.9), loop(3, 100, 1500, 0.9), 0.6, 1.5,
                LoopAgreement::unexplained},
+        // Modelled faster, measured alike on either side of 1.
+        Ratios{"ModelledNotMeasured", loop(20, 100, 1000, 0.9), loop(13, 100, 1010, 0.9), 0.65, 1.01,
+               LoopAgreement::beyond},
         // Unrolled four times: a quarter of the iterations, each four times the work.
         Ratios{"PerCallOfTheLoop", loop(5, 400, 1000, 0.9), loop(20, 100, 1000, 0.9), 1.0, 1.0,
                LoopAgreement::alike}),

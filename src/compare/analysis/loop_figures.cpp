@@ -114,8 +114,10 @@ LoopRatios compare_loops(const HotLoopFigures& baseline, const HotLoopFigures& c
         ratios.agreement = LoopAgreement::alike;
     } else if (within_tolerance(ratios.measured, ratios.modelled)) {
         ratios.agreement = LoopAgreement::explained;
-    } else if (within_tolerance(ratios.modelled, 1) || !same_way) {
+    } else if (within_tolerance(ratios.modelled, 1) || (!same_way && !within_tolerance(ratios.measured, 1))) {
         ratios.agreement = LoopAgreement::unexplained;
+    } else if (within_tolerance(ratios.measured, 1)) {
+        ratios.agreement = LoopAgreement::beyond;  // a difference modelled and not measured
     } else {
         ratios.agreement = modelled_step < measured_step ? LoopAgreement::partly : LoopAgreement::beyond;
     }

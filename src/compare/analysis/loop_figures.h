@@ -41,8 +41,9 @@ enum class LoopAgreement {
     alike,        // both within the tolerance of 1: the loops cost the same
     explained,    // the ratios agree: the loop's own instructions account for the difference
     partly,       // the model goes the same way, less far: they account for part of it
-    beyond,       // the model goes the same way, further: what it leaves out evens part out
-    unexplained,  // the model shows no such difference, or the other way round
+    beyond,       // the model goes the same way, further (or shows a difference not measured):
+                  // what it leaves out evens part of it out
+    unexplained,  // the model shows no such difference, or one the other way round
 };
 
 // Its name in the JSON: "alike", "explained", "partly", "beyond", "unexplained".
