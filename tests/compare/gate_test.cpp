@@ -13,6 +13,7 @@
 #include "gate.h"
 #include "markup_check.h"
 #include "process.h"
+#include "report_script.h"
 
 namespace {
 
@@ -43,15 +44,6 @@ struct GateCase {
     // spaces), the gate's notes.
     std::vector<std::string> in_output;
 };
-
-std::string report_script(int scale_percent) {
-    std::string format;
-    for (int label = 0; label < 11; ++label) {
-        format += std::string(labels[label]) + "\\t= " +
-                  std::to_string((100000 + 1000 * label) * scale_percent / 100) + "\\n";
-    }
-    return "#!/bin/sh\nprintf '" + format + "'\n";
-}
 
 class Gate : public ::testing::TestWithParam<GateCase> {
 protected:

@@ -1,6 +1,7 @@
 #include "notes.h"
 
 #include "count_text.h"
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <utility>
@@ -64,6 +65,24 @@ std::string reading_groups_note(const Comparison& comparison) {
            (apart > 0 ? ", " + std::to_string(apart) + " more apart from them" : "") +
            ": the processor's state changed between them, so the cost the net figures subtract, "
            "their median, is less certain than its interval says";
+}
+
+// A loaded executable whose session paid a counter reading further from what this one pays than
+// two states of the processor lie apart (reading_groups.h): the reading is the machine's own
+// pulse (a trapped CPUID costs more as the host's load grows), so the two sessions ran on a
+// machine in different states, and every figure moved with it.
+std::string machine_state_note(const Comparison& comparison, const Executable& loaded) {
+    const double then = loaded.reading_cost.value;
+    const double now = comparison.reading_cost.value;
+    if (comparison.session.reading_cost.batches.empty() || !(then > 0) || !(now > 0) ||
+        std::max(then, now) / std::min(then, now) < 1 + reading_group_gap) {
+        return "";
+    }
+    return "one counter reading cost " + format_ticks(then) + " ticks when " +
+           loaded.program.path + " was measured and " + format_ticks(now) + " now (" +
+           format_ratio(now / then) + " times as much): the machine was in another state then "
+           "(another load on its host), which moves every figure, so the verdicts against it "
+           "speak of the machine's two states as much as of the builds";
 }
 
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
@@ -180,6 +199,10 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         note += "): its runs did not alternate with the others, so the machine's drift is not "
                 "shared and no per-round ratio is given";
         notes.push_back(note);
+        const std::string state = machine_state_note(comparison, executable);
+        if (!state.empty()) {
+            notes.push_back(state);
+        }
     }
     add_same_file_notes(comparison.executables, notes);
     add_code_notes(comparison.executables, notes);
