@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "file_digest.h"
 #include "json.h"
 #include "json_check.h"
 #include "markup_check.h"
@@ -487,6 +488,24 @@ TEST_F(Tool, WritesTheChartAndThePage) {
     const ProcessResult listing = run_process({"/bin/ls", "-A", folder_});
     EXPECT_EQ(listing.out, "base\ncomparison.csv\ncomparison.html\ncomparison.json\ncomparison.md\n"
                            "comparison.svg\ndouble\n");
+}
+
+// Two executables that are one file byte for byte, under other names: the note says so, naming
+// the file's digest; a third that differs gets none. In one folder they are named A, B and C.
+TEST_F(Tool, SaysWhichExecutablesAreTheSameFile) {
+    const std::string json = folder_ + "/comparison.json";
+    const std::string copy = good("copy");
+    const ProcessResult result =
+        compare({"--runs", "1", "--json", json, good(), copy, good("other", 200000)});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    const Result<std::string> digest = sha256_of_file(copy);
+    ASSERT_TRUE(digest) << digest.error();
+    const std::string notes = json_notes(json);
+    EXPECT_NE(notes.find("B is the same file as A, byte for byte (SHA-256 " +
+                         digest->substr(0, 16) + "...)"),
+              std::string::npos)
+        << notes;
+    EXPECT_EQ(notes.find("C is the same file"), std::string::npos) << notes;
 }
 
 // A saved comparison's baseline in place of an executable: its runs as saved, no pairing.
