@@ -15,6 +15,7 @@
 #include "json_check.h"
 #include "markup_check.h"
 #include "process.h"
+#include "reading_groups.h"
 #include "report_script.h"
 #include "stored_record.h"
 
@@ -110,14 +111,33 @@ TEST_F(StoreTool, StoresAComparisonAndGatesAgainstIt) {
     EXPECT_EQ(comparisons->front().tag, "abc1234");
     EXPECT_EQ(comparisons->front().executables[1].program.sha256, *sha256_of_file(second));
 
-    // A change twice as slow, against the stored first build: the gate fails on it.
+    // A change twice as slow, against the stored first build: the gate fails on it, unless the
+    // machine was in another state when the first build was stored (the two sessions' counter
+    // readings as far apart as two states of the processor), when it judges nothing.
     const std::string slower = build("change", 200);
-    const ProcessResult gated = run(
-        {"--no-count", "--baseline-from", store + ":first", "--fail-if-slower", "1.5", slower});
-    EXPECT_EQ(gated.exit_status, 3) << describe(gated);
+    const std::string json = folder_ + "/gated.json";
+    const ProcessResult gated = run({"--no-count", "--baseline-from", store + ":first",
+                                     "--fail-if-slower", "1.5", "--json", json, slower});
     EXPECT_NE(gated.out.find("loaded    from " + store + ", comparison 1 (tag abc1234), measured"),
               std::string::npos)
         << gated.out;
+    JsonValue saved;
+    std::string error;
+    ASSERT_TRUE(read_json(file_text(json), saved, error)) << error;
+    const auto cost = [](const JsonValue& owner) {
+        return owner.find("reading_cost")->find("estimate")->find("value")->number;
+    };
+    const double then = cost(saved.find("executables")->array[0]);
+    const double now = cost(saved.find("executables")->array[1]);
+    if (other_machine_state(then, now)) {
+        EXPECT_EQ(gated.exit_status, 4) << describe(gated);
+        EXPECT_NE(gated.err.find("undecided, not passed: change ran apart from the baseline with "
+                                 "the machine in another state"),
+                  std::string::npos)
+            << gated.err;
+        return;
+    }
+    EXPECT_EQ(gated.exit_status, 3) << describe(gated);
     EXPECT_NE(gated.err.find("11 rows are clearly slower than the baseline (first)"),
               std::string::npos)
         << gated.err;

@@ -68,14 +68,11 @@ std::string reading_groups_note(const Comparison& comparison) {
 }
 
 // A loaded executable whose session paid a counter reading further from what this one pays than
-// two states of the processor lie apart (reading_groups.h): the reading is the machine's own
-// pulse (a trapped CPUID costs more as the host's load grows), so the two sessions ran on a
-// machine in different states, and every figure moved with it.
+// two states of the processor lie apart (reading_groups.h).
 std::string machine_state_note(const Comparison& comparison, const Executable& loaded) {
     const double then = loaded.reading_cost.value;
     const double now = comparison.reading_cost.value;
-    if (comparison.session.reading_cost.batches.empty() || !(then > 0) || !(now > 0) ||
-        std::max(then, now) / std::min(then, now) < 1 + reading_group_gap) {
+    if (comparison.session.reading_cost.batches.empty() || !other_machine_state(then, now)) {
         return "";
     }
     return "one counter reading cost " + format_ticks(then) + " ticks when " +
