@@ -93,7 +93,10 @@ TEST(Chart, EscapesEveryStringFromTheExecutables) {
     EXPECT_EQ(svg.find("<script"), std::string::npos);
     EXPECT_EQ(svg.find("\x01"), std::string::npos);
     EXPECT_EQ(xpath(Documents::svg(), "string(/" + element("svg") + "/" + element("title") + ")"),
-              "ccbench: second over " + hostile_name + ", ticks per call");
+              "ccbench: second over " + hostile_name + ", net ticks per call");
+    // The ratios beside the bars are net ratios, a raw one marked "raw": so is their heading.
+    EXPECT_EQ(xpath(Documents::svg(), "string(//" + element("text") + "[@class='heading'][1])"),
+              "net ratio");
     // The compiler as the parser reads it: the markup as text, the bytes XML cannot hold replaced.
     EXPECT_EQ(xpath(Documents::svg(),
                     "string(//" + element("text") + "[starts-with(., 'compiler GCC')])"),

@@ -40,6 +40,11 @@ extern const std::string hostile_processor;
 // every figure is 3/4 of the candidate's.
 Comparison fixed_comparison(bool third = false);
 
+// Two builds as the default workflow compares them, with figures of its size: 15 rounds, each
+// build drawn from five layouts, its instructions counted and its code read, up to seven digits
+// in a median and fourteen in a range, verdicts of every kind.
+Comparison full_comparison();
+
 // A comparison of `count` executables (3 or 5), each in a folder of its own: the baseline and the
 // candidate as in kernel_cases, "third" at 3/4 of the candidate's figures, then "fourth" with the
 // baseline's figures and "fifth" at 3/2 of them. Their code for the labels: fourth's is the

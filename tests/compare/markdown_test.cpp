@@ -86,15 +86,17 @@ TEST(Markdown, WritesEachTableAsAGitHubTable) {
     ASSERT_LT(figures + 4, lines.size());
     EXPECT_EQ(lines[figures + 2], "figures: ticks per call, median and range of 9 runs");
     EXPECT_EQ(lines[figures + 4],
-              "| label | a\\<\\&\"'\\> (baseline)<br>median | min-max | second<br>median | min-max | "
-              "second / a\\<\\&\"'\\> (paired, signed-rank test)<br>ratio | per round \\[99%\\] | "
-              "p (Holm) | verdict | "
-              "code<br>bytes |");
-    EXPECT_EQ(lines[figures + 5],
-              "| :--- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | :--- | ---: |");
-    EXPECT_EQ(lines[figures + 6],
-              "| inc | 11000 | 10960-11040 | 6000 | 5960-6040 | 0.545 | 0.545 \\[0.544, 0.547\\] | "
-              "0.042 | faster | 0/0 |");
+              "| label | a\\<\\&\"'\\> (baseline)<br>median | min-max | second<br>median | min-max |");
+    EXPECT_EQ(lines[figures + 5], "| :--- | ---: | ---: | ---: | ---: |");
+    EXPECT_EQ(lines[figures + 6], "| inc | 11000 | 10960-11040 | 6000 | 5960-6040 |");
+    // The verdicts in a table of their own, with the code beside them.
+    const std::size_t verdicts = at("## Verdicts");
+    ASSERT_LT(verdicts + 4, lines.size());
+    EXPECT_EQ(lines[verdicts + 2],
+              "| label | second / a\\<\\&\"'\\> (paired, signed-rank test)<br>ratio | "
+              "per round \\[99%\\] | p (Holm) | verdict | code<br>bytes |");
+    EXPECT_EQ(lines[verdicts + 3], "| :--- | ---: | ---: | ---: | :--- | ---: |");
+    EXPECT_EQ(lines[verdicts + 4], "| inc | 0.545 | 0.545 \\[0.544, 0.547\\] | 0.042 | faster | 0/0 |");
     EXPECT_EQ(lines[at("## Net of the counter reading") + 9],
               "| cmin(0) | \\~0 | \\[-9, 9\\] | 500 | \\[491, 509\\] | - |");
     const std::size_t code = at("## Code of the kernels");

@@ -1,5 +1,5 @@
 // The page of a comparison made from fixed figures, read back by an XML parser: one file with
-// nothing from elsewhere, the header, both tables, the chart, and the code where it was read.
+// nothing from elsewhere, the header, the tables, the chart, and the code where it was read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,36 +93,76 @@ TEST_F(Page, ShowsTheHeaderWithEveryStringEscaped) {
               std::string::npos);
 }
 
-TEST_F(Page, HoldsBothTablesRowByRow) {
+TEST_F(Page, HoldsEveryTableRowByRow) {
     const std::string path = page(fixed_comparison());
     const std::string rows = "/" + element("tbody") + "/" + element("tr");
     EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='figures']" + rows + ")"),
-              std::to_string(label_count + 1));
-    EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='net']" + rows + ")"),
-              std::to_string(label_count + 1));
-    // label, then each executable's median and range, then ratio, per round, p, verdict.
+              std::to_string(label_count));
+    for (const char* table : {"verdicts", "net"}) {
+        EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='" + table + "']" + rows +
+                                  ")"),
+                  std::to_string(label_count + 1))
+            << table;
+    }
+    // The verdicts: label, then ratio, per round, p, verdict.
     for (const KernelCase& kernel : kernel_cases) {
-        EXPECT_EQ(cell(path, "figures", kernel.label, 9), kernel.verdict) << kernel.label;
+        EXPECT_EQ(cell(path, "verdicts", kernel.label, 5), kernel.verdict) << kernel.label;
         EXPECT_EQ(
-            xpath(path, "string(//" + element("table") + "[@class='figures']" + rows + "[" +
+            xpath(path, "string(//" + element("table") + "[@class='verdicts']" + rows + "[" +
                             element("td") + "[1]='" + kernel.label + "']/" + element("td") +
-                            "[9]/@class)"),
+                            "[5]/@class)"),
             kernel.verdict == std::string("no clear difference") ? "unclear" : kernel.verdict);
     }
+    // The figures: label, then each executable's median and range.
     EXPECT_EQ(cell(path, "figures", "inc", 2), "11000");
     EXPECT_EQ(cell(path, "figures", "inc", 3), "10960-11040");
-    EXPECT_EQ(cell(path, "figures", "vinc", 6), "1.909");
-    EXPECT_EQ(cell(path, "figures", "vinc", 7), "1.909 [1.906, 1.912]");
-    EXPECT_EQ(cell(path, "figures", "geomean", 6), "1.036");
+    EXPECT_EQ(cell(path, "figures", "vinc", 4), "21000");
+    EXPECT_EQ(cell(path, "verdicts", "vinc", 2), "1.909");
+    EXPECT_EQ(cell(path, "verdicts", "vinc", 3), "1.909 [1.906, 1.912]");
+    EXPECT_EQ(cell(path, "verdicts", "geomean", 2), "1.036");
     // The net table: "~0" where the net figure reaches zero, and then no net ratio.
     EXPECT_EQ(cell(path, "net", "cmin(0)", 2), "~0");
     EXPECT_EQ(cell(path, "net", "cmin(0)", 6), "-");
     EXPECT_EQ(cell(path, "net", "vinc", 6), "2.000");
     EXPECT_EQ(cell(path, "net", "geomean", 6), "1.143 (8 of 11 labels)");
-    // The column groups name the executables.
+    // The column groups name the executables, and the candidate against the baseline.
     EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='figures']//" + element("th") +
                               "[@colspan='2'][1])"),
               hostile_name + " (baseline)");
+    EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='verdicts']//" +
+                              element("th") + "[@colspan='4'])"),
+              "second / " + hostile_name + " (paired, signed-rank test)");
+}
+
+// The legend of "~0" under the net figures only where a cell shows it.
+TEST_F(Page, SaysWhatANetFigureOfZeroIsOnlyWhereOneIs) {
+    const std::string legend = "count(//" + element("p") + "[starts-with(., '~0: ')])";
+    EXPECT_EQ(cell(page(fixed_comparison()), "net", "cmin(0)", 2), "~0");
+    EXPECT_EQ(xpath(page(fixed_comparison()), legend), "1");
+    const std::string full = page(full_comparison());
+    EXPECT_EQ(xpath(full, "count(//" + element("td") + "[.='~0'])"), "0");
+    EXPECT_EQ(xpath(full, legend), "0");
+}
+
+// Executables that are one file: the note names each later one with the first it repeats.
+TEST_F(Page, SaysWhichExecutablesAreTheSameFile) {
+    const std::string note =
+        "string(//" + element("li") + "[contains(., 'is the same file as')])";
+    Comparison comparison = several_builds(5);
+    EXPECT_EQ(xpath(page(comparison), note), "");  // no digests: nothing known
+    const std::string digest(64, 'a');
+    for (Executable& executable : comparison.executables) {
+        executable.program.sha256 = std::string(64, 'b') + executable.name;
+    }
+    comparison.executables[0].program.sha256 = digest;
+    comparison.executables[3].program.sha256 = digest;
+    EXPECT_EQ(xpath(page(comparison), note),
+              "fourth is the same file as " + hostile_name +
+                  ", byte for byte (SHA-256 aaaaaaaaaaaaaaaa...): a difference between their "
+                  "figures comes from noise or from where the code lies, not from the code");
+    EXPECT_EQ(xpath(page(comparison),
+                    "count(//" + element("li") + "[contains(., 'is the same file as')])"),
+              "1");
 }
 
 // Two functions of two executables: one the same in both, one split into two parts in the
@@ -170,10 +210,10 @@ TEST_F(Page, ShowsTheCodeWhereItWasRead) {
     Comparison comparison = fixed_comparison();
     set_code(comparison, example_code());
     const std::string with = page(comparison);
-    // The code column of the figures: each executable's bytes for the row, "=" where the same.
-    EXPECT_EQ(cell(with, "figures", "inc", 10), "100/50");
-    EXPECT_EQ(cell(with, "figures", "cmin(0)", 10), "103/103=");
-    EXPECT_EQ(cell(with, "figures", "geomean", 10), "");
+    // The code column of the verdicts: each executable's bytes for the row, "=" where the same.
+    EXPECT_EQ(cell(with, "verdicts", "inc", 6), "100/50");
+    EXPECT_EQ(cell(with, "verdicts", "cmin(0)", 6), "103/103=");
+    EXPECT_EQ(cell(with, "verdicts", "geomean", 6), "");
     // The sizes table, as --code prints it: a row per function and per part of a split one.
     const std::string table = "//" + element("table") + "[@class='code']";
     const std::string rows = table + "/" + element("tbody") + "/" + element("tr");
@@ -191,7 +231,7 @@ TEST_F(Page, ShowsTheCodeWhereItWasRead) {
               hostile_name + " (baseline)");
     // A build whose code could not be read: its figures show "-", and with none read, no code.
     comparison.executables[1].code->problem = "not an ELF file";
-    EXPECT_EQ(cell(page(comparison), "figures", "inc", 10), "100/-");
+    EXPECT_EQ(cell(page(comparison), "verdicts", "inc", 6), "100/-");
     comparison.executables[0].code->problem = "stripped";
     EXPECT_EQ(xpath(page(comparison), "count(//" + element("table") + "[@class='code'])"), "0");
 }

@@ -93,17 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
              "0.0044), more than the difference between the builds (1.248x); the verdict is about "
              "placement, not code",
              label_count},
-        // A candidate 5% faster than all five layouts of the baseline, one of them 20% slower:
+        // A candidate 5% faster than all five layouts of the baseline, two of them 20% slower:
         // the difference holds in every placement, however much the baseline's moves.
         Case{"FasterThanEveryPlacement", 15,
              [](std::size_t layout, std::size_t run) {
-                 return (layout == 0 ? 120000 : 100000) + noise(run);
+                 return (layout == 0 || layout == 4 ? 120000 : 100000) + noise(run);
              },
              5, [](std::size_t, std::size_t run) { return 95000 + noise(run); }, 1,
              Verdict::faster, PlacementEffect::holds,
              "the difference holds in every placement in inc, vinc, copy, cmin(0), cmin(R), "
              "cisort, cqsort, qsort, ctsort, cpi, flops: each layout of the faster build is "
-             "faster than each of the other's (placement moves these figures by up to 1.200x)",
+             "faster than each of the other's (placement moves these figures by up to 1.201x)",
              1},
         // Twice as fast in every layout of both builds, each moving by 4% at most.
         Case{"DifferenceHoldsInEveryPlacement", 15,
@@ -114,6 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
              "cisort, cqsort, qsort, ctsort, cpi, flops: each layout of the faster build is "
              "faster than each of the other's (placement moves these figures by up to 1.043x)",
              1},
+        // Twice as fast in every layout of both builds, whose layouts differ only by run-to-run
+        // noise: the difference holds, and with no placement to speak of there is no note.
+        Case{"HoldsWhereNoLayoutsDiffer", 15,
+             [](std::size_t, std::size_t run) { return 100000 + 4 * noise(run); }, 5,
+             [](std::size_t, std::size_t run) { return 50000 + 2 * noise(run); }, 5,
+             Verdict::faster, PlacementEffect::holds, "", 0},
         // A single layout each: nothing to say about placement.
         Case{"SingleLayout", 15, [](std::size_t, std::size_t run) { return 100000 + noise(run); }, 1,
              [](std::size_t, std::size_t run) { return 50000 + noise(run); }, 1, Verdict::faster,

@@ -160,10 +160,15 @@ TEST(BuildsPage, HoldsEveryBuildAndTheTableOfBuilds) {
                               "[6], " + cmin + element("td") + "[7], " + cmin + element("td") +
                               "[8], " + cmin + element("td") + "[9])"),
               "abbab");
-    // A group of columns per build, per candidate and for the code in the figures table.
+    // A group of columns per build in the figures table; a table of verdicts per candidate, with
+    // its group and the code's.
     EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='figures']//" + element("th") +
                               "[@class='group'])"),
-              "10");
+              "5");
+    EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='verdicts'])"), "4");
+    EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='verdicts']//" +
+                              element("th") + "[@class='group'])"),
+              "8");
     std::filesystem::remove_all(folder);
 }
 

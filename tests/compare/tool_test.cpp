@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "file_digest.h"
 #include "json.h"
 #include "json_check.h"
 #include "markup_check.h"
@@ -489,6 +490,24 @@ TEST_F(Tool, WritesTheChartAndThePage) {
                            "comparison.svg\ndouble\n");
 }
 
+// Two executables that are one file byte for byte, under other names: the note says so, naming
+// the file's digest; a third that differs gets none. In one folder they are named A, B and C.
+TEST_F(Tool, SaysWhichExecutablesAreTheSameFile) {
+    const std::string json = folder_ + "/comparison.json";
+    const std::string copy = good("copy");
+    const ProcessResult result =
+        compare({"--runs", "1", "--json", json, good(), copy, good("other", 200000)});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    const Result<std::string> digest = sha256_of_file(copy);
+    ASSERT_TRUE(digest) << digest.error();
+    const std::string notes = json_notes(json);
+    EXPECT_NE(notes.find("B is the same file as A, byte for byte (SHA-256 " +
+                         digest->substr(0, 16) + "...)"),
+              std::string::npos)
+        << notes;
+    EXPECT_EQ(notes.find("C is the same file"), std::string::npos) << notes;
+}
+
 // A saved comparison's baseline in place of an executable: its runs as saved, no pairing.
 TEST_F(Tool, LoadsASavedBaseline) {
     const std::string saved = folder_ + "/saved.json";
@@ -500,6 +519,11 @@ TEST_F(Tool, LoadsASavedBaseline) {
         compare({"--runs", "6", "--json", again, "--load", saved, good("new", 200000, 2000)});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     EXPECT_NE(result.out.find("A          baseline  " + folder_ + "/old\n"), std::string::npos)
+        << result.out;
+    // The saved baseline ran none of the rounds.
+    EXPECT_NE(result.out.find(": 6 runs of B, after a warm-up run; A's 6 runs loaded, run "
+                              "earlier\n"),
+              std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("           loaded    from " + saved + ", measured "),
               std::string::npos);

@@ -144,9 +144,7 @@ RowPlacement row_placement(const PlacementFigure& baseline, const PlacementFigur
     const auto [base_low, base_high] = extent(baseline);
     const auto [candidate_low, candidate_high] = extent(candidate);
     if (faster ? candidate_high < base_low : candidate_low > base_high) {
-        // However far either moves: its widest spread, noise and all.
         row.effect = PlacementEffect::holds;
-        row.spread = std::max(baseline.spread.value_or(1), candidate.spread.value_or(1));
     } else if (row.spread > row.difference) {
         row.effect = PlacementEffect::larger;
     } else {

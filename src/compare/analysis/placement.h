@@ -54,9 +54,8 @@ enum class PlacementEffect {
 struct RowPlacement {
     PlacementEffect effect = PlacementEffect::unknown;
     std::size_t widest = 0;  // the program (0: baseline, 1: candidate) with the larger spread
-    double spread = 1;       // its spread; 1 when no build's layouts clearly differ (where the
-                             // difference holds: the wider spread, whether or not they differ)
-    double p_value = 1;      // that its layouts differ
+    double spread = 1;       // its spread; 1 when no build's layouts clearly differ
+    double p_value = 1;      // that its layouts differ: below placement_level where one's do
     double difference = 1;   // the larger median over the smaller
 };
 

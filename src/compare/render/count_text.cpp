@@ -83,11 +83,19 @@ std::string missing_counts_note(const Executable& executable) {
            "; the comparison stands on the ticks alone";
 }
 
-std::string count_legend() {
-    return "instrs: instructions per call of the row's kernel, everything it calls included and "
-           "nothing of the measurement around it, counted exactly by valgrind's callgrind (the "
-           "same in every run of the same executable); count: the candidate's over the "
-           "baseline's, beside the tick ratio.";
+std::string count_legend(CountColumns columns) {
+    const std::string instrs =
+        "instrs: instructions per call of the row's kernel, everything it calls included and "
+        "nothing of the measurement around it, counted exactly by valgrind's callgrind (the same "
+        "in every run of the same executable)";
+    switch (columns) {
+        case CountColumns::instrs: return instrs + ".";
+        case CountColumns::ratio:
+            return "count: the candidate's instructions per call over the baseline's, counted "
+                   "exactly by valgrind's callgrind, beside the tick ratio.";
+        case CountColumns::both: break;
+    }
+    return instrs + "; count: the candidate's over the baseline's, beside the tick ratio.";
 }
 
 bool shows_counts(const Comparison& comparison) {

@@ -24,8 +24,12 @@ std::string count_cell(const Executable& executable, std::size_t label);
 // The count ratio of one candidate row, or "-".
 std::string count_ratio_cell(const RowComparison& row);
 
-// What the count columns mean, under the figures table.
-std::string count_legend();
+// Which count columns a legend is for: each executable's instructions per call, each candidate's
+// ratio of them, or both in one table.
+enum class CountColumns { instrs, ratio, both };
+
+// What the count columns mean, under the table that holds them.
+std::string count_legend(CountColumns columns = CountColumns::both);
 
 // "vinc: same count, ...": each candidate row's reading, the candidate named where there are
 // several.

@@ -9,17 +9,29 @@
 
 std::string runs_description(const Comparison& comparison) {
     const Session& session = comparison.session;
-    std::size_t run_now = 0;
+    std::vector<std::string> run_now;
+    std::vector<std::string> loaded;
     for (const Executable& executable : comparison.executables) {
         if (executable.program.loaded_from.empty()) {
-            ++run_now;
+            run_now.push_back(executable.name);
+        } else {
+            loaded.push_back(executable.name + "'s " +
+                             std::to_string(executable.program.runs.size()));
         }
     }
-    if (run_now == 0) {
+    if (run_now.empty()) {
         return "saved runs only, nothing run now";
     }
-    return std::to_string(session.runs) +
-           " rounds of each executable, in turn, after a warm-up run of each";
+    const std::string rounds = std::to_string(session.runs);
+    if (loaded.empty()) {
+        return rounds + " rounds of each executable, in turn, after a warm-up run of each";
+    }
+    // A saved baseline ran none of the rounds: say what ran now and what was loaded.
+    return (run_now.size() == 1
+                ? rounds + " runs of " + run_now[0] + ", after a warm-up run"
+                : rounds + " rounds of " + joined(run_now, ", ") +
+                      ", in turn, after a warm-up run of each") +
+           "; " + joined(loaded, ", ") + " runs loaded, run earlier";
 }
 
 std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) {

@@ -14,7 +14,8 @@ std::string versus_title(const Comparison& comparison, const Executable& candida
 // Whether some executable's code was read: then the tables show the code.
 bool shows_code(const std::vector<Executable>& executables);
 
-// What the header's first line says after the time: how many runs, alternating or saved.
+// What the header's first line says after the time: how many runs of which executables, in
+// alternating rounds, and how many of each saved one's were loaded.
 std::string runs_description(const Comparison& comparison);
 
 // The header's rows on the rounds: why they ended and after how long, and the processor they

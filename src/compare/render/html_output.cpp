@@ -15,7 +15,8 @@ namespace {
 // Inline, so that the page is one file. No '<' or '&' in it: the page is also read as XML.
 constexpr const char* style_sheet = R"css(
 body { font-family: system-ui, sans-serif; color: #222; background: #fff; margin: 2em auto;
-       max-width: 72em; padding: 0 1em; line-height: 1.4; }
+       max-width: 120em; padding: 0 1em; line-height: 1.4; }
+p, ul { max-width: 60em; }
 h1 { font-size: 1.5em; margin-bottom: 0.2em; }
 h2 { font-size: 1.2em; margin-top: 1.8em; }
 table { border-collapse: collapse; margin: 0.6em 0; }
@@ -31,13 +32,14 @@ td.part { padding-left: 2em; }
 table.hot code { white-space: nowrap; }
 table.history td { white-space: nowrap; }
 h3 { font-size: 1em; margin-top: 1.4em; }
+td.faster, td.slower, td.unclear { white-space: nowrap; }
 td.faster { color: #005a8c; font-weight: bold; }
 td.slower { color: #8a5300; font-weight: bold; }
 figure { margin: 1em 0; overflow-x: auto; }
 div.wide { overflow-x: auto; }
 td.code { text-align: center; font-family: ui-monospace, monospace; }
 figure svg { max-width: 100%; height: auto; }
-p.legend { color: #444; max-width: 60em; }
+p.legend { color: #444; }
 footer { margin-top: 2.5em; color: #666; font-size: 0.9em; }
 )css";
 
@@ -144,6 +146,9 @@ std::string html_section(const TableSection& section) {
     }
     for (const Table& table : section.tables) {
         html += html_table(table, "h3");
+    }
+    for (const std::string& text : section.after) {
+        html += paragraph(text, "legend");
     }
     return html;
 }

@@ -80,6 +80,9 @@ std::string markdown_section(const TableSection& section) {
     for (const Table& table : section.tables) {
         text += markdown_table(table, "###");
     }
+    for (const std::string& paragraph : section.after) {
+        text += markdown_text(paragraph) + "\n\n";
+    }
     return text;
 }
 

@@ -118,6 +118,25 @@ void add_code_notes(const std::vector<Executable>& executables, std::vector<std:
     }
 }
 
+// One note for each executable that is an earlier one's file again, byte for byte: its code cells
+// would tell it apart only by "=" in each.
+void add_same_file_notes(const std::vector<Executable>& executables,
+                         std::vector<std::string>& notes) {
+    for (std::size_t later = 1; later < executables.size(); ++later) {
+        const std::string& digest = executables[later].program.sha256;
+        for (std::size_t earlier = 0; earlier < later && !digest.empty(); ++earlier) {
+            if (executables[earlier].program.sha256 == digest) {
+                notes.push_back(executables[later].name + " is the same file as " +
+                                executables[earlier].name + ", byte for byte (SHA-256 " +
+                                digest.substr(0, 16) +
+                                "...): a difference between their figures comes from noise or "
+                                "from where the code lies, not from the code");
+                break;
+            }
+        }
+    }
+}
+
 // One note for each layout variant found and not run.
 void add_layout_notes(const std::vector<Executable>& executables, std::vector<std::string>& notes) {
     for (const Executable& executable : executables) {
@@ -182,6 +201,7 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
             notes.push_back(state);
         }
     }
+    add_same_file_notes(comparison.executables, notes);
     add_code_notes(comparison.executables, notes);
     for (const Executable& executable : comparison.executables) {
         const std::string missing = missing_counts_note(executable);

@@ -11,7 +11,9 @@
 // A table, a section of tables, or a list.
 using Block = std::variant<Table, TableSection, ListSection>;
 
-// The figures, the readings of the counts, the simulated misses (--count=full), the builds side
-// by side (more than two), the hot spots, the net figures and the code sizes (where some code was
-// read): those that have anything to show.
+// The figures, the verdicts, the readings of the counts, the simulated misses (--count=full), the
+// builds side by side (more than two), the hot spots, the net figures and the code sizes (where
+// some code was read): those that have anything to show. The verdicts and the net figures of
+// several candidates are a table for each, so that no table grows with the candidates but the
+// figures.
 std::vector<Block> page_blocks(const Comparison& comparison);

@@ -16,7 +16,8 @@ std::string larger_note(const std::string& label, const std::string& name, const
            "); the verdict is about placement, not code";
 }
 
-// The notes of one candidate's rows about placement.
+// The notes of one candidate's rows about placement: only where a build's layouts clearly differ,
+// as the legend says; elsewhere their spread is run-to-run noise, not placement.
 void placement_notes(const Comparison& comparison, const Executable& candidate,
                      std::vector<std::string>& notes) {
     std::string holding;
@@ -26,7 +27,7 @@ void placement_notes(const Comparison& comparison, const Executable& candidate,
         if (row.effect == PlacementEffect::larger) {
             const std::string& name = row.widest == 0 ? comparison.baseline().name : candidate.name;
             notes.push_back(larger_note(report_labels[label], name, row));
-        } else if (row.effect == PlacementEffect::holds) {
+        } else if (row.effect == PlacementEffect::holds && row.p_value < placement_level) {
             holding += std::string(holding.empty() ? "" : ", ") + report_labels[label];
             widest = std::max(widest, row.spread);
         }

@@ -489,7 +489,9 @@ std::string render_svg(const Comparison& comparison) {
     for (std::size_t candidate = 1; candidate < names.size(); ++candidate) {
         candidates += (candidates.empty() ? "" : ", ") + names[candidate];
     }
-    const std::string title = "ccbench: " + candidates + " over " + names[0] + ", ticks per call";
+    // The bars are net ratios, each raw one marked so: the title and the heading say so, not the
+    // ticks as printed.
+    const std::string title = "ccbench: " + candidates + " over " + names[0] + ", net ticks per call";
     svg.text(padding, 24, title, "font-size=\"15\" font-weight=\"bold\"");
     svg.text(padding, 44,
              comparison.session.created + ", " + runs_description(comparison) + ", " +
@@ -498,8 +500,8 @@ std::string render_svg(const Comparison& comparison) {
     svg.text(layout.scale.centre - 8, headings_y, "\u2190 fewer ticks: faster",
              "text-anchor=\"end\"");
     svg.text(layout.scale.centre + 8, headings_y, "slower: more ticks \u2192");
-    svg.text(layout.ratio_x, headings_y, "ratio");
-    svg.text(layout.verdict_x, headings_y, "verdict");
+    svg.text(layout.ratio_x, headings_y, "net ratio", "class=\"heading\"");
+    svg.text(layout.verdict_x, headings_y, "verdict", "class=\"heading\"");
 
     draw_grid(svg, layout);
     for (std::size_t index = 0; index < bars.size(); ++index) {

@@ -45,11 +45,12 @@ struct Table {
 };
 
 // Tables under one heading, each under a heading of its own one level down: the page's hot
-// spots, a table for each row with a clear verdict.
+// spots, a table for each row with a clear verdict; a table of several candidates, one for each.
 struct TableSection {
     std::string heading;
     std::vector<std::string> before;  // paragraphs under the heading
     std::vector<Table> tables;        // none: no section at all
+    std::vector<std::string> after;   // paragraphs after the last table
 };
 
 // Sentences under one heading, each an item of a list: the notes, the readings of the counts.

@@ -7,6 +7,7 @@
 #include "count_text.h"
 #include "header.h"
 #include "kernel_functions.h"
+#include "pair.h"
 #include "text_layout.h"
 #include "verdict_legend.h"
 
@@ -41,15 +42,20 @@ std::string ratio_text(const std::optional<double>& ratio) {
     return ratio ? format_ratio(*ratio) : "-";
 }
 
-// The label column, then a group per executable, then a group per candidate against the
-// baseline.
-std::vector<ColumnGroup> groups(const Comparison& comparison, const std::vector<Column>& each,
-                                const std::vector<Column>& candidate_columns,
-                                bool verdict_columns = false) {
+// The label column, then a group per executable.
+std::vector<ColumnGroup> build_groups(const Comparison& comparison, const std::vector<Column>& each) {
     std::vector<ColumnGroup> result = {{"", {{"label", Align::left}}}};
     for (const Executable& executable : comparison.executables) {
         result.push_back({column_title(executable), each});
     }
+    return result;
+}
+
+// A group per candidate against the baseline, after `result`'s.
+std::vector<ColumnGroup> candidate_groups(std::vector<ColumnGroup> result,
+                                          const Comparison& comparison,
+                                          const std::vector<Column>& candidate_columns,
+                                          bool verdict_columns = false) {
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
             std::vector<Column> columns = candidate_columns;
@@ -69,8 +75,7 @@ std::vector<ColumnGroup> groups(const Comparison& comparison, const std::vector<
     return result;
 }
 
-Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool placed,
-                bool counts) {
+Row build_figures_row(const Comparison& comparison, std::size_t label, bool placed, bool counts) {
     Row row;
     row.cells.push_back({report_labels[label], ""});
     for (const Executable& executable : comparison.executables) {
@@ -84,6 +89,12 @@ Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool
             row.cells.push_back({count_cell(executable, label), ""});
         }
     }
+    return row;
+}
+
+Row verdicts_row(const Comparison& comparison, std::size_t label, bool code, bool counts) {
+    Row row;
+    row.cells.push_back({report_labels[label], ""});
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
             const RowComparison& compared = candidate.against_baseline->rows[label];
@@ -102,10 +113,10 @@ Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool
     return row;
 }
 
-// The geometric means under the labels: nothing under the executables' own columns, then the
-// cells `of` gives for each candidate's means.
+// The geometric means under the labels: nothing under the `per_executable` columns of each
+// executable, then the cells `of` gives for each candidate's means.
 template <typename Of>
-Row mean_row(const Comparison& comparison, Of of, std::size_t per_executable = 2) {
+Row mean_row(const Comparison& comparison, Of of, std::size_t per_executable) {
     Row row;
     row.summary = true;
     row.cells.push_back({"geomean", ""});
@@ -120,7 +131,7 @@ Row mean_row(const Comparison& comparison, Of of, std::size_t per_executable = 2
     return row;
 }
 
-Row figures_mean_row(const Comparison& comparison, bool placed, bool counts) {
+Row verdicts_mean_row(const Comparison& comparison, bool counts) {
     return mean_row(
         comparison,
         [counts](const GeometricMean& mean) {
@@ -131,7 +142,42 @@ Row figures_mean_row(const Comparison& comparison, bool placed, bool counts) {
             }
             return cells;
         },
-        std::size_t{2} + (placed ? 1U : 0U) + (counts ? 1U : 0U));
+        0);
+}
+
+std::string layouts_legend(const Comparison& comparison) {
+    return "layouts: each round ran one of each build's layouts, drawn at random: the build as "
+           "linked and its variants with the code moved (seed " +
+           std::to_string(comparison.session.layout_seed) +
+           "). The figure is the slowest layout's median over the fastest's, run-to-run noise "
+           "included; a note speaks of placement only where a build's layouts clearly differ "
+           "(Kruskal-Wallis test of its runs by layout, p below 0.05); - with one layout.";
+}
+
+constexpr const char* code_legend =
+    "code bytes: each executable's machine code for the row, the timed kernel and the functions "
+    "it runs (ccbench-compare --code shows them); = after a candidate's: its code is the "
+    "baseline's, byte for byte apart from addresses, so a difference in the row's figures comes "
+    "from noise or from where the code lies, not from the code; - where the code could not be "
+    "read.";
+
+// `right`'s columns after `left`'s, row by row: `right`'s label column is left out, and a row
+// of `left` that ends early is filled to its width first.
+Table side_by_side(Table left, const Table& right) {
+    const std::size_t width = columns_of(left).size();
+    left.groups.insert(left.groups.end(), right.groups.begin() + 1, right.groups.end());
+    left.rows.resize(std::max(left.rows.size(), right.rows.size()));
+    for (std::size_t index = 0; index < right.rows.size(); ++index) {
+        Row& row = left.rows[index];
+        const Row& more = right.rows[index];
+        row.summary = row.summary || more.summary;
+        if (row.cells.empty()) {
+            row.cells.push_back(more.cells.front());
+        }
+        row.cells.resize(width);
+        row.cells.insert(row.cells.end(), more.cells.begin() + 1, more.cells.end());
+    }
+    return left;
 }
 
 std::string costs_phrase(const Comparison& comparison) {
@@ -174,7 +220,7 @@ Row net_mean_row(const Comparison& comparison) {
                     " labels)";
         }
         return std::vector<std::string>{cell};
-    });
+    }, 2);
 }
 
 }  // namespace
@@ -192,7 +238,7 @@ std::vector<Column> columns_of(const Table& table) {
     return columns;
 }
 
-Table figures_table(const Comparison& comparison) {
+Table build_figures_table(const Comparison& comparison) {
     Table table;
     table.name = "figures";
     table.heading = "Figures";
@@ -200,42 +246,63 @@ Table figures_table(const Comparison& comparison) {
     const bool placed = measured_over_layouts(comparison);
     const bool counts = shows_counts(comparison);
     std::vector<Column> each = {{"median"}, {"min-max"}};
-    std::vector<Column> candidate = {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}};
     if (placed) {
         each.push_back({"layouts"});
     }
     if (counts) {
         each.push_back({"instrs"});
+    }
+    table.groups = build_groups(comparison, each);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        table.rows.push_back(build_figures_row(comparison, label, placed, counts));
+    }
+    if (placed) {
+        table.after.push_back(layouts_legend(comparison));
+    }
+    if (counts) {
+        table.after.push_back(count_legend(CountColumns::instrs));
+    }
+    return table;
+}
+
+Table verdicts_table(const Comparison& comparison) {
+    Table table;
+    table.name = "verdicts";
+    table.heading = "Verdicts";
+    const bool counts = shows_counts(comparison);
+    std::vector<Column> candidate = {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}};
+    if (counts) {
         candidate.insert(candidate.begin() + 1, {"count"});
     }
-    table.groups = groups(comparison, each, candidate, true);
+    table.groups = candidate_groups({{"", {{"label", Align::left}}}}, comparison, candidate, true);
     const bool code = shows_code(comparison.executables);
     if (code) {
         table.groups.push_back({"code", {{"bytes"}}});
     }
     for (std::size_t label = 0; label < label_count; ++label) {
-        table.rows.push_back(figures_row(comparison, label, code, placed, counts));
+        table.rows.push_back(verdicts_row(comparison, label, code, counts));
     }
-    table.rows.push_back(figures_mean_row(comparison, placed, counts));
+    table.rows.push_back(verdicts_mean_row(comparison, counts));
     table.after.push_back(verdict_legend(comparison));
-    if (placed) {
-        table.after.push_back(
-            "layouts: each round ran one of each build's layouts, drawn at random: the build as "
-            "linked and its variants with the code moved (seed " +
-            std::to_string(comparison.session.layout_seed) +
-            "). The figure is the slowest layout's median over the fastest's, run-to-run noise "
-            "included; a note speaks of placement only where a build's layouts clearly differ "
-            "(Kruskal-Wallis test of its runs by layout, p below 0.05); - with one layout.");
+    if (counts) {
+        table.after.push_back(count_legend(CountColumns::ratio));
     }
     if (code) {
-        table.after.push_back(
-            "code bytes: each executable's machine code for the row, the timed kernel and the "
-            "functions it runs (ccbench-compare --code shows them); = after a candidate's: its "
-            "code is the baseline's, byte for byte apart from addresses, so a difference in the "
-            "row's figures comes from noise or from where the code lies, not from the code; - "
-            "where the code could not be read.");
+        table.after.push_back(code_legend);
     }
-    if (counts) {
+    return table;
+}
+
+Table figures_table(const Comparison& comparison) {
+    Table table = side_by_side(build_figures_table(comparison), verdicts_table(comparison));
+    table.after = {verdict_legend(comparison)};
+    if (measured_over_layouts(comparison)) {
+        table.after.push_back(layouts_legend(comparison));
+    }
+    if (shows_code(comparison.executables)) {
+        table.after.push_back(code_legend);
+    }
+    if (shows_counts(comparison)) {
         table.after.push_back(count_legend());
     }
     return table;
@@ -249,16 +316,36 @@ Table net_table(const Comparison& comparison) {
                     "of one reading, " +
                     costs_phrase(comparison) + "; intervals hold with at least " +
                     format_percent(net_confidence(comparison))};
-    std::vector<ColumnGroup> all = groups(comparison, {{"net"}, {"interval"}},
-                                          {{"net ratio", Align::left}});
-    table.groups = all;
+    table.groups = candidate_groups(build_groups(comparison, {{"net"}, {"interval"}}), comparison,
+                                    {{"net ratio", Align::left}});
     for (std::size_t label = 0; label < label_count; ++label) {
         table.rows.push_back(net_row(comparison, label));
     }
     table.rows.push_back(net_mean_row(comparison));
-    table.after = {"~0: the net figure is not clearly above zero (its interval reaches 0), so the "
-                   "kernel is lost in the reading's noise and no ratio is given."};
+    const bool lost = std::any_of(
+        comparison.executables.begin(), comparison.executables.end(), [](const Executable& each) {
+            return std::any_of(each.figures.begin(), each.figures.end(),
+                               [](const FigureSummary& figure) { return !figure.net_above_zero; });
+        });
+    if (lost) {
+        table.after = {"~0: the net figure is not clearly above zero (its interval reaches 0), so "
+                       "the kernel is lost in the reading's noise and no ratio is given."};
+    }
     return table;
+}
+
+TableSection candidate_blocks(const Comparison& comparison, Table (*build)(const Comparison&)) {
+    const Table whole = build(comparison);
+    TableSection section{whole.heading, whole.before, {}, whole.after};
+    for (std::size_t candidate = 1; candidate < comparison.executables.size(); ++candidate) {
+        Table block = build(baseline_and(comparison, candidate));
+        block.heading =
+            comparison.executables[candidate].name + " against " + comparison.baseline().name;
+        block.before.clear();
+        block.after.clear();
+        section.tables.push_back(std::move(block));
+    }
+    return section;
 }
 
 Table simulated_table(const Comparison& comparison) {

@@ -10,12 +10,24 @@
 // A verdict's cell: its text, marked "faster", "slower" or "unclear" for the page to colour.
 Cell verdict_cell(Verdict verdict);
 
-// The figures of every executable, each candidate's ratio, per-round ratio, p-value and verdict,
-// and the code bytes of each row where some executable's code was read.
+// The figures of every executable: each row's median and range, its spread over the layouts where
+// they were drawn from, its instructions per call where counted.
+Table build_figures_table(const Comparison& comparison);
+
+// Each candidate against the baseline: its ratio, count ratio, per-round ratio, p-value and
+// verdict in each row, and the code bytes of each row where some executable's code was read.
+Table verdicts_table(const Comparison& comparison);
+
+// Both of them side by side, in one table: the figures as the terminal and Markdown show them.
 Table figures_table(const Comparison& comparison);
 
 // The figures net of the counter reading, and each candidate's net ratio.
 Table net_table(const Comparison& comparison);
+
+// A table of several candidates (`build` of the comparison) as one table of two for each candidate
+// (pair.h), under a heading naming it ("third against first"), so that each is no wider than a
+// comparison of two; the whole table's heading and paragraphs once around them.
+TableSection candidate_blocks(const Comparison& comparison, Table (*build)(const Comparison&));
 
 // With --count=full: each executable's simulated misses per call, labelled as callgrind's model;
 // only where shows_simulation(comparison).

@@ -6,7 +6,6 @@
 #include "control_characters.h"
 #include "count_text.h"
 #include "notes.h"
-#include "pair.h"
 #include "text_layout.h"
 
 namespace {
@@ -20,22 +19,18 @@ std::string paragraphs(const std::vector<std::string>& texts) {
 }
 
 // A table of every candidate: the table itself for two builds; with several candidates its
-// paragraphs around one block per candidate, each the table of two for it and the baseline, so
-// that every block reads like a comparison of two and is no wider.
+// paragraphs around one block per candidate (candidate_blocks), each read like a comparison of two.
 std::string blocks(const Comparison& comparison, Table (*build)(const Comparison&)) {
-    const Table whole = build(comparison);
     if (comparison.executables.size() <= 2) {
-        return text_table(whole);
+        return text_table(build(comparison));
     }
-    std::string text = paragraphs(whole.before);
-    for (std::size_t candidate = 1; candidate < comparison.executables.size(); ++candidate) {
-        Table block = build(baseline_and(comparison, candidate));
-        block.before = {comparison.executables[candidate].name + " against " +
-                        comparison.baseline().name + ":"};
-        block.after.clear();
+    const TableSection section = candidate_blocks(comparison, build);
+    std::string text = paragraphs(section.before);
+    for (Table block : section.tables) {
+        block.before = {block.heading + ":"};
         text += "\n" + text_table(block);
     }
-    return whole.after.empty() ? text : text + "\n" + paragraphs(whole.after);
+    return section.after.empty() ? text : text + "\n" + paragraphs(section.after);
 }
 
 // The values' width after the names' column and the keys' (10 characters).
