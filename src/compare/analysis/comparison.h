@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "signed_rank.h"
+#include "swap_test.h"
 #include "code_comparison.h"
 #include "hot_spots.h"
 #include "comparison_input.h"
@@ -24,10 +25,10 @@ constexpr double interval_confidence = 0.95;
 enum class Verdict { faster, slower, no_clear_difference };
 const char* verdict_text(Verdict verdict);
 
-// The test a row's verdict comes from: the paired signed-rank test of the per-round log ratios
-// where the rounds pair the builds, the Mann-Whitney rank-sum test of the runs where they do not
-// (a saved baseline).
-enum class VerdictTest { signed_rank, rank_sum };
+// The test a row's verdict comes from: the paired swap test of each build's low-third mean where
+// the rounds pair the builds (swap_test.h), the Mann-Whitney rank-sum test of the runs where they
+// do not (a saved baseline).
+enum class VerdictTest { low_third_swap, rank_sum };
 const char* verdict_test_text(VerdictTest test);
 
 // A point estimate with an interval and the interval's confidence.
@@ -45,8 +46,10 @@ struct FigureSummary {
     double max = 0;
     // The median with its distribution-free interval, gross of the reading cost.
     Estimate gross;
-    // The median net of the reading cost: the figure's median interval minus the cost's, holding
-    // with at least the sum of both confidences minus one.
+    // The median net of the reading cost with its distribution-free interval: of the runs' figures
+    // each less the cost measured right before it. For a comparison saved without those costs,
+    // the figure's median interval minus the session cost's, holding with at least the sum of
+    // both confidences minus one.
     Estimate net;
     bool net_above_zero = false;  // the whole net interval lies above zero
     PlacementFigure placement;    // per layout of the executable, and its spread over them
@@ -56,20 +59,26 @@ struct FigureSummary {
 struct RowComparison {
     std::optional<double> ratio;  // median / baseline's median; none if the baseline's is 0
     MannWhitney test;             // the candidate's net figures against the baseline's
-    // The signed-rank test of the per-round log ratios; only where the rounds pair the builds.
-    std::optional<SignedRank> paired_test;
+    // The swap test of the rounds' low-third means; only where the rounds pair the builds.
+    std::optional<SwapTest> paired_test;
     VerdictTest verdict_test = VerdictTest::rank_sum;  // which of the two gave the verdict
     // The verdict's p-value adjusted by Holm over the eleven rows and for the looks taken
     // (times the planned looks): the verdict can be faster or slower when it is below
     // family_error.
     double adjusted_p_value = 1;
     Verdict verdict = Verdict::no_clear_difference;
-    // The paired estimate of the ratio: the Hodges-Lehmann estimate of the per-round log ratios
-    // with the interval of the same signed-rank test, at the simultaneous confidence of the
-    // verdicts (1 - family_error / looks / 11), taken back to a ratio. Only for two executables
-    // run alternately in this session, whose rounds pair them.
+    // The paired estimate of the ratio: the ratio of the builds' low-third means of their log
+    // figures with the interval that inverts the same swap test, at the simultaneous confidence
+    // of the verdicts (1 - family_error / looks / 11), taken back to a ratio. Only for two
+    // executables run alternately in this session, whose rounds pair them.
     std::optional<Estimate> paired_ratio;
-    // Net median / baseline's net median; only when both lie clearly above zero.
+    // The ratio of the rounds' net figures, each run net of the reading cost measured right
+    // before it, with the interval of the signed-rank test at the confidence of paired_ratio
+    // (walsh_ratio); only where the rounds pair the builds, every run has its cost and the
+    // baseline's net figures lie above zero.
+    std::optional<Estimate> paired_net_ratio;
+    // The net ratio: paired_net_ratio where there is one, else net median / baseline's net
+    // median; only when both net medians lie clearly above zero.
     std::optional<double> net_ratio;
     // Whether the verdict holds over the builds' layouts, or is smaller than where code lies.
     RowPlacement placement;
@@ -86,7 +95,8 @@ std::optional<double> verdict_ratio(const RowComparison& row);
 
 struct GeometricMean {
     std::optional<double> ratio;           // of the eleven ratios
-    std::optional<Estimate> paired_ratio;  // the paired estimate of each round's geometric mean
+    // The paired estimate of the geometric mean, from each run's mean log figure over the rows.
+    std::optional<Estimate> paired_ratio;
     std::optional<double> net_ratio;       // of the net ratios there are
     std::size_t net_labels = 0;            // how many rows the net ratio is taken over
 };

@@ -55,7 +55,8 @@ double normal_quantile(double tail) {
     return low;
 }
 
-// The largest k >= 1 for the interval [W(k), W(M + 1 - k)] and its coverage 1 - 2 P(T < k).
+}  // namespace
+
 std::pair<std::size_t, double> walsh_rank(std::size_t n, double confidence) {
     const double nd = static_cast<double>(n);
     if (n > exact_signed_rank_limit) {
@@ -85,29 +86,29 @@ std::pair<std::size_t, double> walsh_rank(std::size_t n, double confidence) {
     return {chosen, std::max(0.0, coverage)};
 }
 
-}  // namespace
-
 SignedRank signed_rank(const std::vector<double>& differences) {
-    std::vector<std::pair<double, bool>> sizes;  // |d|, positive
+    std::vector<std::pair<double, int>> sizes;  // |d| and its sign
     for (const double d : differences) {
-        if (d != 0) {
-            sizes.push_back({std::fabs(d), d > 0});
-        }
+        sizes.push_back({std::fabs(d), d > 0 ? 1 : d < 0 ? -1 : 0});
     }
     std::sort(sizes.begin(), sizes.end());
     std::vector<double> sorted;
     for (const auto& size : sizes) {
         sorted.push_back(size.first);
     }
-    const std::vector<long> ranks = doubled_ranks(sorted);
+    // Zeros take the smallest ranks and carry no sign: the ranks that can turn are the others'.
+    const std::vector<long> all_ranks = doubled_ranks(sorted);
+    std::vector<long> ranks;
     long doubled_sum = 0;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        doubled_sum += sizes[i].second ? ranks[i] : 0;
+        if (sizes[i].second != 0) {
+            ranks.push_back(all_ranks[i]);
+            doubled_sum += sizes[i].second > 0 ? all_ranks[i] : 0;
+        }
     }
     SignedRank result;
-    result.nonzero = sizes.size();
+    result.nonzero = ranks.size();
     result.positive_rank_sum = static_cast<double>(doubled_sum) / 2;
-    const double n = static_cast<double>(result.nonzero);
     if (result.nonzero == 0) {
         return result;
     }
@@ -124,20 +125,17 @@ SignedRank signed_rank(const std::vector<double>& differences) {
         result.p_value = std::min(1.0, 2 * std::min(lower, upper) / total);
         return result;
     }
-    double ties = 0;  // sum of t^3 - t over the tie groups
-    for (std::size_t start = 0; start < sorted.size();) {
-        std::size_t end = start;
-        while (end < sorted.size() && sorted[end] == sorted[start]) {
-            ++end;
-        }
-        const double t = static_cast<double>(end - start);
-        ties += t * t * t - t;
-        start = end;
+    // The positive sum is a sum of independent rank-or-nothing terms: its mean is half the sum
+    // of the ranks, its variance a quarter of the sum of their squares, ties and zeros included.
+    double mean = 0;
+    double variance = 0;
+    for (const long doubled : ranks) {
+        const double rank = static_cast<double>(doubled) / 2;
+        mean += rank / 2;
+        variance += rank * rank / 4;
     }
-    const double variance = n * (n + 1) * (2 * n + 1) / 24 - ties / 48;
     result.exact = false;
-    const double distance =
-        std::max(0.0, std::fabs(result.positive_rank_sum - n * (n + 1) / 4) - 0.5);
+    const double distance = std::max(0.0, std::fabs(result.positive_rank_sum - mean) - 0.5);
     result.p_value = variance > 0
                          ? std::min(1.0, std::erfc(distance / std::sqrt(variance) / std::sqrt(2.0)))
                          : 1.0;
@@ -167,6 +165,34 @@ ShiftEstimate hodges_lehmann(const std::vector<double>& differences, double conf
     estimate.value = median(walsh);
     estimate.low = walsh[first];
     estimate.high = walsh[walsh.size() - 1 - first];
+    estimate.confidence = coverage;
+    return estimate;
+}
+
+std::optional<ShiftEstimate> walsh_ratio(const std::vector<double>& baseline,
+                                         const std::vector<double>& candidate, double confidence) {
+    const std::size_t n = std::min(baseline.size(), candidate.size());
+    if (n == 0) {
+        return std::nullopt;
+    }
+    std::vector<double> ratios;
+    ratios.reserve(n * (n + 1) / 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i; j < n; ++j) {
+            const double below = baseline[i] + baseline[j];
+            if (!(below > 0)) {
+                return std::nullopt;
+            }
+            ratios.push_back((candidate[i] + candidate[j]) / below);
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const auto [k, coverage] = walsh_rank(n, confidence);
+    const std::size_t first = std::min(k, ratios.size()) - 1;
+    ShiftEstimate estimate;
+    estimate.value = median(ratios);
+    estimate.low = ratios[first];
+    estimate.high = ratios[ratios.size() - 1 - first];
     estimate.confidence = coverage;
     return estimate;
 }

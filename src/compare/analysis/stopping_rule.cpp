@@ -2,22 +2,70 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <utility>
 
 #include "comparison.h"
+#include "swap_test.h"
 
-std::vector<unsigned> look_rounds() {
-    std::vector<unsigned> rounds;
-    double next = first_look_rounds;
-    for (unsigned look = 0; look < planned_looks; ++look) {
-        rounds.push_back(static_cast<unsigned>(std::floor(next)));
-        next *= 1.5;
+namespace {
+
+// The looks from `first` rounds on, each 1.5 times the one before, ending with `rounds`.
+std::vector<unsigned> look_schedule(unsigned first, unsigned rounds) {
+    std::vector<unsigned> looks;
+    for (unsigned next = first; next * last_look_gap <= rounds;
+         next = std::max(next + 1, static_cast<unsigned>(std::floor(next * look_growth)))) {
+        looks.push_back(next);
     }
-    return rounds;
+    looks.push_back(rounds);
+    return looks;
 }
+
+}  // namespace
 
 double look_level(unsigned looks) {
     return family_error / static_cast<double>(std::max(1U, looks));
+}
+
+unsigned verdict_rounds(unsigned looks) {
+    const double level = look_level(looks) / static_cast<double>(label_count);
+    unsigned n = 1;
+    while (smallest_swap_p_value(n) >= level) {
+        ++n;
+    }
+    return n;
+}
+
+RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned layouts,
+                        const StoppingSettings& settings) {
+    const unsigned all_turns = layouts > 1 ? layouts * runs_per_layout : 0;
+    RoundBudget budget;
+    budget.round_seconds = round_seconds;
+    budget.asked = settings.max_seconds > 0;
+    if (budget.asked) {
+        const double fit = round_seconds > 0
+                               ? std::floor((settings.max_seconds - warm_up_seconds) / round_seconds)
+                               : most_rounds;
+        budget.rounds = static_cast<unsigned>(std::clamp(fit, 1.0, double{most_rounds}));
+        budget.seconds = settings.max_seconds;
+    } else {
+        budget.rounds = std::max(default_rounds, all_turns);
+        budget.seconds = warm_up_seconds + (budget.rounds + 0.5) * round_seconds;
+    }
+    budget.layouts_found = std::max(1U, layouts);
+    budget.layouts = std::clamp(budget.rounds / runs_per_layout, 1U, std::max(1U, layouts));
+    const unsigned layout_rounds = budget.layouts > 1 ? budget.layouts * runs_per_layout : 0;
+    // More looks lower each look's level, which raises the rounds the first look needs and so
+    // leaves room for fewer looks: the fewest looks whose schedule holds no more than them.
+    for (unsigned looks = 1;; ++looks) {
+        const unsigned first = std::max(verdict_rounds(looks), layout_rounds);
+        budget.looks = look_schedule(first, budget.rounds);
+        if (budget.looks.size() <= looks) {
+            break;
+        }
+    }
+    budget.verdict_rounds = verdict_rounds(static_cast<unsigned>(budget.looks.size()));
+    budget.verdict_seconds = warm_up_seconds + budget.verdict_rounds * round_seconds;
+    return budget;
 }
 
 bool row_settled(const RatioInterval& interval, const StoppingSettings& settings) {
@@ -29,59 +77,31 @@ bool row_settled(const RatioInterval& interval, const StoppingSettings& settings
     return narrow || interval.low > beyond || interval.high < 1 / beyond;
 }
 
-std::string stop_reason_text(StopReason reason, const StoppingSettings& settings) {
-    char text[160];
-    switch (reason) {
-        case StopReason::fixed_runs: return "the rounds asked for with --runs";
-        case StopReason::unpaired:
-            return "the rounds of a fixed comparison: a saved baseline pairs with no round";
-        case StopReason::settled:
-            std::snprintf(text, sizeof text,
-                          "every row's interval is narrower than %g%% or clearly beyond the %g%% "
-                          "floor",
-                          settings.target_width * 100, settings.floor * 100);
-            return text;
-        case StopReason::time_budget:
-            std::snprintf(text, sizeof text, "another round would pass the %g s of --max-time",
-                          settings.max_seconds);
-            return text;
-        case StopReason::last_look: break;
-    }
-    std::snprintf(text, sizeof text, "the last of %u planned looks", planned_looks);
-    return text;
-}
+StoppingRule::StoppingRule(RoundBudget budget, StoppingSettings settings)
+    : budget_(std::move(budget)), settings_(settings) {}
 
-StoppingRule::StoppingRule(StoppingSettings settings)
-    : settings_(settings), rounds_(look_rounds()) {}
-
-bool StoppingRule::budget_spent(double seconds, double round_seconds) const {
-    return seconds + round_seconds > settings_.max_seconds;
-}
-
-bool StoppingRule::is_look(unsigned rounds, double seconds, double round_seconds) const {
-    if (rounds >= rounds_[look_]) {
+bool StoppingRule::must_stop(unsigned rounds, double seconds, double round_seconds) {
+    if (rounds >= budget_.rounds) {
+        reason_ = StopReason::planned_rounds;
         return true;
     }
-    return rounds >= rounds_.front() && budget_spent(seconds, round_seconds);
+    if (seconds + round_seconds > budget_.seconds) {
+        reason_ = StopReason::time_budget;
+        return true;
+    }
+    return false;
 }
 
-bool StoppingRule::stop_at_look(const std::vector<RatioInterval>& rows, double seconds,
-                                double round_seconds) {
+bool StoppingRule::is_look(unsigned rounds) const {
+    return std::find(budget_.looks.begin(), budget_.looks.end(), rounds) != budget_.looks.end();
+}
+
+bool StoppingRule::settled_at_look(const std::vector<RatioInterval>& rows) {
     const bool settled = std::all_of(rows.begin(), rows.end(), [&](const RatioInterval& row) {
         return row_settled(row, settings_);
     });
     if (settled) {
         reason_ = StopReason::settled;
-        return true;
     }
-    if (look_ + 1 >= rounds_.size()) {
-        reason_ = StopReason::last_look;
-        return true;
-    }
-    if (budget_spent(seconds, round_seconds)) {
-        reason_ = StopReason::time_budget;
-        return true;
-    }
-    ++look_;
-    return false;
+    return settled;
 }

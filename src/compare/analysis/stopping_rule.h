@@ -1,31 +1,44 @@
-// When to stop adding rounds, and at what level each look may call a difference.
+// How many rounds to plan, when to stop adding them, and at what level each look may call a
+// difference.
 //
-// The family-wise error over looking more than once is kept by spending it: the rule may look at
-// the rounds at most `planned_looks` times, at fixed round counts, and look j tests at the level
-// family_error / planned_looks (Holm over the rows within the look). Whatever decides when to
-// stop (the widths, the floor, the clock), the chance of a false verdict at the look where it
-// stops is at most the sum of the chances at every look it could have stopped at, so at most
-// family_error (Bonferroni over the looks). Stopping itself looks at the intervals' widths and at
-// whether an interval lies clearly beyond the floor, never at a p-value.
+// The budget comes first: the warm-up's pace says how many rounds the time holds (--max-time, or
+// by default the time of default_rounds rounds), and the looks are placed within those rounds.
+// The family-wise error over looking more than once is kept by spending it over the looks the
+// budget allows: look j tests at family_error / looks (Holm over the rows within the look).
+// Whatever decides when to stop (the widths, the floor, the clock), the rule takes at most that
+// many looks, so the chance of a false verdict at the look where it stops is at most the sum of
+// the chances at every look it could have stopped at: family_error (Bonferroni over the looks).
+// A look forced by the clock before the next planned one stands in for all the planned looks
+// left, so it never adds one. Stopping itself looks at the intervals' widths and at whether an
+// interval lies clearly beyond the floor, never at a p-value.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "round_settings.h"
 
-// Rounds before the first look: the fewest with which the signed-rank test can reach the level of
-// one look for one row of eleven (2 / 2^n below 0.05 / 5 / 11 needs n = 12).
-constexpr unsigned first_look_rounds = 12;
-// Each planned look comes after 1.5 times the rounds of the one before: 12, 18, 27, 40, 60.
-// Growing geometrically, five looks span a fivefold range of rounds.
-constexpr unsigned planned_looks = 5;
-// The round counts of the planned looks, in order.
-std::vector<unsigned> look_rounds();
+// Each planned look comes after 1.5 times the rounds of the one before, from the fewest rounds
+// that can call a row; a look closer than 1.25 times to the last one (the planned rounds) is left
+// out, since so few more rounds would narrow the intervals by a tenth at most.
+constexpr double look_growth = 1.5;
+constexpr double last_look_gap = 1.25;
 
 // The level of one look, for a design of `looks` looks in all (1 for a fixed number of runs).
 double look_level(unsigned looks);
+
+// The fewest rounds with which the swap test of one row of eleven can reach the level of one look
+// of `looks`: 2 / 2^n below family_error / looks / 11.
+unsigned verdict_rounds(unsigned looks);
+
+// The budget of a comparison whose warm-up took `warm_up_seconds` and whose round of every
+// program takes `round_seconds` at the warm-up's pace, where a program has at most `layouts`
+// layouts. With --max-time (settings.max_seconds above 0) the rounds are as many as fit in it, at
+// least one and at most most_rounds; without it default_rounds (or the turns of every layout, if
+// more), whose time, with half a round to spare for rounds a little slower than the warm-up's,
+// becomes the limit. The first look comes after runs_per_layout turns of the layouts drawn.
+RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned layouts,
+                        const StoppingSettings& settings);
 
 // A row's interval of the candidate's ratio to the baseline (the shift of the log ratios, taken
 // back to a ratio).
@@ -38,30 +51,25 @@ struct RatioInterval {
 // or it lies wholly beyond the floor on one side (a difference clearly larger than the floor).
 bool row_settled(const RatioInterval& interval, const StoppingSettings& settings);
 
-// Why the rounds ended, for the header.
-std::string stop_reason_text(StopReason reason, const StoppingSettings& settings);
-
-// The sequential rule: which look the rounds are at, and whether to stop there.
+// The sequential rule over a budget: after each round, whether to stop there and why.
 class StoppingRule {
 public:
-    explicit StoppingRule(StoppingSettings settings);
+    StoppingRule(RoundBudget budget, StoppingSettings settings);
 
-    // Whether rounds done (after `seconds` of runs, the slowest round so far taking
-    // `round_seconds`) is a look: a planned count, or the last count before the budget runs out.
-    bool is_look(unsigned rounds, double seconds, double round_seconds) const;
-    // Called at a look, with every row's interval at that look's level: whether to stop. Moves on
-    // to the next look otherwise.
-    bool stop_at_look(const std::vector<RatioInterval>& rows, double seconds, double round_seconds);
+    // Whether, after `rounds` rounds and `seconds` since the warm-up began, with rounds of
+    // `round_seconds` (the typical one so far), the rounds end for want of time or planned rounds:
+    // then that round is the last look whatever the intervals say.
+    bool must_stop(unsigned rounds, double seconds, double round_seconds);
+    // Whether `rounds` is a planned look.
+    bool is_look(unsigned rounds) const;
+    // At a look, with every row's interval at the looks' level: whether every row is settled.
+    bool settled_at_look(const std::vector<RatioInterval>& rows);
 
-    unsigned look() const { return look_; }  // 0-based index of the current look
     StopReason reason() const { return reason_; }
-    const StoppingSettings& settings() const { return settings_; }
+    const RoundBudget& budget() const { return budget_; }
 
 private:
-    bool budget_spent(double seconds, double round_seconds) const;
-
+    RoundBudget budget_;
     StoppingSettings settings_;
-    std::vector<unsigned> rounds_;
-    unsigned look_ = 0;
-    StopReason reason_ = StopReason::last_look;
+    StopReason reason_ = StopReason::planned_rounds;
 };

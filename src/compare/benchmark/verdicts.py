@@ -149,8 +149,11 @@ def rate(k, n):
     return "%d of %d (%.0f%%, 95%% interval %.0f%% to %.0f%%)" % (k, n, share, 100 * low, 100 * high)
 
 
-def schedule():
+def schedule(kinds):
     """The jobs, interleaved so that a run cut short by the budget still has every kind."""
+    if "scaled" not in kinds:
+        # The kinds given, over and over, in their order.
+        return [(kind, None, None) for kind in kinds] * 500
     jobs = [("real", None, None)]
     # Round after round of every factor and row, the 5% and 10% ones most often, until the time
     # budget ends them.
@@ -180,7 +183,7 @@ class Benchmark:
             out.write(WRAPPER_SOURCE)
         self.wrapper_binary = os.path.join(folder, "wrapper")
         subprocess.run(["cc", "-O2", "-o", self.wrapper_binary, source], check=True)
-        self.jobs = schedule()
+        self.jobs = schedule(args.kinds.split(","))
         self.results = []
         self.lock = threading.Lock()
         self.started = time.monotonic()
@@ -206,8 +209,8 @@ class Benchmark:
             self.count += 1
             json_path = os.path.join(self.folder, "comparison-%d.json" % self.count)
         cpus, cpu = machine
-        command = ["taskset", "-c", cpus, self.args.tool, "--cpu", str(cpu),
-                   "--json", json_path, baseline, candidate]
+        command = (["taskset", "-c", cpus, self.args.tool, "--cpu", str(cpu)] +
+                   (self.args.tool_arg or []) + ["--json", json_path, baseline, candidate])
         begun = time.monotonic()
         done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         seconds = time.monotonic() - begun
@@ -391,6 +394,10 @@ def main():
     parser.add_argument("--machine", action="append", help="instead of --cpus: the processors of "
                         "one of several emulated machines (repeat it), each running its own "
                         "comparisons one at a time")
+    parser.add_argument("--tool-arg", action="append", help="an option given to every "
+                        "comparison (repeat it), e.g. --tool-arg=--runs=40")
+    parser.add_argument("--kinds", default="self,scaled,real", help="without scaled: only "
+                        "these kinds, in this order, over and over (e.g. self,self,real)")
     parser.add_argument("--minutes", type=float, default=40, help="no comparison starts that "
                         "would end after this")
     args = parser.parse_args()

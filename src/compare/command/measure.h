@@ -10,13 +10,6 @@
 #include "comparison_input.h"
 #include "runner.h"
 
-// Runs of each layout of a build before its figures are judged: with layouts the rounds go on to
-// at least this many turns of the most layouts a build has (15 rounds for a build and 4 variants)
-// before the stopping rule first looks, or before a fixed comparison of a saved baseline ends. A
-// layout's median of 3 runs stands against one disturbed run, where one of 2 is only their mean;
-// fewer turns make the placement figure mostly run-to-run noise. --runs N is kept as given.
-constexpr unsigned runs_per_layout = 3;
-
 struct MeasureSettings {
     unsigned fixed_runs = 0;  // --runs N; 0: rounds until the stopping rule stops
     unsigned unpaired_runs = 9;  // rounds where nothing pairs with the baseline

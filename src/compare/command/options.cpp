@@ -133,8 +133,8 @@ std::string usage() {
            "\n"
            "  --runs N           a fixed number of rounds instead (" + std::to_string(default_runs) +
            " or more can show a difference)\n"
-           "  --max-time SECONDS most seconds of rounds before the rule stops (default " +
-           number(default_max_seconds) + ")\n"
+           "  --max-time SECONDS most seconds of runs, the warm-up included (default: the\n"
+           "                     time of " + std::to_string(default_rounds) + " rounds at the warm-up's pace)\n"
            "  --floor PERCENT    smallest difference a verdict names (default " +
            number(default_floor * 100) + ")\n"
            "  --width PERCENT    interval width at which a row is settled (default " +

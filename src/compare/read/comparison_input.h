@@ -27,7 +27,10 @@ struct Program {
     std::vector<CodeLayout> layouts;
     std::vector<std::size_t> run_layouts;  // per run, the layout it ran (an index into layouts)
     std::vector<LeftOutLayout> left_out_layouts;  // variants found beside it and not run
-    ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
+    ReadingCost reading_cost;  // its session's reading cost
+    // Per run, the reading cost measured on its processor right before it: what that run's net
+    // figures subtract. Empty for a comparison saved before it was kept.
+    std::vector<double> run_reading_costs;
     InstructionCounts counts;  // callgrind's counts of its labels, where asked for
 };
 
@@ -41,8 +44,10 @@ struct Session {
     // Where the layouts each round runs were drawn from; meaningful when some program has more
     // than one layout.
     std::uint64_t layout_seed = 0;
-    // How the rounds ended and what the verdicts' level is spent over: 1 look for a fixed
-    // number of runs, the planned looks of the stopping rule otherwise.
+    // What the warm-up's pace planned (none for a fixed number of rounds), how the rounds ended
+    // and what the verdicts' level is spent over: 1 look for a fixed number of runs, the
+    // budget's looks otherwise.
+    RoundBudget budget;
     unsigned looks = 1;
     StopReason stop_reason = StopReason::fixed_runs;
     StoppingSettings stopping;  // the floor, the target width, the time budget

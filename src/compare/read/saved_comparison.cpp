@@ -79,6 +79,24 @@ Status read_layouts(const JsonValue& saved, Program& program) {
     return {};
 }
 
+// Each run's reading cost, where the file keeps them: one per run, or none at all.
+Status read_run_costs(const JsonValue& saved, Program& program) {
+    const JsonValue* costs = saved.find("run_reading_costs");
+    if (costs == nullptr || (costs->type == Type::array && costs->array.empty())) {
+        return {};
+    }
+    if (costs->type != Type::array || costs->array.size() != program.runs.size()) {
+        return failure("its baseline's run reading costs are not one per run");
+    }
+    for (const JsonValue& cost : costs->array) {
+        if (cost.type != Type::number || !(cost.number >= 0)) {
+            return failure("a run reading cost of its baseline is not a number of ticks");
+        }
+        program.run_reading_costs.push_back(cost.number);
+    }
+    return {};
+}
+
 // The file is a comparison of these labels with an executable in it: that executable.
 Result<const JsonValue*> saved_executable(const JsonValue& root) {
     const JsonValue* schema = member(root, "schema", Type::string);
@@ -217,10 +235,11 @@ Result<Program> read_baseline(const JsonValue& root) {
             return failure(step.error());
         }
     }
-    // After the runs, whose number the layouts must match.
-    const Status layouts = read_layouts(**saved, program);
-    if (!layouts) {
-        return failure(layouts.error());
+    // After the runs, whose number the layouts and the run costs must match.
+    for (const Status& step : {read_layouts(**saved, program), read_run_costs(**saved, program)}) {
+        if (!step) {
+            return failure(step.error());
+        }
     }
     return program;
 }

@@ -1,6 +1,7 @@
 #include "notes.h"
 
 #include "count_text.h"
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <utility>
@@ -22,13 +23,15 @@ std::string probability(double value) {
 
 std::string reading_cost_note(const Comparison& comparison) {
     const Estimate& cost = comparison.reading_cost;
-    std::string note = "one counter reading costs about " + format_ticks(cost.value) +
-                       " ticks (interval " + format_ticks(cost.low) + " to " +
-                       format_ticks(cost.high) + ", from " +
-                       std::to_string(comparison.session.reading_cost.batches.size()) +
-                       " batches of " +
-                       std::to_string(comparison.session.reading_cost.pairs_per_batch) +
-                       " readings); every figure includes it once";
+    const ReadingCost& batches = comparison.session.reading_cost;
+    const auto [least, most] = std::minmax_element(batches.batches.begin(), batches.batches.end());
+    std::string note = "one counter reading costs " + format_ticks(*least) + " to " +
+                       format_ticks(*most) + " ticks over the rounds (median " +
+                       format_ticks(cost.value) + ", from " +
+                       std::to_string(batches.batches.size()) + " batches of " +
+                       std::to_string(batches.pairs_per_batch) +
+                       " readings, one right before each run); every figure includes it once, "
+                       "and each run's net figures subtract the batch before it";
     std::string dominated;
     for (std::size_t label = 0; label < label_count; ++label) {
         if (cost.value > comparison.baseline().figures[label].median / 2) {
@@ -81,7 +84,7 @@ void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& 
             continue;
         }
         const double smallest =
-            candidate.paired ? smallest_signed_rank_p_value(n) : smallest_p_value(n, m);
+            candidate.paired ? smallest_swap_p_value(n) : smallest_p_value(n, m);
         notes.push_back(
             "too few runs for the test: with " + std::to_string(n) +
             (n == m ? "" : " and " + std::to_string(m)) + (candidate.paired ? " rounds" : " runs") +

@@ -1,0 +1,65 @@
+// The paired test of a comparison: each build's low-third mean of the rounds' log figures, and the
+// randomisation test that swaps the two runs of a round, with the interval that inverts it.
+//
+// Why this estimator. On a busy shared virtual machine the host slows whole stretches of seconds,
+// by up to 2x, and noise only ever adds ticks: a row's figures have a floor, the kernel left
+// alone, and a long tail above it. The centre of a round's log ratio (the signed-rank test's
+// Hodges-Lehmann shift) carries that tail in every round; the low end of each build's figures
+// does not. Put side by side on the same saved rounds (the verdict benchmark's --study), the
+// low-third mean's estimate of the log ratio spread two to three times less from comparison to
+// comparison than the rounds' Hodges-Lehmann shift in the sorts and "ctsort", and no more in the
+// others; the minimum or a single low quantile moved more (one run decides them), the median and
+// the rows' neighbours as a covariate did not help, and rounds set aside by a disturbance signal
+// (the reading cost beside each run, or a run's other rows) lost rounds without losing the tail.
+//
+// Why this test. Each round runs both builds, one after the other, in an order that turns from
+// round to round. Where the builds do not differ, which of a round's two runs is which build's
+// makes no difference to how its figures come out, so every one of the 2^n ways to swap runs
+// within rounds was as likely as the one measured: the share of swaps whose difference of low-third
+// means is at least as large is an exact p-value, whatever the distribution of the noise, and it
+// keeps the pairing (a swap stays within its round). Up to swap_enumeration_limit rounds every swap
+// is counted; above it, random_swaps of them drawn with a fixed seed, so that the same rounds give
+// the same answer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The share of each build's runs whose mean the estimate takes: the lowest third.
+constexpr double low_share = 1.0 / 3;
+
+// Rounds up to which every swap is enumerated (2^13 = 8192 of them).
+constexpr std::size_t swap_enumeration_limit = 13;
+// Swaps drawn above that: the smallest p-value they can give is 1 / 10001, far below any level a
+// look of eleven rows tests at, and the p-value's own noise near 0.002 is a fifth of it. A
+// p-value from drawn swaps is as valid as the enumerated one; fewer draws only blur it.
+constexpr std::size_t random_swaps = 10000;
+
+// The mean of the smallest round(share * n) of the values (at least one); 0 for none.
+double low_mean(std::vector<double> values, double share = low_share);
+
+struct SwapTest {
+    // low_mean(candidate) - low_mean(baseline): the log of the candidate's ratio to the baseline.
+    double estimate = 0;
+    double p_value = 1;  // two-sided
+    // The shifts of the candidate's logs that the test at 1 - confidence does not reject.
+    double low = 0;
+    double high = 0;
+    double confidence = 0;  // the level asked for, which the interval holds
+    std::size_t swaps = 0;  // the swaps counted: all 2^n, or random_swaps
+    bool exact = true;      // every swap enumerated
+};
+
+// The test of two builds' paired logs (round r of each is one pair), with the interval at
+// `confidence`. Rounds beyond the shorter list are ignored.
+SwapTest swap_test(const std::vector<double>& baseline, const std::vector<double>& candidate,
+                   double confidence);
+
+// The p-value alone, for the logs of the candidate shifted down by `shift`.
+double swap_p_value(const std::vector<double>& baseline, const std::vector<double>& candidate,
+                    double shift = 0);
+
+// The smallest two-sided p-value the test can give with n rounds: 2 / 2^n, the measured swap and
+// its mirror, or 1 / (random_swaps + 1) where the swaps are drawn.
+double smallest_swap_p_value(std::size_t n);
