@@ -87,7 +87,7 @@ TEST(Markdown, WritesEachTableAsAGitHubTable) {
     EXPECT_EQ(lines[figures + 2], "figures: ticks per call, median and range of 9 runs");
     EXPECT_EQ(lines[figures + 4],
               "| label | a\\<\\&\"'\\> (baseline)<br>median | min-max | second<br>median | min-max | "
-              "second / a\\<\\&\"'\\> (paired, signed-rank test)<br>ratio | per round \\[99%\\] | "
+              "second / a\\<\\&\"'\\> (paired, low-third swap test)<br>ratio | paired \\[99.6%\\] | "
               "p (Holm) | verdict | "
               "code<br>bytes |");
     EXPECT_EQ(lines[figures + 5],

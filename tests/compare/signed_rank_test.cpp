@@ -1,4 +1,5 @@
-// The paired test and its interval against full enumeration of the sign assignments.
+// The signed-rank interval of a ratio of paired samples against full enumeration of the sign
+// assignments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 
 namespace {
 
-// The doubled signed-rank statistic of `values` under the signs in `mask`, by the definition:
-// mid-ranks of |value| among the nonzero values, summed over the positive ones.
+// The doubled signed-rank statistic of `sizes` under the signs in `mask`, by the definition:
+// mid-ranks of |value| among all values, summed over the positive ones.
 long doubled_positive_sum(const std::vector<double>& sizes, unsigned mask) {
     long sum = 0;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -28,15 +29,14 @@ long doubled_positive_sum(const std::vector<double>& sizes, unsigned mask) {
     return sum;
 }
 
-// The two-sided p-value by enumerating all 2^n sign assignments of the nonzero |d|.
+// The two-sided p-value of the signed-rank test by enumerating all 2^n sign assignments of
+// differences none of which is zero.
 double enumerated_p_value(const std::vector<double>& differences) {
     std::vector<double> sizes;
     unsigned observed = 0;
     for (const double d : differences) {
-        if (d != 0) {
-            observed |= (d > 0 ? 1U : 0U) << sizes.size();
-            sizes.push_back(std::fabs(d));
-        }
+        observed |= (d > 0 ? 1U : 0U) << sizes.size();
+        sizes.push_back(std::fabs(d));
     }
     const long t = doubled_positive_sum(sizes, observed);
     double lower = 0;
@@ -50,66 +50,7 @@ double enumerated_p_value(const std::vector<double>& differences) {
     return std::min(1.0, 2 * std::min(lower, upper) / count);
 }
 
-class SignedRankExact : public ::testing::TestWithParam<std::vector<double>> {};
-
-TEST_P(SignedRankExact, IsTheEnumeratedTwoSidedPValue) {
-    const SignedRank result = signed_rank(GetParam());
-    EXPECT_TRUE(result.exact);
-    EXPECT_NEAR(result.p_value, enumerated_p_value(GetParam()), 1e-12);
-}
-
-TEST_P(SignedRankExact, IsTheSameWithTheSignsTurned) {
-    std::vector<double> turned = GetParam();
-    for (double& d : turned) {
-        d = -d;
-    }
-    EXPECT_NEAR(signed_rank(turned).p_value, signed_rank(GetParam()).p_value, 1e-12);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Differences, SignedRankExact,
-    ::testing::Values(std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9},
-                      std::vector<double>{0.1, -0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9},
-                      std::vector<double>{-0.01, 0.03, 0.02, -0.05, 0.04, 0.06, -0.07, 0.08},
-                      // ties: mid-ranks, exact with them as they are
-                      std::vector<double>{0.5, -0.5, 0.5, 0.5, 0.25, -0.25, 1, 1, 1, -2},
-                      // zeros say nothing and are left out
-                      std::vector<double>{0, 0, 0.3, 0.1, -0.2, 0.4, 0.5, 0.6, 0},
-                      std::vector<double>{0.02, 0.021, 0.019, 0.018, 0.022, 0.017, 0.023, 0.016,
-                                          0.024, 0.015, 0.025, -0.001},
-                      std::vector<double>{3, -1, 4, -1, 5, -9, 2, 6}));
-
-TEST(SignedRank, AllZeroIsNoEvidence) {
-    const SignedRank result = signed_rank({0, 0, 0, 0});
-    EXPECT_EQ(result.nonzero, 0u);
-    EXPECT_EQ(result.p_value, 1);
-}
-
-TEST(SignedRank, SmallestPValueIsAllOfOneSign) {
-    for (std::size_t n = 1; n <= 14; ++n) {
-        const std::vector<double> all_up(n, 0.01);
-        EXPECT_NEAR(signed_rank(all_up).p_value, smallest_signed_rank_p_value(n), 1e-15) << n;
-    }
-    EXPECT_NEAR(smallest_signed_rank_p_value(9), 2.0 / 512, 1e-15);
-    EXPECT_EQ(smallest_signed_rank_p_value(1), 1);
-}
-
-// Above the exact limit: the normal approximation, near the exact value of a sample just inside
-// the limit with the same pattern.
-TEST(SignedRank, ApproximatesAboveTheExactLimit) {
-    std::vector<double> differences;
-    for (std::size_t i = 0; i < exact_signed_rank_limit; ++i) {
-        differences.push_back((static_cast<double>(i % 7) - 2.5) * (1 + 0.001 * static_cast<double>(i)));
-    }
-    const SignedRank exact = signed_rank(differences);
-    differences.push_back(1e-9);  // one more, the smallest, positive
-    const SignedRank approximate = signed_rank(differences);
-    EXPECT_TRUE(exact.exact);
-    EXPECT_FALSE(approximate.exact);
-    EXPECT_NEAR(approximate.p_value, exact.p_value, 0.01);
-}
-
-// The number of sign assignments of the untied ranks 1..n whose positive sum is below k.
+// The share of sign assignments of the untied ranks 1..n whose positive sum is below k.
 double untied_below(std::size_t n, std::size_t k) {
     std::size_t count = 0;
     for (unsigned mask = 0; mask < (1U << n); ++mask) {
@@ -122,54 +63,79 @@ double untied_below(std::size_t n, std::size_t k) {
     return static_cast<double>(count) / static_cast<double>(1U << n);
 }
 
-// The interval inverts the test: a centre strictly inside it is one the test of d - centre
-// would not reject at 1 - coverage, one outside it is; and its coverage is the enumerated one.
-TEST(HodgesLehmann, IsTheIntervalOfTheSignedRankTest) {
-    std::vector<std::vector<double>> samples = {
-        {0.11, 0.52, -0.13, 0.34, 0.95, 0.26, 0.07, 0.48, 0.69, 0.3},
-        {},
-    };
-    // Twelve values with no two Walsh averages alike.
-    for (int i = 1; i <= 12; ++i) {
-        samples[1].push_back(std::sqrt(static_cast<double>(i) * 1.37) - 1.1);
+TEST(WalshRank, IsTheNarrowestRankThatReachesTheConfidence) {
+    for (const std::size_t n : {5, 9, 12}) {
+        for (const double confidence : {0.9, 0.95, 0.99}) {
+            const auto [k, coverage] = walsh_rank(n, confidence);
+            EXPECT_NEAR(coverage, 1 - 2 * untied_below(n, k), 1e-12) << n;
+            if (k > 1) {
+                EXPECT_GE(coverage, confidence) << n;
+            }
+            EXPECT_LT(1 - 2 * untied_below(n, k + 1), confidence) << n;
+        }
     }
-    for (const std::vector<double>& d : samples) {
-        const ShiftEstimate estimate = hodges_lehmann(d, 0.95);
-        const std::size_t n = d.size();
+    // Too few values: the whole range, with the coverage it has.
+    EXPECT_EQ(walsh_rank(3, 0.95).first, 1u);
+    EXPECT_DOUBLE_EQ(walsh_rank(3, 0.95).second, 1 - 2.0 / 8);
+}
+
+struct NetRounds {
+    std::vector<double> baseline;
+    std::vector<double> candidate;
+};
+
+// Net figures of a few rounds: clear of zero; a candidate at and below zero in some rounds (a
+// kernel lost in the reading's noise); one round exactly in the ratio of the others.
+const std::vector<NetRounds> net_rounds = {
+    {{5000, 5300, 4900, 5100, 6000, 5050, 4950, 5200, 5150, 5020},
+     {3000, 3100, 2800, 3300, 3900, 2950, 3020, 3120, 2990, 3080}},
+    {{2500, 2100, 2900, 2300, 2600, 2000, 3100, 2450, 2700},
+     {900, -300, 1500, 0, 1200, 600, 2100, 400, 1800}},
+    {{1000, 1100, 1050, 990, 1200, 1010, 1030, 1080}, {500, 560, 540, 495, 580, 500, 530, 520}},
+};
+
+// The interval inverts the signed-rank test of candidate - r baseline: a ratio strictly between
+// two Walsh ratios lies inside it exactly when the enumerated test does not reject it.
+TEST(WalshRatio, IsTheIntervalOfTheSignedRankTestOfCandidateLessRTimesBaseline) {
+    for (const NetRounds& rounds : net_rounds) {
+        const std::optional<RatioEstimate> ratio =
+            walsh_ratio(rounds.baseline, rounds.candidate, 0.95);
+        ASSERT_TRUE(ratio.has_value());
+        const std::size_t n = rounds.baseline.size();
         std::vector<double> walsh;
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t j = i; j < n; ++j) {
-                walsh.push_back((d[i] + d[j]) / 2);
+                walsh.push_back((rounds.candidate[i] + rounds.candidate[j]) /
+                                (rounds.baseline[i] + rounds.baseline[j]));
             }
         }
         std::sort(walsh.begin(), walsh.end());
-        const std::size_t k = static_cast<std::size_t>(
-            std::find(walsh.begin(), walsh.end(), estimate.low) - walsh.begin()) + 1;
-        EXPECT_NEAR(estimate.confidence, 1 - 2 * untied_below(n, k), 1e-12);
-        EXPECT_GE(estimate.confidence, 0.95);
-        EXPECT_LT(1 - 2 * untied_below(n, k + 1), 0.95);  // the narrowest that reaches it
+        EXPECT_DOUBLE_EQ(ratio->value, (walsh[(walsh.size() - 1) / 2] + walsh[walsh.size() / 2]) / 2);
+        EXPECT_GE(ratio->confidence, 0.95);
         for (std::size_t i = 0; i + 1 < walsh.size(); ++i) {
-            const double centre = (walsh[i] + walsh[i + 1]) / 2;
-            std::vector<double> shifted = d;
-            for (double& value : shifted) {
-                value -= centre;
+            if (walsh[i] == walsh[i + 1]) {
+                continue;
             }
-            const bool inside = centre > estimate.low && centre < estimate.high;
-            EXPECT_EQ(signed_rank(shifted).p_value > 1 - estimate.confidence + 1e-12, inside)
-                << "centre " << centre;
+            const double r = (walsh[i] + walsh[i + 1]) / 2;
+            std::vector<double> differences;
+            for (std::size_t round = 0; round < n; ++round) {
+                differences.push_back(rounds.candidate[round] - r * rounds.baseline[round]);
+            }
+            const bool inside = r > ratio->low && r < ratio->high;
+            EXPECT_EQ(enumerated_p_value(differences) > 1 - ratio->confidence + 1e-12, inside)
+                << "ratio " << r;
         }
-        EXPECT_DOUBLE_EQ(estimate.value, (walsh[(walsh.size() - 1) / 2] + walsh[walsh.size() / 2]) / 2);
     }
 }
 
-// Too few differences for the confidence: the whole range of the Walsh averages, and the
-// coverage it has.
-TEST(HodgesLehmann, FallsBackToTheWholeRange) {
-    const ShiftEstimate estimate = hodges_lehmann({0.3, 0.1, 0.2}, 0.95);
-    EXPECT_DOUBLE_EQ(estimate.low, 0.1);
-    EXPECT_DOUBLE_EQ(estimate.high, 0.3);
-    EXPECT_DOUBLE_EQ(estimate.value, 0.2);
-    EXPECT_DOUBLE_EQ(estimate.confidence, 1 - 2.0 / 8);
+TEST(WalshRatio, NeedsABaselineAboveZero) {
+    EXPECT_FALSE(walsh_ratio({100, -150, 120}, {50, 60, 70}, 0.9).has_value());
+    EXPECT_FALSE(walsh_ratio({}, {}, 0.9).has_value());
+    const std::optional<RatioEstimate> same = walsh_ratio({100, 200, 300}, {100, 200, 300}, 0.5);
+    ASSERT_TRUE(same.has_value());
+    EXPECT_DOUBLE_EQ(same->value, 1);
+    EXPECT_DOUBLE_EQ(same->low, 1);
+    EXPECT_DOUBLE_EQ(same->high, 1);
 }
 
 }  // namespace

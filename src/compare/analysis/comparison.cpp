@@ -78,7 +78,7 @@ FigureSummary summarise(const Program& program, std::size_t label, const Estimat
 // The verdict's test of one row: the swap test of the rounds' low-third means where they pair the
 // builds (and every figure is positive), else the rank-sum test of the runs; with its p-value.
 double row_test(const Executable& base, const Executable& compared, std::size_t label,
-                bool paired, unsigned looks, RowComparison& row) {
+                bool paired, double share, RowComparison& row) {
     const Program& baseline = base.program;
     const Program& candidate = compared.program;
     // Net figures: a constant shift within a session, so the same ranks as the figures;
@@ -90,14 +90,14 @@ double row_test(const Executable& base, const Executable& compared, std::size_t 
         row.verdict_test = VerdictTest::rank_sum;
         return row.test.p_value;
     }
-    const PairedRatio ratio = paired_ratio(logs, paired_confidence(looks));
+    const PairedRatio ratio = paired_ratio(logs, paired_confidence(share));
     row.paired_test = ratio.test;
     row.paired_ratio = ratio.ratio;
     row.verdict_test = VerdictTest::low_third_swap;
     return row.paired_test->p_value;
 }
 
-void geometric_means(const Program& baseline, const Program& candidate, unsigned looks,
+void geometric_means(const Program& baseline, const Program& candidate, double share,
                      CandidateComparison& result) {
     std::vector<double> ratios;
     std::vector<double> net_ratios;
@@ -120,7 +120,7 @@ void geometric_means(const Program& baseline, const Program& candidate, unsigned
     if (result.paired) {
         const RoundLogs logs = round_mean_logs(baseline, candidate);
         if (!logs.baseline.empty()) {
-            mean.paired_ratio = paired_ratio(logs, paired_confidence(looks)).ratio;
+            mean.paired_ratio = paired_ratio(logs, paired_confidence(share)).ratio;
         }
     }
 }
@@ -129,7 +129,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
                                       const Session& session) {
     const Program& baseline = base.program;
     const Program& candidate = compared.program;
-    const unsigned looks = session.looks;
+    const double share = session.look_share;
     CandidateComparison result;
     result.floor = session.stopping.floor;
     result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
@@ -137,7 +137,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
     const double smallest = result.paired
                                 ? smallest_swap_p_value(baseline.runs.size())
                                 : smallest_p_value(candidate.runs.size(), baseline.runs.size());
-    result.can_reach_level = smallest < look_level(looks) / static_cast<double>(label_count);
+    result.can_reach_level = smallest < row_level(share);
 
     std::vector<double> p_values;
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -147,26 +147,26 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
         if (base_figure.median > 0) {
             row.ratio = candidate_figure.median / base_figure.median;
         }
-        p_values.push_back(row_test(base, compared, label, result.paired, looks, row));
-        if (result.paired && has_run_costs(baseline) && has_run_costs(candidate)) {
-            const std::optional<ShiftEstimate> net =
-                walsh_ratio(net_column(baseline, label), net_column(candidate, label),
-                            paired_confidence(looks));
+        p_values.push_back(row_test(base, compared, label, result.paired, share, row));
+        if (result.paired && !baseline.reading_cost.batches.empty()) {
+            const std::optional<SwapTest> net =
+                net_ratio_test(column(baseline, label), column(candidate, label),
+                               quiet_cost(baseline.reading_cost), paired_confidence(share));
             if (net) {
-                row.paired_net_ratio = Estimate{net->value, net->low, net->high, net->confidence};
+                row.paired_net_ratio = Estimate{std::exp(net->estimate), std::exp(net->low),
+                                                std::exp(net->high), net->confidence};
+                row.net_ratio = row.paired_net_ratio->value;
             }
-        }
-        if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
-            row.net_ratio = row.paired_net_ratio
-                                ? row.paired_net_ratio->value
-                                : candidate_figure.net.value / base_figure.net.value;
+        } else if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
+            row.net_ratio = candidate_figure.net.value / base_figure.net.value;
         }
     }
     const std::vector<double> adjusted = holm(p_values);
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
-        // Holm within the look, Bonferroni over the looks: the adjusted p-value times the looks.
-        row.adjusted_p_value = std::min(1.0, adjusted[label] * static_cast<double>(looks));
+        // Holm within the look, Bonferroni over the looks: the adjusted p-value over the look's
+        // share of the error.
+        row.adjusted_p_value = std::min(1.0, adjusted[label] / share);
         const std::optional<double> effect = verdict_ratio(row);
         if (effect) {
             row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
@@ -179,7 +179,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
                                       row.verdict != Verdict::no_clear_difference,
                                       row.verdict == Verdict::faster);
     }
-    geometric_means(baseline, candidate, looks, result);
+    geometric_means(baseline, candidate, share, result);
     return result;
 }
 
@@ -193,6 +193,14 @@ std::optional<double> verdict_ratio(const RowComparison& row) {
     return row.paired_ratio ? std::optional<double>(row.paired_ratio->value) : row.ratio;
 }
 
+double quiet_cost(const ReadingCost& cost) {
+    std::vector<double> logs;
+    for (const double batch : cost.batches) {
+        logs.push_back(std::log(std::max(batch, 1.0)));
+    }
+    return logs.empty() ? 0 : std::exp(low_mean(logs));
+}
+
 Estimate reading_cost_estimate(const ReadingCost& cost) {
     if (cost.batches.empty()) {
         return {};
@@ -200,8 +208,8 @@ Estimate reading_cost_estimate(const ReadingCost& cost) {
     return median_estimate(cost.batches);
 }
 
-unsigned runs_needed(bool paired, unsigned looks) {
-    const double level = look_level(looks) / static_cast<double>(label_count);
+unsigned runs_needed(bool paired, double share) {
+    const double level = row_level(share);
     unsigned n = 1;
     while ((paired ? smallest_swap_p_value(n) : smallest_p_value(n, n)) >= level) {
         ++n;

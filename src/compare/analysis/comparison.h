@@ -62,23 +62,23 @@ struct RowComparison {
     // The swap test of the rounds' low-third means; only where the rounds pair the builds.
     std::optional<SwapTest> paired_test;
     VerdictTest verdict_test = VerdictTest::rank_sum;  // which of the two gave the verdict
-    // The verdict's p-value adjusted by Holm over the eleven rows and for the looks taken
-    // (times the planned looks): the verdict can be faster or slower when it is below
-    // family_error.
+    // The verdict's p-value adjusted by Holm over the eleven rows and for the looks (over the
+    // share of the error the look the rounds ended at spends): the verdict can be faster or
+    // slower when it is below family_error.
     double adjusted_p_value = 1;
     Verdict verdict = Verdict::no_clear_difference;
     // The paired estimate of the ratio: the ratio of the builds' low-third means of their log
     // figures with the interval that inverts the same swap test, at the simultaneous confidence
-    // of the verdicts (1 - family_error / looks / 11), taken back to a ratio. Only for two
+    // of the verdicts (1 - family_error * share / 11), taken back to a ratio. Only for two
     // executables run alternately in this session, whose rounds pair them.
     std::optional<Estimate> paired_ratio;
-    // The ratio of the rounds' net figures, each run net of the reading cost measured right
-    // before it, with the interval of the signed-rank test at the confidence of paired_ratio
-    // (walsh_ratio); only where the rounds pair the builds, every run has its cost and the
-    // baseline's net figures lie above zero.
+    // The ratio of the builds' quiet net figures (net_ratio_test in swap_test.h: each build's
+    // low-third level less the low-third level of the session's reading-cost batches) with the
+    // interval of the swap test at the confidence of paired_ratio; only where the rounds pair the
+    // builds and both quiet net figures lie above zero.
     std::optional<Estimate> paired_net_ratio;
-    // The net ratio: paired_net_ratio where there is one, else net median / baseline's net
-    // median; only when both net medians lie clearly above zero.
+    // The net ratio: paired_net_ratio's where the rounds pair the builds, else net median /
+    // baseline's net median, only when both lie clearly above zero.
     std::optional<double> net_ratio;
     // Whether the verdict holds over the builds' layouts, or is smaller than where code lies.
     RowPlacement placement;
@@ -160,10 +160,14 @@ Comparison compare(Session session, std::vector<Program> programs);
 // Adds each executable's code (in order; see code_summary.h).
 void attach_code(Comparison& comparison, std::vector<ExecutableCode> code);
 
+// The quiet level of a session's reading cost: the exponential of the low-third mean of the logs of
+// its batches.
+double quiet_cost(const ReadingCost& cost);
+
 // The estimate of a reading cost: the median batch and its interval.
 Estimate reading_cost_estimate(const ReadingCost& cost);
 
 // The fewest runs of each of two executables with which the corrected test can find a difference
-// in any row at the level of `looks` looks: the smallest n whose smallest p-value (of the test
-// used, paired or not) lies below family_error / looks / label_count.
-unsigned runs_needed(bool paired = false, unsigned looks = 1);
+// in any row at the level of a look spending `share` of the error: the smallest n whose smallest
+// p-value (of the test used, paired or not) lies below family_error * share / label_count.
+unsigned runs_needed(bool paired = false, double share = 1);

@@ -35,8 +35,8 @@ RoundLogs round_mean_logs(const Program& baseline, const Program& candidate) {
     return means;
 }
 
-double paired_confidence(unsigned looks) {
-    return 1 - look_level(looks) / static_cast<double>(label_count);
+double paired_confidence(double share) {
+    return 1 - row_level(share);
 }
 
 PairedRatio paired_ratio(const RoundLogs& logs, double confidence) {

@@ -21,9 +21,10 @@ RoundLogs round_logs(const Program& baseline, const Program& candidate, std::siz
 // mean; empty when a figure is not positive.
 RoundLogs round_mean_logs(const Program& baseline, const Program& candidate);
 
-// The confidence of every paired interval at a look of a design of `looks` looks: simultaneous
-// over the eleven rows (Bonferroni), so that an interval clear of 1 goes with a verdict.
-double paired_confidence(unsigned looks);
+// The confidence of every paired interval at a look that spends `share` of the family-wise error:
+// simultaneous over the eleven rows (Bonferroni), so that an interval clear of 1 goes with a
+// verdict.
+double paired_confidence(double share);
 
 // The swap test of the rounds' logs (swap_test.h), its estimate and interval taken back to a
 // ratio.

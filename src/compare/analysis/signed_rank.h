@@ -1,14 +1,13 @@
-// The paired test of a comparison: Wilcoxon's signed-rank test of the per-round differences, and
-// the Hodges-Lehmann estimate with the interval that inverts the same test.
+// The signed-rank test's interval of a ratio of two paired samples: the net ratio of the rounds,
+// where each run's figure is net of the reading cost measured right before it.
 //
-// Why this test: each round runs both builds side by side, so the machine's drift cancels in a
-// round's log ratio, and the rounds are the independent units. Under "no difference" the two runs
-// of a round are exchangeable (the order turns from round to round), so each log ratio is as
-// likely to be positive as negative and its distribution is symmetric about zero: exactly the
-// assumption of the signed-rank test. It uses the sizes of the differences as well as their signs,
-// which makes it about 1.5 times as efficient as the sign test for noise like this machine's (the
-// sign test needs some 50% more rounds for the same power), while staying distribution-free and
-// insensitive to the odd disturbed round.
+// Why this test for the net figures. A net figure subtracts a cost that can be as large as the
+// kernel's own ticks ("copy" nets some 2,000 of 15,000 on a busy machine), so a round's net figure
+// can come out near zero or below it, and neither its log nor the low end of the runs (the runs
+// whose batch happened to be high) says much. The signed-rank test of candidate - r baseline
+// needs neither: the ratios r it does not reject are an interval, like the Hodges-Lehmann interval
+// of a shift, exact under the paired design whatever the noise, and a round whose two net figures
+// stand in the ratio r exactly counts in it as any other round.
 #pragma once
 
 #include <cstddef>
@@ -16,54 +15,26 @@
 #include <utility>
 #include <vector>
 
-struct SignedRank {
-    // The sum of the ranks of |d| of the positive differences, mid-ranks for ties, zeros ranked
-    // with the rest (they are the smallest). Above its null mean, half the sum of the nonzero
-    // differences' ranks, the differences tend to be positive.
-    double positive_rank_sum = 0;
-    std::size_t nonzero = 0;  // the differences that are not zero: those whose sign can turn
-    double p_value = 1;
-    bool exact = true;  // false: normal approximation
-};
-
-// Up to this many nonzero differences the p-value is the exact permutation one (every sign
-// assignment equally likely, with the tied mid-ranks as they are); above it the normal
-// approximation with tie and continuity corrections, which is within about 0.001 of it there.
+// Up to this many rounds the interval's rank comes from the exact null distribution of the
+// signed-rank statistic; above it from the normal approximation, within about 0.001 of it there.
 constexpr std::size_t exact_signed_rank_limit = 200;
 
-// Two-sided: min(1, 2 min(P(T <= t), P(T >= t))) for the positive rank sum T. A zero difference (a
-// round whose ratio is exactly 1) is ranked with the others and has no sign (Pratt's treatment):
-// it counts as a round, as it does in the estimate and the interval below, which hold all the
-// differences, so that the three treat such a round alike.
-SignedRank signed_rank(const std::vector<double>& differences);
+// The largest k >= 1 for the interval [W(k), W(M + 1 - k)] of n values' M sorted Walsh
+// statistics, and its coverage 1 - 2 P(T < k) under the untied null distribution of the positive
+// rank sum T; with too few values for the confidence, k = 1 and the lower coverage that has.
+std::pair<std::size_t, double> walsh_rank(std::size_t n, double confidence);
 
-// The smallest two-sided p-value the exact test can give with n differences: all of one sign,
-// 2 / 2^n.
-double smallest_signed_rank_p_value(std::size_t n);
-
-// The Hodges-Lehmann estimate of the centre of the differences (the median of the Walsh averages
-// (d_i + d_j) / 2, i <= j) and the interval [W(k), W(M + 1 - k)] of the M sorted Walsh averages,
-// with the largest k whose coverage 1 - 2 P(T < k) under the untied null distribution is at least
-// the confidence asked for. It holds exactly the centres the signed-rank test would not reject.
-// Too few differences for that confidence: the whole range of the Walsh averages and the lower
-// coverage it has.
-struct ShiftEstimate {
+struct RatioEstimate {
     double value = 0;
     double low = 0;
     double high = 0;
     double confidence = 0;  // the coverage the interval actually has
 };
-ShiftEstimate hodges_lehmann(const std::vector<double>& differences, double confidence);
-
-// The largest k >= 1 for the interval [W(k), W(M + 1 - k)] of n differences' M Walsh averages,
-// and its coverage 1 - 2 P(T < k) under the untied null distribution of the positive rank sum T.
-std::pair<std::size_t, double> walsh_rank(std::size_t n, double confidence);
 
 // The ratio of two paired samples' centres that the signed-rank test of candidate - r baseline
-// cannot reject, where a value of either may be near zero or below it (a figure net of a reading
-// cost as large as itself): for r the sum c_i + c_j - r (b_i + b_j) over the Walsh pairs i <= j
-// changes sign at the Walsh ratio (c_i + c_j) / (b_i + b_j), so the estimate is the median of those
-// ratios and the interval their k-th from each end, k as for hodges_lehmann. None when some
-// b_i + b_j is not above zero: then the ratio is not a monotone function of the test.
-std::optional<ShiftEstimate> walsh_ratio(const std::vector<double>& baseline,
+// does not reject: for r the sum c_i + c_j - r (b_i + b_j) over the Walsh pairs i <= j changes
+// sign at the Walsh ratio (c_i + c_j) / (b_i + b_j), so the estimate is the median of those ratios
+// and the interval their k-th from each end, k from walsh_rank. None when some b_i + b_j is not
+// above zero: then the baseline is lost in the noise and the test no longer orders the ratios.
+std::optional<RatioEstimate> walsh_ratio(const std::vector<double>& baseline,
                                          const std::vector<double>& candidate, double confidence);

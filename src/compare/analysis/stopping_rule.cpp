@@ -22,18 +22,31 @@ std::vector<unsigned> look_schedule(unsigned first, unsigned rounds) {
 
 }  // namespace
 
-double look_level(unsigned looks) {
-    return family_error / static_cast<double>(std::max(1U, looks));
+double row_level(double share) {
+    return family_error * share / static_cast<double>(label_count);
 }
 
-unsigned verdict_rounds(unsigned looks) {
-    const double level = look_level(looks) / static_cast<double>(label_count);
+unsigned verdict_rounds(double share) {
     unsigned n = 1;
-    while (smallest_swap_p_value(n) >= level) {
+    while (smallest_swap_p_value(n) >= row_level(share)) {
         ++n;
     }
     return n;
 }
+
+namespace {
+
+// The shares of `looks` looks: the early ones split early_looks_share, the last keeps the rest.
+std::vector<double> look_shares(std::size_t looks) {
+    if (looks <= 1) {
+        return {1.0};
+    }
+    std::vector<double> shares(looks - 1, early_looks_share / static_cast<double>(looks - 1));
+    shares.push_back(1 - early_looks_share);
+    return shares;
+}
+
+}  // namespace
 
 RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned layouts,
                         const StoppingSettings& settings) {
@@ -54,16 +67,17 @@ RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned l
     budget.layouts_found = std::max(1U, layouts);
     budget.layouts = std::clamp(budget.rounds / runs_per_layout, 1U, std::max(1U, layouts));
     const unsigned layout_rounds = budget.layouts > 1 ? budget.layouts * runs_per_layout : 0;
-    // More looks lower each look's level, which raises the rounds the first look needs and so
-    // leaves room for fewer looks: the fewest looks whose schedule holds no more than them.
-    for (unsigned looks = 1;; ++looks) {
-        const unsigned first = std::max(verdict_rounds(looks), layout_rounds);
+    // More looks lower the first look's level, which raises the rounds it needs and so leaves
+    // room for fewer looks: the fewest looks whose schedule holds no more than them.
+    for (std::size_t looks = 1;; ++looks) {
+        const unsigned first = std::max(verdict_rounds(look_shares(looks).front()), layout_rounds);
         budget.looks = look_schedule(first, budget.rounds);
         if (budget.looks.size() <= looks) {
             break;
         }
     }
-    budget.verdict_rounds = verdict_rounds(static_cast<unsigned>(budget.looks.size()));
+    budget.shares = look_shares(budget.looks.size());
+    budget.verdict_rounds = verdict_rounds(budget.shares.back());
     budget.verdict_seconds = warm_up_seconds + budget.verdict_rounds * round_seconds;
     return budget;
 }
@@ -83,25 +97,38 @@ StoppingRule::StoppingRule(RoundBudget budget, StoppingSettings settings)
 bool StoppingRule::must_stop(unsigned rounds, double seconds, double round_seconds) {
     if (rounds >= budget_.rounds) {
         reason_ = StopReason::planned_rounds;
-        return true;
-    }
-    if (seconds + round_seconds > budget_.seconds) {
+    } else if (seconds + round_seconds > budget_.seconds) {
         reason_ = StopReason::time_budget;
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    share_ = 1;
+    for (std::size_t look = 0; look < budget_.looks.size() && budget_.looks[look] < rounds; ++look) {
+        share_ -= budget_.shares[look];
+    }
+    return true;
 }
 
 bool StoppingRule::is_look(unsigned rounds) const {
     return std::find(budget_.looks.begin(), budget_.looks.end(), rounds) != budget_.looks.end();
 }
 
-bool StoppingRule::settled_at_look(const std::vector<RatioInterval>& rows) {
+double StoppingRule::look_share(unsigned rounds) const {
+    for (std::size_t look = 0; look < budget_.looks.size(); ++look) {
+        if (budget_.looks[look] == rounds) {
+            return budget_.shares[look];
+        }
+    }
+    return 0;
+}
+
+bool StoppingRule::settled_at_look(unsigned rounds, const std::vector<RatioInterval>& rows) {
     const bool settled = std::all_of(rows.begin(), rows.end(), [&](const RatioInterval& row) {
         return row_settled(row, settings_);
     });
     if (settled) {
         reason_ = StopReason::settled;
+        share_ = look_share(rounds);
     }
     return settled;
 }

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The share of each build's runs whose mean the estimate takes: the lowest third.
@@ -46,7 +47,9 @@ struct SwapTest {
     // The shifts of the candidate's logs that the test at 1 - confidence does not reject.
     double low = 0;
     double high = 0;
-    double confidence = 0;  // the level asked for, which the interval holds
+    // The interval's confidence: one less the largest p-value at or below the level asked for
+    // that the swaps can give (the p-values come in steps of one swap).
+    double confidence = 0;
     std::size_t swaps = 0;  // the swaps counted: all 2^n, or random_swaps
     bool exact = true;      // every swap enumerated
 };
@@ -63,3 +66,23 @@ double swap_p_value(const std::vector<double>& baseline, const std::vector<doubl
 // The smallest two-sided p-value the test can give with n rounds: 2 / 2^n, the measured swap and
 // its mirror, or 1 / (random_swaps + 1) where the swaps are drawn.
 double smallest_swap_p_value(std::size_t n);
+
+// A build's quiet net figure: its low-third level (the exponential of the low-third mean of the
+// logs of its figures) less `cost`, the low-third level of the session's reading-cost batches.
+double quiet_net(const std::vector<double>& figures, double cost);
+
+// The ratio of two builds' quiet net figures (in the log ratio fields) and its interval: the
+// ratios r under which the candidate's figures, each taken to the baseline's (g - cost) / r +
+// cost, the swap test does not tell from the baseline's; the p-value is the test at r = 1. None
+// when a quiet net figure is not above zero.
+//
+// Why the quiet levels, and not each run less the batch right before it. Both the figures and the
+// batches have a floor and a tail that the host's load adds, and a batch of 50 ms says little
+// about the reading cost during the seconds of a run: measured on the saved rounds of real
+// comparisons on a busy shared machine, the ratio of the rounds' net figures, each run less its
+// own batch, moved from comparison to comparison by a third in "cmin(0)" and could not be given
+// for "copy" at all, while the ratio of the quiet levels stayed within about 4% ("cmin(0)" 0.52 to
+// 0.55, where an independent timing of the same kernels gives 0.53).
+std::optional<SwapTest> net_ratio_test(const std::vector<double>& baseline,
+                                       const std::vector<double>& candidate, double cost,
+                                       double confidence);

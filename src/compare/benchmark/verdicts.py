@@ -37,6 +37,8 @@ import tempfile
 import threading
 import time
 
+import estimators
+
 LONG_ROWS = ["inc", "vinc", "cisort", "ctsort", "cpi", "flops"]
 FACTORS = [1.03, 1.05, 1.10]
 
@@ -382,6 +384,88 @@ def consistency(first, second):
             "none (not clearly above the reading)" if n is None else "%.3f" % n for n in net))
 
 
+def rejudged(results, names):
+    """Each candidate estimator's verdicts on the saved rounds of the default comparisons, judged
+    at each comparison's own looks: the same rounds for every candidate."""
+    print("\nthe same rounds re-judged by each candidate (%s):" % ", ".join(names))
+    for name in names:
+        row_of = estimators.CANDIDATES[name]
+        false_self = n_self = 0
+        called = {factor: [0, 0, 0] for factor in FACTORS}  # called, of, wrong direction
+        false_other = n_scaled = 0
+        for r in results:
+            if r["kind"] not in ("self", "scaled"):
+                continue
+            rounds = estimators.Rounds.of(r["json"])
+            verdicts = estimators.judge([row_of(rounds, i) for i in range(len(LABELS_ALL))],
+                                        estimators.level_of(r["json"]))
+            if r["kind"] == "self":
+                n_self += 1
+                false_self += any(verdicts)
+                continue
+            i = LABELS_ALL.index(r["row"])
+            cell = called[r["factor"]]
+            cell[1] += 1
+            cell[0] += verdicts[i] is not None
+            cell[2] += verdicts[i] == "faster"
+            n_scaled += 1
+            false_other += any(v for k, v in enumerate(verdicts) if k != i)
+        line = "  %-12s self %s" % (name, short_rate(false_self, n_self))
+        for factor in FACTORS:
+            k, n, wrong = called[factor]
+            if n:
+                line += "; %.0f%% called %s%s" % (100 * (factor - 1), short_rate(k, n),
+                                                  ", %d wrong way" % wrong if wrong else "")
+        line += "; another row %s" % short_rate(false_other, n_scaled)
+        print(line, flush=True)
+
+
+def short_rate(k, n):
+    return "%d/%d" % (k, n) if n else "-"
+
+
+def study(folders, length, names, level):
+    """Long fixed comparisons of the first build with its copy, cut into parts of `length`
+    rounds: each part judged as it is (a false verdict where any row is called) and with each long
+    row of the candidate scaled by 1.05 and 1.10 in turn (a detection where that row is called
+    slower), by each candidate estimator."""
+    parts = []
+    for folder in folders:
+        for r in load_folder(folder):
+            if r["kind"] != "self":
+                continue
+            rounds = estimators.Rounds.of(r["json"])
+            parts += [(rounds, start) for start in range(0, rounds.n - length + 1, length)]
+    print("study: %d parts of %d rounds from the self-comparisons of %s, judged at %g"
+          % (len(parts), length, ", ".join(folders), level))
+    factors = (1.05, 1.10)
+    for name in names:
+        row_of = estimators.CANDIDATES[name]
+        false_self = false_other = scaled = 0
+        called = {(f, row): 0 for f in factors for row in LONG_ROWS}
+        for rounds, start in parts:
+            part = rounds.part(start, length)
+            rows = [row_of(part, i) for i in range(len(LABELS_ALL))]
+            false_self += any(estimators.judge(rows, level))
+            for factor in factors:
+                for row in LONG_ROWS:
+                    i = LABELS_ALL.index(row)
+                    these = list(rows)
+                    these[i] = row_of(rounds.part(start, length, (row, factor)), i)
+                    verdicts = estimators.judge(these, level)
+                    called[(factor, row)] += verdicts[i] == "slower"
+                    false_other += any(v for k, v in enumerate(verdicts) if k != i)
+                    scaled += 1
+        line = "  %-12s false %s" % (name, short_rate(false_self, len(parts)))
+        for factor in factors:
+            line += " | %.0f%%: " % (100 * (factor - 1)) + " ".join(
+                "%s %d" % (row, called[(factor, row)]) for row in LONG_ROWS)
+        print(line + " | another row %s" % short_rate(false_other, scaled), flush=True)
+
+
+LABELS_ALL = estimators.LABELS
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool")
@@ -398,9 +482,22 @@ def main():
                         "comparison (repeat it), e.g. --tool-arg=--runs=40")
     parser.add_argument("--kinds", default="self,scaled,real", help="without scaled: only "
                         "these kinds, in this order, over and over (e.g. self,self,real)")
+    parser.add_argument("--candidates", default=",".join(estimators.CANDIDATES),
+                        help="the estimators --report and --study re-judge the rounds with")
+    parser.add_argument("--study", action="append", help="a kept folder of long fixed "
+                        "comparisons (--kinds self --tool-arg=--runs=40) to cut into parts and "
+                        "re-judge, with synthetic scaling; repeat it for several folders")
+    parser.add_argument("--rounds", type=int, default=24, help="the rounds of each part of "
+                        "--study")
+    parser.add_argument("--level", type=float, default=0.04, help="the family-wise level "
+                        "--study judges at: the last look's of a default budget")
     parser.add_argument("--minutes", type=float, default=40, help="no comparison starts that "
                         "would end after this")
     args = parser.parse_args()
+    names = args.candidates.split(",")
+    if args.study:
+        study(args.study, args.rounds, names, args.level)
+        return 0
     if args.report:
         results = load_folder(args.report)
         report(results, args, sum(r["seconds"] for r in results) / len(args.machine or [args.cpus]))

@@ -13,7 +13,7 @@ namespace {
 
 // Every row's paired interval at the look, for each candidate whose rounds pair with the
 // baseline's; a row whose rounds give no ratio has an empty interval and never settles.
-std::vector<RatioInterval> look_intervals(const std::vector<Program*>& to_run, unsigned looks) {
+std::vector<RatioInterval> look_intervals(const std::vector<Program*>& to_run, double share) {
     std::vector<RatioInterval> intervals;
     for (std::size_t candidate = 1; candidate < to_run.size(); ++candidate) {
         for (std::size_t label = 0; label < label_count; ++label) {
@@ -22,7 +22,7 @@ std::vector<RatioInterval> look_intervals(const std::vector<Program*>& to_run, u
                 intervals.push_back({});
                 continue;
             }
-            const Estimate ratio = paired_ratio(logs, paired_confidence(looks)).ratio;
+            const Estimate ratio = paired_ratio(logs, paired_confidence(share)).ratio;
             intervals.push_back({ratio.low, ratio.high});
         }
     }
@@ -106,7 +106,7 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
     const unsigned fixed = settings.fixed_runs > 0 ? settings.fixed_runs
                            : pairs                 ? 0
                                                    : std::max(settings.unpaired_runs, least);
-    session.looks = 1;
+    session.look_share = 1;
     session.stop_reason = settings.fixed_runs > 0 ? StopReason::fixed_runs : StopReason::unpaired;
 
     const double started = monotonic_seconds();
@@ -120,7 +120,6 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         // The warm-up is one round of every program: the pace of the rounds to come.
         const double warm_up = monotonic_seconds() - started;
         session.budget = plan_budget(warm_up, warm_up, most_layouts(to_run), settings.stopping);
-        session.looks = static_cast<unsigned>(session.budget.looks.size());
         keep_layouts(to_run, session.budget.layouts);
         say_plan(session.budget, settings.run.show_progress);
     }
@@ -144,8 +143,10 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         const bool last =
             rule.must_stop(rounds, monotonic_seconds() - started, typical_round(round_seconds));
         if (last || (rule.is_look(rounds) &&
-                     rule.settled_at_look(look_intervals(to_run, session.looks)))) {
+                     rule.settled_at_look(
+                         rounds, look_intervals(to_run, rule.look_share(rounds))))) {
             session.stop_reason = rule.reason();
+            session.look_share = rule.spent_share();
             break;
         }
     }

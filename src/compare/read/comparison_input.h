@@ -44,11 +44,11 @@ struct Session {
     // Where the layouts each round runs were drawn from; meaningful when some program has more
     // than one layout.
     std::uint64_t layout_seed = 0;
-    // What the warm-up's pace planned (none for a fixed number of rounds), how the rounds ended
-    // and what the verdicts' level is spent over: 1 look for a fixed number of runs, the
-    // budget's looks otherwise.
+    // What the warm-up's pace planned (none for a fixed number of rounds), how the rounds ended,
+    // and the share of the family-wise error the look they ended at spends: all of it for a fixed
+    // number of runs, the look's share of the budget otherwise.
     RoundBudget budget;
-    unsigned looks = 1;
+    double look_share = 1;
     StopReason stop_reason = StopReason::fixed_runs;
     StoppingSettings stopping;  // the floor, the target width, the time budget
     double run_seconds = 0;     // wall time of the rounds, warm-up runs included

@@ -43,11 +43,12 @@ struct RoundBudget {
     // runs_per_layout turns in the planned rounds (1: the program alone).
     unsigned layouts = 1;
     unsigned layouts_found = 1;  // the most layouts a program has
-    // The rounds after which the stopping rule looks, the last one the planned rounds; each look
-    // tests at family_error / looks.size().
+    // The rounds after which the stopping rule looks, the last one the planned rounds, and the
+    // share of the family-wise error each look spends (they add up to 1).
     std::vector<unsigned> looks;
-    // The fewest rounds with which a row can show a clear difference at the looks' level, and the
-    // time they take at the warm-up's pace.
+    std::vector<double> shares;
+    // The fewest rounds with which a row can show a clear difference at the last look's level,
+    // and the time they take at the warm-up's pace.
     unsigned verdict_rounds = 0;
     double verdict_seconds = 0;
 

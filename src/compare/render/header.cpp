@@ -33,12 +33,20 @@ std::string duration_text(double seconds) {
 
 namespace {
 
-std::string listed(const std::vector<unsigned>& values) {
+std::string listed(const std::vector<std::string>& values) {
     std::string text;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == values.size() ? " and " : ", ") + std::to_string(values[i]);
+        text += (i == 0 ? "" : i + 1 == values.size() ? " and " : ", ") + values[i];
     }
     return text;
+}
+
+std::string listed(const std::vector<unsigned>& values) {
+    std::vector<std::string> texts;
+    for (const unsigned value : values) {
+        texts.push_back(std::to_string(value));
+    }
+    return listed(texts);
 }
 
 std::string seconds_text(double seconds) {
@@ -58,11 +66,14 @@ std::string budget_text(const RoundBudget& budget) {
         text += ", drawing " + std::to_string(budget.layouts) + " of the " +
                 std::to_string(budget.layouts_found) + " layouts";
     }
-    const std::size_t looks = budget.looks.size();
-    text += looks == 1 ? "; one look, after " + listed(budget.looks) + " rounds, at " +
-                             format_level(look_level(1))
-                       : "; looks after " + listed(budget.looks) + " rounds, each at " +
-                             format_level(look_level(static_cast<unsigned>(looks)));
+    std::vector<std::string> levels;
+    for (const double share : budget.shares) {
+        levels.push_back(format_level(family_error * share));
+    }
+    text += budget.looks.size() == 1
+                ? "; one look, after " + listed(budget.looks) + " rounds, at " + levels[0]
+                : "; looks after " + listed(budget.looks) + " rounds, at " + listed(levels) +
+                      " of the family-wise " + format_level(family_error);
     return text;
 }
 

@@ -370,7 +370,11 @@ void budget(JsonWriter& out, const RoundBudget& budget) {
         out.integer(look);
     }
     out.end_array();
-    out.key("look_level").number(look_level(static_cast<unsigned>(budget.looks.size())));
+    out.key("look_levels").begin_array(true);
+    for (const double share : budget.shares) {
+        out.number(family_error * share);
+    }
+    out.end_array();
     out.key("verdict_rounds").integer(budget.verdict_rounds);
     out.end_object();
 }
@@ -387,7 +391,8 @@ void session(JsonWriter& out, const Comparison& comparison) {
     out.key("timeout_seconds").number(session.timeout_seconds);
     out.key("layout_seed").integer(session.layout_seed);
     out.key("family_error").number(family_error);
-    out.key("looks").integer(session.looks);
+    out.key("looks").integer(session.budget.looks.empty() ? 1 : session.budget.looks.size());
+    out.key("level").number(family_error * session.look_share);
     out.key("stopped").string(stop_reason_name(session.stop_reason));
     out.key("floor").number(session.stopping.floor);
     out.key("target_width").number(session.stopping.target_width);

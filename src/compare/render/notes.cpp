@@ -25,13 +25,18 @@ std::string reading_cost_note(const Comparison& comparison) {
     const Estimate& cost = comparison.reading_cost;
     const ReadingCost& batches = comparison.session.reading_cost;
     const auto [least, most] = std::minmax_element(batches.batches.begin(), batches.batches.end());
-    std::string note = "one counter reading costs " + format_ticks(*least) + " to " +
-                       format_ticks(*most) + " ticks over the rounds (median " +
-                       format_ticks(cost.value) + ", from " +
-                       std::to_string(batches.batches.size()) + " batches of " +
-                       std::to_string(batches.pairs_per_batch) +
-                       " readings, one right before each run); every figure includes it once, "
-                       "and each run's net figures subtract the batch before it";
+    std::string note = "one counter reading costs about " + format_ticks(cost.value) +
+                       " ticks (the median of " + std::to_string(batches.batches.size()) +
+                       " batches of " + std::to_string(batches.pairs_per_batch) +
+                       " readings, one right before each run; " + format_ticks(*least) + " to " +
+                       format_ticks(*most) +
+                       " over the rounds); every figure includes it once";
+    const std::vector<Executable>& executables = comparison.executables;
+    if (std::all_of(executables.begin(), executables.end(), [](const Executable& executable) {
+            return executable.program.run_reading_costs.size() == executable.program.runs.size();
+        })) {
+        note += ", and each run's net figures subtract the batch measured right before it";
+    }
     std::string dominated;
     for (std::size_t label = 0; label < label_count; ++label) {
         if (cost.value > comparison.baseline().figures[label].median / 2) {
@@ -39,7 +44,7 @@ std::string reading_cost_note(const Comparison& comparison) {
         }
     }
     if (!dominated.empty()) {
-        note += ", and it is more than half the baseline's figure in " + dominated +
+        note += "; it is more than half the baseline's figure in " + dominated +
                 ": there the ratios say more about the reading than about the kernel (see the net "
                 "figures)";
     }
@@ -72,7 +77,8 @@ std::string reading_groups_note(const Comparison& comparison) {
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
 void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& notes) {
     std::set<std::pair<std::size_t, std::size_t>> too_few;
-    const double level = look_level(comparison.session.looks) / static_cast<double>(label_count);
+    const double share = comparison.session.look_share;
+    const double level = row_level(share);
     for (const Executable& executable : comparison.executables) {
         if (!executable.against_baseline) {
             continue;
@@ -89,9 +95,9 @@ void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& 
             "too few runs for the test: with " + std::to_string(n) +
             (n == m ? "" : " and " + std::to_string(m)) + (candidate.paired ? " rounds" : " runs") +
             " the smallest p-value it can give, " + probability(smallest) + ", is not below " +
-            probability(look_level(comparison.session.looks)) + "/" + std::to_string(label_count) +
+            probability(family_error * share) + "/" + std::to_string(label_count) +
             " = " + probability(level) + ", so no row can show a clear difference; use --runs " +
-            std::to_string(runs_needed(candidate.paired, comparison.session.looks)) + " or more");
+            std::to_string(runs_needed(candidate.paired, share)) + " or more");
     }
 }
 

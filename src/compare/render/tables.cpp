@@ -181,10 +181,10 @@ std::string net_legend(const Comparison& comparison) {
                        "interval (at least " +
                        format_percent(net_confidence(comparison)) + ")";
     if (confidence) {
-        text += "; net ratio: of the rounds' paired net figures, the ratio the signed-rank test "
-                "of candidate minus ratio times baseline does not reject (the median of the "
-                "ratios of pairs of rounds' sums), with that interval at " +
-                format_confidence(*confidence);
+        text += "; net ratio: of the builds' quiet net figures, each build's low-third level less "
+                "that of the reading-cost batches (" +
+                format_ticks(quiet_cost(comparison.session.reading_cost)) +
+                " ticks), with the interval of the swap test at " + format_confidence(*confidence);
     }
     return text;
 }

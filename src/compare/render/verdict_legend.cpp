@@ -39,7 +39,8 @@ std::string verdict_legend(const Comparison& comparison) {
             (row.verdict_test == VerdictTest::low_third_swap ? paired : unpaired) = true;
         }
     }
-    const unsigned looks = comparison.session.looks;
+    const Session& session = comparison.session;
+    const double share = session.look_share;
     const std::string rows = std::to_string(label_count);
     std::string text =
         "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
@@ -49,7 +50,7 @@ std::string verdict_legend(const Comparison& comparison) {
                 "ratio of the builds' low-third means (each the mean of the lowest third of its "
                 "runs' log figures: noise only ever adds ticks here, so the low end of the runs is "
                 "where the kernel shows), the interval the ratios the swap test does not reject, " +
-                format_confidence(confidence.value_or(paired_confidence(looks))) +
+                format_confidence(confidence.value_or(paired_confidence(share))) +
                 " for each row so that all " + rows + " hold together with at least " +
                 format_percent(1 - family_error) +
                 ". low-third swap: where the builds do not differ, either run of a round could "
@@ -65,9 +66,10 @@ std::string verdict_legend(const Comparison& comparison) {
                 "paired by rounds (a saved baseline).";
     }
     text += " p (Holm): adjusted by Holm's method over the " + rows + " rows";
-    if (looks > 1) {
-        text += " and multiplied by the " + std::to_string(looks) +
-                " looks the stopping rule may take";
+    if (share < 1) {
+        text += " and divided by the share of the error the look the rounds ended at spends (" +
+                format_level(family_error * share) + " of the " + format_level(family_error) +
+                ", the rest kept for the stopping rule's other looks)";
     }
     text += ". verdict: faster or slower when p is below " + format_level(family_error) +
             " and the estimate (paired where there is one, else the ratio) differs from 1 by "
