@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """How often ccbench-compare's verdicts are right, measured on this machine.
 
-Runs default comparisons (no --runs: the stopping rule decides) of three kinds, interleaved:
+Runs default comparisons (no --runs: the budget and the stopping rule decide) of three kinds,
+interleaved:
   self    a build against a byte-identical copy of itself: any verdict is a false one;
   scaled  the build against a wrapper that runs it and multiplies one long row's printed figure
-          by a known factor (1.03, 1.05, 1.10): a verdict there is a detection, in the right
-          direction when it says "slower"; a verdict in any other row is a false one;
+          by a known factor (1.05, 1.10): a verdict there is a detection, in the right direction
+          when it says "slower"; a verdict in any other row is a false one;
   real    two consecutive comparisons of the two real builds: whether their verdicts agree
           where the ratio lies outside 0.95 to 1.05, and how far apart their reading costs and
-          the net ratio of cmin(0) lie.
-and prints each rate with its count and a 95% Clopper-Pearson interval, and the wall time per
-comparison. A benchmark, not a test: it asserts nothing, and takes as long as --minutes says.
+          the net ratios of copy and cmin(0) lie.
+and prints each rate with its count and a 95% Clopper-Pearson interval, per row, how the rounds
+kept their budget, the wall time per comparison, and then the same saved rounds re-judged by each
+candidate estimator (estimators.py). A benchmark, not a test: it asserts nothing, and takes as
+long as --minutes says.
 Where the first build has layout variants beside it (layouts/<offset>/ccbench), the copy and
 every wrapper get the same layouts, each of the matching layout of the build, so that every
 comparison runs over placements as a default comparison of the builds does; the report says how
@@ -24,6 +27,11 @@ comparison at a time, pinned to its last processor.
 
 --keep FOLDER keeps every comparison's JSON there (with its wall time beside it), and
 --report FOLDER prints the report again from such a folder without running anything.
+
+--study FOLDER re-judges long fixed comparisons of the first build with its copy (made with
+--kinds self --tool-arg=--runs=40), cut into parts of --rounds rounds, each part as it is and with
+each long row of the candidate scaled by 1.05 and 1.10 in turn: many more comparisons than fresh
+runs could make in the same time, on the same rounds for every candidate.
 """
 import argparse
 import json
@@ -40,7 +48,7 @@ import time
 import estimators
 
 LONG_ROWS = ["inc", "vinc", "cisort", "ctsort", "cpi", "flops"]
-FACTORS = [1.03, 1.05, 1.10]
+FACTORS = [1.05, 1.10]
 
 # The wrapper is a small executable rather than a script, so that the tool can read its code as it
 # reads a build's (it holds no kernel, as in neither of its layouts) and runs its layout variants
@@ -156,11 +164,13 @@ def schedule(kinds):
     if "scaled" not in kinds:
         # The kinds given, over and over, in their order.
         return [(kind, None, None) for kind in kinds] * 500
-    jobs = [("real", None, None)]
-    # Round after round of every factor and row, the 5% and 10% ones most often, until the time
-    # budget ends them.
-    scaled = [(f, row) for f in (1.05, 1.10, 1.03, 1.05, 1.10) * 4 for row in LONG_ROWS]
+    jobs = []
+    # Round after round of every factor and row, a self-comparison after every two, until the
+    # time budget ends them; a pair of real comparisons every sixty jobs.
+    scaled = [(f, row) for f in FACTORS * 10 for row in LONG_ROWS]
     for i in range(len(scaled)):
+        if len(jobs) % 60 == 0:
+            jobs.append(("real", None, None))
         if i % 2 == 0:
             jobs.append(("self", None, None))
         jobs.append(("scaled",) + scaled[i])
@@ -326,6 +336,37 @@ def layouts_line(results):
     return "each executable over %s of its layouts, drawn per round" % " or ".join(map(str, counts))
 
 
+def called_by_row(these):
+    """Per long row, how many of the comparisons scaling it called it: "inc 7/8"."""
+    parts = []
+    for row in LONG_ROWS:
+        mine = [r for r in these if r["row"] == row]
+        if mine:
+            k = sum(1 for r in mine if rows_of(r["json"])[row]["verdict"] != "no clear difference")
+            parts.append("%s %d/%d" % (row, k, len(mine)))
+    return ", ".join(parts)
+
+
+def budget_line(results):
+    """How the rounds kept their budget: planned rounds and time, why they ended, and by how much
+    the runs passed the planned time, in seconds and in rounds of the warm-up's pace."""
+    planned = [r for r in results if r["json"].get("budget")]
+    if not planned:
+        return
+    rounds = sorted(r["json"]["budget"]["rounds"] for r in planned)
+    limits = sorted(r["json"]["budget"]["seconds"] for r in planned)
+    over = [(r["json"]["run_seconds"] - r["json"]["budget"]["seconds"],
+             (r["json"]["run_seconds"] - r["json"]["budget"]["seconds"])
+             / r["json"]["budget"]["round_seconds"]) for r in planned]
+    worst = max(over, key=lambda o: o[1])
+    passed = sum(1 for seconds, _ in over if seconds > 0)
+    print("budget: %d to %d rounds planned (median %d), about %.0f to %.0f s (median %.0f); the runs "
+          "passed the planned time in %d of %d, by at most %.0f s (%.2f of a round at the warm-up's "
+          "pace)" % (rounds[0], rounds[-1], statistics.median(rounds), limits[0], limits[-1],
+                     statistics.median(limits), passed, len(planned), max(worst[0], 0),
+                     max(worst[1], 0)))
+
+
 def report(results, args, wall):
     machines = args.machine or [args.cpus]
     print("\nverdict benchmark: %d default comparisons, %s; %d machine(s) of processors %s, one "
@@ -341,19 +382,18 @@ def report(results, args, wall):
                                                 for label, row in rows_of(r["json"]).items()
                                                 if label != r["row"]))
     print("scaled comparisons with a false verdict in another row: " + rate(false_scaled, len(scaled)))
-    for factor in FACTORS:
+    for factor in sorted({r["factor"] for r in scaled}):
         these = [r for r in scaled if r["factor"] == factor]
         called = [r for r in these if rows_of(r["json"])[r["row"]]["verdict"] != "no clear difference"]
         wrong = [r for r in called if rows_of(r["json"])[r["row"]]["verdict"] != "slower"]
-        rows = ", ".join("%s %s" % (r["row"], rows_of(r["json"])[r["row"]]["verdict"].split()[0])
-                         for r in these)
-        print("a %2.0f%% difference called:  %s, wrong direction %d" % (100 * (factor - 1), rate(len(called), len(these)), len(wrong)))
-        if rows:
-            print("    " + rows)
+        print("a %2.0f%% difference called:  %s, wrong direction %d"
+              % (100 * (factor - 1), rate(len(called), len(these)), len(wrong)))
+        print("    " + called_by_row(these))
     real = [r for r in results if r["kind"] == "real"]
-    if len(real) == 2:
-        consistency(real[0]["json"], real[1]["json"])
+    for first, second in zip(real[0::2], real[1::2]):
+        consistency(first["json"], second["json"])
     noise(results)
+    budget_line(results)
     times = sorted(r["seconds"] for r in results)
     rounds = sorted(r["json"]["runs"] for r in results)
     stops = {}
@@ -375,13 +415,16 @@ def consistency(first, second):
     print("two consecutive real comparisons: the same verdict in %d of %d rows outside 0.95-1.05%s"
           % (len(same), len(outside), (": differs in " + ", ".join(differ)) if differ else ""))
     cost = [c["reading_cost"]["estimate"]["value"] for c in (first, second)]
-    print("    reading cost %.0f and %.0f ticks: %.1f%% apart" % (cost[0], cost[1], 100 * abs(cost[1] / cost[0] - 1)))
-    net = [rows_of(c)["cmin(0)"]["net_ratio"] for c in (first, second)]
-    if None not in net:
-        print("    net ratio of cmin(0) %.3f and %.3f: %.1f%% apart" % (net[0], net[1], 100 * abs(net[1] / net[0] - 1)))
-    else:
-        print("    net ratio of cmin(0): %s and %s" % tuple(
-            "none (not clearly above the reading)" if n is None else "%.3f" % n for n in net))
+    print("    reading cost (median batch) %.0f and %.0f ticks: %.1f%% apart"
+          % (cost[0], cost[1], 100 * abs(cost[1] / cost[0] - 1)))
+    for label in ("copy", "cmin(0)"):
+        net = [rows_of(c)[label]["net_ratio"] for c in (first, second)]
+        if None not in net:
+            print("    net ratio of %s %.3f and %.3f: %.1f%% apart"
+                  % (label, net[0], net[1], 100 * abs(net[1] / net[0] - 1)))
+        else:
+            print("    net ratio of %s: %s and %s" % ((label,) + tuple(
+                "none (not clearly above the reading)" if n is None else "%.3f" % n for n in net)))
 
 
 def rejudged(results, names):
@@ -501,6 +544,7 @@ def main():
     if args.report:
         results = load_folder(args.report)
         report(results, args, sum(r["seconds"] for r in results) / len(args.machine or [args.cpus]))
+        rejudged(results, names)
         return 0
     if not (args.tool and args.first and args.second):
         parser.error("--tool, --first and --second are needed to run comparisons")
@@ -515,6 +559,7 @@ def main():
         for lane in lanes:
             lane.join()
         report(bench.results, args, time.monotonic() - bench.started)
+        rejudged(bench.results, names)
     return 0
 
 
