@@ -46,10 +46,17 @@ function(ccbench_add_build name)
     set_property(GLOBAL APPEND PROPERTY CCBENCH_BUILD_FOLDERS ${PROJECT_BINARY_DIR}/${name})
 endfunction()
 
+# The first and second builds' flags pass as a variant's do, so the same characters are refused.
+include(Variants)
+foreach(build FIRST SECOND)
+    ccbench_check_flag_characters("${CCBENCH_${build}_CXX_FLAGS}" problem)
+    if(NOT problem STREQUAL "")
+        message(FATAL_ERROR "CCBENCH_${build}_CXX_FLAGS: ${problem}")
+    endif()
+endforeach()
 ccbench_add_build(first COMPILER ${CCBENCH_FIRST_CXX_COMPILER} FLAGS "${CCBENCH_FIRST_CXX_FLAGS}" STATUS 255)
 ccbench_add_build(second COMPILER ${CCBENCH_SECOND_CXX_COMPILER} FLAGS "${CCBENCH_SECOND_CXX_FLAGS}" STATUS 1)
 # Any further builds CCBENCH_VARIANTS names, after these two (see Variants.cmake).
-include(Variants)
 ccbench_add_variants()
 if(CCBENCH_SANITIZE)
     ccbench_add_build(first-sanitize COMPILER ${CCBENCH_FIRST_CXX_COMPILER}

@@ -15,8 +15,12 @@
 # - COMPILER: found on PATH (or a path to it) and of the GCC or the Clang family, told from the
 #   macros it predefines; a GCC-family build exits with 255 on failure, a Clang-family build with
 #   1, as the first and second builds do;
-# - FLAGS: no link-time optimisation, which would let the compiler fold a kernel into its
-#   measurement; and a small C++17 program must compile and link with them.
+# - FLAGS: words separated by spaces, each given to the compiler as one argument as it stands
+#   (never read by a shell: see CCBENCH_EXTRA_CXX_FLAGS in the top-level CMakeLists.txt), so
+#   none of the characters that quote, escape or expand (quotes, '\', '$', '`') and no control
+#   character (a line break would end the build's command line); no link-time optimisation, which
+#   would let the compiler fold a kernel into its measurement; and a small C++17 program must
+#   compile and link with them.
 # This file only reads and checks; it works in script mode too (cmake -P), where the tests run it.
 
 # Names a variant cannot take: the superbuild's builds, targets and folders, and CMake's own.
@@ -49,9 +53,45 @@ function(ccbench_compiler_family compiler out_family out_error)
     set(${out_error} "${error}" PARENT_SCOPE)
 endfunction()
 
+# ccbench_check_flag_characters(<flags> <out error>): refuses the characters that could not reach
+# the compiler as they stand. The flags pass through ExternalProject's initial cache (a CMake
+# script, where '"' and '\' end or escape the string and '$' expands) and through the build
+# tool's command lines (where CMake's quoting of '$' on link lines still lets the shell expand it,
+# and a line break ends the command); quotes and '`' are refused too, so that the words are the
+# words written, split at spaces and nothing else.
+function(ccbench_check_flag_characters flags out_error)
+    # By their codes: '"', "'", '$', '\', '`', then the control characters.
+    set(codes 34 39 36 92 96 127)
+    foreach(code RANGE 1 31)
+        list(APPEND codes ${code})
+    endforeach()
+    set(error "")
+    foreach(code IN LISTS codes)
+        string(ASCII ${code} character)
+        string(FIND "${flags}" "${character}" at)
+        if(at LESS 0)
+            continue()
+        elseif(code LESS 32 OR code EQUAL 127)
+            set(error "flags hold a control character (code ${code}), which cannot be passed")
+        else()
+            set(error "flags '${flags}': the character '${character}' cannot be passed")
+        endif()
+        string(APPEND error ": flags are words separated by spaces, each given to the compiler "
+            "as it stands, with no quoting, escapes, variables or commands")
+        break()
+    endforeach()
+    set(${out_error} "${error}" PARENT_SCOPE)
+endfunction()
+
 # ccbench_check_variant_flags(<compiler path> <flags> <build type flags> <work dir> <out error>):
-# refuses link-time optimisation and flags with which a small C++17 program does not build.
+# refuses characters that cannot be passed, link-time optimisation and flags with which a small
+# C++17 program does not build.
 function(ccbench_check_variant_flags compiler flags build_flags work_dir out_error)
+    ccbench_check_flag_characters("${flags}" error)
+    if(NOT error STREQUAL "")
+        set(${out_error} "${error}" PARENT_SCOPE)
+        return()
+    endif()
     separate_arguments(arguments UNIX_COMMAND "${build_flags} ${flags}")
     foreach(argument IN LISTS arguments)
         if(argument MATCHES "^-flto" OR argument MATCHES "^-fwhole-program")

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,9 +23,13 @@ extern char** environ;
 
 namespace {
 
-// After the kill, how long the streams may take to reach their end before they are closed
-// regardless (a descendant that left the process group could hold them open for ever).
+// After the kill, or after the program's exit, how long the streams may take to reach their end
+// before they are given up (a descendant that left the process group could hold them open for
+// ever).
 constexpr double grace_seconds = 1.0;
+// Where the system gives no descriptor of the program's exit, how often the wait for its streams
+// looks whether it has exited.
+constexpr int exit_check_milliseconds = 100;
 
 Failure system_failure(const char* what) {
     return failure(std::string(what) + ": " + std::strerror(errno));
@@ -77,6 +82,7 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(other.pid_),
       out_(std::move(other.out_)),
       err_(std::move(other.err_)),
+      exit_(std::move(other.exit_)),
       started_at_(other.started_at_),
       killed_(other.killed_) {
     other.pid_ = -1;
@@ -88,6 +94,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         pid_ = other.pid_;
         out_ = std::move(other.out_);
         err_ = std::move(other.err_);
+        exit_ = std::move(other.exit_);
         started_at_ = other.started_at_;
         killed_ = other.killed_;
         other.pid_ = -1;
@@ -100,6 +107,7 @@ ChildProcess::~ChildProcess() { end(); }
 void ChildProcess::end() {
     out_.reset();
     err_.reset();
+    exit_.reset();
     if (pid_ > 0) {
         kill(-pid_, SIGKILL);
         forget_group(pid_);
@@ -161,6 +169,9 @@ Result<ChildProcess> start_process(const std::vector<std::string>& argv,
     process.pid_ = pid;
     process.out_ = std::move(out_read);
     process.err_ = std::move(err_read);
+    // The program is this process's unreaped child: its id cannot pass to another meanwhile.
+    // (The system call itself: glibc 2.36's <sys/pidfd.h> declares its wrapper without C linkage.)
+    process.exit_ = FileDescriptor(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     process.started_at_ = monotonic_seconds();
     return process;
 }
@@ -168,20 +179,43 @@ Result<ChildProcess> start_process(const std::vector<std::string>& argv,
 Result<void> ChildProcess::read_streams(ProcessResult& result, double time_limit_seconds,
                                         std::size_t kept_bytes) {
     FileDescriptor* owners[2] = {&out_, &err_};
-    pollfd streams[2] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}};
+    // The streams, and the program's exit: a stream can stay open long after the program exited.
+    pollfd polled[3] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}, {exit_.get(), POLLIN, 0}};
     std::string* texts[2] = {&result.out, &result.err};
     int open_streams = 2;
-    const bool limited = time_limit_seconds > 0;
+    bool exited = false;
+    bool limited = time_limit_seconds > 0;
     double deadline = started_at_ + time_limit_seconds;
     while (open_streams > 0) {
-        const int ready = poll(streams, 2, limited ? poll_timeout(deadline) : -1);
+        int timeout = limited ? poll_timeout(deadline) : -1;
+        if (!exited && !exit_.valid()) {
+            timeout = timeout < 0 ? exit_check_milliseconds
+                                  : std::min(timeout, exit_check_milliseconds);
+        }
+        const int ready = poll(polled, 3, timeout);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return system_failure("poll");
         }
-        if (ready == 0 && limited && monotonic_seconds() >= deadline) {
+        if (!exited && (polled[2].revents != 0 || (!exit_.valid() && has_exited()))) {
+            exited = true;
+            polled[2].fd = -1;
+            if (!killed_) {
+                // Whatever is left in its group ends with it, as after every run; then only a
+                // process outside the group can keep a stream from its end.
+                kill(-pid_, SIGKILL);
+                limited = true;
+                deadline = monotonic_seconds() + grace_seconds;
+            }
+        }
+        if (limited && monotonic_seconds() >= deadline) {
+            if (exited && !killed_) {
+                result.out_held_open = out_.valid();
+                result.err_held_open = err_.valid();
+                break;
+            }
             if (killed_) {
                 break;  // the grace has passed too: stop waiting for the streams' end
             }
@@ -192,24 +226,31 @@ Result<void> ChildProcess::read_streams(ProcessResult& result, double time_limit
             continue;
         }
         for (int i = 0; i < 2; ++i) {
-            if (streams[i].fd < 0 || streams[i].revents == 0) {
+            if (polled[i].fd < 0 || polled[i].revents == 0) {
                 continue;
             }
             char chunk[4096];
-            const ssize_t count = read(streams[i].fd, chunk, sizeof chunk);
+            const ssize_t count = read(polled[i].fd, chunk, sizeof chunk);
             if (count > 0) {
                 const std::size_t room = kept_bytes - std::min(kept_bytes, texts[i]->size());
                 texts[i]->append(chunk, std::min(room, static_cast<std::size_t>(count)));
             } else if (count == 0 || errno != EINTR) {
                 owners[i]->reset();
-                streams[i].fd = -1;
+                polled[i].fd = -1;
                 --open_streams;
             }
         }
     }
     out_.reset();
     err_.reset();
+    exit_.reset();
     return {};
+}
+
+bool ChildProcess::has_exited() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid_;
 }
 
 // Waits until the program has exited, without reaping it: its process group lives on as long as

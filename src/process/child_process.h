@@ -16,6 +16,11 @@ struct ProcessResult {
     int exit_status = -1;    // the status passed to exit, or -1 when a signal ended the process
     int signal = 0;          // the signal that ended the process, or 0
     bool timed_out = false;  // the time limit passed and the process group was killed
+    // The program exited, but a process it started that left its process group (setsid,
+    // setpgid) still held its standard output, or error, open a grace period later: what was read
+    // may not be all it meant to write, and that process may still be running.
+    bool out_held_open = false;
+    bool err_held_open = false;
     std::string out;         // what it wrote to standard output (at most the bytes kept)
     std::string err;         // what it wrote to standard error (at most the bytes kept)
 };
@@ -45,9 +50,11 @@ public:
     // passed and the result is marked timed out. Keeps at most `kept_bytes` of each stream (a
     // disassembly can run to megabytes). Once the program has exited, whatever is left in its
     // process group is killed too (a background child it started with streams of its own); a
-    // descendant that left the group (setsid, setpgid) is out of reach. Fails only when the system
-    // cannot wait for it (poll or waitid failing); the program is then killed and reaped all the
-    // same.
+    // descendant that left the group (setsid, setpgid) is out of reach: when it still holds a
+    // stream open a grace period after the program's exit, the streams are given up and the result
+    // says so (out_held_open, err_held_open), whether or not there is a time limit. Fails only when
+    // the system cannot wait for it (poll or waitid failing); the program is then killed and reaped
+    // all the same.
     Result<ProcessResult> finish(double time_limit_seconds = 0.0,
                                  std::size_t kept_bytes = capture_limit);
 
@@ -57,12 +64,14 @@ private:
     Result<void> read_streams(ProcessResult& result, double time_limit_seconds,
                               std::size_t kept_bytes);
     Result<void> wait_for_exit(ProcessResult& result, double time_limit_seconds);
+    bool has_exited() const;
     void reap(ProcessResult& result);
     void end();
 
     pid_t pid_ = -1;
     FileDescriptor out_;      // read end of the child's standard output
     FileDescriptor err_;      // read end of the child's standard error
+    FileDescriptor exit_;     // readable once the program has exited (pidfd_open); may be unset
     double started_at_ = 0.0;  // monotonic clock, seconds
     bool killed_ = false;     // its group has been sent SIGKILL
 };

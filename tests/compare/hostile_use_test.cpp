@@ -141,8 +141,8 @@ void claim_a_huge_symbol_table(const std::string& path) {
 struct HostileCase {
     const char* name;
     // $D stands for the case's folder, which holds a copy of every fake (report.sh,
-    // counted_report.sh, lingering_report.sh, waiting_report.sh), of the ELF stand-in (elf), of
-    // both real builds (first, second) and of a saved comparison (saved.json).
+    // counted_report.sh, lingering_report.sh, waiting_report.sh, replacing_report.sh), of the ELF
+    // stand-in (elf), of both real builds (first, second) and of a saved comparison (saved.json).
     std::vector<std::string> arguments;
     // Shell words around the tool: its standard output (">/dev/full", ">$D/out"), or a limit
     // set before it starts ("ulimit -f 2;" comes before the tool, the rest after it).
@@ -178,7 +178,8 @@ protected:
         folder_ = new_test_folder();
         ASSERT_FALSE(folder_.empty());
         for (const char* fake :
-             {"report.sh", "counted_report.sh", "lingering_report.sh", "waiting_report.sh"}) {
+             {"report.sh", "counted_report.sh", "lingering_report.sh", "waiting_report.sh",
+              "replacing_report.sh"}) {
             copy_file(fakes + "/" + fake, folder_ + "/" + fake);
         }
         copy_file(FAKE_PROGRAM, folder_ + "/elf");
@@ -420,7 +421,63 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, [](const std::string& folder) {
                         copy_file(folder + "/first", folder + "/damaged");
                         claim_a_huge_symbol_table(folder + "/damaged");
-                    }}),
+                    }},
+        // What the comparison reads and writes. A saved comparison is read as a reviewer's
+        // reader would read it: a member given twice is refused, not read as the first or last.
+        HostileCase{"LoadAMemberGivenTwice", {"--load", "$D/twice.json", "$D/report.sh"}, "",
+                    false, 0, 1,
+                    "ccbench-compare: $D/twice.json: not valid JSON: line 2: the member "
+                    "\"schema\" is given twice in one object",
+                    {}, [](const std::string& folder) {
+                        std::ofstream(folder + "/twice.json")
+                            << replaced(read_file(folder + "/saved.json"), "\"schema\": ",
+                                        "\"schema\": \"other\", \"schema\": ");
+                    }},
+        // Counts with no call of a kernel are damaged: never "0 instructions per call".
+        HostileCase{"LoadCountsWithoutCalls", {"--load", "$D/counted.json", "$D/report.sh"}, "",
+                    false, 0, 1,
+                    "ccbench-compare: $D/counted.json: the counts of its baseline for cmin(0) are "
+                    "damaged: no call of its kernel",
+                    {}, [](const std::string& folder) {
+                        std::string labels;
+                        for (int label = 0; label < 11; ++label) {
+                            labels += std::string(label > 0 ? ", " : "") + "{\"calls\": " +
+                                      (label == 3 ? "0" : "1000") + ", \"instructions\": 5000}";
+                        }
+                        std::ofstream(folder + "/counted.json")
+                            << replaced(read_file(folder + "/saved.json"), "\"code\": {",
+                                        "\"counts\": {\"problem\": \"\", \"simulated\": false, "
+                                        "\"labels\": [" + labels + "]}, \"code\": {");
+                    }},
+        // A loaded path that a spreadsheet would read as a formula, with a NUL and escapes in it,
+        // reaches the CSV as one quoted text cell.
+        HostileCase{"CsvOfAFormulaPath",
+                    {"--runs", "9", "--csv", "$D/out.csv", "--load", "$D/formula.json",
+                     "$D/report.sh"},
+                    "", false, 0, 0, "", {"out.csv"},
+                    [](const std::string& folder) {
+                        std::ofstream(folder + "/formula.json")
+                            << replaced(read_file(folder + "/saved.json"), "\"/opt/build\\u001b",
+                                        "\"=cmd|' /C calc'!A0\\u0000\\u001b");
+                    },
+                    [](const std::string& folder, const ProcessResult&) {
+                        const std::string csv = read_file(folder + "/out.csv");
+                        EXPECT_EQ(csv.find('\0'), std::string::npos);
+                        EXPECT_EQ(csv.find('\x1b'), std::string::npos);
+                        EXPECT_NE(csv.find("\ninc,baseline,\"'=cmd|' /C calc'!A0\\x00\\e[31m/"
+                                           "ccbench\\nflops      1.000  forged line\",6,"),
+                                  std::string::npos)
+                            << csv;
+                    }},
+        // An executable that another file replaces during the rounds (the same bytes, mode and
+        // time: only the file differs) stops the comparison at once.
+        HostileCase{"ExecutableReplacedDuringTheRounds",
+                    with({"--runs", "9", "--json", "$D/saved.json"},
+                         {"$D/report.sh", "$D/replacing_report.sh"}),
+                    "", false, 0, 1,
+                    "ccbench-compare: $D/replacing_report.sh, warm-up run: the executable changed "
+                    "during the comparison: another file took its name (a rebuild, a copy or a "
+                    "move onto it); its runs would mix two programs, so the comparison stops"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -40,6 +40,16 @@ TEST(Json, ReadsEscapes) {
     EXPECT_EQ(value.string, "q\" b\\ s/ \b\f\n\r\t \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80");
 }
 
+// A name is unique within its object only.
+TEST(Json, ReadsTheSameNameInDifferentObjects) {
+    JsonValue value;
+    std::string error;
+    ASSERT_TRUE(read_json("{\"a\": {\"a\": 1}, \"b\": [{\"a\": 2}, {\"a\": 3}]}", value, error))
+        << error;
+    EXPECT_EQ(value.find("a")->find("a")->number, 1);
+    EXPECT_EQ(value.find("b")->array[1].find("a")->number, 3);
+}
+
 struct Bad {
     const char* name;
     std::string text;
@@ -69,7 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"BareDot", "1.", "line 1: bad number"},
         Bad{"TwoValues", "{} {}", "line 1: more text after the value"},
         Bad{"NestedTooDeeply", std::string(100, '[') + std::string(100, ']'),
-            "line 1: nested too deeply"}),
+            "line 1: nested too deeply"},
+        // A repeated member, however it is written and however deep, with its line and name.
+        Bad{"DuplicateKey", "{\"runs\": 1,\n \"runs\": 2}",
+            "line 2: the member \"runs\" is given twice in one object"},
+        Bad{"DuplicateKeyByEscape", "{\"runs\": 1, \"r\\u0075ns\": 2}",
+            "line 1: the member \"runs\" is given twice in one object"},
+        Bad{"DuplicateKeyNested", "[{}, {\"a\": {\"b\": 1, \"c\": 2, \"b\": 3}}]",
+            "line 1: the member \"b\" is given twice in one object"},
+        Bad{"DuplicateKeyShownEscaped", "{\"\\u001b[2J\": 1, \"\\u001b[2J\": 2}",
+            "line 1: the member \"\\x1b[2J\" is given twice in one object"}),
     [](const ::testing::TestParamInfo<Bad>& info) { return info.param.name; });
 
 std::string written(const std::string& text) {

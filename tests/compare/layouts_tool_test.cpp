@@ -223,6 +223,29 @@ TEST_F(DrawnLayouts, LayoutsZeroRunsTheExecutablesAsGiven) {
     EXPECT_EQ(result.out.find("layouts: each round"), std::string::npos);
 }
 
+// A layout variant is an executable of the comparison too: one replaced during the rounds (here
+// by the other build's every run, with an identical copy) stops the comparison, naming it.
+TEST_F(DrawnLayouts, AVariantReplacedDuringTheRoundsStopsTheComparison) {
+    const std::string variant = path("base/layouts/16/ccbench");
+    const std::string replacing = path("replacing/ccbench");
+    ASSERT_EQ(run_process({"/bin/mkdir", "-p", path("replacing")}).exit_status, 0);
+    std::ofstream(replacing) << "#!/bin/sh\n/bin/cp -p '" << variant << "' '" << variant
+                             << ".new' && /bin/mv '" << variant << ".new' '" << variant
+                             << "'\nexec '" << FAKE_PROGRAM << "'\n";
+    chmod(replacing.c_str(), 0755);
+    const ProcessResult result = compare({"--runs", "9", path("base/ccbench"), replacing});
+    EXPECT_EQ(result.exit_status, 1) << describe(result);
+    EXPECT_EQ(result.out, "");
+    const std::string message = "ccbench-compare: " + variant + ", ";
+    ASSERT_NE(result.err.find(message), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(": the executable changed during the comparison: another file took "
+                              "its name (a rebuild, a copy or a move onto it); its runs would mix "
+                              "two programs, so the comparison stops\n",
+                              result.err.find(message)),
+              std::string::npos)
+        << result.err;
+}
+
 TEST_F(DrawnLayouts, ALoadedBaselineKeepsTheLayoutOfEachRun) {
     ASSERT_EQ(compare({"--runs", "9", "--seed", "9", "--json", path("a.json"), path("base/ccbench"),
                        path("other/ccbench")})

@@ -166,6 +166,39 @@ TEST(RenderCsv, QuotesFieldsThatNeedIt) {
     EXPECT_NE(csv.find("\ninc,baseline,\"odd, \"\"name\"\"\",9,"), std::string::npos) << csv;
 }
 
+// A path from outside, as its cell: never a formula, never a raw control byte.
+struct PathCell {
+    const char* name;
+    std::string path;
+    std::string cell;
+};
+
+class RenderCsvPath : public ::testing::TestWithParam<PathCell> {};
+
+TEST_P(RenderCsvPath, IsAPlainTextCell) {
+    Comparison comparison = example();
+    comparison.executables[0].program.path = GetParam().path;
+    const std::string csv = render_csv(comparison);
+    EXPECT_NE(csv.find("\ninc,baseline," + GetParam().cell + ",9,"), std::string::npos) << csv;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, RenderCsvPath,
+    ::testing::Values(
+        PathCell{"Plain", "build/first/ccbench", "build/first/ccbench"},
+        PathCell{"Formula", "=HYPERLINK(\"http://x\",\"y\")",
+                 "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        PathCell{"Plus", "+1", "\"'+1\""},
+        PathCell{"Minus", "-2+3", "\"'-2+3\""},
+        PathCell{"At", "@SUM(A1)", "\"'@SUM(A1)\""},
+        // A leading tab or carriage return, and every control byte, is escaped: no longer first.
+        PathCell{"LeadingTab", "\t=1", "\\t=1"},
+        PathCell{"LeadingCarriageReturn", "\r=1", "\\r=1"},
+        PathCell{"ControlBytes", std::string("a\0b", 3) + "\x1b[31mc\nd", "a\\x00b\\e[31mc\\nd"},
+        // Not at the start: no formula.
+        PathCell{"EqualsInside", "build/a=b", "build/a=b"}),
+    [](const ::testing::TestParamInfo<PathCell>& info) { return info.param.name; });
+
 TEST(RenderJson, HoldsEveryRunAndResult) {
     JsonValue root;
     std::string error;

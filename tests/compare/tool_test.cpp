@@ -172,7 +172,19 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--timeout", "1"}},
         Failure{"ClosesItsStreamsAndHangs", "exec >&- 2>&-\nsleep 30\n",
                 "did not finish within 0.5 s and was killed (--timeout sets the limit)\n",
-                {"--timeout=0.5"}}),
+                {"--timeout=0.5"}},
+        // It exits at once, leaving a process in a session of its own (setsid) that holds its
+        // standard output for longer than the limit; the command substitution returns once that
+        // process has left the group, so that the group's end cannot reach it first.
+        Failure{"ExitsLeavingItsOutputHeldOpen",
+                report_printf(1) +
+                    "exec 3>&1\n"
+                    "started=$(setsid sh -c 'echo started; exec sleep 20 >&3 3>&-' &)\n"
+                    "exit 0\n",
+                "exited with status 0, but a process it started kept its standard output and "
+                "error open after it: one outside its process group (setsid, setpgid), which this "
+                "tool cannot end and which may still be running\n",
+                {"--timeout", "2"}}),
     [](const ::testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
 TEST_F(Tool, NamesTheRunThatFailed) {

@@ -59,6 +59,22 @@ expect_refused("first:g++" "variant 'first' .*the superbuild's own")
 expect_refused("has space:g++" "variant 'has space' .*the name must be")
 expect_refused("x_y:g++" "variant 'x_y' .*the name must be")
 expect_refused("thirteen-char:g++" "variant 'thirteen-char' .*the name must be")
+# Characters that would quote, escape or expand, and control characters, are refused before any
+# compiler sees the flags: none of these commands runs, now or at build time.
+set(dollar "$")
+expect_refused("inj:g++:-O2 -DY=`touch ${WORK_DIR}/marker`"
+    "variant 'inj' .*the character '`' cannot be passed: flags are words separated by spaces")
+expect_refused("sub:g++:-O2 -DY=${dollar}(touch ${WORK_DIR}/marker)"
+    "variant 'sub' .*the character '\\$'")
+expect_refused("var:g++:-DY=${dollar}{HOME}" "variant 'var' .*the character '\\$'")
+expect_refused("nl:g++:-O2\n-DY=1" "variant 'nl' .*a control character \\(code 10\\)")
+expect_refused("tab:g++:-O2\t-DY=1" "variant 'tab' .*a control character \\(code 9\\)")
+expect_refused("dq:g++:-DY=\"a b\"" "variant 'dq' .*the character '\"'")
+expect_refused("sq:g++:-DY='a b'" "variant 'sq' .*the character '''")
+expect_refused("bs:g++:-DY=a\\ b" "variant 'bs' .*the character '\\\\'")
+if(EXISTS "${WORK_DIR}/marker")
+    fail("a command in a variant's flags ran")
+endif()
 
 # The superbuild itself stops at configure time with the message.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/superbuild -G Ninja
@@ -66,6 +82,27 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/superbu
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(result EQUAL 0 OR NOT errors MATCHES "variant 'o2' .*given twice")
     fail("a configuration with a duplicate variant: status ${result}, ${errors}")
+endif()
+
+# The first and second builds' flags are refused the same way, when the superbuild is configured.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/second-flags -G Ninja
+        "-DCCBENCH_SECOND_CXX_FLAGS=-O2 -DY=`touch ${WORK_DIR}/marker`"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(result EQUAL 0 OR NOT errors MATCHES "CCBENCH_SECOND_CXX_FLAGS: flags '-O2 -DY=`touch")
+    fail("a configuration with a command in the second build's flags: status ${result}, ${errors}")
+endif()
+
+# The extra flags reach the compiler as arguments: a redirection in them is part of a macro's
+# value, and no shell makes a file of it (pasted into a command line, "1>marker" would).
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/arguments -G Ninja
+        -DCCBENCH_SUPERBUILD=OFF -DCMAKE_BUILD_TYPE=Release -DCCBENCH_FAILURE_STATUS=1
+        "-DCCBENCH_EXTRA_CXX_FLAGS=-O2 -DCCBENCH_PROBE=1>marker -DCCBENCH_OTHER=a|b"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/arguments
+        --target src/kernels/CMakeFiles/ccbench_kernels.dir/increment.cpp.o
+    RESULT_VARIABLE built OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 OR NOT built EQUAL 0 OR EXISTS ${WORK_DIR}/arguments/marker)
+    fail("flags with shell syntax: configured ${result}, built ${built}: ${output} ${errors}")
 endif()
 
 # A build's extra flags come after the build type's, so that a variant's -O2 is not undone by the

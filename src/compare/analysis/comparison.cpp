@@ -10,7 +10,12 @@
 const char* role_text(Role role) { return role == Role::baseline ? "baseline" : "candidate"; }
 
 const char* verdict_test_text(VerdictTest test) {
-    return test == VerdictTest::low_third_swap ? "low-third swap" : "rank-sum";
+    switch (test) {
+        case VerdictTest::low_third_swap: return "low-third swap";
+        case VerdictTest::signed_rank: return "signed-rank";
+        case VerdictTest::rank_sum: break;
+    }
+    return "rank-sum";
 }
 
 const char* verdict_text(Verdict verdict) {

@@ -1,5 +1,7 @@
 #include "kernel_functions.h"
 
+#include <algorithm>
+
 const std::vector<std::string> kernel_functions = {
     // "inc", "vinc": call_kernels.cpp and increment.cpp. Counter::step is inline, meant to be
     // expanded in call_direct.
@@ -54,6 +56,13 @@ std::string display_name(const std::string& function) {
         name.erase(at, unnamed.size());
     }
     return name;
+}
+
+bool is_kernel_function(const std::string& name) {
+    return std::any_of(kernel_functions.begin(), kernel_functions.end(),
+                       [&](const std::string& each) {
+                           return each == name || display_name(each) == name;
+                       });
 }
 
 const std::array<LabelKernel, label_count> label_kernels = {{

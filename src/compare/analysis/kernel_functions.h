@@ -19,6 +19,9 @@ extern const std::vector<std::string> kernel_functions;
 // The name a table shows: without "(anonymous namespace)::".
 std::string display_name(const std::string& function);
 
+// Whether `name` is one of kernel_functions, with or without "(anonymous namespace)::".
+bool is_kernel_function(const std::string& name);
+
 // What a label's timed span calls, apart from what that function calls directly: the timed kernel,
 // and the function it reaches only at run time (through a virtual table or a library's callback),
 // or empty; and the harness's measurement that times it, called once per label in report order

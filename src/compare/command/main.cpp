@@ -15,6 +15,7 @@
 #include "gate.h"
 #include "gate_report.h"
 #include "code_mode.h"
+#include "executable_code.h"
 #include "comparison.h"
 #include "count_ratios.h"
 #include "counting.h"
@@ -29,6 +30,7 @@
 #include "options.h"
 #include "output_conflicts.h"
 #include "output_file.h"
+#include "output_width.h"
 #include "processor_pin.h"
 #include "runner.h"
 #include "saved_comparison.h"
@@ -99,12 +101,13 @@ Result<std::vector<Program>> gather_programs(const Options& options, const Sessi
             programs.push_back(std::move(saved).value());
             continue;
         }
-        const Status runnable = check_runnable(source.path);
+        const Result<FileIdentity> runnable = check_runnable(source.path);
         if (!runnable) {
             return failure(runnable.error());
         }
         Program program;
         program.path = source.path;
+        program.identity = *runnable;
         program.build = read_build_record(source.path);
         program.measured_at = session.created;
         program.processor = session.environment.processor;
@@ -189,6 +192,13 @@ Result<Comparison> measure(const Options& options) {
     // After the runs, so that a run that fails is reported without waiting for objdump.
     attach_code(comparison, read_code(comparison.executables));
     attach_count_ratios(comparison);
+    // Last, so that the counts and the code read after the runs are of the programs that ran.
+    for (const Executable& executable : comparison.executables) {
+        const Status unchanged = check_program_unchanged(executable.program);
+        if (!unchanged) {
+            return failure(unchanged.error());
+        }
+    }
     return comparison;
 }
 

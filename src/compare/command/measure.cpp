@@ -120,6 +120,7 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         // The warm-up is one round of every program: the pace of the rounds to come.
         const double warm_up = monotonic_seconds() - started;
         session.budget = plan_budget(warm_up, warm_up, most_layouts(to_run), settings.stopping);
+        session.looks = static_cast<unsigned>(session.budget.looks.size());
         keep_layouts(to_run, session.budget.layouts);
         say_plan(session.budget, settings.run.show_progress);
     }

@@ -139,7 +139,8 @@ std::string usage() {
            number(default_floor * 100) + ")\n"
            "  --width PERCENT    interval width at which a row is settled (default " +
            number(default_target_width * 100) + ")\n"
-           "  --cpu N            the processor every run is pinned to (default: the last allowed)\n"
+           "  --cpu N            the processor every run is pinned to (default: the last allowed\n"
+           "                     that no other comparison holds)\n"
            "  --timeout SECONDS  limit of one run (default " +
            std::to_string(static_cast<int>(default_timeout_seconds)) +
            ")\n"

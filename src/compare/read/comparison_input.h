@@ -17,6 +17,8 @@
 // One executable of the comparison: run in this session, or loaded from a saved comparison.
 struct Program {
     std::string path;          // as given (or as recorded in the saved comparison)
+    std::string sha256;        // of its file, lower-case hexadecimal; empty where not known
+    FileIdentity identity;     // the file it was when the comparison began; run now only
     BuildRecord build;         // its compilers and command lines
     std::string loaded_from;   // the saved comparison it was read from; empty when run now
     std::string measured_at;   // UTC time its session began
@@ -26,6 +28,8 @@ struct Program {
     // Empty is the executable alone.
     std::vector<CodeLayout> layouts;
     std::vector<std::size_t> run_layouts;  // per run, the layout it ran (an index into layouts)
+    // Per run, the bytes of environment padding it ran with (round_plan.h); empty where not known.
+    std::vector<std::size_t> run_paddings;
     std::vector<LeftOutLayout> left_out_layouts;  // variants found beside it and not run
     ReadingCost reading_cost;  // its session's reading cost
     // Per run, the reading cost measured on its processor right before it: what that run's net
@@ -48,6 +52,7 @@ struct Session {
     // and the share of the family-wise error the look they ended at spends: all of it for a fixed
     // number of runs, the look's share of the budget otherwise.
     RoundBudget budget;
+    unsigned looks = 1;  // the looks planned: 1 for a fixed number of runs
     double look_share = 1;
     StopReason stop_reason = StopReason::fixed_runs;
     StoppingSettings stopping;  // the floor, the target width, the time budget

@@ -1,6 +1,7 @@
 #include "environment.h"
 
 #include <cpuid.h>
+#include <sys/utsname.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -92,6 +93,11 @@ Environment read_environment() {
     environment.processor = processor_brand();
     read_hypervisor(environment);
     environment.governors = governors();
+    utsname names{};
+    if (uname(&names) == 0) {
+        environment.host = names.nodename;
+        environment.kernel = names.release;
+    }
     return environment;
 }
 

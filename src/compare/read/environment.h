@@ -11,6 +11,8 @@ struct Environment {
     // Each distinct frequency governor the system exposes ("performance", "powersave", ...), empty
     // where it exposes none (many virtual machines).
     std::vector<std::string> governors;
+    std::string host;    // the host name, which tells one machine from another in a store
+    std::string kernel;  // the kernel's release
 };
 
 Environment read_environment();

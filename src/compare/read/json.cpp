@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+
+#include "report_format.h"
 
 namespace {
 
@@ -97,6 +100,9 @@ private:
             ++position_;
             return true;
         }
+        // A member given twice is refused: readers differ on which one counts (this one would take
+        // the first, most take the last), so a reviewer and the tool would see different values.
+        std::set<std::string> names;
         for (;;) {
             skip_space();
             std::string key;
@@ -105,6 +111,9 @@ private:
             }
             if (!parse_string(key)) {
                 return false;
+            }
+            if (!names.insert(key).second) {
+                return fail("the member " + quoted(key) + " is given twice in one object");
             }
             skip_space();
             if (position_ >= text_.size() || text_[position_] != ':') {

@@ -1,8 +1,5 @@
 #include "layouts.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -17,16 +14,11 @@ bool is_offset(const std::string& name) {
            name.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool runnable(const std::filesystem::path& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
-}
-
 }  // namespace
 
 std::vector<CodeLayout> find_layouts(const std::string& path) {
-    std::vector<CodeLayout> layouts = {{path, 0}};
+    const Result<FileIdentity> build = file_identity(path);
+    std::vector<CodeLayout> layouts = {{path, 0, build ? *build : FileIdentity{}}};
     const std::filesystem::path program(path);
     const std::filesystem::path folder = program.parent_path() / "layouts";
     std::error_code error;
@@ -35,8 +27,12 @@ std::vector<CodeLayout> find_layouts(const std::string& path) {
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         const std::filesystem::path variant = entry->path() / program.filename();
-        if (is_offset(name) && std::stoull(name) > 0 && runnable(variant)) {
-            variants.push_back({variant.string(), std::stoull(name)});
+        if (!is_offset(name) || std::stoull(name) == 0) {
+            continue;
+        }
+        const Result<FileIdentity> runnable = check_runnable(variant.string());
+        if (runnable) {
+            variants.push_back({variant.string(), std::stoull(name), *runnable});
         }
     }
     std::sort(variants.begin(), variants.end(),

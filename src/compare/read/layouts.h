@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "executable_file.h"
+
 // One placement of a build's code: the build itself (offset 0) or one of its variants.
 struct CodeLayout {
     std::string path;
     std::uint64_t offset = 0;  // bytes its code lies further on than in the build itself
+    FileIdentity identity;     // the file it was when found, which each run of it must still be
 };
 
 // A variant the comparison did not run, and why: its code is not the build's (a variant of an
@@ -24,7 +27,8 @@ struct LeftOutLayout {
     bool all = false;  // every variant of the build at `path` is left out
 };
 
-// The build at `path` first, then every variant found beside it that can be run, by offset.
+// The build at `path` first, then every variant found beside it that can be run, by offset, each
+// with its identity as found.
 std::vector<CodeLayout> find_layouts(const std::string& path);
 
 // Round after round, the layout a build runs (an index into its layouts): in each cycle of

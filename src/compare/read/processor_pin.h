@@ -7,11 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "file_descriptor.h"
+
 struct Pinning {
     int processor = -1;   // the processor pinned to; -1 when not pinned
     std::string problem;  // why not, when not
     std::vector<int> allowed_before;  // the processors allowed before, for unpin()
+    // The lock that tells other comparisons this processor is taken, held while this lives.
+    FileDescriptor claim;
 };
+
+// Where comparisons claim their processors: /tmp, not $TMPDIR, since every user's comparisons on
+// the machine share the processors.
+constexpr const char* processor_claims_folder = "/tmp";
+
+// The file in `folder` whose lock marks `processor` as taken by a comparison.
+std::string processor_claim_path(const std::string& folder, int processor);
 
 // The processors this process may run on, as a list ("0-3,8"); empty when it cannot be read.
 std::string allowed_processors();
@@ -19,9 +30,12 @@ std::string allowed_processors();
 // Whether `processor` is one this process may run on.
 bool processor_allowed(int processor);
 
-// Pins to `requested`, or with -1 to the highest-numbered processor allowed (the first ones
-// serve most of the interrupts). Not pinned, with the reason, when the mask cannot be set.
-Pinning pin_to_processor(int requested);
+// Pins to `requested`, or with -1 to the highest-numbered processor allowed that no other
+// comparison has claimed (the first ones serve most of the interrupts; two comparisons pinned to
+// one processor would take turns on it while another stands idle), or the highest-numbered one
+// when every one is claimed. Not pinned, with the reason, when the mask cannot be set.
+Pinning pin_to_processor(int requested,
+                         const std::string& claims_folder = processor_claims_folder);
 
 // Allows again every processor allowed before `pinning`: only the rounds run pinned, and what
 // comes after them (the counting runs, one per processor) must not share one processor.

@@ -26,6 +26,7 @@ struct PlannedRun {
     std::size_t program = 0;
     std::size_t layout = 0;
     std::vector<std::string> environment;
+    std::size_t padding = 0;  // the length of the padding variable's value in `environment`
 };
 
 class RoundPlan {

@@ -2,6 +2,10 @@
 // stopped: plain data of the runs, decided by the stopping rule and shown by the renderings.
 #pragma once
 
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 // A practical floor of 1%: a difference smaller than that is not worth a verdict, since the
@@ -62,3 +66,33 @@ enum class StopReason {
     planned_rounds,  // the planned rounds ran: the last look
     unpaired,        // no candidate's rounds pair with the baseline's (a saved baseline): fixed runs
 };
+
+// Each reason's name in the saved and stored comparisons: "fixed_runs", "settled", ...
+// "last_look" is the planned rounds' older name, read from comparisons saved before it.
+constexpr std::array<std::pair<StopReason, const char*>, 6> stop_reason_names = {{
+    {StopReason::fixed_runs, "fixed_runs"},
+    {StopReason::settled, "settled"},
+    {StopReason::time_budget, "time_budget"},
+    {StopReason::planned_rounds, "planned_rounds"},
+    {StopReason::planned_rounds, "last_look"},
+    {StopReason::unpaired, "unpaired"},
+}};
+
+inline const char* stop_reason_name(StopReason reason) {
+    for (const auto& [each, name] : stop_reason_names) {
+        if (each == reason) {
+            return name;
+        }
+    }
+    return "unpaired";
+}
+
+// The reason of that name; none for a name that is none of them.
+inline std::optional<StopReason> stop_reason_named(const std::string& name) {
+    for (const auto& [each, each_name] : stop_reason_names) {
+        if (name == each_name) {
+            return each;
+        }
+    }
+    return std::nullopt;
+}

@@ -1,12 +1,8 @@
 #include "runner.h"
 
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 
 namespace {
@@ -45,20 +41,6 @@ std::string error_excerpt(const std::string& err) {
 
 }  // namespace
 
-Status check_runnable(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return failure(path + ": cannot be run: " + std::strerror(errno));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return failure(path + ": cannot be run: not a regular file");
-    }
-    if (access(path.c_str(), X_OK) != 0) {
-        return failure(path + ": cannot be run: " + std::strerror(errno));
-    }
-    return {};
-}
-
 Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds) {
     std::string problem;
     if (result.timed_out) {
@@ -69,7 +51,19 @@ Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds)
                   strsignal(result.signal) + ")";
     } else if (result.exit_status != 0) {
         problem = "exited with status " + std::to_string(result.exit_status);
-    } else {
+    }
+    if (!result.timed_out && (result.out_held_open || result.err_held_open)) {
+        // What was read may not be all of its report, and what holds the stream may run on beside
+        // the next run.
+        const char* streams = !result.err_held_open ? "standard output"
+                              : !result.out_held_open ? "standard error"
+                                                      : "standard output and error";
+        problem = (problem.empty() ? "exited with status 0" : problem) +
+                  ", but a process it started kept its " + streams +
+                  " open after it: one outside its process group (setsid, setpgid), which this "
+                  "tool cannot end and which may still be running";
+    }
+    if (problem.empty()) {
         Result<Figures> figures = check_report(result.out);
         if (figures) {
             return figures;
@@ -82,13 +76,19 @@ Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds)
 namespace {
 
 // One run of `program` as planned: its figures, or what was wrong, naming the executable (the
-// layout's) and the run.
+// layout's) and the run. The executable must be the file it was when the comparison began, both
+// when the run starts and when it has ended.
 Result<Figures> run_once(const Program& program, const PlannedRun& planned,
                          const RunSettings& settings, const std::string& round_name) {
-    const std::string& path = planned.layout < program.layouts.size()
-                                  ? program.layouts[planned.layout].path
-                                  : program.path;
+    const bool variant = planned.layout < program.layouts.size();
+    const std::string& path = variant ? program.layouts[planned.layout].path : program.path;
+    const FileIdentity& identity =
+        variant ? program.layouts[planned.layout].identity : program.identity;
     const std::string name = path + ", " + round_name + ": ";
+    const Status before = check_unchanged(path, identity);
+    if (!before) {
+        return failure(name + before.error());
+    }
     Result<ChildProcess> process = start_process({path}, planned.environment);
     if (!process) {
         return failure(name + "cannot be run: " + process.error());
@@ -96,6 +96,10 @@ Result<Figures> run_once(const Program& program, const PlannedRun& planned,
     Result<ProcessResult> result = process->finish(settings.timeout_seconds);
     if (!result) {
         return failure(name + "cannot be waited for: " + result.error());
+    }
+    const Status after = check_unchanged(path, identity);
+    if (!after) {
+        return failure(name + after.error());
     }
     Result<Figures> figures = run_figures(*result, settings.timeout_seconds);
     if (!figures) {
@@ -137,6 +141,7 @@ Status run_round(const std::vector<Program*>& to_run, const std::vector<PlannedR
         if (keep) {
             program.runs.push_back(*figures);
             program.run_layouts.push_back(planned.layout);
+            program.run_paddings.push_back(planned.padding);
             program.run_reading_costs.push_back(batch);
         }
     }
@@ -144,4 +149,19 @@ Status run_round(const std::vector<Program*>& to_run, const std::vector<PlannedR
         std::fputs("\r\033[K", stderr);
     }
     return status;
+}
+
+Status check_program_unchanged(const Program& program) {
+    if (!program.loaded_from.empty()) {
+        return {};
+    }
+    const auto unchanged = [](const std::string& path, const FileIdentity& identity) -> Status {
+        const Status same = check_unchanged(path, identity);
+        return same ? same : failure(path + ": " + same.error());
+    };
+    Status same = unchanged(program.path, program.identity);
+    for (std::size_t i = 0; same && i < program.layouts.size(); ++i) {
+        same = unchanged(program.layouts[i].path, program.layouts[i].identity);
+    }
+    return same;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "json.h"
+#include "round_plan.h"
 #include "text_file.h"
 
 namespace {
@@ -66,7 +67,8 @@ Status read_layouts(const JsonValue& saved, Program& program) {
             offset->number > 1e15 || offset->number != std::floor(offset->number)) {
             return bad;
         }
-        program.layouts.push_back({path->string, static_cast<std::uint64_t>(offset->number)});
+        // Never run: no identity to check.
+        program.layouts.push_back({path->string, static_cast<std::uint64_t>(offset->number), {}});
     }
     for (const JsonValue& index : run_layouts->array) {
         if (index.type != Type::number || index.number < 0 ||
@@ -93,6 +95,41 @@ Status read_run_costs(const JsonValue& saved, Program& program) {
             return failure("a run reading cost of its baseline is not a number of ticks");
         }
         program.run_reading_costs.push_back(cost.number);
+    }
+    return {};
+}
+
+// The baseline's padding of each run and the SHA-256 of its file, where the file has them (one
+// written before they were recorded has neither).
+Status read_paddings_and_digest(const JsonValue& saved, Program& program) {
+    const JsonValue* paddings = saved.find("run_paddings");
+    if (paddings != nullptr && paddings->type == Type::array && !paddings->array.empty()) {
+        if (paddings->array.size() != program.runs.size()) {
+            return failure("its baseline's paddings are not one per run");
+        }
+        for (const JsonValue& padding : paddings->array) {
+            if (padding.type != Type::number || padding.number < 0 ||
+                padding.number > static_cast<double>(largest_padding) ||
+                padding.number != std::floor(padding.number)) {
+                return failure("a padding of its baseline is not a whole number of bytes up to " +
+                               std::to_string(largest_padding));
+            }
+            program.run_paddings.push_back(static_cast<std::size_t>(padding.number));
+        }
+    } else if (paddings != nullptr && paddings->type != Type::array) {
+        return failure("its baseline's paddings are not a list");
+    }
+    const JsonValue* digest = saved.find("sha256");
+    if (digest != nullptr && digest->type == Type::string) {
+        const bool hexadecimal =
+            digest->string.size() == 64 &&
+            digest->string.find_first_not_of("0123456789abcdef") == std::string::npos;
+        if (!hexadecimal) {
+            return failure("its baseline's SHA-256 is not 64 lower-case hexadecimal digits");
+        }
+        program.sha256 = digest->string;
+    } else if (digest != nullptr && digest->type != Type::null) {
+        return failure("its baseline's SHA-256 is not a string");
     }
     return {};
 }
@@ -216,6 +253,12 @@ Status read_counts(const JsonValue& saved, InstructionCounts& counts) {
             return failure(std::string("the counts of its baseline for ") + report_labels[label] +
                            " are not whole numbers");
         }
+        // A count always has its kernel's calls (one without is never saved as counted), and its
+        // instructions per call would read as 0.
+        if (count.calls == 0) {
+            return failure(std::string("the counts of its baseline for ") + report_labels[label] +
+                           " are damaged: no call of its kernel");
+        }
     }
     counts.counted = !labels->array.empty() && counts.problem.empty();
     return {};
@@ -235,8 +278,10 @@ Result<Program> read_baseline(const JsonValue& root) {
             return failure(step.error());
         }
     }
-    // After the runs, whose number the layouts and the run costs must match.
-    for (const Status& step : {read_layouts(**saved, program), read_run_costs(**saved, program)}) {
+    // After the runs, whose number the layouts, paddings and run costs must match.
+    for (const Status& step : {read_layouts(**saved, program),
+                               read_paddings_and_digest(**saved, program),
+                               read_run_costs(**saved, program)}) {
         if (!step) {
             return failure(step.error());
         }

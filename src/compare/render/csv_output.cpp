@@ -1,15 +1,28 @@
 #include "csv_output.h"
 
+#include <cstring>
+
+#include "control_characters.h"
 #include "json_writer.h"
 
 namespace {
 
+// A text cell, as the CSV-injection guidance has it: control bytes escaped (no NUL, escape or line
+// break from a path reaches the file raw); a cell a spreadsheet would take for a formula (one
+// beginning with '=', '+', '-' or '@'; a tab or carriage return, the other two, are escaped by
+// then) made text by a leading apostrophe, and quoted; and quoted wherever it holds a separator or
+// a quote.
 std::string field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
+    std::string cell = escape_control_characters(text);
+    const bool formula = !cell.empty() && std::strchr("=+-@", cell.front()) != nullptr;
+    if (formula) {
+        cell.insert(0, 1, '\'');
+    }
+    if (!formula && cell.find_first_of(",\"") == std::string::npos) {
+        return cell;
     }
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : cell) {
         quoted += c == '"' ? "\"\"" : std::string(1, c);
     }
     return quoted + "\"";

@@ -7,6 +7,8 @@
 
 #include "control_characters.h"
 #include "kernel_functions.h"
+#include "line_crossing.h"
+#include "line_hints.h"
 #include "text.h"
 #include "text_layout.h"
 
@@ -82,22 +84,44 @@ std::string right_aligned(const std::string& text, std::size_t width) {
     return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
-bool in_hottest_loop(const DisassemblySide& side, std::size_t index, std::uint64_t address) {
+bool in_hottest_loop(const FunctionSide& side, std::size_t index, std::uint64_t address) {
     return side.loop.function == index && side.loop.start <= address && address <= side.loop.end;
 }
 
 // Whether a column's shares of the side's function rest on too few samples.
-bool rough(const ShareColumn& column, std::uint64_t total) {
-    return column.sampled && total < fewest_samples;
+bool rough(const CostColumn& column, std::uint64_t total) {
+    return sampled(column) && total < fewest_samples;
+}
+
+// A column's title over its shares.
+std::string column_title(const CostColumn& column) {
+    switch (column.kind) {
+        case CostKind::time: return "time";
+        case CostKind::count: break;
+    }
+    return "count";
+}
+
+// What a column's shares are and where they come from, for the note under the view.
+std::string column_meaning(const CostColumn& column) {
+    switch (column.kind) {
+        case CostKind::time:
+            return "each instruction's share of the function's time samples, from " +
+                   std::to_string(column.runs) + (column.runs == 1 ? " run" : " runs") +
+                   " of each executable under perf record -e cpu-clock";
+        case CostKind::count: break;
+    }
+    return "each instruction's share of the function's executed instructions, counted by "
+           "callgrind in one run of each executable";
 }
 
 // "first: 12840 samples", "first: none, perf was not found on PATH", "second: 45 samples, ...".
-std::string column_basis(const DisassemblySide& side, const ShareColumn& column) {
+std::string column_basis(const FunctionSide& side, const CostColumn& column) {
     if (column.costs == nullptr) {
         return side.name + ": none, " + column.missing;
     }
     const std::uint64_t total = parts_cost(*column.costs, side.parts);
-    const std::string unit = column.sampled ? " samples" : " instructions executed";
+    const std::string unit = sampled(column) ? " samples" : " instructions executed";
     if (total == 0) {
         return side.name + ": none landed in it";
     }
@@ -107,34 +131,32 @@ std::string column_basis(const DisassemblySide& side, const ShareColumn& column)
                                  : "");
 }
 
-std::string loop_text(const DisassemblySide& side) {
+std::string loop_text(const FunctionSide& side) {
     if (side.loop.function == no_function) {
         return side.name + ": none";
     }
     const Function& function = side.code->functions[side.loop.function];
-    const ShareColumn* basis = nullptr;
-    for (const ShareColumn& column : side.shares) {
-        basis = column.title == side.loop_basis ? &column : basis;
-    }
-    const std::uint64_t total = basis == nullptr ? 0 : parts_cost(*basis->costs, side.parts);
+    const CostColumn& basis = side.columns[side.loop_basis];
+    const std::uint64_t total = parts_cost(*basis.costs, side.parts);
     return side.name + ": " + short_name(function.name, 0) + " +0x" +
            hex(side.loop.start - function.address) + " to +0x" + hex(side.loop.end - function.address) +
            ", " + share_text(side.loop.cost, total, false) + " of its " +
-           (basis != nullptr && !basis->sampled ? "executed instructions" : "time");
+           (sampled(basis) ? "time" : "executed instructions");
 }
 
 // What the shares rest on and where the hottest loops lie, a paragraph each.
-std::string share_notes(const DisassemblySide& first, const DisassemblySide& second,
+std::string share_notes(const FunctionSide& first, const FunctionSide& second,
                         std::size_t width) {
-    std::string text = first.shares.empty() ? "" : "\n";
-    for (std::size_t c = 0; c < first.shares.size() && c < second.shares.size(); ++c) {
+    std::string text = first.columns.empty() ? "" : "\n";
+    for (std::size_t c = 0; c < first.columns.size() && c < second.columns.size(); ++c) {
+        const CostColumn& column = first.columns[c];
         // The reasons name paths and quote perf's messages: text from outside.
-        text += wrap(escape_control_characters(first.shares[c].title + ": " + first.shares[c].meaning +
-                                               "; " + column_basis(first, first.shares[c]) + "; " +
-                                               column_basis(second, second.shares[c]) + "."),
+        text += wrap(escape_control_characters(column_title(column) + ": " + column_meaning(column) +
+                                               "; " + column_basis(first, column) + "; " +
+                                               column_basis(second, second.columns[c]) + "."),
                      width, "", "  ");
     }
-    if (!first.shares.empty()) {
+    if (!first.columns.empty()) {
         text += wrap(escape_control_characters(
                          ">: the hottest loop of each build, the innermost loop that holds at least "
                          "half of the loop around it; " + loop_text(first) + "; " + loop_text(second) +
@@ -142,6 +164,46 @@ std::string share_notes(const DisassemblySide& first, const DisassemblySide& sec
                      width, "", "  ");
     }
     return text;
+}
+
+// For the timed kernel of a row: the samples of its measurement around it, which no share holds.
+std::string measurement_note(const FunctionComparison& compared, std::size_t width) {
+    const std::size_t label = timed_label(compared.function);
+    if (label == label_count || compared.sides[0].profile == nullptr) {
+        return "";
+    }
+    std::vector<std::string> counts;
+    for (const FunctionSide& side : compared.sides) {
+        const TimeProfile* profile = side.profile;
+        counts.push_back(side.name + ": " +
+                         (profile != nullptr && profile->problem.empty()
+                              ? std::to_string(profile->rows[label].measurement) + " samples"
+                              : std::string("none")));
+    }
+    return wrap(std::string("measurement: the samples in ") + label_measurements[label] +
+                    ", around the kernel (the counter readings, the preparation of each call), "
+                    "counted apart and in no share; " + joined(counts, "; ") + ".",
+                width, "", "  ");
+}
+
+// Under the view: each side's loops of 32 bytes or less that cross a 64-byte line, when some do.
+std::string crossing_lines(const FunctionComparison& compared) {
+    std::string lines;
+    bool any = false;
+    for (const FunctionSide& side : compared.sides) {
+        const std::string crossing = crossing_description(side.short_loops);
+        any = any || !crossing.empty();
+        lines += wrap(side.name + ": " + (crossing.empty() ? "none" : crossing), text_width, "  ",
+                      "    ");
+    }
+    return any ? "\nloops of " + std::to_string(short_loop_bytes) + " bytes or less across " +
+                     std::to_string(code_line_bytes) + "-byte lines (first and last byte, where the "
+                     "next line starts):\n" + lines
+               : "";
+}
+
+std::string heading(const FunctionSide& side) {
+    return side.name + ": " + (side.compiler.empty() ? "compiler not recorded" : side.compiler);
 }
 
 }  // namespace
@@ -182,7 +244,7 @@ std::string share_text(std::uint64_t cost, std::uint64_t total, bool rough) {
     return text;
 }
 
-std::vector<ShownLine> disassembly_lines(const DisassemblySide& side) {
+std::vector<ShownLine> disassembly_lines(const FunctionSide& side) {
     std::vector<ShownLine> lines;
     if (side.parts.empty()) {
         return {{"no code of its own: inlined into its callers", ""}};
@@ -190,8 +252,8 @@ std::vector<ShownLine> disassembly_lines(const DisassemblySide& side) {
     const ProgramCode& code = *side.code;
     std::string titles = "offs";
     std::vector<std::uint64_t> totals;
-    for (const ShareColumn& column : side.shares) {
-        titles += right_aligned(column.title, share_width);
+    for (const CostColumn& column : side.columns) {
+        titles += right_aligned(column_title(column), share_width);
         totals.push_back(column.costs == nullptr ? 0 : parts_cost(*column.costs, side.parts));
     }
     for (const std::size_t index : side.parts) {
@@ -203,18 +265,18 @@ std::vector<ShownLine> disassembly_lines(const DisassemblySide& side) {
         lines.push_back({std::to_string(code.sizes[index]) + " bytes, " +
                              std::to_string(function.instructions.size()) + " instructions",
                          ""});
-        if (!side.shares.empty()) {
+        if (!side.columns.empty()) {
             lines.push_back({titles, ""});
         }
         for (const Instruction& instruction : function.instructions) {
             std::string line = right_aligned(hex(instruction.address - function.address), 4);
-            for (std::size_t c = 0; c < side.shares.size(); ++c) {
-                const ShareColumn& column = side.shares[c];
+            for (std::size_t c = 0; c < side.columns.size(); ++c) {
+                const CostColumn& column = side.columns[c];
                 const std::uint64_t cost =
                     column.costs == nullptr ? 0 : instruction_cost(*column.costs, instruction.address);
                 line += right_aligned(share_text(cost, totals[c], rough(column, totals[c])), share_width);
             }
-            if (!side.shares.empty()) {
+            if (!side.columns.empty()) {
                 line += in_hottest_loop(side, index, instruction.address) ? " >" : "  ";
             }
             const std::string text = instruction_text(code, function, instruction);
@@ -224,16 +286,17 @@ std::vector<ShownLine> disassembly_lines(const DisassemblySide& side) {
     return lines;
 }
 
-std::string render_side_by_side(const std::string& name, const DisassemblySide& first,
-                                const DisassemblySide& second, bool same, std::size_t width) {
+std::string render_side_by_side(const FunctionComparison& compared, std::size_t width) {
+    const FunctionSide& first = compared.sides[0];
+    const FunctionSide& second = compared.sides[1];
     width = std::max(width, narrowest_output);
     const std::size_t column = (width - 3) / 2;
-    std::string text = escape_control_characters(name) + ": " +
-                       (same ? "the same code in both (byte for byte apart from addresses)"
+    std::string text = escape_control_characters(compared.function) + ": " +
+                       (compared.same ? "the same code in both (byte for byte apart from addresses)"
                              : "the code differs") +
                        "\n";
-    std::vector<ShownLine> left = {{first.heading, ""}, {std::string(column, '-'), ""}};
-    std::vector<ShownLine> right = {{second.heading, ""}, {std::string(column, '-'), ""}};
+    std::vector<ShownLine> left = {{heading(first), ""}, {std::string(column, '-'), ""}};
+    std::vector<ShownLine> right = {{heading(second), ""}, {std::string(column, '-'), ""}};
     const std::vector<ShownLine> left_code = disassembly_lines(first);
     const std::vector<ShownLine> right_code = disassembly_lines(second);
     left.insert(left.end(), left_code.begin(), left_code.end());
@@ -249,5 +312,6 @@ std::string render_side_by_side(const std::string& name, const DisassemblySide& 
                                  fitted(escape_control_characters(right[i].text), column)) +
                 "\n";
     }
-    return text + share_notes(first, second, width);
+    return text + share_notes(first, second, width) + measurement_note(compared, width) +
+           crossing_lines(compared);
 }

@@ -6,35 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "code_costs.h"
-#include "program_code.h"
+#include "function_sides.h"
 
 // Width of the output when it is not a terminal and COLUMNS does not say: two columns of 78, room
 // for an instruction with a long operand.
 constexpr std::size_t default_output_width = 160;
 // The narrowest output laid out: two columns of 18.
 constexpr std::size_t narrowest_output = 40;
-
-// A column of shares beside a side's instructions: each instruction's part of the costs of the
-// function (all its parts), or, where there are none, why.
-struct ShareColumn {
-    std::string title;                 // "time", "count"
-    std::string meaning;               // what a share is and where it comes from, for the note
-    const CodeCosts* costs = nullptr;  // null: an empty column, `missing` says why
-    std::string missing;
-    bool sampled = false;              // costs are samples: few of them make rough shares
-};
-
-// One side of the view.
-struct DisassemblySide {
-    std::string heading;  // "first: GCC: (Debian 12.2.0-14+deb12u1) 12.2.0"
-    std::string name;     // of its executable: "first"
-    const ProgramCode* code = nullptr;
-    std::vector<std::size_t> parts;  // the function's parts in that executable; empty: inlined
-    std::vector<ShareColumn> shares;  // none: the code alone
-    Loop loop;                // the hottest loop, marked; function no_function: none
-    std::string loop_basis;   // the column it was found by ("time")
-};
 
 // One share as the column shows it: "40.1%", "(40.1%)" where `rough`, empty for no cost.
 std::string share_text(std::uint64_t cost, std::uint64_t total, bool rough);
@@ -50,15 +28,15 @@ struct ShownLine {
 // the part's start, with what each jump, call and %rip-relative operand reaches in place of its
 // address ("jne <+0x1c>", "call <increment>", "movsd <155.5>(%rip),%xmm1"); before each
 // instruction its shares, and ">" on the lines of the hottest loop.
-std::vector<ShownLine> disassembly_lines(const DisassemblySide& side);
+std::vector<ShownLine> disassembly_lines(const FunctionSide& side);
 
 // The text of one instruction as the view shows it, without its offset.
 std::string instruction_text(const ProgramCode& code, const Function& function,
                              const Instruction& instruction);
 
-// `first` and `second` side by side in `width` columns (at least narrowest_output): a line saying
-// whether their code is the same, then the two columns under their headings, " = " between them
-// where both show the same instruction and " | " elsewhere, then what the shares rest on and
-// where the hottest loops lie.
-std::string render_side_by_side(const std::string& name, const DisassemblySide& first,
-                                const DisassemblySide& second, bool same, std::size_t width);
+// The two sides in `width` columns (at least narrowest_output): a line saying whether their code
+// is the same, then the two columns under their headings (name and compiler), " = " between them
+// where both show the same instruction and " | " elsewhere, then what the shares rest on, where
+// the hottest loops lie, the samples of the measurement around a timed kernel, and the short
+// loops that cross a line.
+std::string render_side_by_side(const FunctionComparison& compared, std::size_t width);

@@ -30,6 +30,7 @@ table.header th { font-weight: normal; color: #555; padding-left: 0; }
 table.header td { font-family: ui-monospace, monospace; overflow-wrap: anywhere; }
 td.part { padding-left: 2em; }
 table.hot code { white-space: nowrap; }
+table.history td { white-space: nowrap; }
 h3 { font-size: 1em; margin-top: 1.4em; }
 td.faster { color: #005a8c; font-weight: bold; }
 td.slower { color: #8a5300; font-weight: bold; }
@@ -96,10 +97,12 @@ std::string table_row(const std::vector<Column>& columns, const Row& row) {
     return html + "</tr>\n";
 }
 
-// A table as a section of the page: its heading (h2, or h3 within a section of tables), the
-// paragraphs before it, the table, the paragraphs after it.
-std::string html_table(const Table& table, const char* level = "h2") {
-    std::string html = std::string("<") + level + ">" + escaped(table.heading) + "</" + level + ">\n";
+}  // namespace
+
+std::string html_table(const Table& table, const char* level) {
+    std::string html = table.heading.empty() ? std::string()
+                                             : std::string("<") + level + ">" +
+                                                   escaped(table.heading) + "</" + level + ">\n";
     for (const std::string& text : table.before) {
         html += paragraph(text, "legend");
     }
@@ -116,6 +119,21 @@ std::string html_table(const Table& table, const char* level = "h2") {
     }
     return html;
 }
+
+std::string html_page(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html>\n"
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\" xml:lang=\"en\">\n"
+           "<head>\n"
+           "<meta charset=\"utf-8\"/>\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
+           "<title>" +
+           escaped(title) + "</title>\n<style>" + style_sheet + "</style>\n</head>\n<body>\n" +
+           "<h1>" + escaped(title) + "</h1>\n" + body + "</body>\n</html>\n";
+}
+
+std::string html_paragraph(const std::string& text) { return paragraph(text); }
+
+namespace {
 
 std::string html_section(const TableSection& section) {
     if (section.tables.empty()) {
@@ -177,20 +195,10 @@ std::string counts_html(const Comparison& comparison) {
 }  // namespace
 
 std::string render_html(const Comparison& comparison) {
-    const std::string title = page_title(comparison);
-    std::string html =
-        "<!DOCTYPE html>\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\" xml:lang=\"en\">\n"
-        "<head>\n"
-        "<meta charset=\"utf-8\"/>\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
-        "<title>" +
-        escaped(title) + "</title>\n<style>" + style_sheet + "</style>\n</head>\n<body>\n";
-    html += "<h1>" + escaped(title) + "</h1>\n";
-    html += paragraph(runs_description(comparison) +
-                      ". Each figure is the ticks of the time-stamp counter per call of a kernel, "
-                      "as ccbench prints it; a ratio below 1 means the candidate takes fewer "
-                      "ticks than the baseline.");
+    std::string html = paragraph(runs_description(comparison) +
+                                 ". Each figure is the ticks of the time-stamp counter per call "
+                                 "of a kernel, as ccbench prints it; a ratio below 1 means the "
+                                 "candidate takes fewer ticks than the baseline.");
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
     html += html_table(figures_table(comparison));
@@ -210,6 +218,6 @@ std::string render_html(const Comparison& comparison) {
             escaped("Written by ccbench-compare on " + comparison.session.created +
                     ". The figures are only comparable with figures measured on "
                     "the same machine at the same time.") +
-            "</footer>\n</body>\n</html>\n";
-    return html;
+            "</footer>\n";
+    return html_page(page_title(comparison), html);
 }

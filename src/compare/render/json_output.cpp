@@ -103,6 +103,11 @@ void layouts(JsonWriter& out, const Program& program) {
         out.integer(layout);
     }
     out.end_array();
+    out.key("run_paddings").begin_array(true);
+    for (const std::size_t padding : program.run_paddings) {
+        out.integer(padding);
+    }
+    out.end_array();
 }
 
 void part(JsonWriter& out, const PartCode& part) {
@@ -225,6 +230,8 @@ void executable(JsonWriter& out, const Executable& executable) {
     out.begin_object();
     out.key("role").string(role_text(executable.role));
     out.key("path").string(program.path);
+    out.key("sha256");
+    program.sha256.empty() ? out.null() : out.string(program.sha256);
     out.key("compiler").strings(program.build.compiler);
     out.key("command_lines").strings(program.build.command_lines);
     out.key("flags").string(common_flags(program.build.command_lines));
@@ -270,17 +277,6 @@ void paired_test(JsonWriter& out, const std::optional<SwapTest>& test) {
     out.key("swaps").integer(test->swaps);
     out.key("exact").boolean(test->exact);
     out.end_object();
-}
-
-const char* stop_reason_name(StopReason reason) {
-    switch (reason) {
-        case StopReason::fixed_runs: return "fixed_runs";
-        case StopReason::settled: return "settled";
-        case StopReason::time_budget: return "time_budget";
-        case StopReason::planned_rounds: return "planned_rounds";
-        case StopReason::unpaired: break;
-    }
-    return "unpaired";
 }
 
 // Whether both executables' code was read.
@@ -391,7 +387,7 @@ void session(JsonWriter& out, const Comparison& comparison) {
     out.key("timeout_seconds").number(session.timeout_seconds);
     out.key("layout_seed").integer(session.layout_seed);
     out.key("family_error").number(family_error);
-    out.key("looks").integer(session.budget.looks.empty() ? 1 : session.budget.looks.size());
+    out.key("looks").integer(session.looks);
     out.key("level").number(family_error * session.look_share);
     out.key("stopped").string(stop_reason_name(session.stop_reason));
     out.key("floor").number(session.stopping.floor);

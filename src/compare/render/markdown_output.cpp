@@ -41,8 +41,9 @@ std::string heading_rows(const Table& table) {
     return table_line(headings) + table_line(rule);
 }
 
-// A table under its heading ("##", or "###" within a section of tables).
-std::string markdown_table(const Table& table, const char* level = "##") {
+}  // namespace
+
+std::string markdown_table(const Table& table, const char* level) {
     std::string text = std::string(level) + " " + markdown_text(table.heading) + "\n\n";
     for (const std::string& paragraph : table.before) {
         text += markdown_text(paragraph) + "\n\n";
@@ -66,6 +67,8 @@ std::string markdown_table(const Table& table, const char* level = "##") {
     }
     return text + "\n";
 }
+
+namespace {
 
 std::string markdown_section(const TableSection& section) {
     if (section.tables.empty()) {

@@ -7,8 +7,13 @@
 #include <string>
 
 #include "comparison.h"
+#include "table_model.h"
 
 std::string render_markdown(const Comparison& comparison);
+
+// A table under its heading (`level` "##", or "###" within a section of tables): the paragraphs
+// before it, its rows, the paragraphs after it.
+std::string markdown_table(const Table& table, const char* level = "##");
 
 // `text` safe inside Markdown, a table cell included: the characters Markdown gives a meaning to
 // (emphasis, links, code, HTML, strike-through, the cell separator) escaped with a backslash, a

@@ -1,0 +1,148 @@
+#include "history.h"
+
+#include <map>
+
+namespace {
+
+std::optional<Estimate> estimate_of(const std::optional<StoredEstimate>& stored) {
+    if (!stored) {
+        return std::nullopt;
+    }
+    return Estimate{stored->value, stored->low, stored->high, stored->confidence};
+}
+
+// The stored texts are the ones verdict_text and verdict_test_text give (the store checks them).
+Verdict verdict_of(const std::string& text) {
+    for (const Verdict verdict : {Verdict::faster, Verdict::slower}) {
+        if (text == verdict_text(verdict)) {
+            return verdict;
+        }
+    }
+    return Verdict::no_clear_difference;
+}
+
+VerdictTest verdict_test_of(const std::string& text) {
+    for (const VerdictTest test : {VerdictTest::low_third_swap, VerdictTest::signed_rank}) {
+        if (text == verdict_test_text(test)) {
+            return test;
+        }
+    }
+    return VerdictTest::rank_sum;
+}
+
+bool names(const StoredExecutable& executable, const std::string& build) {
+    return executable.name == build || (!executable.program.sha256.empty() &&
+                                        executable.program.sha256 == build);
+}
+
+bool shown(const StoredComparison& comparison, const HistoryFilter& filter) {
+    const Environment& machine = comparison.session.environment;
+    if (!filter.tag.empty() && comparison.tag != filter.tag) {
+        return false;
+    }
+    if (!filter.machine.empty() && machine.host != filter.machine &&
+        machine.processor != filter.machine) {
+        return false;
+    }
+    if (filter.build.empty()) {
+        return true;
+    }
+    for (const StoredExecutable& executable : comparison.executables) {
+        if (names(executable, filter.build)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The candidate's entry in `comparison` with its ratio and per-round estimate (a row's or the
+// geometric mean's).
+HistoryEntry entry_of(const StoredComparison& comparison, const StoredExecutable& candidate,
+                      const std::optional<double>& ratio,
+                      const std::optional<StoredEstimate>& paired_ratio) {
+    HistoryEntry entry;
+    entry.comparison = comparison.id;
+    entry.tag = comparison.tag;
+    entry.created = comparison.session.created;
+    entry.host = comparison.session.environment.host;
+    entry.processor = comparison.session.environment.processor;
+    entry.baseline = comparison.executables.front().name;
+    entry.candidate = candidate.name;
+    entry.ratio = ratio;
+    entry.paired_ratio = estimate_of(paired_ratio);
+    entry.estimate = entry.paired_ratio ? std::optional(entry.paired_ratio->value) : ratio;
+    return entry;
+}
+
+HistoryEntry row_entry(const StoredComparison& comparison, const StoredExecutable& candidate,
+                       const StoredRow& row) {
+    HistoryEntry entry = entry_of(comparison, candidate, row.ratio, row.paired_ratio);
+    entry.verdict_test = verdict_test_of(row.verdict_test);
+    entry.verdict = verdict_of(row.verdict);
+    return entry;
+}
+
+// Each entry against the one before it of the same two builds on the same machine: a ratio of
+// two builds is a property of the machine as well.
+void mark_movements(std::vector<HistoryEntry>& entries) {
+    std::map<std::vector<std::string>, const HistoryEntry*> previous;
+    for (HistoryEntry& entry : entries) {
+        const HistoryEntry*& before = previous[{entry.baseline, entry.candidate, entry.host}];
+        if (before != nullptr && before->paired_ratio && entry.estimate) {
+            if (*entry.estimate > before->paired_ratio->high) {
+                entry.moved = Movement::up;
+            } else if (*entry.estimate < before->paired_ratio->low) {
+                entry.moved = Movement::down;
+            }
+        }
+        before = &entry;
+    }
+}
+
+}  // namespace
+
+History history_of(const std::string& store, const std::vector<StoredComparison>& stored,
+                   const HistoryFilter& filter) {
+    History history;
+    history.store = store;
+    history.filter = filter;
+    history.stored = stored.size();
+    std::vector<HistoryRow> rows(label_count + 1);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        rows[label].label = report_labels[label];
+    }
+    rows[label_count].label = "geomean";
+    for (const StoredComparison& comparison : stored) {
+        if (comparison.executables.empty() || !shown(comparison, filter)) {
+            continue;
+        }
+        bool any = false;
+        for (const StoredExecutable& candidate : comparison.executables) {
+            if (!candidate.against_baseline ||
+                (!filter.build.empty() && !names(candidate, filter.build) &&
+                 !names(comparison.executables.front(), filter.build))) {
+                continue;
+            }
+            any = true;
+            const StoredCandidate& against = *candidate.against_baseline;
+            for (std::size_t label = 0; label < label_count; ++label) {
+                rows[label].entries.push_back(
+                    row_entry(comparison, candidate, against.rows[label]));
+            }
+            const StoredGeometricMean& mean = against.geometric_mean;
+            rows[label_count].entries.push_back(
+                entry_of(comparison, candidate, mean.ratio, mean.paired_ratio));
+        }
+        if (any) {
+            history.shown.push_back(comparison.id);
+        }
+    }
+    if (history.shown.empty()) {
+        return history;
+    }
+    for (HistoryRow& row : rows) {
+        mark_movements(row.entries);
+    }
+    history.rows = std::move(rows);
+    return history;
+}

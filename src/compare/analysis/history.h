@@ -1,0 +1,63 @@
+// The history of a store: per row, the stored comparisons in time order with what each said of
+// it, and where a ratio moved outside what the comparison before it allowed. Plain data, built
+// from the stored records; no text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+#include "comparison_store.h"
+
+// Where an estimate lies against the interval of the previous comparison of the same builds.
+enum class Movement { none, up, down };
+
+// One stored comparison's answer for one row, for one candidate against its baseline.
+struct HistoryEntry {
+    std::int64_t comparison = 0;  // its id in the store
+    std::string tag;
+    std::string created;  // when the comparison began
+    std::string host;
+    std::string processor;
+    std::string baseline;   // the builds' names
+    std::string candidate;
+    std::optional<double> ratio;           // of medians
+    std::optional<Estimate> paired_ratio;  // per round, with its interval, where rounds paired
+    // The estimate the verdict was judged by: per round where there is one, else the ratio.
+    std::optional<double> estimate;
+    std::optional<VerdictTest> verdict_test;  // none for the geometric mean, which has no verdict
+    std::optional<Verdict> verdict;
+    // Against the previous entry of the same two builds on the same host: the estimate above its
+    // interval (up), below it (down), or within it, or either has none to compare (none).
+    Movement moved = Movement::none;
+};
+
+// One row of the tables, the eleven labels and then the geometric mean.
+struct HistoryRow {
+    std::string label;  // the report label, or "geomean"
+    std::vector<HistoryEntry> entries;  // in time order
+};
+
+// Which stored comparisons the history shows: those with this tag, with a build of this name (or
+// SHA-256), made on this machine (its host name or its processor); empty: any.
+struct HistoryFilter {
+    std::string tag;
+    std::string build;
+    std::string machine;
+};
+
+struct History {
+    std::string store;  // the file it was read from, as given
+    HistoryFilter filter;
+    std::size_t stored = 0;  // comparisons in the store
+    std::vector<std::int64_t> shown;  // the ids of those shown, in time order
+    std::vector<HistoryRow> rows;  // the labels then the geometric mean; empty when none is shown
+};
+
+// The history of `stored` (in time order, as the store at `store` gives them) that `filter` lets
+// through. With a build named, only the pairs of builds it is in.
+History history_of(const std::string& store, const std::vector<StoredComparison>& stored,
+                   const HistoryFilter& filter);

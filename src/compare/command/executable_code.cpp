@@ -1,0 +1,94 @@
+#include "executable_code.h"
+
+#include "code_summary.h"
+#include "disassembly_view.h"
+#include "hot_spots.h"
+#include "kernel_functions.h"
+#include "perf_samples.h"
+
+namespace {
+
+// A build of ccbench has the kernels' entries out of line, whatever its compiler inlined.
+Status has_kernels(const ProgramCode& code) {
+    for (const LabelKernel& label : label_kernels) {
+        if (!function_parts(code, label.kernel).empty()) {
+            return {};
+        }
+    }
+    return failure(code.path +
+                   ": none of the kernels' functions is in it; is it a build of ccbench?");
+}
+
+ExecutableHotSpots without_hot_spots(const std::string& problem, unsigned runs) {
+    ExecutableHotSpots spots;
+    spots.runs = runs;
+    for (RowHotSpots& row : spots.rows) {
+        row.problem = problem;
+    }
+    return spots;
+}
+
+}  // namespace
+
+Result<ProgramCode> read_kernels_code(const std::string& path) {
+    Result<ProgramCode> code = read_program_code(path);
+    if (!code) {
+        return code;
+    }
+    const Status kernels = has_kernels(*code);
+    if (!kernels) {
+        return failure(kernels.error());
+    }
+    return code;
+}
+
+std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables) {
+    std::vector<Result<ProgramCode>> codes;
+    for (const Executable& executable : executables) {
+        codes.push_back(executable.program.loaded_from.empty()
+                            ? read_kernels_code(executable.path())
+                            : failure("a saved baseline: the code of its executable is not read "
+                                      "again (it may have been rebuilt since)"));
+    }
+    return summarise_code(codes);
+}
+
+TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {
+    const Result<SampledRuns> sampled = runs == 0 ? failure("no runs sampled")
+                                                  : sample_runs(code.path, runs, default_sampled_run_limit);
+    if (!sampled) {
+        TimeProfile none;
+        none.problem = sampled.error();
+        return none;
+    }
+    return profile_time(code, *sampled);
+}
+
+ExecutableHotSpots hot_spots_of(const ProgramCode& code, unsigned runs) {
+    ExecutableHotSpots spots;
+    spots.runs = runs;
+    const TimeProfile profile = sampled_profile(code, runs);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        spots.rows[label] = row_hot_spots(code, profile, label);
+        for (HotInstruction& hot : spots.rows[label].instructions) {
+            const Function& function = code.functions[hot.index];
+            for (const Instruction& instruction : function.instructions) {
+                if (instruction.address == hot.address) {
+                    hot.text = instruction_text(code, function, instruction);
+                }
+            }
+        }
+    }
+    return spots;
+}
+
+void sample_hot_spots(std::vector<Executable>& executables, unsigned runs) {
+    for (Executable& executable : executables) {
+        if (!executable.program.loaded_from.empty()) {
+            executable.hot_spots = without_hot_spots("a saved baseline: its executable is not run again", runs);
+            continue;
+        }
+        const Result<ProgramCode> code = read_program_code(executable.path());
+        executable.hot_spots = code ? hot_spots_of(*code, runs) : without_hot_spots(code.error(), runs);
+    }
+}

@@ -1,0 +1,280 @@
+// Adding a comparison to the store: its rows in every table of docs/compare-store.md, in one
+// transaction.
+#include "comparison_store.h"
+
+#include <utility>
+#include <vector>
+
+#include "environment.h"
+#include "store_file.h"
+
+namespace {
+
+using Id = std::int64_t;
+
+// Insertions, each statement prepared on its first use; after the first failure nothing more
+// runs and the failure is kept, so that the caller checks once, before it commits.
+class Inserts {
+public:
+    explicit Inserts(Database& database) : database_(database) {}
+
+    // The row id of the row `sql` inserted with `values`; 0 once anything failed.
+    Id add(const char* sql, std::initializer_list<SqlValue> values) {
+        if (!error_.empty()) {
+            return 0;
+        }
+        Statement* statement = prepared(sql);
+        if (statement == nullptr) {
+            return 0;
+        }
+        const Result<bool> row = statement->bind_all(values).step();
+        // An upsert gives the id of the row it found or made as its RETURNING row.
+        const Id id = row && *row ? statement->integer(0).value_or(0) : database_.last_insert_id();
+        statement->reset();
+        if (!row) {
+            error_ = row.error();
+            return 0;
+        }
+        return id;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    Statement* prepared(const char* sql) {
+        for (auto& [text, statement] : statements_) {
+            if (text == sql) {
+                return &statement;
+            }
+        }
+        Result<Statement> statement = database_.prepare(sql);
+        if (!statement) {
+            error_ = statement.error();
+            return nullptr;
+        }
+        statements_.emplace_back(sql, std::move(statement).value());
+        return &statements_.back().second;
+    }
+
+    Database& database_;
+    std::vector<std::pair<const char*, Statement>> statements_;
+    std::string error_;
+};
+
+// The machine's row, shared by every comparison made on it.
+constexpr const char* insert_machine =
+    "INSERT INTO machine (host, processor, virtual_machine, hypervisor, kernel) "
+    "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO UPDATE SET host = excluded.host RETURNING id";
+
+constexpr const char* insert_comparison =
+    "INSERT INTO comparison (machine, created, stored, tag, runs, timeout_seconds, looks, stopped, "
+    "floor, target_width, max_seconds, run_seconds, processor_pinned, pinning_problem, "
+    "fail_if_slower, reading_pairs_per_batch, layout_seed) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* insert_governor =
+    "INSERT INTO governor (comparison, position, name) VALUES (?, ?, ?)";
+constexpr const char* insert_reading_batch =
+    "INSERT INTO reading_batch (comparison, position, ticks) VALUES (?, ?, ?)";
+
+constexpr const char* insert_executable =
+    "INSERT INTO executable (comparison, position, name, path, sha256, build_record_problem, "
+    "loaded_from, measured_at, processor, reading_pairs_per_batch, paired, can_reach_level, "
+    "verdict_floor, geomean_ratio, geomean_paired_value, geomean_paired_low, geomean_paired_high, "
+    "geomean_paired_confidence, geomean_net_ratio, geomean_net_labels, counts_problem, "
+    "counts_simulated) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* insert_executable_batch =
+    "INSERT INTO executable_reading_batch (executable, position, ticks) VALUES (?, ?, ?)";
+constexpr const char* insert_build_string =
+    "INSERT INTO build_string (executable, kind, position, text) VALUES (?, ?, ?, ?)";
+constexpr const char* insert_run =
+    "INSERT INTO run (executable, round, layout, padding) VALUES (?, ?, ?, ?)";
+constexpr const char* insert_figure = "INSERT INTO figure (run, label, ticks) VALUES (?, ?, ?)";
+constexpr const char* insert_layout =
+    "INSERT INTO layout (executable, position, path, byte_offset) VALUES (?, ?, ?, ?)";
+constexpr const char* insert_left_out =
+    "INSERT INTO left_out_layout (executable, position, path, reason, every_variant) "
+    "VALUES (?, ?, ?, ?, ?)";
+constexpr const char* insert_count =
+    "INSERT INTO label_count (executable, label, calls, instructions, branch_misses, l1_misses, "
+    "ll_misses) VALUES (?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* insert_row =
+    "INSERT INTO row_result (executable, label, ratio, u, p_value, exact, "
+    "paired_positive_rank_sum, paired_nonzero, paired_p_value, paired_exact, verdict_test, "
+    "adjusted_p_value, verdict, paired_value, paired_low, paired_high, paired_confidence, "
+    "net_ratio, same_code, count_ratio) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+template <typename T, typename Member>
+std::optional<T> member_of(const std::optional<StoredEstimate>& estimate, Member member) {
+    return estimate ? std::optional<T>((*estimate).*member) : std::nullopt;
+}
+
+void add_session(Inserts& out, const StoredComparison& comparison, Id id) {
+    const Session& session = comparison.session;
+    for (std::size_t i = 0; i < session.environment.governors.size(); ++i) {
+        out.add(insert_governor, {id, i, session.environment.governors[i]});
+    }
+    for (std::size_t i = 0; i < session.reading_cost.batches.size(); ++i) {
+        out.add(insert_reading_batch, {id, i, session.reading_cost.batches[i]});
+    }
+}
+
+// NULL when counting was not asked for, "" when the labels were counted, else why they were not.
+std::optional<std::string> counts_problem(const InstructionCounts& counts) {
+    if (!counts.counted && counts.problem.empty()) {
+        return std::nullopt;
+    }
+    return counts.problem;
+}
+
+Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::size_t position,
+                      Id comparison) {
+    const Program& program = executable.program;
+    const bool loaded = !program.loaded_from.empty();
+    const std::optional<StoredCandidate>& candidate = executable.against_baseline;
+    const auto of_candidate = [&](auto member) {
+        return candidate ? std::optional((*candidate).*member) : std::nullopt;
+    };
+    const std::optional<StoredGeometricMean> mean =
+        candidate ? std::optional(candidate->geometric_mean) : std::nullopt;
+    const std::optional<StoredEstimate> paired_mean = mean ? mean->paired_ratio : std::nullopt;
+    return out.add(
+        insert_executable,
+        {comparison, position, executable.name, program.path,
+         program.sha256.empty() ? std::optional<std::string>() : program.sha256,
+         program.build.problem, loaded ? std::optional(program.loaded_from) : std::nullopt,
+         program.measured_at, program.processor,
+         loaded ? std::optional(program.reading_cost.pairs_per_batch) : std::nullopt,
+         of_candidate(&StoredCandidate::paired), of_candidate(&StoredCandidate::can_reach_level),
+         of_candidate(&StoredCandidate::floor), mean ? mean->ratio : std::nullopt,
+         member_of<double>(paired_mean, &StoredEstimate::value),
+         member_of<double>(paired_mean, &StoredEstimate::low),
+         member_of<double>(paired_mean, &StoredEstimate::high),
+         member_of<double>(paired_mean, &StoredEstimate::confidence),
+         mean ? mean->net_ratio : std::nullopt,
+         mean ? std::optional(mean->net_labels) : std::nullopt, counts_problem(program.counts),
+         counts_problem(program.counts) ? std::optional(program.counts.simulated) : std::nullopt});
+}
+
+void add_program(Inserts& out, const Program& program, Id executable) {
+    for (std::size_t i = 0; i < program.build.compiler.size(); ++i) {
+        out.add(insert_build_string, {executable, "compiler", i, program.build.compiler[i]});
+    }
+    for (std::size_t i = 0; i < program.build.command_lines.size(); ++i) {
+        out.add(insert_build_string,
+                {executable, "command line", i, program.build.command_lines[i]});
+    }
+    // A program run now subtracts its comparison's reading cost; one loaded keeps its own.
+    if (!program.loaded_from.empty()) {
+        for (std::size_t i = 0; i < program.reading_cost.batches.size(); ++i) {
+            out.add(insert_executable_batch, {executable, i, program.reading_cost.batches[i]});
+        }
+    }
+    for (std::size_t round = 0; round < program.runs.size(); ++round) {
+        const auto layout = round < program.run_layouts.size()
+                                ? std::optional(program.run_layouts[round])
+                                : std::nullopt;
+        const auto padding = round < program.run_paddings.size()
+                                 ? std::optional(program.run_paddings[round])
+                                 : std::nullopt;
+        const Id run = out.add(insert_run, {executable, round, layout, padding});
+        for (std::size_t label = 0; label < label_count; ++label) {
+            out.add(insert_figure, {run, label, program.runs[round][label]});
+        }
+    }
+    for (std::size_t i = 0; i < program.layouts.size(); ++i) {
+        out.add(insert_layout, {executable, i, program.layouts[i].path, program.layouts[i].offset});
+    }
+    for (std::size_t i = 0; i < program.left_out_layouts.size(); ++i) {
+        const LeftOutLayout& left = program.left_out_layouts[i];
+        out.add(insert_left_out, {executable, i, left.path, left.reason, left.all});
+    }
+    if (program.counts.counted) {
+        for (std::size_t label = 0; label < label_count; ++label) {
+            const LabelCount& count = program.counts.labels[label];
+            const bool simulated = program.counts.simulated;
+            out.add(insert_count,
+                    {executable, label, count.calls, count.instructions,
+                     simulated ? std::optional(count.branch_misses) : std::nullopt,
+                     simulated ? std::optional(count.l1_misses) : std::nullopt,
+                     simulated ? std::optional(count.ll_misses) : std::nullopt});
+        }
+    }
+}
+
+void add_rows(Inserts& out, const StoredCandidate& candidate, Id executable) {
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const StoredRow& row = candidate.rows[label];
+        const std::optional<StoredRow::Paired>& test = row.paired_test;
+        out.add(insert_row,
+                {executable, label, row.ratio, row.u, row.p_value, row.exact,
+                 test ? test->positive_rank_sum : std::nullopt,
+                 test ? test->nonzero : std::nullopt,
+                 test ? std::optional(test->p_value) : std::nullopt,
+                 test ? std::optional(test->exact) : std::nullopt, row.verdict_test,
+                 row.adjusted_p_value, row.verdict,
+                 member_of<double>(row.paired_ratio, &StoredEstimate::value),
+                 member_of<double>(row.paired_ratio, &StoredEstimate::low),
+                 member_of<double>(row.paired_ratio, &StoredEstimate::high),
+                 member_of<double>(row.paired_ratio, &StoredEstimate::confidence), row.net_ratio,
+                 row.same_code, row.count_ratio});
+    }
+}
+
+Result<Id> add_comparison(Database& database, const StoredComparison& comparison) {
+    Inserts out(database);
+    const Session& session = comparison.session;
+    const Environment& environment = session.environment;
+    const Id machine = out.add(insert_machine, {environment.host, environment.processor,
+                                                environment.virtual_machine,
+                                                environment.hypervisor, environment.kernel});
+    const Id id = out.add(
+        insert_comparison,
+        {machine, session.created, comparison.stored, comparison.tag, session.runs,
+         session.timeout_seconds, session.looks, stop_reason_name(session.stop_reason),
+         session.stopping.floor, session.stopping.target_width, session.stopping.max_seconds,
+         session.run_seconds,
+         session.processor_pinned >= 0 ? std::optional(session.processor_pinned) : std::nullopt,
+         session.pinning_problem, comparison.fail_if_slower, session.reading_cost.pairs_per_batch,
+         session.layout_seed});
+    add_session(out, comparison, id);
+    for (std::size_t position = 0; position < comparison.executables.size(); ++position) {
+        const StoredExecutable& executable = comparison.executables[position];
+        const Id row = add_executable_row(out, executable, position, id);
+        add_program(out, executable.program, row);
+        if (executable.against_baseline) {
+            add_rows(out, *executable.against_baseline, row);
+        }
+    }
+    if (!out.error().empty()) {
+        return failure(out.error());
+    }
+    return id;
+}
+
+}  // namespace
+
+Result<std::int64_t> store_comparison(const std::string& path, const StoredComparison& comparison) {
+    Result<Database> database = open_store_for_writing(path);
+    if (!database) {
+        return failure(database.error());
+    }
+    Result<Transaction> transaction = Transaction::begin(*database, true);
+    if (!transaction) {
+        return failure(path + ": cannot store the comparison: " + transaction.error());
+    }
+    const Status current = make_schema_current(*database, path);
+    if (!current) {
+        return failure(current.error());
+    }
+    const Result<Id> id = add_comparison(*database, comparison);
+    if (!id) {
+        return failure(path + ": cannot store the comparison: " + id.error());
+    }
+    const Status committed = transaction->commit();
+    if (!committed) {
+        return failure(path + ": cannot store the comparison: " + committed.error());
+    }
+    return *id;
+}

@@ -1,0 +1,141 @@
+#include "history_output.h"
+
+#include "control_characters.h"
+#include "html_output.h"
+#include "json_writer.h"
+#include "markdown_output.h"
+#include "history_tables.h"
+#include "markup.h"
+#include "table.h"
+#include "text_layout.h"
+#include "trend_chart.h"
+
+namespace {
+
+// What a history that shows nothing says instead of its tables.
+std::string nothing_shown(const History& history) {
+    return history.stored == 0 ? "The store holds no comparisons."
+                               : "No stored comparison matches.";
+}
+
+void optional_string(JsonWriter& out, const char* key, const std::string& value) {
+    out.key(key);
+    value.empty() ? out.null() : out.string(value);
+}
+
+void entry_json(JsonWriter& out, const HistoryEntry& entry) {
+    out.begin_object(true);
+    out.key("comparison").integer(static_cast<std::uint64_t>(entry.comparison));
+    out.key("tag").string(entry.tag);
+    out.key("created").string(entry.created);
+    out.key("host").string(entry.host);
+    out.key("processor").string(entry.processor);
+    out.key("baseline").string(entry.baseline);
+    out.key("candidate").string(entry.candidate);
+    out.key("ratio").optional_number(entry.ratio);
+    out.key("paired_ratio");
+    if (entry.paired_ratio) {
+        out.begin_object(true);
+        out.key("value").number(entry.paired_ratio->value);
+        out.key("low").number(entry.paired_ratio->low);
+        out.key("high").number(entry.paired_ratio->high);
+        out.key("confidence").number(entry.paired_ratio->confidence);
+        out.end_object();
+    } else {
+        out.null();
+    }
+    out.key("estimate").optional_number(entry.estimate);
+    out.key("verdict_test");
+    entry.verdict_test ? out.string(verdict_test_text(*entry.verdict_test)) : out.null();
+    out.key("verdict");
+    entry.verdict ? out.string(verdict_text(*entry.verdict)) : out.null();
+    out.key("moved");
+    entry.moved == Movement::none ? out.null() : out.string(movement_text(entry.moved));
+    out.end_object();
+}
+
+}  // namespace
+
+std::string render_history_text(const History& history) {
+    std::string text = wrap(escape_control_characters(history_title(history)), text_width,
+                            "", "    ");
+    if (history.rows.empty()) {
+        return text + nothing_shown(history) + "\n";
+    }
+    for (const Table& table : history_tables(history)) {
+        text += "\n" + escape_control_characters(table.heading) + "\n" + text_table(table);
+    }
+    text += "\n";
+    for (const std::string& paragraph : history_legend()) {
+        text += wrap(paragraph, text_width, "", "");
+    }
+    return text;
+}
+
+std::string render_history_markdown(const History& history) {
+    std::string text = "# " + markdown_text(history_title(history)) + "\n\n";
+    if (history.rows.empty()) {
+        return text + nothing_shown(history) + "\n";
+    }
+    for (const Table& table : history_tables(history)) {
+        text += markdown_table(table);
+    }
+    for (const std::string& paragraph : history_legend()) {
+        text += markdown_text(paragraph) + "\n\n";
+    }
+    return text.substr(0, text.size() - 1);
+}
+
+std::string render_history_html(const History& history) {
+    std::string body;
+    if (history.rows.empty()) {
+        body = html_paragraph(nothing_shown(history));
+    }
+    const std::vector<Table> tables = history_tables(history);
+    for (std::size_t row = 0; row < tables.size(); ++row) {
+        Table table = tables[row];
+        const std::string chart = trend_svg(history.rows[row]);
+        body += "<h2>" + xml_text(table.heading) + "</h2>\n<figure>\n" + chart + "</figure>\n";
+        // The row's heading is the chart's; the table follows it without one of its own.
+        table.heading.clear();
+        body += html_table(table);
+    }
+    if (!tables.empty()) {
+        for (const std::string& paragraph : history_legend()) {
+            body += html_paragraph(paragraph);
+        }
+    }
+    return html_page(history_title(history), body);
+}
+
+std::string render_history_json(const History& history) {
+    JsonWriter out;
+    out.begin_object();
+    out.key("schema").string(history_json_schema);
+    out.key("store").string(history.store);
+    out.key("stored").integer(history.stored);
+    out.key("filter").begin_object(true);
+    optional_string(out, "tag", history.filter.tag);
+    optional_string(out, "build", history.filter.build);
+    optional_string(out, "machine", history.filter.machine);
+    out.end_object();
+    out.key("comparisons").begin_array(true);
+    for (const std::int64_t id : history.shown) {
+        out.integer(static_cast<std::uint64_t>(id));
+    }
+    out.end_array();
+    out.key("rows").begin_array();
+    for (const HistoryRow& row : history.rows) {
+        out.begin_object();
+        out.key("label").string(row.label);
+        out.key("entries").begin_array();
+        for (const HistoryEntry& entry : row.entries) {
+            entry_json(out, entry);
+        }
+        out.end_array();
+        out.end_object();
+    }
+    out.end_array();
+    out.end_object();
+    return out.text();
+}

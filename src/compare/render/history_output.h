@@ -1,0 +1,15 @@
+// The history of a store as the terminal shows it, as Markdown, as a page with a small trend
+// chart per row, and as JSON: the same tables (history_tables.h) in each.
+#pragma once
+
+#include <string>
+
+#include "history.h"
+
+// The schema of the history's JSON.
+constexpr const char* history_json_schema = "ccbench-compare-history/1";
+
+std::string render_history_text(const History& history);
+std::string render_history_markdown(const History& history);
+std::string render_history_html(const History& history);
+std::string render_history_json(const History& history);

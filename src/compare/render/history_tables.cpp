@@ -1,0 +1,106 @@
+#include "history_tables.h"
+
+#include "text_layout.h"
+
+namespace {
+
+std::string ratio_text(const std::optional<double>& ratio) {
+    return ratio ? format_ratio(*ratio) : "-";
+}
+
+std::string estimate_text(const std::optional<Estimate>& estimate) {
+    return estimate ? format_ratio(estimate->value) + " [" + format_ratio(estimate->low) + ", " +
+                          format_ratio(estimate->high) + "]"
+                    : "-";
+}
+
+// What the page colours a verdict by, as in the comparison's own tables.
+std::string verdict_mark(const std::optional<Verdict>& verdict) {
+    if (!verdict) {
+        return "";
+    }
+    return *verdict == Verdict::no_clear_difference ? "unclear" : verdict_text(*verdict);
+}
+
+Row entry_row(const HistoryEntry& entry) {
+    Row row;
+    row.cells = {{std::to_string(entry.comparison), ""},
+                 {entry.tag.empty() ? "-" : entry.tag, ""},
+                 {entry.created, ""},
+                 {entry.host, ""},
+                 {entry.candidate + " / " + entry.baseline, ""},
+                 {ratio_text(entry.ratio), ""},
+                 {estimate_text(entry.paired_ratio), ""},
+                 {entry.paired_ratio ? format_percent(entry.paired_ratio->confidence) : "-", ""},
+                 {entry.verdict ? verdict_text(*entry.verdict) : "-", verdict_mark(entry.verdict)},
+                 {movement_text(entry.moved), ""}};
+    return row;
+}
+
+}  // namespace
+
+const char* movement_text(Movement movement) {
+    switch (movement) {
+        case Movement::up: return "up";
+        case Movement::down: return "down";
+        case Movement::none: break;
+    }
+    return "";
+}
+
+std::string history_title(const History& history) {
+    std::string title = "ccbench-compare history of " + history.store + ": " +
+                        std::to_string(history.shown.size()) + " of " +
+                        std::to_string(history.stored) + " stored comparisons";
+    if (!history.rows.empty() && !history.rows.front().entries.empty()) {
+        const std::vector<HistoryEntry>& entries = history.rows.front().entries;
+        title += ", " + entries.front().created + " to " + entries.back().created;
+    }
+    std::vector<std::string> filters;
+    const HistoryFilter& filter = history.filter;
+    if (!filter.tag.empty()) {
+        filters.push_back("tag " + filter.tag);
+    }
+    if (!filter.build.empty()) {
+        filters.push_back("build " + filter.build);
+    }
+    if (!filter.machine.empty()) {
+        filters.push_back("machine " + filter.machine);
+    }
+    return filters.empty() ? title : title + " (" + joined(filters, ", ") + ")";
+}
+
+std::vector<Table> history_tables(const History& history) {
+    const std::vector<Column> columns = {
+        {"comparison", Align::right}, {"tag", Align::left},    {"time", Align::left},
+        {"machine", Align::left},     {"builds", Align::left}, {"ratio", Align::right},
+        {"per round", Align::right},  {"level", Align::right}, {"verdict", Align::left},
+        {"moved", Align::left}};
+    std::vector<Table> tables;
+    for (const HistoryRow& row : history.rows) {
+        Table table;
+        table.name = "history";
+        table.heading = row.label;
+        table.groups = {{"", columns}};
+        for (const HistoryEntry& entry : row.entries) {
+            table.rows.push_back(entry_row(entry));
+        }
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+std::vector<std::string> history_legend() {
+    return {"Each row's stored comparisons in the order they ran. comparison: its number in the "
+            "store; tag: the --tag it was stored with; time: when it began; machine: the host it "
+            "ran on; builds: the candidate over the baseline, by name.",
+            "ratio: the candidate's median over the baseline's. per round: the estimate of the "
+            "rounds' ratios with the interval of the signed-rank test, where the rounds paired "
+            "the builds; - for a saved baseline. level: the interval's confidence, the "
+            "comparison's own (each row's, so that its rows hold together with 95%; the "
+            "geometric mean's alone). verdict: as the comparison gave it; the geometric mean has "
+            "none.",
+            "moved: up or down where the estimate (per round where there is one, else the ratio) "
+            "lies above or below the interval of the previous comparison of the same two builds "
+            "on the same machine: a change that comparison's noise does not account for."};
+}

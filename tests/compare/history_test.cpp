@@ -1,0 +1,245 @@
+// The history of a store: which stored comparisons the filters let through, where an estimate
+// moved outside the interval of the comparison before it, and the history as text, Markdown, a
+// page with a chart per row, and JSON.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "history.h"
+#include "history_output.h"
+#include "json_check.h"
+#include "markup_check.h"
+
+namespace {
+
+// One stored comparison in which every row of the candidate has the same estimate and interval:
+// what the history reads of a store, without the runs.
+struct Stored {
+    std::int64_t id;
+    const char* tag;
+    const char* created;
+    const char* host;
+    const char* baseline;
+    const char* candidate;
+    double value;
+    double low;   // 0: no interval (a saved baseline, unpaired)
+    double high;
+    const char* verdict;
+};
+
+StoredComparison record(const Stored& stored) {
+    StoredComparison comparison;
+    comparison.id = stored.id;
+    comparison.tag = stored.tag;
+    comparison.session.created = stored.created;
+    comparison.session.environment.host = stored.host;
+    comparison.session.environment.processor = "AMD EPYC";
+    StoredExecutable baseline;
+    baseline.name = stored.baseline;
+    baseline.program.sha256 = std::string(64, stored.baseline[0]);
+    StoredExecutable candidate;
+    candidate.name = stored.candidate;
+    StoredCandidate against;
+    const bool paired = stored.low > 0;
+    against.paired = paired;
+    for (StoredRow& row : against.rows) {
+        row.ratio = stored.value * 1.001;
+        row.verdict_test = paired ? "signed-rank" : "rank-sum";
+        row.verdict = stored.verdict;
+        if (paired) {
+            row.paired_ratio = StoredEstimate{stored.value, stored.low, stored.high, 0.99909};
+        }
+    }
+    against.geometric_mean.ratio = stored.value;
+    if (paired) {
+        against.geometric_mean.paired_ratio =
+            StoredEstimate{stored.value, stored.low, stored.high, 0.9545};
+    }
+    candidate.against_baseline = against;
+    comparison.executables = {baseline, candidate};
+    return comparison;
+}
+
+// In time order, as the store gives them: first and second on bench-1 six times, a comparison of
+// other builds among them, a saved baseline with no interval, then one on another machine.
+const std::vector<Stored> stored_comparisons = {
+    {1, "c1", "2026-12-20T10:00:00Z", "bench-1", "first", "second", 1.00, 0.98, 1.02, "no clear difference"},
+    {2, "c2", "2026-12-20T11:00:00Z", "bench-1", "first", "second", 1.05, 1.03, 1.07, "slower"},
+    {3, "", "2026-12-20T11:30:00Z", "bench-1", "gcc-o2", "clang-o2", 0.50, 0.49, 0.51, "faster"},
+    {4, "c3", "2026-12-20T12:00:00Z", "bench-1", "first", "second", 1.04, 1.02, 1.06, "slower"},
+    {5, "c4", "2026-12-20T13:00:00Z", "bench-1", "first", "second", 0.95, 0.93, 0.97, "faster"},
+    {6, "c5", "2026-12-20T14:00:00Z", "bench-1", "first", "second", 0.90, 0, 0, "faster"},
+    {7, "c6", "2026-12-20T15:00:00Z", "bench-1", "first", "second", 1.20, 1.10, 1.30, "slower"},
+    {8, "c1", "2026-12-21T09:00:00Z", "bench-2", "first", "second", 1.01, 0.99, 1.03, "no clear difference"},
+};
+
+std::vector<StoredComparison> store() {
+    std::vector<StoredComparison> records;
+    for (const Stored& each : stored_comparisons) {
+        records.push_back(record(each));
+    }
+    return records;
+}
+
+struct Filtered {
+    const char* name;
+    HistoryFilter filter;
+    std::vector<std::int64_t> shown;
+    std::vector<Movement> moved;  // of the label rows' entries, in order
+};
+
+class Filters : public ::testing::TestWithParam<Filtered> {};
+
+TEST_P(Filters, ShowWhatTheyNameAndMarkWhatMoved) {
+    const History history = history_of("history.db", store(), GetParam().filter);
+    EXPECT_EQ(history.stored, stored_comparisons.size());
+    EXPECT_EQ(history.shown, GetParam().shown);
+    if (GetParam().shown.empty()) {
+        EXPECT_TRUE(history.rows.empty());
+        return;
+    }
+    ASSERT_EQ(history.rows.size(), 12u);
+    EXPECT_EQ(history.rows.front().label, "inc");
+    EXPECT_EQ(history.rows.back().label, "geomean");
+    for (const HistoryRow& row : history.rows) {
+        std::vector<Movement> moved;
+        for (const HistoryEntry& entry : row.entries) {
+            moved.push_back(entry.moved);
+        }
+        EXPECT_EQ(moved, GetParam().moved) << row.label;
+    }
+}
+
+using M = Movement;
+INSTANTIATE_TEST_SUITE_P(
+    Stores, Filters,
+    ::testing::Values(
+        // 2 above 1's interval; 4 within 2's; 5 below 4's, and 6 (whose ratio is its estimate)
+        // too; 6 has no interval to hold 7 against; 3 (other builds) and 8 (another host) are
+        // series of their own.
+        Filtered{"everything", {}, {1, 2, 3, 4, 5, 6, 7, 8},
+                 {M::none, M::up, M::none, M::none, M::down, M::down, M::none, M::none}},
+        Filtered{"by_tag", {"c1", "", ""}, {1, 8}, {M::none, M::none}},
+        Filtered{"by_build", {"", "clang-o2", ""}, {3}, {M::none}},
+        Filtered{"by_sha256", {"", std::string(64, 'g'), ""}, {3}, {M::none}},
+        Filtered{"by_host", {"", "", "bench-2"}, {8}, {M::none}},
+        Filtered{"by_processor", {"", "second", "AMD EPYC"}, {1, 2, 4, 5, 6, 7, 8},
+                 {M::none, M::up, M::none, M::down, M::down, M::none, M::none}},
+        Filtered{"none_matches", {"no-such-tag", "", ""}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The history of the first two comparisons, as each rendering shows it.
+History two_comparisons() {
+    const std::vector<StoredComparison> records = store();
+    return history_of("history.db", {records[0], records[1]}, {});
+}
+
+TEST(HistoryText, ShowsEachRowsComparisonsInOrder) {
+    const std::string text = render_history_text(two_comparisons());
+    const std::string inc =
+        "ccbench-compare history of history.db: 2 of 2 stored comparisons, 2026-12-20T10:00:00Z "
+        "to\n"
+        "    2026-12-20T11:00:00Z\n"
+        "\n"
+        "inc\n"
+        "comparison  tag  time                  machine  builds          ratio             per round  "
+        "level  verdict              moved\n"
+        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.001  1.000 [0.980, 1.020]    "
+        "99%  no clear difference\n"
+        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.051  1.050 [1.030, 1.070]    "
+        "99%  slower               up\n"
+        "\n"
+        "vinc\n";
+    EXPECT_EQ(text.substr(0, inc.size()), inc);
+    const std::string geomean =
+        "geomean\n"
+        "comparison  tag  time                  machine  builds          ratio             per round  "
+        "level  verdict  moved\n"
+        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.000  1.000 [0.980, 1.020]    "
+        "95%  -\n"
+        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.050  1.050 [1.030, 1.070]    "
+        "95%  -        up\n"
+        "\n"
+        "Each row's stored comparisons in the order they ran.";
+    EXPECT_NE(text.find(geomean), std::string::npos) << text;
+}
+
+TEST(HistoryText, SaysWhenNothingIsShown) {
+    EXPECT_EQ(render_history_text(history_of("empty.db", {}, {})),
+              "ccbench-compare history of empty.db: 0 of 0 stored comparisons\n"
+              "The store holds no comparisons.\n");
+    EXPECT_EQ(render_history_text(history_of("history.db", store(), {"no-such-tag", "", ""})),
+              "ccbench-compare history of history.db: 0 of 8 stored comparisons (tag no-such-tag)\n"
+              "No stored comparison matches.\n");
+}
+
+TEST(HistoryMarkdown, HasATablePerRow) {
+    const std::string markdown = render_history_markdown(two_comparisons());
+    EXPECT_EQ(markdown.substr(0, markdown.find("\n\n")),
+              "# ccbench-compare history of history.db: 2 of 2 stored comparisons, "
+              "2026-12-20T10:00:00Z to 2026-12-20T11:00:00Z");
+    EXPECT_NE(markdown.find("## inc\n\n"
+                            "| comparison | tag | time | machine | builds | ratio | per round | "
+                            "level | verdict | moved |\n"
+                            "| ---: | :--- | :--- | :--- | :--- | ---: | ---: | ---: | :--- | :--- |\n"
+                            "| 1 | c1 | 2026-12-20T10:00:00Z | bench-1 | second / first | 1.001 | "
+                            "1.000 \\[0.980, 1.020\\] | 99% | no clear difference |  |\n"
+                            "| 2 | c2 | 2026-12-20T11:00:00Z | bench-1 | second / first | 1.051 | "
+                            "1.050 \\[1.030, 1.070\\] | 99% | slower | up |\n"),
+              std::string::npos)
+        << markdown;
+    EXPECT_EQ(markdown.back(), '\n');
+    EXPECT_NE(markdown.substr(markdown.size() - 2), "\n\n");
+}
+
+TEST(HistoryPage, HasATrendChartPerRowAndReadsAsXml) {
+    const std::string folder = new_test_folder();
+    ASSERT_FALSE(folder.empty());
+    const std::string page = folder + "/history.html";
+    // Every build and every comparison of the store: two series in the charts' legends.
+    std::ofstream(page) << render_history_html(history_of("history <&> \".db", store(), {}));
+    EXPECT_EQ(xml_problems(page), "");
+    EXPECT_EQ(xpath(page, "count(//" + element("svg") + ")"), "12");
+    EXPECT_EQ(xpath(page, "count(//" + element("table") + ")"), "12");
+    EXPECT_EQ(xpath(page, "string(//" + element("h1") + ")"),
+              "ccbench-compare history of history <&> \".db: 8 of 8 stored comparisons, "
+              "2026-12-20T10:00:00Z to 2026-12-21T09:00:00Z");
+    // Each comparison a point, each paired one its interval; the moved ones drawn larger.
+    const std::string chart = "(//" + element("svg") + ")[1]";
+    EXPECT_EQ(xpath(page, "count(" + chart + "//" + element("circle") + ")"), "8");
+    EXPECT_EQ(xpath(page, "count(" + chart + "//" + element("circle") + "[@r='5'])"), "3");
+    EXPECT_EQ(xpath(page, "string(" + chart + "//" + element("g") + "[2]/" + element("title") + ")"),
+              "comparison 2 (tag c2), 2026-12-20T11:00:00Z: second / first 1.050 [1.030, 1.070], "
+              "slower, moved up");
+    EXPECT_EQ(xpath(page, "count(" + chart + "//" + element("rect") + ")"), "3");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(HistoryJson, HoldsEveryEntry) {
+    JsonValue json;
+    std::string error;
+    ASSERT_TRUE(read_json(render_history_json(history_of("h.db", store(), {"", "second", ""})),
+                          json, error))
+        << error;
+    EXPECT_EQ(json.find("schema")->string, "ccbench-compare-history/1");
+    EXPECT_EQ(json.find("filter")->find("build")->string, "second");
+    EXPECT_EQ(json.find("filter")->find("tag")->type, JsonValue::Type::null);
+    EXPECT_EQ(json.find("comparisons")->array.size(), 7u);
+    const JsonValue& rows = *json.find("rows");
+    ASSERT_EQ(rows.array.size(), 12u);
+    const JsonValue& second = rows.array[0].find("entries")->array[1];
+    EXPECT_EQ(second.find("comparison")->number, 2);
+    EXPECT_EQ(second.find("moved")->string, "up");
+    EXPECT_EQ(second.find("verdict")->string, "slower");
+    EXPECT_EQ(second.find("paired_ratio")->find("high")->number, 1.07);
+    const JsonValue& unpaired = rows.array[0].find("entries")->array[4];
+    EXPECT_EQ(unpaired.find("paired_ratio")->type, JsonValue::Type::null);
+    EXPECT_EQ(unpaired.find("verdict_test")->string, "rank-sum");
+    EXPECT_EQ(rows.array[11].find("entries")->array[0].find("verdict")->type,
+              JsonValue::Type::null);
+}
+
+}  // namespace
