@@ -53,12 +53,12 @@ TEST_P(Budget, PlansRoundsLooksAndLayoutsFromThePace) {
 INSTANTIATE_TEST_SUITE_P(
     Paces, Budget,
     ::testing::Values(
-        // The default: the planned rounds' time at the warm-up's pace and half a round; the first
+        // The default: the planned rounds' time at the warm-up's pace and a quarter more; the first
         // look after three turns of five layouts, with a fifth of the error.
         Planned{"DefaultWithLayouts", 13, 13, 5, 0, default_rounds,
-                13 + (default_rounds + 0.5) * 13, 5, {15, default_rounds}, {0.2, 0.8}, 10},
+                13 + default_rounds * 13 * 1.25, 5, {15, default_rounds}, {0.2, 0.8}, 10},
         // Without layouts the first look is the fewest rounds that can call a row at 0.01.
-        Planned{"DefaultAlone", 6, 6, 1, 0, default_rounds, 6 + (default_rounds + 0.5) * 6, 1,
+        Planned{"DefaultAlone", 6, 6, 1, 0, default_rounds, 6 + default_rounds * 6 * 1.25, 1,
                 {12, default_rounds}, {0.2, 0.8}, 10},
         // --max-time: as many rounds as fit after the warm-up, the limit as asked.
         Planned{"MaxTime", 13, 13, 5, 300, 22, 300, 5, {15, 22}, {0.2, 0.8}, 10},
@@ -198,15 +198,15 @@ TEST(StoppingRule, GoesOnToThePlannedRoundsWhileOneRowIsUnclear) {
 // Rounds slower than the warm-up's: the rule stops at the last round that fits, so the runs pass
 // the limit by less than one round, and that look spends all the error the looks before it left.
 TEST(StoppingRule, EndsWithinTheTimeBudget) {
-    const RoundBudget budget = default_budget(10);  // limit 10 + 24.5 * 10 = 255 s
+    const RoundBudget budget = default_budget(10);  // limit 10 + 24 * 10 * 1.25 = 310 s
     Outcome outcome = run_rule({noisy}, budget, 14);
-    // 17 rounds and the warm-up: 252 s; an 18th would end at 266 s.
-    EXPECT_EQ(outcome.rounds, 17u);
+    // 21 rounds and the warm-up: 308 s; a 22nd would end at 322 s.
+    EXPECT_EQ(outcome.rounds, 21u);
     EXPECT_EQ(outcome.reason, StopReason::time_budget);
     EXPECT_DOUBLE_EQ(outcome.share, 0.8);
     // So slow that the first look never comes: the one look taken spends all of it.
     outcome = run_rule({noisy}, budget, 30);
-    EXPECT_EQ(outcome.rounds, 7u);
+    EXPECT_EQ(outcome.rounds, 9u);  // 300 s with the warm-up
     EXPECT_EQ(outcome.reason, StopReason::time_budget);
     EXPECT_DOUBLE_EQ(outcome.share, 1);
 }

@@ -62,7 +62,7 @@ RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned l
         budget.seconds = settings.max_seconds;
     } else {
         budget.rounds = std::max(default_rounds, all_turns);
-        budget.seconds = warm_up_seconds + (budget.rounds + 0.5) * round_seconds;
+        budget.seconds = warm_up_seconds + budget.rounds * round_seconds * (1 + round_slack);
     }
     budget.layouts_found = std::max(1U, layouts);
     budget.layouts = std::clamp(budget.rounds / runs_per_layout, 1U, std::max(1U, layouts));

@@ -26,6 +26,10 @@ constexpr unsigned default_rounds = 24;
 // disturbed run, where one of 2 is only their mean; fewer turns make the placement figure mostly
 // run-to-run noise. --runs N is kept as given.
 constexpr unsigned runs_per_layout = 3;
+// Without --max-time the limit is the planned rounds' time at the warm-up's pace and a quarter
+// more: one round is all the warm-up measures, and on a busy shared machine the rounds after it
+// ran up to a fifth slower for minutes at a time, which would cut the planned rounds by as much.
+constexpr double round_slack = 0.25;
 // The most rounds any budget plans: up to this many the signed-rank p-value is exact.
 constexpr unsigned most_rounds = 200;
 
