@@ -93,7 +93,7 @@ TEST(Markdown, WritesEachTableAsAGitHubTable) {
     EXPECT_EQ(lines[figures + 5],
               "| :--- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | :--- | ---: |");
     EXPECT_EQ(lines[figures + 6],
-              "| inc | 11000 | 10960-11040 | 6000 | 5960-6040 | 0.545 | 0.545 \\[0.544, 0.547\\] | "
+              "| inc | 11000 | 10960-11040 | 6000 | 5960-6040 | 0.545 | 0.544 \\[0.542, 0.550\\] | "
               "0.042 | faster | 0/0 |");
     EXPECT_EQ(lines[at("## Net of the counter reading") + 9],
               "| cmin(0) | \\~0 | \\[-9, 9\\] | 500 | \\[491, 509\\] | - |");

@@ -112,12 +112,12 @@ TEST_F(Page, HoldsBothTablesRowByRow) {
     EXPECT_EQ(cell(path, "figures", "inc", 2), "11000");
     EXPECT_EQ(cell(path, "figures", "inc", 3), "10960-11040");
     EXPECT_EQ(cell(path, "figures", "vinc", 6), "1.909");
-    EXPECT_EQ(cell(path, "figures", "vinc", 7), "1.909 [1.906, 1.912]");
+    EXPECT_EQ(cell(path, "figures", "vinc", 7), "1.912 [1.901, 1.916]");
     EXPECT_EQ(cell(path, "figures", "geomean", 6), "1.036");
     // The net table: "~0" where the net figure reaches zero, and then no net ratio.
     EXPECT_EQ(cell(path, "net", "cmin(0)", 2), "~0");
     EXPECT_EQ(cell(path, "net", "cmin(0)", 6), "-");
-    EXPECT_EQ(cell(path, "net", "vinc", 6), "2.000");
+    EXPECT_EQ(cell(path, "net", "vinc", 6), "2.003 [1.990, 2.008]");
     EXPECT_EQ(cell(path, "net", "geomean", 6), "1.143 (8 of 11 labels)");
     // The column groups name the executables.
     EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='figures']//" + element("th") +

@@ -75,5 +75,6 @@ void count_programs(const Options& options, std::vector<Program>& programs, bool
             continue;
         }
         counts = label_counts(profiles[i].profile, options.count_mode == CountMode::full);
+        counts.profile = std::make_shared<const CallgrindProfile>(profiles[i].profile);
     }
 }

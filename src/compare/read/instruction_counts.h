@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "callgrind_file.h"
 #include "report_format.h"
 
 // One label: every call of its kernel in its measurement, inclusive of everything the kernel
@@ -27,6 +29,8 @@ struct InstructionCounts {
     bool simulated = false;  // with the simulated misses
     std::string problem;     // why there are none, when they were asked for; empty otherwise
     std::array<LabelCount, label_count> labels{};
+    // The counting run's profile, for what each loop of the code ran; none for a saved baseline.
+    std::shared_ptr<const CallgrindProfile> profile;
 };
 
 // Instructions per call of one label (0 without calls).
