@@ -47,6 +47,8 @@ void loops(JsonWriter& out, const std::vector<LoopSpan>& loops) {
         out.key("start").integer(loop.start);
         out.key("end").integer(loop.end);
         out.key("crosses_line").boolean(crosses_line(loop));
+        out.key("executed");
+        loop.executed ? out.integer(*loop.executed) : out.null();
         out.end_object();
     }
     out.end_array();
