@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "signed_rank.h"
 #include "swap_test.h"
 #include "code_comparison.h"
 #include "hot_spots.h"

@@ -26,7 +26,8 @@ many layouts ran.
 comparison at a time, pinned to its last processor.
 
 --keep FOLDER keeps every comparison's JSON there (with its wall time beside it), and
---report FOLDER prints the report again from such a folder without running anything.
+--report FOLDER prints the report again from such a folder without running anything (repeated,
+of several folders together: a run of self-comparisons alone beside a default one, say).
 
 --study FOLDER re-judges long fixed comparisons of the first build with its copy (made with
 --kinds self --tool-arg=--runs=40), cut into parts of --rounds rounds, each part as it is and with
@@ -515,7 +516,8 @@ def main():
     parser.add_argument("--first", help="the build compared with itself and scaled")
     parser.add_argument("--second", help="the other real build")
     parser.add_argument("--keep", help="a folder to keep every comparison's JSON in")
-    parser.add_argument("--report", help="print the report of a kept folder, run nothing")
+    parser.add_argument("--report", action="append", help="print the report of a kept folder, "
+                        "run nothing; repeat it to report several folders' comparisons together")
     parser.add_argument("--cpus", default="0,1", help="the processors of one emulated machine, "
                         "one comparison at a time on it, pinned to its last processor")
     parser.add_argument("--machine", action="append", help="instead of --cpus: the processors of "
@@ -542,7 +544,7 @@ def main():
         study(args.study, args.rounds, names, args.level)
         return 0
     if args.report:
-        results = load_folder(args.report)
+        results = [r for folder in args.report for r in load_folder(folder)]
         report(results, args, sum(r["seconds"] for r in results) / len(args.machine or [args.cpus]))
         rejudged(results, names)
         return 0

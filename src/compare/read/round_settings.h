@@ -30,7 +30,8 @@ constexpr unsigned runs_per_layout = 3;
 // more: one round is all the warm-up measures, and on a busy shared machine the rounds after it
 // ran up to a fifth slower for minutes at a time, which would cut the planned rounds by as much.
 constexpr double round_slack = 0.25;
-// The most rounds any budget plans: up to this many the signed-rank p-value is exact.
+// The most rounds any budget plans: 200 rounds of two builds is some three quarters of an hour
+// here, and the swap test's work grows with the rounds (about a second a row at 200).
 constexpr unsigned most_rounds = 200;
 
 struct StoppingSettings {
