@@ -349,23 +349,23 @@ def called_by_row(these):
 
 
 def budget_line(results):
-    """How the rounds kept their budget: planned rounds and time, why they ended, and by how much
-    the runs passed the planned time, in seconds and in rounds of the warm-up's pace."""
-    planned = [r for r in results if r["json"].get("budget")]
+    """How the rounds kept their budget: planned rounds and time, and by how much the runs passed
+    the planned time, in seconds and in rounds as they went (the comparison's mean round, its
+    warm-up included)."""
+    planned = [r["json"] for r in results if r["json"].get("budget")]
     if not planned:
         return
-    rounds = sorted(r["json"]["budget"]["rounds"] for r in planned)
-    limits = sorted(r["json"]["budget"]["seconds"] for r in planned)
-    over = [(r["json"]["run_seconds"] - r["json"]["budget"]["seconds"],
-             (r["json"]["run_seconds"] - r["json"]["budget"]["seconds"])
-             / r["json"]["budget"]["round_seconds"]) for r in planned]
+    rounds = sorted(j["budget"]["rounds"] for j in planned)
+    limits = sorted(j["budget"]["seconds"] for j in planned)
+    over = [(j["run_seconds"] - j["budget"]["seconds"],
+             (j["run_seconds"] - j["budget"]["seconds"]) / (j["run_seconds"] / (j["runs"] + 1)))
+            for j in planned]
     worst = max(over, key=lambda o: o[1])
     passed = sum(1 for seconds, _ in over if seconds > 0)
-    print("budget: %d to %d rounds planned (median %d), about %.0f to %.0f s (median %.0f); the runs "
-          "passed the planned time in %d of %d, by at most %.0f s (%.2f of a round at the warm-up's "
-          "pace)" % (rounds[0], rounds[-1], statistics.median(rounds), limits[0], limits[-1],
-                     statistics.median(limits), passed, len(planned), max(worst[0], 0),
-                     max(worst[1], 0)))
+    print("budget: %d to %d rounds planned (median %d), %.0f to %.0f s (median %.0f); the runs "
+          "passed the planned time in %d of %d, by at most %.0f s (%.2f of one of their rounds)"
+          % (rounds[0], rounds[-1], statistics.median(rounds), limits[0], limits[-1],
+             statistics.median(limits), passed, len(planned), max(worst[0], 0), max(worst[1], 0)))
 
 
 def report(results, args, wall):
