@@ -12,12 +12,13 @@ std::string hex(std::uint64_t value) {
     return text;
 }
 
-std::string trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\n");
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view white = " \t\n\r\v\f";
+    const std::size_t first = text.find_first_not_of(white);
     if (first == std::string_view::npos) {
-        return "";
+        return {};
     }
-    return std::string(text.substr(first, text.find_last_not_of(" \t\n") - first + 1));
+    return text.substr(first, text.find_last_not_of(white) - first + 1);
 }
 
 std::string without_trailing(std::string text, std::string_view characters) {
@@ -25,6 +26,10 @@ std::string without_trailing(std::string text, std::string_view characters) {
         text.pop_back();
     }
     return text;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
 bool ends_with(std::string_view text, std::string_view suffix) {

@@ -10,12 +10,14 @@
 // Lower-case hexadecimal without prefix or padding: "1c".
 std::string hex(std::uint64_t value);
 
-// `text` without the spaces, tabs and line feeds at either end.
-std::string trimmed(std::string_view text);
+// `text` without the white space (spaces, tabs, line feeds, carriage returns, vertical tabs and
+// form feeds) at either end: a view into it.
+std::string_view trimmed(std::string_view text);
 
 // `text` without any of `characters` at its end.
 std::string without_trailing(std::string text, std::string_view characters = " ");
 
+bool starts_with(std::string_view text, std::string_view prefix);
 bool ends_with(std::string_view text, std::string_view suffix);
 
 // The pieces of `text` between the separators, the empty ones left out: the words of a line split

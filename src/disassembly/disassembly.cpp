@@ -5,17 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
-namespace {
+#include "text.h"
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+namespace {
 
 bool parse_hex(std::string_view text, std::uint64_t& value) {
     if (text.empty() || text.size() > 16) {
@@ -46,7 +38,7 @@ bool is_prefix(std::string_view word) {
 // the symbol and the offset into it.
 bool parse_address_and_symbol(std::string_view text, std::uint64_t& address, std::string& symbol,
                               std::uint64_t& offset) {
-    text = trim(text);
+    text = trimmed(text);
     const std::size_t open = text.find(" <");
     if (open == std::string_view::npos || text.back() != '>' ||
         !parse_hex(text.substr(0, open), address)) {
@@ -64,7 +56,7 @@ bool parse_address_and_symbol(std::string_view text, std::uint64_t& address, std
 
 bool parse_instruction(std::string_view line, Instruction& instruction) {
     const std::size_t colon = line.find(":\t");
-    if (colon == std::string_view::npos || !parse_hex(trim(line.substr(0, colon)), instruction.address)) {
+    if (colon == std::string_view::npos || !parse_hex(trimmed(line.substr(0, colon)), instruction.address)) {
         return false;
     }
     std::string_view rest = line.substr(colon + 2);
@@ -74,11 +66,11 @@ bool parse_instruction(std::string_view line, Instruction& instruction) {
                                  instruction.reference, instruction.reference_offset);
         rest = rest.substr(0, note);
     }
-    rest = trim(rest);
+    rest = trimmed(rest);
     while (!rest.empty()) {
         const std::size_t space = rest.find_first_of(" \t");
         const std::string_view word = rest.substr(0, space);
-        rest = space == std::string_view::npos ? std::string_view() : trim(rest.substr(space));
+        rest = space == std::string_view::npos ? std::string_view() : trimmed(rest.substr(space));
         if (!is_prefix(word) || rest.empty()) {
             instruction.mnemonic = std::string(word);
             break;
@@ -92,14 +84,6 @@ bool parse_instruction(std::string_view line, Instruction& instruction) {
 
 bool is_jump(const std::string& mnemonic) {
     return mnemonic.size() >= 2 && mnemonic[0] == 'j';
-}
-
-bool starts_with(std::string_view text, std::string_view start) {
-    return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
-}
-
-bool ends_with(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // The operands of an AT&T instruction, split at the commas outside parentheses:

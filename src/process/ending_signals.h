@@ -17,9 +17,10 @@ sigset_t ending_signals();
 // While one exists, the handler is installed for every ending signal that is not ignored (a
 // signal ignored when the process started, as nohup and a background job arrange, stays ignored);
 // the handlers from before come back when it goes. The handler kills every tracked process group
-// with SIGKILL, removes every tracked file, and ends this process with the same signal, so that
-// its caller sees the usual status (128 + the signal in a shell). The command makes one at the
-// start of main, before anything is started.
+// with SIGKILL, removes every tracked file and folder, and ends this process with the same signal,
+// so that its caller sees the usual status (128 + the signal in a shell). An exception no one
+// catches does the same before the usual std::terminate. The command makes one at the start of
+// main, before anything is started.
 class StartedProgramsEndOnSignals {
 public:
     StartedProgramsEndOnSignals();
@@ -51,11 +52,18 @@ private:
 bool track_group(pid_t group);
 void forget_group(pid_t group);
 
-// A file removed if a signal ends this process while it exists: a temporary file not yet in
-// place. The path is copied; one longer than PATH_MAX is not tracked.
+// What RemovedOnSignal removes.
+enum class Removal {
+    file,
+    folder,  // with the files in it; a folder in it stays (the tool's temporary folders hold none)
+};
+
+// A file or folder removed if a signal ends this process while it exists: a temporary file not
+// yet in place, a folder of files on their way. The path is copied; one longer than PATH_MAX is
+// not tracked. Threads may make and drop them at once.
 class RemovedOnSignal {
 public:
-    explicit RemovedOnSignal(const std::string& path);
+    explicit RemovedOnSignal(const std::string& path, Removal what = Removal::file);
     ~RemovedOnSignal();
     RemovedOnSignal(const RemovedOnSignal&) = delete;
     RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;

@@ -2,6 +2,7 @@
 // has, and the ways a damaged or foreign file must be refused.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -152,6 +153,14 @@ TEST(CallgrindFile, RefusesMalformedText) {
         {"a call at the end", start + "cfn=g\ncalls=1 5\n", "ends after a call"},
         {"wrong totals", start + "5 3\ntotals: 4\n", "line 4: the totals disagree with the costs"},
         {"an unknown line", start + "bogus line\n", "line 3: an unknown line"},
+        // A word alone on its line: junk in a file, or a profile cut right after a key.
+        {"a word alone", start + "precious\n", "line 3: an unknown line"},
+        {"cut at fn", start + "5 3\nfn", "line 4: an unknown line"},
+        {"cut at calls", start + "cfn=g\ncalls", "line 4: an unknown line"},
+        {"cut at totals", start + "5 3\ntotals", "line 4: an unknown line"},
+        {"a cost after the totals", start + "5 3\ntotals: 3\n1 1\n",
+         "line 5: a body line after the part's \"totals:\" line"},
+        {"totals twice", start + "5 3\ntotals: 3\ntotals: 3\n", "line 5: malformed totals"},
         {"a NUL byte", start + std::string("5 3\0", 4) + "\n", "line 3: a NUL byte"},
         {"a line too long", start + "fn=" + std::string(callgrind_line_limit, 'x') + "\n",
          "line 3: longer than 65536 bytes"},
@@ -166,6 +175,38 @@ TEST(CallgrindFile, RefusesMalformedText) {
     }
 }
 
+// What callgrind writes ends every part with "totals:" and the file with a newline; where a cut
+// is refused, text that lacks either is refused whatever else it holds. A cost line cut in its
+// number would read as a smaller cost.
+TEST(CallgrindFile, RefusesAProfileCutShortWhereAsked) {
+    const std::string part_one = "part: 1\nevents: Ir\nfn=f\n5 3\ntotals: 3\n";
+    const std::string part_two = "part: 2\nevents: Ir\nfn=g\n1 11800\ntotals: 11800\n";
+    const Malformed cases[] = {
+        {"cut in the last cost line", part_one + "part: 2\nevents: Ir\nfn=g\n1 118",
+         "cut short: its last line has no newline"},
+        {"cut before the last totals", part_one + "part: 2\nevents: Ir\nfn=g\n1 11800\n",
+         "cut short: part 2 ends without its \"totals:\" line"},
+        {"a part without totals before the next", "events: Ir\nfn=f\n5 3\n" + part_two,
+         "line 4: cut short: part 1 ends without its \"totals:\" line"},
+        {"the totals without their newline", part_one + part_two.substr(0, part_two.size() - 1),
+         "cut short: its last line has no newline"},
+    };
+    for (const Malformed& test : cases) {
+        EXPECT_TRUE(parse_callgrind(test.text)) << test.what << ": the format allows it";
+        const Result<CallgrindProfile> profile = parse_callgrind(test.text, CutShort::refused);
+        EXPECT_FALSE(profile) << test.what;
+        EXPECT_NE(profile.error().find(test.problem), std::string::npos)
+            << test.what << ": " << profile.error();
+    }
+    const Result<CallgrindProfile> whole = parse_callgrind(part_one + part_two, CutShort::refused);
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->parts.size(), 2u);
+    EXPECT_EQ(whole->parts[1].totals, (Costs{11800}));
+    const Result<CallgrindProfile> fixture =
+        read_callgrind_file(CALLGRIND_FIXTURE, CutShort::refused);
+    EXPECT_TRUE(fixture) << fixture.error();
+}
+
 TEST(CallgrindFile, RefusesFilesItCannotRead) {
     char folder[] = "/tmp/callgrind_file_test.XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -174,10 +215,15 @@ TEST(CallgrindFile, RefusesFilesItCannotRead) {
     ASSERT_GE(descriptor, 0);
     ASSERT_EQ(ftruncate(descriptor, static_cast<off_t>(callgrind_file_limit) + 1), 0);
     close(descriptor);
+    // Opening a FIFO for reading would wait for a writer for ever.
+    const std::string fifo = std::string(folder) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<std::string, std::string> cases[] = {
         {std::string(folder) + "/missing", "/missing: cannot be read: No such file or directory"},
         {folder, ": cannot be read: it is a directory"},
         {large, "/large: larger than 64 MiB"},
+        {fifo, "/fifo: cannot be read: it is not a regular file"},
+        {"/dev/zero", "/dev/zero: cannot be read: it is not a regular file"},
     };
     for (const auto& [path, message] : cases) {
         const Result<CallgrindProfile> profile = read_callgrind_file(path);
@@ -185,6 +231,7 @@ TEST(CallgrindFile, RefusesFilesItCannotRead) {
         EXPECT_NE(profile.error().find(message), std::string::npos) << profile.error();
     }
     unlink(large.c_str());
+    unlink(fifo.c_str());
     rmdir(folder);
 }
 

@@ -1,6 +1,6 @@
 // The chart of a comparison made from fixed figures: what each bar shows, read back from the SVG
 // by an XML parser, alone and inside the page; the whiskers and the axis it is drawn on.
-#include "chart.h"
+#include "svg_output.h"
 #include "count_ratios.h"
 #include "count_text.h"
 

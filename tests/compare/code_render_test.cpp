@@ -9,7 +9,7 @@
 #include "json.h"
 #include "json_check.h"
 #include "json_output.h"
-#include "table.h"
+#include "terminal_output.h"
 
 namespace {
 

@@ -2,15 +2,17 @@
 // the two rows of one function apart; the comparison without valgrind, with a failing count run,
 // and from the cache; the notes that read counts with ticks.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "count_ratios.h"
-#include "count_text.h"
 #include "count_runs.h"
 #include "counted_ccbench.h"
 #include "json.h"
@@ -46,9 +48,10 @@ InstructionCounts count_stand_in(CountMode mode, const std::string& cache) {
     CountPlan plan;
     plan.mode = mode;
     plan.cache_folder = cache;
-    const std::vector<CountedProfile> profiles = count_executables({counted}, plan);
-    EXPECT_TRUE(profiles.at(0).counted) << profiles.at(0).problem;
-    return label_counts(profiles.at(0).profile, mode == CountMode::full);
+    const std::vector<Result<CountedProfile>> profiles = count_executables({counted}, plan);
+    EXPECT_TRUE(profiles.at(0)) << profiles.at(0).error();
+    return profiles.at(0) ? label_counts(profiles.at(0)->profile, mode == CountMode::full)
+                          : InstructionCounts{};
 }
 
 // Every row's calls and instructions, exactly: the loops' own count, their callees' (qsort's
@@ -70,6 +73,31 @@ TEST(Counts, OfEachRowAreExactlyItsKernelsCalls) {
         EXPECT_EQ(instructions_per_call(counts.labels[3]), 202.0);
         EXPECT_EQ(instructions_per_call(counts.labels[4]), 602.0);
     }
+}
+
+// callgrind on a full disk stops writing its profile and ends as if all went well: the profile is
+// cut short, never used nor kept, and the reason says the disk is full. The disk is a small
+// file system of its own, which only root (or a user with CAP_SYS_ADMIN) can mount.
+TEST(Counts, CutShortByAFullDiskAreNeitherUsedNorKept) {
+    Folder folder;
+    const std::string disk = folder.path + "/disk";
+    fs::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+        GTEST_SKIP() << "no small file system can be mounted here (" << std::strerror(errno)
+                     << "): the full disk needs root";
+    }
+    struct Unmounted {
+        ~Unmounted() { umount2(path.c_str(), MNT_DETACH); }
+        std::string path;
+    } unmounted{disk};
+    CountPlan plan;
+    plan.cache_folder = disk;
+    const std::vector<Result<CountedProfile>> profiles = count_executables({counted}, plan);
+    ASSERT_FALSE(profiles.at(0));
+    EXPECT_EQ(profiles.at(0).error(),
+              "the counting run under callgrind wrote a profile cut short at 65536 bytes: no space "
+              "left on the device of " + disk);
+    EXPECT_TRUE(fs::is_empty(disk));
 }
 
 CallgrindProfile profile_of(const std::string& text) {
@@ -205,49 +233,6 @@ TEST(Counts, AreCachedByTheExecutablesContent) {
     EXPECT_EQ(runs_logged(), 3u);
     EXPECT_EQ(uncounted.json.find("executables")->array[0].find("counts")->type,
               JsonValue::Type::null);
-}
-
-struct NoteCase {
-    const char* what;
-    CountReading reading;
-    const char* note;
-};
-
-TEST(Counts, ReadTogetherWithTheTicks) {
-    using V = Verdict;
-    const NoteCase cases[] = {
-        {"same code and count, a clear verdict", {0.83, false, V::faster, 1.0, true, true},
-         "same code, same count: the tick difference is not the compiler's"},
-        {"same code and count, no verdict", {1.02, false, V::no_clear_difference, 1.0, true, true},
-         "same code, same count, no clear tick difference"},
-        {"count within 2%, a clear verdict", {0.83, false, V::faster, 0.99998, false, false},
-         "1.00x the instructions, 0.83x the ticks: the same work, so the tick difference lies in "
-         "how it runs (latency, where the code lies) or in noise"},
-        {"same count, other code, a clear verdict", {1.2, false, V::slower, 1.0, true, false},
-         "same count, 1.20x the ticks: the same work, so the tick difference lies in how it runs "
-         "(latency, where the code lies) or in noise"},
-        {"count far below the net ticks", {2.2, true, V::slower, 1.12, false, false},
-         "1.12x the instructions, 2.20x the net ticks: the difference is mostly latency"},
-        {"count far below the ticks", {2.2, false, V::slower, 1.12, false, false},
-         "1.12x the instructions, 2.20x the ticks: the difference is mostly latency"},
-        {"count close to the ticks", {1.34, false, V::slower, 1.3, false, false},
-         "1.30x the instructions, 1.34x the ticks: the difference is mostly the number of "
-         "instructions"},
-        {"count beyond the ticks", {0.9, false, V::faster, 0.48, false, false},
-         "0.48x the instructions, 0.90x the ticks: the ticks differ less than the work, which "
-         "overlaps with the rest"},
-        {"count against the ticks", {0.72, false, V::faster, 1.6, false, false},
-         "1.60x the instructions, 0.72x the ticks: more instructions in fewer ticks, so the "
-         "difference is latency, not work"},
-        {"other count, no verdict", {1.0, false, V::no_clear_difference, 0.75, false, false},
-         "0.75x the instructions, yet no clear tick difference: the difference in work does not "
-         "show"},
-        {"count within 2%, no verdict", {1.0, false, V::no_clear_difference, 1.01, false, false},
-         "1.01x the instructions: the same work, and no clear tick difference"},
-    };
-    for (const NoteCase& test : cases) {
-        EXPECT_EQ(count_note(test.reading), test.note) << test.what;
-    }
 }
 
 }  // namespace

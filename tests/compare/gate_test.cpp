@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "comparison.h"
 #include "gate.h"
 #include "markup_check.h"
 #include "process.h"
@@ -163,6 +164,10 @@ struct RuleCase {
     bool same_code;
     const char* outcome;  // "failing", "excused" or "passes"
     double listed_ratio;  // the ratio the gate reports, when it lists the row
+    // Whether the candidate's runs are enough for any row to show a clear difference, and what
+    // the gate then says.
+    bool can_reach_level = true;
+    GateOutcome gate = GateOutcome::passed;
 };
 
 class GateRule : public ::testing::TestWithParam<RuleCase> {};
@@ -172,6 +177,7 @@ TEST_P(GateRule, JudgesTheRowByItsVerdictsRatio) {
     Comparison comparison;
     comparison.executables.resize(2);
     CandidateComparison against;
+    against.can_reach_level = rule.can_reach_level;
     RowComparison& row = against.rows[3];
     row.verdict = rule.verdict;
     row.ratio = rule.ratio;
@@ -193,12 +199,16 @@ TEST_P(GateRule, JudgesTheRowByItsVerdictsRatio) {
         EXPECT_EQ(listed[0].label, 3u);
         EXPECT_EQ(listed[0].ratio, rule.listed_ratio);
     }
+    EXPECT_EQ(gate.outcome, rule.gate);
+    EXPECT_EQ(gate.unjudged, rule.can_reach_level ? std::vector<std::size_t>{}
+                                                  : std::vector<std::size_t>{1});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, GateRule,
     ::testing::Values(
-        RuleCase{"SlowerBeyond", Verdict::slower, 1.2, std::nullopt, false, "failing", 1.2},
+        RuleCase{"SlowerBeyond", Verdict::slower, 1.2, std::nullopt, false, "failing", 1.2, true,
+                 GateOutcome::failed},
         RuleCase{"SlowerWithin", Verdict::slower, 1.04, std::nullopt, false, "passes", 0},
         RuleCase{"SlowerAtTheRatio", Verdict::slower, 1.05, std::nullopt, false, "passes", 0},
         RuleCase{"NoClearDifferenceBeyond", Verdict::no_clear_difference, 1.5, std::nullopt,
@@ -208,8 +218,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Where the rounds pair the builds the verdict goes by their estimate, and so does the
         // gate: medians 8% apart, rounds 3%, passes; the other way round, fails.
         RuleCase{"PairedWithinMediansBeyond", Verdict::slower, 1.08, 1.03, false, "passes", 0},
-        RuleCase{"PairedBeyondMediansWithin", Verdict::slower, 1.03, 1.08, false, "failing", 1.08},
-        RuleCase{"SameCode", Verdict::slower, 1.5, 1.5, true, "excused", 1.5}),
+        RuleCase{"PairedBeyondMediansWithin", Verdict::slower, 1.03, 1.08, false, "failing", 1.08,
+                 true, GateOutcome::failed},
+        RuleCase{"SameCode", Verdict::slower, 1.5, 1.5, true, "excused", 1.5},
+        // Runs too few for any row to show a difference: the gate could not have failed, so it
+        // has not passed; a row failing it still fails it.
+        RuleCase{"TooFewRuns", Verdict::no_clear_difference, 2.0, std::nullopt, false, "passes", 0,
+                 false, GateOutcome::undecided},
+        RuleCase{"TooFewRunsOneFailing", Verdict::slower, 1.2, std::nullopt, false, "failing",
+                 1.2, false, GateOutcome::failed}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+// A candidate whose code is the baseline's in every row can fail no gate, however few its runs.
+TEST(GateRule, TheBaselinesCodeThroughoutIsDecidedWithAnyRuns) {
+    Comparison comparison;
+    comparison.executables.resize(2);
+    comparison.executables[1].against_baseline = CandidateComparison{};
+    comparison.executables[1].code.emplace();
+    comparison.executables[1].code->same_labels.fill(true);
+    EXPECT_EQ(apply_gate(comparison, 1.05).outcome, GateOutcome::passed);
+    comparison.executables[1].code->same_labels[10] = false;
+    EXPECT_EQ(apply_gate(comparison, 1.05).outcome, GateOutcome::undecided);
+}
 
 }  // namespace

@@ -8,11 +8,15 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -24,8 +28,14 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "callgrind_file.h"
+#include "count_runs.h"
+#include "counted_ccbench.h"
+#include "json.h"
+#include "label_counts.h"
 #include "markup_check.h"
+#include "process.h"
+#include "program_code.h"
 
 namespace {
 
@@ -274,6 +284,125 @@ std::vector<std::string> with(std::vector<std::string> arguments,
     return arguments;
 }
 
+// The count cache's cases: the stand-in whose every label callgrind counts in a second, and a copy
+// one byte longer (another executable to the cache), with the cache and $TMPDIR in the case's
+// folder. The sentinel's fakes of fakes/waiting-tools stand in for valgrind and perf where a case
+// sends its signal while they run.
+const std::string counting_here = "export CCBENCH_COMPARE_CACHE=$D/cache TMPDIR=$D/tmp;";
+const std::string waiting_tools = "export PATH=" + fakes + "/waiting-tools:\"$PATH\";";
+const std::vector<std::string> counted_pair = {"$D/counted", "$D/other"};
+const std::vector<std::string> counted_disasm = {"--disasm", "find_min", "--sampled-runs", "0"};
+const std::string one_run_warning =
+    "ccbench-compare: warning: with 1 runs of each executable no row can show a clear difference; "
+    "--runs 9 or more can";
+
+void prepare_counting(const std::string& folder) {
+    copy_file(COUNTED_PROGRAM, folder + "/counted");
+    copy_file(COUNTED_PROGRAM, folder + "/other");
+    std::ofstream(folder + "/other", std::ios::app) << '\n';
+    mkdir((folder + "/cache").c_str(), 0755);
+    mkdir((folder + "/tmp").c_str(), 0755);
+}
+
+// The cache entry of one of the case's executables, by the SHA-256 of its content.
+std::string entry_of(const std::string& folder, const std::string& name) {
+    const ProcessResult hash = run_process({find_on_path("sha256sum"), folder + "/" + name});
+    return folder + "/cache/" + hash.out.substr(0, 64) + ".instructions.callgrind";
+}
+
+// A whole profile of the stand-in, as its counting run writes it.
+std::string profile_of_counted(const std::string& folder) {
+    const std::string path = folder + "/whole.callgrind";
+    std::vector<std::string> argv = {find_on_path("valgrind")};
+    const std::vector<std::string> options = callgrind_options(CountMode::instructions, path);
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(folder + "/counted");
+    EXPECT_EQ(run_process(argv).exit_status, 0);
+    const std::string text = read_file(path);
+    std::remove(path.c_str());
+    return text;
+}
+
+// Every name in the folder, hidden ones too.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& [name, text] : snapshot(folder)) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The entry holds a whole profile with every label's count.
+void expect_whole_entry(const std::string& entry) {
+    struct stat status {};
+    ASSERT_EQ(lstat(entry.c_str(), &status), 0) << entry;
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << entry;
+    const Result<CallgrindProfile> profile = read_callgrind_file(entry, CutShort::refused);
+    ASSERT_TRUE(profile) << profile.error();
+    EXPECT_TRUE(label_counts(*profile, false).counted) << entry;
+}
+
+// Whether a process's command line holds `text` anywhere: a counting run in the case's folder.
+bool runs_mentioning(const std::string& text) {
+    DIR* proc = opendir("/proc");
+    bool found = false;
+    for (dirent* entry; !found && proc != nullptr && (entry = readdir(proc)) != nullptr;) {
+        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9') {
+            found = read_file(std::string("/proc/") + entry->d_name + "/cmdline").find(text) !=
+                    std::string::npos;
+        }
+    }
+    if (proc != nullptr) {
+        closedir(proc);
+    }
+    return found;
+}
+
+// The comparison's JSON (null when there is none): each executable's instructions per call of the
+// last row ("flops"), 0 without counts, and its notes.
+std::vector<double> flops_counts(const JsonValue& json) {
+    std::vector<double> counts;
+    const JsonValue* executables = json.find("executables");
+    for (const JsonValue& executable : executables != nullptr ? executables->array
+                                                              : std::vector<JsonValue>{}) {
+        const JsonValue* labels = executable.find("counts")->find("labels");
+        counts.push_back(labels->array.size() == label_count
+                             ? labels->array.back().find("instructions_per_call")->number
+                             : 0);
+    }
+    return counts;
+}
+
+std::string notes_in(const JsonValue& json) {
+    std::string notes;
+    const JsonValue* all = json.find("notes");
+    for (const JsonValue& note : all != nullptr ? all->array : std::vector<JsonValue>{}) {
+        notes += note.string + "\n";
+    }
+    return notes;
+}
+
+JsonValue json_in(const std::string& path) {
+    const Result<JsonValue> json = parse_json(read_file(path));
+    EXPECT_TRUE(json) << path << ": " << json.error();
+    return json ? *json : JsonValue{};
+}
+
+constexpr double flops_per_call = counted_rows[10].instructions;
+
+// A lock on a folder, as a counting run in progress holds one on its own: held by this test
+// process until the case's check lets it go.
+int held_lock = -1;
+
+// Makes `name` in `folder` look like the folder of a counting run that began an hour ago.
+void make_old_run_folder(const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    mkdir(path.c_str(), 0700);
+    std::ofstream(path + "/callgrind.out") << "version: 1\n";
+    const timespec hour_ago[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, path.c_str(), hour_ago, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileUse,
     ::testing::Values(
@@ -415,12 +544,233 @@ INSTANTIATE_TEST_SUITE_P(
                     "ccbench-compare: /proc/version: cannot be written: its folder /proc is on the "
                     "kernel's proc file system, where no new file can be made (an output is first "
                     "written beside its place)"},
+        // The count cache: an entry is used only when it is a regular file holding a whole
+        // profile with every label's count; anything else is counted again and replaced, and the
+        // counting runs leave no folder behind, whatever ends them. A junk line, and a whole
+        // profile of another program, without a label's count:
+        HostileCase{"JunkOrAForeignProfileInACacheEntry",
+                    with({"--runs", "1", "--json", "$D/out.json"}, counted_pair),
+                    counting_here, false, 0, 0, one_run_warning, {"out.json"},
+                    [](const std::string& folder) {
+                        prepare_counting(folder);
+                        std::ofstream(entry_of(folder, "counted")) << "precious\n";
+                        std::ofstream(entry_of(folder, "other"))
+                            << "events: Ir\nfn=main\n5 3\ntotals: 3\n";
+                    },
+                    [](const std::string& folder, const ProcessResult&) {
+                        const JsonValue json = json_in(folder + "/out.json");
+                        EXPECT_EQ(flops_counts(json), (std::vector<double>{flops_per_call,
+                                                                           flops_per_call}));
+                        const std::string counted = entry_of(folder, "counted");
+                        const std::string other = entry_of(folder, "other");
+                        for (const std::string& note :
+                             {"counts of " + folder + "/counted: the cache entry " + counted +
+                                  " cannot be used (not a whole callgrind profile: line 1: a body "
+                                  "line before the \"events:\" line), so it was counted again\n",
+                              "counts of " + folder + "/other: the cache entry " + other +
+                                  " cannot be used (the profile has 0 measurements, not one per "
+                                  "label (11)), so it was counted again\n"}) {
+                            EXPECT_NE(notes_in(json).find(note), std::string::npos)
+                                << notes_in(json);
+                        }
+                        expect_whole_entry(counted);
+                        expect_whole_entry(other);
+                    }},
+        // Counted in parallel: the damaged entry's thread must not end the tool while the other
+        // build's counting run goes on.
+        HostileCase{"JunkInACacheEntryBesideACountingRun", with(counted_disasm, counted_pair),
+                    counting_here, false, 0, 0, "", {},
+                    [](const std::string& folder) {
+                        prepare_counting(folder);
+                        std::ofstream(entry_of(folder, "counted")) << "fn";
+                    },
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_FALSE(runs_mentioning(folder)) << "a counting run outlived the tool";
+                        EXPECT_NE(result.out.find("A: 4418 instructions executed; B:"),
+                                  std::string::npos)
+                            << result.out;
+                        expect_whole_entry(entry_of(folder, "counted"));
+                    }},
+        // Cut in the middle of the last row's cost, as a full disk leaves a profile: read as it
+        // stands, "flops" would make a tenth of its instructions.
+        HostileCase{"CacheEntryCutInItsLastCost",
+                    with({"--runs", "1", "--json", "$D/out.json"}, counted_pair), counting_here,
+                    false, 0, 0, one_run_warning, {"out.json"},
+                    [](const std::string& folder) {
+                        prepare_counting(folder);
+                        const std::string whole = profile_of_counted(folder);
+                        const std::size_t call =
+                            whole.find("calls=", whole.find("root_search", whole.find(
+                                                                               "measure_flops")));
+                        const std::size_t cost = whole.find('\n', call) + 1;
+                        const std::size_t number = whole.rfind(' ', whole.find('\n', cost)) + 1;
+                        ASSERT_LT(number, whole.find('\n', cost) - 1) << whole.substr(cost, 80);
+                        std::ofstream(entry_of(folder, "counted")) << whole.substr(0, number + 1);
+                    },
+                    [](const std::string& folder, const ProcessResult&) {
+                        const JsonValue json = json_in(folder + "/out.json");
+                        EXPECT_EQ(flops_counts(json), (std::vector<double>{flops_per_call,
+                                                                           flops_per_call}));
+                        EXPECT_NE(notes_in(json).find("cannot be used (not a whole callgrind "
+                                                      "profile: cut short: its last line has no "
+                                                      "newline)"),
+                                  std::string::npos)
+                            << notes_in(json);
+                        expect_whole_entry(entry_of(folder, "counted"));
+                    }},
+        // callgrind on a full disk ends well and says nothing: its profile is cut short.
+        HostileCase{"ProfileCutShortByCallgrind", with(counted_disasm, counted_pair),
+                    counting_here + " export PATH=" + fakes + "/cutting-valgrind:\"$PATH\";", false,
+                    0, 0, "", {}, prepare_counting,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_NE(result.out.find("wrote a profile that cannot be used: not a "
+                                                  "whole callgrind profile: cut short: its last "
+                                                  "line has no newline"),
+                                  std::string::npos)
+                            << result.out;
+                        EXPECT_EQ(names_in(folder + "/cache"), std::vector<std::string>{});
+                    }},
+        // Only a regular file is read as an entry: opening a FIFO would wait for ever.
+        HostileCase{"FifoAtACacheEntry", with(counted_disasm, counted_pair), counting_here, false,
+                    0, 0, "", {},
+                    [](const std::string& folder) {
+                        prepare_counting(folder);
+                        ASSERT_EQ(mkfifo(entry_of(folder, "counted").c_str(), 0600), 0);
+                    },
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_NE(result.out.find("A: 4418 instructions executed; B:"),
+                                  std::string::npos)
+                            << result.out;
+                        expect_whole_entry(entry_of(folder, "counted"));
+                    }},
+        // A cache that cannot keep anything (a path through a regular file; a folder, like a
+        // read-only one, where no folder can be made, as root too): counted in $TMPDIR, said so.
+        HostileCase{"CacheUnderARegularFile",
+                    with({"--runs", "1", "--json", "$D/out.json"}, counted_pair),
+                    "export CCBENCH_COMPARE_CACHE=$D/file/cache TMPDIR=$D/tmp;", false, 0, 0,
+                    one_run_warning, {"out.json"},
+                    [](const std::string& folder) {
+                        prepare_counting(folder);
+                        std::ofstream(folder + "/file") << "not a folder\n";
+                    },
+                    [](const std::string& folder, const ProcessResult&) {
+                        const JsonValue json = json_in(folder + "/out.json");
+                        EXPECT_EQ(flops_counts(json), (std::vector<double>{flops_per_call,
+                                                                           flops_per_call}));
+                        EXPECT_NE(notes_in(json).find(
+                                      "counts of " + folder + "/other: not kept in the cache (no "
+                                      "folder can be made in it: " + folder +
+                                      "/file/cache: Not a directory), so they are counted again "
+                                      "next time\n"),
+                                  std::string::npos)
+                            << notes_in(json);
+                        EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
+                    }},
+        HostileCase{"CacheWhereNoFolderCanBeMade", with(counted_disasm, counted_pair),
+                    "export CCBENCH_COMPARE_CACHE=/proc TMPDIR=$D/tmp;", false, 0, 0, "", {},
+                    prepare_counting,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_NE(result.out.find("A: 4418 instructions executed; B:"),
+                                  std::string::npos)
+                            << result.out;
+                        EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
+                    }},
+        // A signal while the counting runs write, or while perf samples: their folders go too.
+        HostileCase{"TerminateDuringCounting", with(counted_disasm, counted_pair),
+                    counting_here + waiting_tools, false, SIGTERM, 128 + SIGTERM, "", {},
+                    prepare_counting,
+                    [](const std::string& folder, const ProcessResult&) {
+                        EXPECT_EQ(names_in(folder + "/cache"), std::vector<std::string>{});
+                        EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
+                    }},
+        HostileCase{"TerminateDuringSampling", {"--code", "$D/counted", "$D/other"},
+                    counting_here + waiting_tools, false, SIGTERM, 128 + SIGTERM, "", {},
+                    prepare_counting,
+                    [](const std::string& folder, const ProcessResult&) {
+                        EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
+                    }},
+        // What a run killed outright left is removed by the next; a folder in use is not.
+        HostileCase{"StaleCountingFolders", with(counted_disasm, counted_pair), counting_here,
+                    false, 0, 0, "", {},
+                    [](const std::string& folder) {
+                        prepare_counting(folder);
+                        make_old_run_folder(folder + "/cache", ".ccbench-count.dead01");
+                        make_old_run_folder(folder + "/tmp", ".ccbench-count.dead02");
+                        make_old_run_folder(folder + "/cache", ".ccbench-count.live01");
+                        held_lock = open((folder + "/cache/.ccbench-count.live01").c_str(),
+                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                        ASSERT_EQ(flock(held_lock, LOCK_EX), 0);
+                    },
+                    [](const std::string& folder, const ProcessResult&) {
+                        close(held_lock);
+                        const std::size_t cache = folder.size() + 7;
+                        std::vector<std::string> kept = {
+                            ".ccbench-count.live01", entry_of(folder, "counted").substr(cache),
+                            entry_of(folder, "other").substr(cache)};
+                        std::sort(kept.begin(), kept.end());
+                        EXPECT_EQ(names_in(folder + "/cache"), kept);
+                        EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
+                    }},
         HostileCase{"SymbolTablePastTheEnd", {"--code", "$D/damaged", "$D/first"}, "", false, 0, 1,
                     "ccbench-compare: $D/damaged: the file is damaged: its symbol table lies "
                     "outside the file",
                     {}, [](const std::string& folder) {
                         copy_file(folder + "/first", folder + "/damaged");
                         claim_a_huge_symbol_table(folder + "/damaged");
+                    }},
+        // An option given twice, options that contradict each other, a gate that could not
+        // fail: refused before any run (a run of counted_report.sh would leave its count), no
+        // file written.
+        HostileCase{"JsonGivenTwice",
+                    with({"--json", "$D/r1.json", "--json", "$D/r2.json"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "", false, 0, 2,
+                    "ccbench-compare: --json is given twice; give each option once"},
+        HostileCase{"CountFullAndNoCount",
+                    with({"--count", "full", "--no-count"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "", false, 0, 2,
+                    "ccbench-compare: --count and --no-count cannot be combined: one asks for "
+                    "counts, the other for none"},
+        HostileCase{"GateWithTooFewRounds",
+                    with({"--runs", "8", "--fail-if-slower", "1.05", "--json", "$D/gate.json"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "", false, 0, 2,
+                    "ccbench-compare: --fail-if-slower cannot fail with --runs 8: with so few "
+                    "rounds no row can show a clear difference; give --runs 9 or more, or no "
+                    "--runs for the stopping rule"},
+        // A saved baseline of 6 runs against 3 new ones: no row can show a difference, so the
+        // gate is undecided, with its own status, in every rendering that shows it.
+        HostileCase{"GateUndecidedOnTooFewRuns",
+                    {"--runs", "3", "--no-count", "--sampled-runs", "0", "--fail-if-slower",
+                     "1.05", "--markdown", "$D/gate.md", "--html", "$D/gate.html", "--load",
+                     "$D/saved.json", "$D/report.sh"},
+                    "", false, 0, 4,
+                    "ccbench-compare: warning: with 3 runs of each executable no row can show a "
+                    "clear difference; --runs 6 or more can",
+                    {"gate.md", "gate.html"}, nullptr,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        const std::string outcome =
+                            "--fail-if-slower 1.050: undecided, not passed: no row is clearly "
+                            "slower than the baseline (A) by more than that, but with so few runs "
+                            "no row of B can show a clear difference, so the gate could not have "
+                            "failed";
+                        EXPECT_NE(result.err.find("\nccbench-compare: --fail-if-slower 1.050: "
+                                                  "undecided, not passed: with so few runs no "
+                                                  "row of B can show a clear difference, so the "
+                                                  "gate could not have failed\n"),
+                                  std::string::npos)
+                            << result.err;
+                        std::string table = result.out;
+                        for (std::size_t at; (at = table.find("\n    ")) != std::string::npos;) {
+                            table.replace(at, 5, " ");
+                        }
+                        for (const std::string& text :
+                             {table, read_file(folder + "/gate.md"),
+                              read_file(folder + "/gate.html")}) {
+                            EXPECT_NE(text.find(outcome), std::string::npos) << text;
+                            EXPECT_EQ(text.find("passed,"), std::string::npos) << text;
+                        }
                     }},
         // What the comparison reads and writes. A saved comparison is read as a reviewer's
         // reader would read it: a member given twice is refused, not read as the first or last.

@@ -15,7 +15,7 @@
 #include "markdown_output.h"
 #include "markup_check.h"
 #include "row_time_table.h"
-#include "table.h"
+#include "terminal_output.h"
 
 namespace {
 

@@ -322,11 +322,13 @@ TEST_F(PerfTrouble, NoSamples) {
     expect_note(why(fixture), why(slower_fixture));
 }
 
-// Without valgrind or perf: the code alone, nothing marked, and a note for each column.
+// Without valgrind or perf: the code alone, nothing marked, and a note for each column. The count
+// cache is the test's own: the tests' shared one may hold the stand-ins' counts from another test.
 TEST_F(PerfTrouble, NoValgrindEither) {
     std::filesystem::remove(folder_ + "/valgrind");
     const ProcessResult result =
-        compare({"--disasm", "find_min", fixture, slower_fixture}, {"PATH=" + folder_});
+        compare({"--disasm", "find_min", fixture, slower_fixture},
+                {"PATH=" + folder_, "CCBENCH_COMPARE_CACHE=" + folder_ + "/cache"});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     for (int side = 0; side < 2; ++side) {
         const std::vector<ShownInstruction> instructions = instructions_of(result.out, side, 2);

@@ -13,7 +13,7 @@
 #include "html_output.h"
 #include "markdown_output.h"
 #include "markup.h"
-#include "table.h"
+#include "terminal_output.h"
 #include "tables.h"
 #include "markup_check.h"
 

@@ -8,6 +8,15 @@
 
 namespace {
 
+// The output files asked for, as given: "--json out.json, --csv out.csv".
+std::string outputs_of(const Options& options) {
+    std::string text;
+    for (const NamedOutput& output : options.outputs) {
+        text += (text.empty() ? "" : ", ") + output.option + " " + output.path;
+    }
+    return text;
+}
+
 TEST(Options, DefaultsAreTheDocumentedOnes) {
     const Result<Options> parsed = parse_options({"a", "b"});
     ASSERT_TRUE(parsed) << parsed.error();
@@ -17,8 +26,7 @@ TEST(Options, DefaultsAreTheDocumentedOnes) {
     EXPECT_EQ(parsed->stopping.floor, default_floor);
     EXPECT_EQ(parsed->stopping.target_width, default_target_width);
     EXPECT_EQ(parsed->processor, -1);
-    EXPECT_EQ(parsed->json_path, "");
-    EXPECT_EQ(parsed->csv_path, "");
+    EXPECT_TRUE(parsed->outputs.empty());
     EXPECT_EQ(parsed->layouts, all_layouts);
     EXPECT_FALSE(parsed->seed.has_value());
     EXPECT_NE(usage().find("time of " + std::to_string(default_rounds) +
@@ -61,8 +69,7 @@ TEST(Options, ReadsEachOptionInBothForms) {
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->runs, 12u);
     EXPECT_EQ(parsed->timeout_seconds, 2.5);
-    EXPECT_EQ(parsed->json_path, "out.json");
-    EXPECT_EQ(parsed->csv_path, "out.csv");
+    EXPECT_EQ(outputs_of(*parsed), "--json out.json, --csv out.csv");
     ASSERT_EQ(parsed->sources.size(), 3u);
     EXPECT_EQ(parsed->sources[2].path, "c");
 }
@@ -78,10 +85,7 @@ TEST(Options, ReadsTheLayoutsAndTheSeed) {
 TEST(Options, ReadsTheChartAndThePage) {
     const Result<Options> parsed = parse_options({"--svg", "c.svg", "--html=c.html", "a", "b"});
     ASSERT_TRUE(parsed) << parsed.error();
-    EXPECT_EQ(parsed->svg_path, "c.svg");
-    EXPECT_EQ(parsed->html_path, "c.html");
-    EXPECT_EQ(parse_options({"a", "b"})->svg_path, "");
-    EXPECT_EQ(parse_options({"a", "b"})->html_path, "");
+    EXPECT_EQ(outputs_of(*parsed), "--svg c.svg, --html c.html");
 }
 
 // A saved baseline stands where its option stands among the executables.
@@ -141,6 +145,57 @@ TEST(Options, FailIfSlowerTakesARatioOfOneOrMore) {
     }
     EXPECT_EQ(error_of({"--code", "--fail-if-slower", "1.1", "a", "b"}),
               "--fail-if-slower goes with a comparison of figures, not with --code");
+}
+
+// A second value would silently replace the first (a second --json never writes the first
+// file), and of two options that contradict each other one would be silently ignored: both are
+// refused. --load alone repeats, each a baseline in an executable's place.
+TEST(Options, RefusesRepeatsAndContradictions) {
+    const std::string twice = " is given twice; give each option once";
+    const std::string stopping_rule =
+        " cannot be combined: a fixed number of rounds leaves out the stopping rule, whose ";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--json", "r1", "--json", "r2", "a", "b"}, "--json" + twice},
+        {{"--markdown=r1", "--markdown", "r1", "a", "b"}, "--markdown" + twice},
+        {{"--runs", "9", "--runs=12", "a", "b"}, "--runs" + twice},
+        {{"--fail-if-slower", "1.1", "--fail-if-slower", "1.2", "a", "b"},
+         "--fail-if-slower" + twice},
+        {{"--no-count", "a", "--no-count", "b"}, "--no-count" + twice},
+        {{"--code", "--code", "a", "b"}, "--code" + twice},
+        {{"-h", "--help"}, "--help" + twice},
+        {{"--count", "full", "--no-count", "a", "b"},
+         "--count and --no-count cannot be combined: one asks for counts, the other for none"},
+        {{"--no-count", "--count=instructions", "a", "b"},
+         "--count and --no-count cannot be combined: one asks for counts, the other for none"},
+        {{"--runs", "20", "--max-time", "60", "a", "b"},
+         "--runs and --max-time" + stopping_rule + "time budget it is"},
+        {{"--width=2", "--runs", "20", "a", "b"},
+         "--runs and --width" + stopping_rule + "settled width it is"},
+    };
+    for (const auto& [arguments, error] : refused) {
+        EXPECT_EQ(error_of(arguments), error);
+    }
+    const Result<Options> loaded = parse_options({"--load", "x.json", "--load=y.json", "c"});
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->sources.size(), 3u);
+}
+
+// A gate that could not fail has not passed: with a fixed number of rounds too few for a paired
+// row to show a difference, --fail-if-slower is refused before any run. A saved baseline's runs
+// are known only once it is read: its gate is judged after the rounds, undecided where too few.
+TEST(Options, FailIfSlowerNeedsRoundsThatCanFailIt) {
+    const std::string eight =
+        "--fail-if-slower cannot fail with --runs 8: with so few rounds no row can show a clear "
+        "difference; give --runs 9 or more, or no --runs for the stopping rule";
+    EXPECT_EQ(error_of({"--runs", "8", "--fail-if-slower", "1.05", "a", "b"}), eight);
+    EXPECT_EQ(error_of({"--fail-if-slower=1", "--runs=8", "a", "--load", "old.json", "b"}), eight);
+    for (const std::vector<std::string>& accepted :
+         {std::vector<std::string>{"--runs", "9", "--fail-if-slower", "1.05", "a", "b"},
+          {"--fail-if-slower", "1.05", "a", "b"},
+          {"--runs", "3", "--fail-if-slower", "1.05", "--load", "old.json", "b"},
+          {"--runs", "8", "a", "b"}}) {
+        EXPECT_EQ(error_of(accepted), "") << accepted[1];
+    }
 }
 
 // Two of several executables for --disasm; with --disasm alone.

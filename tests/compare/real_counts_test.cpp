@@ -17,11 +17,11 @@ TEST(RealCounts, AreTheSameInTwoRunsOfEachBuild) {
                                             SECOND_PROGRAM};
     CountPlan plan;
     plan.parallel = usable_cores();  // no cache: each run counts
-    const std::vector<CountedProfile> profiles = count_executables(paths, plan);
+    const std::vector<Result<CountedProfile>> profiles = count_executables(paths, plan);
     std::vector<InstructionCounts> counts;
     for (std::size_t run = 0; run < paths.size(); ++run) {
-        ASSERT_TRUE(profiles[run].counted) << paths[run] << ": " << profiles[run].problem;
-        counts.push_back(label_counts(profiles[run].profile, false));
+        ASSERT_TRUE(profiles[run]) << paths[run] << ": " << profiles[run].error();
+        counts.push_back(label_counts(profiles[run]->profile, false));
         ASSERT_TRUE(counts[run].counted) << paths[run] << ": " << counts[run].problem;
     }
     for (std::size_t label = 0; label < label_count; ++label) {

@@ -19,7 +19,7 @@
 #include "markdown_output.h"
 #include "markup_check.h"
 #include "saved_comparison.h"
-#include "table.h"
+#include "terminal_output.h"
 
 namespace {
 
@@ -203,7 +203,7 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
     JsonValue root;
     std::string error;
     ASSERT_TRUE(read_json(render_json(example()), root, error)) << error;
-    EXPECT_EQ(root.find("schema")->string, "ccbench-compare/1");
+    EXPECT_EQ(root.find("schema")->string, "ccbench-compare/2");
     EXPECT_EQ(root.find("created")->string, "2026-01-02T03:04:05Z");
     EXPECT_TRUE(root.find("virtual_machine")->boolean);
     EXPECT_EQ(root.find("governors")->array.at(0).string, "powersave");
@@ -300,20 +300,24 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
     return found;
 }
 
-// The baseline of the comparison as --load reads it back from the comparison's JSON.
-Result<Program> saved_and_loaded(const Comparison& comparison) {
+// The baseline of a comparison as --load reads it back from the JSON `json`.
+Result<Program> loaded_from(const std::string& json) {
     char path[] = "/tmp/render_test.XXXXXX";
     const int descriptor = mkstemp(path);
     if (descriptor < 0) {
         return failure("no temporary file");
     }
-    const std::string json = render_json(comparison);
     const bool written = write(descriptor, json.data(), json.size()) ==
                          static_cast<ssize_t>(json.size());
     close(descriptor);
     Result<Program> loaded = written ? load_saved_baseline(path) : failure("not written");
     unlink(path);
     return loaded;
+}
+
+// The baseline of the comparison as --load reads it back from the comparison's JSON.
+Result<Program> saved_and_loaded(const Comparison& comparison) {
+    return loaded_from(render_json(comparison));
 }
 
 TEST(RenderText, ShowsTheCountsBesideTheTicks) {
@@ -348,9 +352,17 @@ TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
     ASSERT_TRUE(root) << root.error();
     const JsonValue& row = root->find("comparisons")->array.at(0).find("rows")->array.at(1);
     EXPECT_EQ(row.find("count_ratio")->number, 0.5);
-    EXPECT_EQ(row.find("count_note")->string,
-              "0.50x the instructions, 0.50x the net ticks: the difference is mostly the number of "
-              "instructions");
+    EXPECT_EQ(row.find("count_reading")->string, "mostly_instructions");
+    EXPECT_EQ(row.find("count_note"), nullptr);
+    // A file of the schema before, whose rows held the reading's sentence, loads the same.
+    std::string earlier = render_json(comparison);
+    const std::string schema = "\"ccbench-compare/2\"";
+    ASSERT_NE(earlier.find(schema), std::string::npos);
+    earlier.replace(earlier.find(schema), schema.size(), "\"ccbench-compare/1\"");
+    const Result<Program> earlier_loaded = loaded_from(earlier);
+    ASSERT_TRUE(earlier_loaded) << earlier_loaded.error();
+    EXPECT_EQ(earlier_loaded->counts.labels[1].instructions,
+              comparison.baseline().program.counts.labels[1].instructions);
 }
 
 // --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level
@@ -393,6 +405,72 @@ TEST(RenderText, LabelsTheSimulatedMissesAsCallgrindsModel) {
     EXPECT_EQ(loaded->counts.labels[10].branch_misses, 1500u);
     EXPECT_EQ(loaded->counts.labels[10].l1_misses, 250u);
     EXPECT_EQ(loaded->counts.labels[10].ll_misses, 125u);
+}
+
+// Each combination of a row's figures: what they say together (decided by the analysis) and how
+// the notes word it.
+struct ReadingCase {
+    const char* what;
+    CountReading reading;
+    CountMeaning meaning;
+    const char* note;
+};
+
+TEST(RenderText, ReadsTheCountWithTheTicks) {
+    using V = Verdict;
+    using M = CountMeaning;
+    const ReadingCase cases[] = {
+        {"same code and count, a clear verdict", {0.83, false, V::faster, 1.0, true, true},
+         M::not_the_compiler, "same code, same count: the tick difference is not the compiler's"},
+        {"same code and count, no verdict", {1.02, false, V::no_clear_difference, 1.0, true, true},
+         M::same_code_no_tick_difference, "same code, same count, no clear tick difference"},
+        {"same count, other code, no verdict",
+         {1.02, false, V::no_clear_difference, 1.0, true, false}, M::same_count_no_tick_difference,
+         "same count, no clear tick difference"},
+        {"count within 2%, a clear verdict", {0.83, false, V::faster, 0.99998, false, false},
+         M::same_work_tick_difference,
+         "1.00x the instructions, 0.83x the ticks: the same work, so the tick difference lies in "
+         "how it runs (latency, where the code lies) or in noise"},
+        {"same count, other code, a clear verdict", {1.2, false, V::slower, 1.0, true, false},
+         M::same_count_tick_difference,
+         "same count, 1.20x the ticks: the same work, so the tick difference lies in how it runs "
+         "(latency, where the code lies) or in noise"},
+        {"count far below the net ticks", {2.2, true, V::slower, 1.12, false, false},
+         M::mostly_latency,
+         "1.12x the instructions, 2.20x the net ticks: the difference is mostly latency"},
+        {"count far below the ticks", {2.2, false, V::slower, 1.12, false, false},
+         M::mostly_latency,
+         "1.12x the instructions, 2.20x the ticks: the difference is mostly latency"},
+        {"count close to the ticks", {1.34, false, V::slower, 1.3, false, false},
+         M::mostly_instructions,
+         "1.30x the instructions, 1.34x the ticks: the difference is mostly the number of "
+         "instructions"},
+        {"count beyond the ticks", {0.9, false, V::faster, 0.48, false, false},
+         M::ticks_less_than_work,
+         "0.48x the instructions, 0.90x the ticks: the ticks differ less than the work, which "
+         "overlaps with the rest"},
+        {"count against the ticks", {0.72, false, V::faster, 1.6, false, false},
+         M::latency_against_work,
+         "1.60x the instructions, 0.72x the ticks: more instructions in fewer ticks, so the "
+         "difference is latency, not work"},
+        {"fewer instructions, more ticks", {1.3, false, V::slower, 0.8, false, false},
+         M::latency_against_work,
+         "0.80x the instructions, 1.30x the ticks: fewer instructions in more ticks, so the "
+         "difference is latency, not work"},
+        {"other count, no verdict", {1.0, false, V::no_clear_difference, 0.75, false, false},
+         M::work_difference_unseen,
+         "0.75x the instructions, yet no clear tick difference: the difference in work does not "
+         "show"},
+        {"count within 2%, no verdict", {1.0, false, V::no_clear_difference, 1.01, false, false},
+         M::same_work_no_tick_difference,
+         "1.01x the instructions: the same work, and no clear tick difference"},
+    };
+    for (const ReadingCase& test : cases) {
+        CountReading reading = test.reading;
+        reading.meaning = count_meaning(reading);
+        EXPECT_EQ(reading.meaning, test.meaning) << test.what;
+        EXPECT_EQ(count_note(reading), test.note) << test.what;
+    }
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "builds_table.h"
-#include "chart.h"
+#include "svg_output.h"
 #include "fixed_comparison.h"
 #include "html_output.h"
 #include "json.h"
 #include "json_output.h"
 #include "markup_check.h"
 #include "output_file.h"
-#include "table.h"
+#include "terminal_output.h"
 
 namespace {
 

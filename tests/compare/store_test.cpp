@@ -96,7 +96,7 @@ Comparison full_comparison(const Shape& shape, const std::string& host = "bench-
     }
     Comparison comparison = compare(session, programs);
     attach_count_ratios(comparison);
-    comparison.fail_if_slower = 1.05;
+    comparison.gate = apply_gate(comparison, 1.05);
     return comparison;
 }
 
@@ -109,7 +109,9 @@ Comparison computed_again(const StoredComparison& stored) {
     }
     Comparison comparison = compare(stored.session, programs);
     attach_count_ratios(comparison);
-    comparison.fail_if_slower = stored.fail_if_slower;
+    if (stored.fail_if_slower) {
+        comparison.gate = apply_gate(comparison, *stored.fail_if_slower);
+    }
     return comparison;
 }
 

@@ -153,7 +153,7 @@ TEST(TimeProfile, LaysSamplesOntoFunctionsPartsAndThePlt) {
     for (const PlaceSamples& place : ctsort.places) {
         EXPECT_EQ(place.samples, 1u);
         EXPECT_TRUE(place.place == "libc.so.6 malloc" || place.place == "operator new(unsigned long)@plt" ||
-                    place.place == "outside every function of the executable")
+                    (place.kind == PlaceKind::outside_functions && place.place.empty()))
             << place.place;
     }
     for (const std::string label : {"cmin(0)", "cmin(R)"}) {

@@ -11,6 +11,7 @@
 #include "code_comparison.h"
 #include "hot_spots.h"
 #include "comparison_input.h"
+#include "gate.h"
 #include "placement.h"
 #include "statistics.h"
 
@@ -133,9 +134,9 @@ struct Comparison {
     Session session;
     std::vector<Executable> executables;  // the baseline first, then the candidates
     Estimate reading_cost;                // this session's
-    // The gate's largest ratio (--fail-if-slower), so that every rendering notes the rows it
-    // excuses; none without a gate.
-    std::optional<double> fail_if_slower;
+    // What the gate (--fail-if-slower) found, judged once after the code is read, so that every
+    // rendering and the exit status tell the same; none without a gate.
+    std::optional<GateResult> gate;
 
     const Executable& baseline() const { return executables.front(); }
 };

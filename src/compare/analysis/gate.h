@@ -2,15 +2,20 @@
 // clearly slower than the baseline by more than RATIO in any row. A row counts when its verdict
 // is "slower" and the ratio its verdict is judged by (the per-round estimate where the rounds pair
 // the builds, else the ratio of medians) exceeds RATIO: both the test and the size of the
-// difference must say so, and in the same terms as the verdict. A row whose code is the baseline's byte for byte (apart
-// from addresses) never counts: the compiler made the same code, so its difference comes from
-// where the code lies or from the machine, and a change of compiler or flags did not cause it.
+// difference must say so, and in the same terms as the verdict. A row whose code is the
+// baseline's byte for byte (apart from addresses) never counts: the compiler made the same code,
+// so its difference comes from where the code lies or from the machine, and a change of compiler
+// or flags did not cause it.
+//
+// A gate that could not have failed has not passed: where no row fails it but some candidate's
+// runs are too few for any of its rows to show a clear difference (a saved baseline of few runs),
+// it is undecided.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-#include "comparison.h"
+struct Comparison;
 
 struct GateRow {
     std::size_t candidate = 0;  // index into Comparison::executables
@@ -18,10 +23,18 @@ struct GateRow {
     double ratio = 1;
 };
 
+enum class GateOutcome { passed, failed, undecided };
+
 struct GateResult {
+    double largest_ratio = 1;  // RATIO
+    GateOutcome outcome = GateOutcome::passed;
     std::vector<GateRow> failing;  // clearly slower beyond the ratio, in code of its own
     std::vector<GateRow> excused;  // clearly slower beyond the ratio, in the baseline's code
+    // Candidates (indices into Comparison::executables) with code of their own in some row whose
+    // runs are too few for any row to show a clear difference: the gate could not fail them.
+    std::vector<std::size_t> unjudged;
 };
 
-// The rows in label order, each label's candidates in the order given.
+// The gate over every candidate's rows, once the code is attached: the rows in label order, each
+// label's candidates in the order given.
 GateResult apply_gate(const Comparison& comparison, double largest_ratio);

@@ -65,7 +65,7 @@ RowHotSpots row_hot_spots(const ProgramCode& code, const TimeProfile& profile, s
         }
     }
     if (spots.time == 0) {
-        spots.problem = "no samples landed in it";
+        spots.no_samples = true;
         return spots;
     }
     spots.instructions = hottest_instructions(code, parts, costs);

@@ -40,12 +40,16 @@ struct HotLoop {
 };
 
 struct RowHotSpots {
-    std::string problem;      // why there are none: no samples, no code; empty when there are
+    std::string problem;      // why there are none: no sampled runs, no code; empty otherwise
+    bool no_samples = false;  // sampled, and none landed in the row
     std::uint64_t time = 0;   // samples of the row: in its functions and elsewhere while measured
     RowTime parts;            // the row's samples by kind: kernel, measurement, elsewhere
     std::vector<FunctionTime> functions;        // in the order the span reaches them
     std::vector<HotInstruction> instructions;   // hottest first, at most hot_instructions
     HotLoop loop;
+
+    // Whether there are hot spots to show.
+    bool sampled() const { return problem.empty() && !no_samples; }
 };
 
 // One executable's, per label.

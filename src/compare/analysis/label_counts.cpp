@@ -134,3 +134,8 @@ InstructionCounts label_counts(const CallgrindProfile& profile, bool simulated) 
     counts.simulated = simulated;
     return counts;
 }
+
+Status has_every_label(const CallgrindProfile& profile, bool simulated) {
+    const InstructionCounts counts = label_counts(profile, simulated);
+    return counts.counted ? Status() : failure(counts.problem);
+}

@@ -14,3 +14,7 @@
 // profile does not have one such part per label in report order, or a label's kernel was never
 // called, `problem` says so.
 InstructionCounts label_counts(const CallgrindProfile& profile, bool simulated);
+
+// Whether the profile gives every label's count, or why not: what a profile must hold to be used
+// for a comparison, and so to be kept in the count cache.
+Status has_every_label(const CallgrindProfile& profile, bool simulated);

@@ -65,7 +65,9 @@ StoredComparison stored_record(const Comparison& comparison, const std::string& 
     stored.tag = tag;
     stored.stored = stored_at;
     stored.session = comparison.session;
-    stored.fail_if_slower = comparison.fail_if_slower;
+    if (comparison.gate) {
+        stored.fail_if_slower = comparison.gate->largest_ratio;
+    }
     for (const Executable& executable : comparison.executables) {
         StoredExecutable each;
         each.name = executable.name;

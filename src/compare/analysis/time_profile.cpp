@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "code_summary.h"
 #include "kernel_functions.h"
@@ -80,13 +81,17 @@ std::vector<std::size_t> sample_groups(const std::vector<Group>& groups,
     return own;
 }
 
-std::string elsewhere_place(const ProgramCode& code, const TimeSample& sample) {
+// Where a sample outside the row's functions lies: its kind, and for a named place its name.
+using Place = std::pair<PlaceKind, std::string>;
+
+Place elsewhere_place(const ProgramCode& code, const TimeSample& sample) {
     if (!sample.in_executable) {
-        return sample.place.empty() ? "unknown" : sample.place;
+        return sample.place.empty() ? Place{PlaceKind::unknown, ""}
+                                    : Place{PlaceKind::named, sample.place};
     }
     const std::size_t index = function_at(code, sample.address);
-    return index == no_function ? "outside every function of the executable"
-                                : display_name(code.functions[index].name);
+    return index == no_function ? Place{PlaceKind::outside_functions, ""}
+                                : Place{PlaceKind::named, display_name(code.functions[index].name)};
 }
 
 }  // namespace
@@ -97,7 +102,7 @@ TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs) {
     profile.samples = empty_costs(code);
     const std::vector<Group> groups = measurement_groups(code);
     std::vector<RowTime> times(groups.size());
-    std::vector<std::map<std::string, std::uint64_t>> places(groups.size());
+    std::vector<std::map<Place, std::uint64_t>> places(groups.size());
     for (const std::vector<TimeSample>& run : runs.samples) {
         std::vector<std::string> names;
         for (const TimeSample& sample : run) {
@@ -133,7 +138,7 @@ TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs) {
     }
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (const auto& [place, samples] : places[g]) {
-            times[g].places.push_back({place, samples});
+            times[g].places.push_back({place.second, samples, place.first});
         }
         std::stable_sort(times[g].places.begin(), times[g].places.end(),
                          [](const PlaceSamples& a, const PlaceSamples& b) { return a.samples > b.samples; });

@@ -14,10 +14,18 @@
 #include "perf_samples.h"
 #include "report_format.h"
 
-// Where samples landed outside the row's functions, and how many.
+// Where samples landed outside the row's functions.
+enum class PlaceKind {
+    named,              // `place` names it
+    outside_functions,  // in the executable, in none of the functions it lists
+    unknown,            // outside the executable, where perf named nothing
+};
+
+// Samples outside the row's functions at one place, and how many.
 struct PlaceSamples {
-    std::string place;  // "libc.so.6 malloc", "operator new@plt", "[kernel.kallsyms]"
+    std::string place;  // a named place: "libc.so.6 malloc", "operator new@plt", "[kernel.kallsyms]"
     std::uint64_t samples = 0;
+    PlaceKind kind = PlaceKind::named;
 };
 
 struct RowTime {

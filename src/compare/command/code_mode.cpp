@@ -15,7 +15,7 @@
 #include "kernel_functions.h"
 #include "row_time_table.h"
 #include "same_code.h"
-#include "table.h"
+#include "terminal_output.h"
 #include "text_layout.h"
 
 namespace {
@@ -56,11 +56,11 @@ std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*
     plan.cache_folder = default_cache_folder();
     // A count does not depend on load, so the runs share the processors.
     plan.parallel = usable_cores();
-    const std::vector<CountedProfile> profiles = count_executables(paths, plan);
+    const std::vector<Result<CountedProfile>> profiles = count_executables(paths, plan);
     std::vector<Result<CodeCosts>> costs;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
-        costs.push_back(profiles[i].counted ? counted_costs(*codes[i], profiles[i].profile)
-                                            : Result<CodeCosts>(failure(profiles[i].problem)));
+        costs.push_back(profiles[i] ? counted_costs(*codes[i], profiles[i]->profile)
+                                    : Result<CodeCosts>(failure(profiles[i].error())));
     }
     return costs;
 }

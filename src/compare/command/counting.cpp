@@ -67,14 +67,19 @@ void count_programs(const Options& options, std::vector<Program>& programs, bool
     // A count does not depend on load, so the runs share the processors.
     plan.parallel = usable_cores();
     plan.show_progress = show_progress;
-    const std::vector<CountedProfile> profiles = count_executables(paths, plan);
+    const bool simulated = options.count_mode == CountMode::full;
+    plan.usable = [simulated](const CallgrindProfile& profile) {
+        return has_every_label(profile, simulated);
+    };
+    const std::vector<Result<CountedProfile>> profiles = count_executables(paths, plan);
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         InstructionCounts& counts = counted[i]->counts;
-        if (!profiles[i].counted) {
-            counts.problem = profiles[i].problem;
+        if (!profiles[i]) {
+            counts.problem = profiles[i].error();
             continue;
         }
-        counts = label_counts(profiles[i].profile, options.count_mode == CountMode::full);
-        counts.profile = std::make_shared<const CallgrindProfile>(profiles[i].profile);
+        counts = label_counts(profiles[i]->profile, simulated);
+        counts.cache_notes = profiles[i]->cache_notes;
+        counts.profile = std::make_shared<const CallgrindProfile>(profiles[i]->profile);
     }
 }

@@ -1,11 +1,11 @@
-// What the gate (--fail-if-slower) tells the user on standard error: the rows that fail it (the
-// rows it excuses are in the notes of every rendering).
+// What the gate (--fail-if-slower) tells the user on standard error: the rows that fail it, or
+// why it could not decide (the rows it excuses are in the notes of every rendering).
 #pragma once
 
 #include <string>
 
-#include "gate.h"
+#include "comparison.h"
 
-// The failing rows, one line each, after a line saying what failed; empty when none fails.
-std::string gate_failure_text(const GateResult& gate, double largest_ratio,
-                              const Comparison& comparison);
+// The failing rows, one line each, after a line saying what failed; or one line saying that the
+// gate is undecided and why; empty when it passed.
+std::string gate_report_text(const GateResult& gate, const Comparison& comparison);

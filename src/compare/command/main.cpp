@@ -4,38 +4,33 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "build_record.h"
-#include "chart.h"
-#include "gate.h"
-#include "gate_report.h"
 #include "code_mode.h"
 #include "executable_code.h"
 #include "comparison.h"
 #include "count_ratios.h"
 #include "counting.h"
-#include "csv_output.h"
 #include "ending_signals.h"
 #include "environment.h"
-#include "html_output.h"
-#include "json_output.h"
+#include "gate.h"
+#include "gate_report.h"
 #include "layout_check.h"
-#include "markdown_output.h"
 #include "measure.h"
 #include "options.h"
 #include "output_conflicts.h"
 #include "output_file.h"
+#include "output_formats.h"
 #include "output_width.h"
 #include "processor_pin.h"
 #include "runner.h"
 #include "saved_comparison.h"
 #include "standard_streams.h"
-#include "table.h"
+#include "terminal_output.h"
 
 namespace {
 
@@ -44,6 +39,10 @@ constexpr int failed = 1;  // an executable could not be run or printed no valid
 constexpr int bad_usage = 2;
 // The comparison completed, and --fail-if-slower found a candidate too slow in some row.
 constexpr int too_slow = 3;
+// The comparison completed, and --fail-if-slower could not decide: no row too slow, but some
+// candidate's runs too few for any row to show a clear difference. Not 0: a gate that could not
+// have failed has not passed.
+constexpr int gate_undecided = 4;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "ccbench-compare: %s\n", message.c_str());
@@ -53,21 +52,6 @@ int fail(const std::string& message) {
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "ccbench-compare: %s\n%s", message.c_str(), usage().c_str());
     return bad_usage;
-}
-
-using Rendering = std::function<std::string(const Comparison&)>;
-
-Rendering rendering_of(const std::string& option) {
-    if (option == "--json") {
-        return render_json;
-    }
-    if (option == "--csv") {
-        return render_csv;
-    }
-    if (option == "--markdown") {
-        return render_markdown;
-    }
-    return option == "--svg" ? Rendering(render_svg) : Rendering(render_html);
 }
 
 // Every mode ends here: `status`, unless what went to standard output was lost.
@@ -199,30 +183,29 @@ Result<Comparison> measure(const Options& options) {
             return failure(unchanged.error());
         }
     }
+    // Once, after the code is read: a row in the baseline's code never fails it.
+    if (options.fail_if_slower) {
+        comparison.gate = apply_gate(comparison, *options.fail_if_slower);
+    }
     return comparison;
 }
 
-// The comparison of figures: every output file checked, the runs, the table, then the files.
-// The gate's rows for `comparison`, which keeps its ratio so that every rendering notes the rows
-// it excuses; none without --fail-if-slower.
-GateResult gate_comparison(const Options& options, Comparison& comparison) {
-    comparison.fail_if_slower = options.fail_if_slower;
-    return options.fail_if_slower ? apply_gate(comparison, *options.fail_if_slower) : GateResult();
-}
-
-// The rows too slow on standard error, and the gate's status unless `status` is already a
-// failure: a file that could not be written is the worse news.
-int gate_status(const Options& options, const GateResult& gate, const Comparison& comparison,
-                int status) {
-    if (gate.failing.empty()) {
+// The gate's news on standard error, and its status unless `status` is already a failure: a file
+// that could not be written is the worse news.
+int gate_status(const Comparison& comparison, int status) {
+    if (!comparison.gate || comparison.gate->outcome == GateOutcome::passed) {
         return status;
     }
-    std::fputs(gate_failure_text(gate, *options.fail_if_slower, comparison).c_str(), stderr);
-    return status == completed ? too_slow : status;
+    std::fputs(gate_report_text(*comparison.gate, comparison).c_str(), stderr);
+    if (status != completed) {
+        return status;
+    }
+    return comparison.gate->outcome == GateOutcome::failed ? too_slow : gate_undecided;
 }
 
+// The comparison of figures: every output file checked, the runs, the table, then the files.
 int compare_figures(const Options& options) {
-    for (const NamedOutput& output : named_outputs(options)) {
+    for (const NamedOutput& output : options.outputs) {
         const Status writable = check_output_path(output.path);
         if (!writable) {
             return fail(writable.error());
@@ -232,23 +215,18 @@ int compare_figures(const Options& options) {
     if (!comparison) {
         return fail(comparison.error());
     }
-    const GateResult gate = gate_comparison(options, *comparison);
     // The files are written even when the table is lost: they hold every run.
     int status = written(write_standard_output(render_text(*comparison)));
-    // Only the page and Markdown show where the time goes: without them, no runs under perf.
-    // After the table, which needs none of it.
-    if ((!options.html_path.empty() || !options.markdown_path.empty()) && options.sampled_runs > 0) {
+    // Only the formats that show where the time goes sample the runs under perf. After the table,
+    // which needs none of it.
+    if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
         sample_hot_spots(comparison->executables, options.sampled_runs);
     }
-    // One file that cannot be written does not cost the others.
-    for (const NamedOutput& output : named_outputs(options)) {
-        const Status file =
-            write_output_file(output.path, rendering_of(output.option)(*comparison));
-        if (!file) {
-            status = fail(file.error());
-        }
+    for (const std::string& problem :
+         write_outputs(comparison_formats(), options.outputs, *comparison)) {
+        status = fail(problem);
     }
-    return gate_status(options, gate, *comparison, status);
+    return gate_status(*comparison, status);
 }
 
 }  // namespace

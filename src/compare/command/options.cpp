@@ -1,74 +1,60 @@
 #include "options.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <set>
+
+#include "comparison.h"
+#include "output_formats.h"
 
 namespace {
 
-bool read_runs(const std::string& text, unsigned& runs) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 6) {
-        return false;
-    }
-    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
-    if (value < 1 || value > largest_runs) {
-        return false;
-    }
-    runs = static_cast<unsigned>(value);
-    return true;
-}
+// One end of the range a number given to an option may lie in, and whether it belongs to it.
+struct Bound {
+    double value = 0;
+    bool included = true;
+};
 
-bool read_count(const std::string& text, std::uint64_t largest, std::uint64_t& count) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 20) {
-        return false;
-    }
-    errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno != 0 || value > largest) {
-        return false;
-    }
-    count = value;
-    return true;
-}
+Bound from(double value) { return {value, true}; }
+Bound above(double value) { return {value, false}; }
+Bound to(double value) { return {value, true}; }
+Bound below(double value) { return {value, false}; }
 
-bool read_seconds(const std::string& text, double& seconds) {
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
-        return false;
+struct NumberBounds {
+    bool whole = true;  // digits alone; otherwise one decimal point may stand among them
+    Bound least;
+    Bound largest;
+};
+
+NumberBounds whole(double least, double largest) { return {true, from(least), to(largest)}; }
+
+// `text` as a number within `bounds`. Only digits (and a decimal point) are read, so that no
+// sign, exponent, "nan" or "inf" passes for a number. A whole number up to 2^53 is exact in a
+// double, and every bound below lies there.
+std::optional<double> read_number(const std::string& text, const NumberBounds& bounds) {
+    if (text.empty() ||
+        text.find_first_not_of(bounds.whole ? "0123456789" : "0123456789.") != std::string::npos) {
+        return std::nullopt;
     }
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !(value > 0) || value > 86400) {
-        return false;
+    if (errno != 0 || *end != '\0') {
+        return std::nullopt;
     }
-    seconds = value;
-    return true;
+    const Bound& least = bounds.least;
+    const Bound& largest = bounds.largest;
+    if (!(least.included ? value >= least.value : value > least.value) ||
+        !(largest.included ? value <= largest.value : value < largest.value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
-// A percentage from 0 (below 100) as a fraction.
-bool read_percent(const std::string& text, double& fraction) {
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !(value >= 0) || !(value < 100)) {
-        return false;
-    }
-    fraction = value / 100;
-    return true;
-}
-
-bool read_processor(const std::string& text, int& processor) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    processor = std::atoi(text.c_str());
-    return true;
+std::string whole_range(std::uint64_t least, std::uint64_t largest) {
+    return "a whole number from " + std::to_string(least) + " to " + std::to_string(largest);
 }
 
 std::string number(double value) {
@@ -77,254 +63,206 @@ std::string number(double value) {
     return text;
 }
 
-// A ratio of 1 or more: 1 fails on any clearly slower row, 1.05 on one more than 5% slower.
-bool read_ratio(const std::string& text, double& ratio) {
-    double value = 0;
-    if (!read_seconds(text, value) || value < 1 || value > largest_gate_ratio) {
-        return false;
+using Apply = std::function<Status(Options&, const std::string& value)>;
+
+// One option: its name, whether a value follows it, whether it means anything beyond a
+// comparison of figures (--code and --disasm refuse the others), and what it does to the options.
+struct OptionRule {
+    std::string name;
+    bool takes_value = true;
+    bool figures_only = true;
+    Apply apply;
+};
+
+// An option taking a number within `bounds`; `needs` says what it takes in the message about a
+// bad one.
+OptionRule number_option(const std::string& name, const NumberBounds& bounds,
+                         const std::string& needs, std::function<void(Options&, double)> set,
+                         bool figures_only = true) {
+    return {name, true, figures_only,
+            [=](Options& options, const std::string& value) -> Status {
+                const std::optional<double> read = read_number(value, bounds);
+                if (!read) {
+                    return failure(name + " needs " + needs + ", not \"" + value + "\"");
+                }
+                set(options, *read);
+                return {};
+            }};
+}
+
+Status show_help(Options& options, const std::string&) {
+    options.help = true;
+    return {};
+}
+
+Status show_code(Options& options, const std::string&) {
+    options.mode = Mode::code;
+    return {};
+}
+
+Status show_disassembly(Options& options, const std::string& function) {
+    if (function.empty()) {
+        return failure("--disasm needs a function name");
     }
-    ratio = value;
-    return true;
+    options.function = function;
+    options.mode = Mode::disassembly;
+    return {};
 }
 
 // "LEFT,RIGHT": two executables, neither empty.
-bool read_sides(const std::string& text, std::vector<std::string>& sides) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 == text.size() ||
-        text.find(',', comma + 1) != std::string::npos) {
-        return false;
+Status choose_sides(Options& options, const std::string& value) {
+    const std::size_t comma = value.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == value.size() ||
+        value.find(',', comma + 1) != std::string::npos) {
+        return failure("--sides needs two executables, LEFT,RIGHT, each a position or a folder "
+                       "name, not \"" + value + "\"");
     }
-    sides = {text.substr(0, comma), text.substr(comma + 1)};
-    return true;
-}
-
-// 0 to most_sampled_runs.
-bool read_sampled_runs(const std::string& text, unsigned& runs) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 4) {
-        return false;
-    }
-    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
-    if (value > most_sampled_runs) {
-        return false;
-    }
-    runs = static_cast<unsigned>(value);
-    return true;
-}
-
-}  // namespace
-
-std::string usage() {
-    return "usage: ccbench-compare [--runs N] [--max-time SECONDS] [--floor PERCENT]\n"
-           "                       [--width PERCENT] [--cpu N] [--timeout SECONDS]\n"
-           "                       [--layouts N] [--seed N]\n"
-           "                       [--json FILE] [--csv FILE] [--svg FILE] [--html FILE]\n"
-           "                       [--markdown FILE] [--fail-if-slower RATIO]\n"
-           "                       [--count instructions|full | --no-count]\n"
-           "                       BASELINE CANDIDATE [MORE ...]\n"
-           "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
-           "       ccbench-compare --disasm FUNCTION [--sides LEFT,RIGHT] BASELINE CANDIDATE [MORE ...]\n"
-           "\n"
-           "Runs each executable in alternating rounds until every row's answer is clear (or N\n"
-           "times with --runs N), checks every report, and prints\n"
-           "each figure's median with its range, each candidate's ratio to the baseline (the\n"
-           "first) and whether it is clearly faster or slower. Any executable may be given as\n"
-           "--load FILE instead: the baseline of a comparison saved earlier with --json.\n"
-           "\n"
-           "  --runs N           a fixed number of rounds instead (" + std::to_string(default_runs) +
-           " or more can show a difference)\n"
-           "  --max-time SECONDS most seconds of runs, the warm-up included (default: the\n"
-           "                     time of " + std::to_string(default_rounds) + " rounds at the warm-up's pace)\n"
-           "  --floor PERCENT    smallest difference a verdict names (default " +
-           number(default_floor * 100) + ")\n"
-           "  --width PERCENT    interval width at which a row is settled (default " +
-           number(default_target_width * 100) + ")\n"
-           "  --cpu N            the processor every run is pinned to (default: the last allowed\n"
-           "                     that no other comparison holds)\n"
-           "  --timeout SECONDS  limit of one run (default " +
-           std::to_string(static_cast<int>(default_timeout_seconds)) +
-           ")\n"
-           "  --layouts N        layout variants of each build to draw from, those found in\n"
-           "                     layouts/ beside it (default all; 0: run the executables alone)\n"
-           "  --seed N           seed of the layouts' random order (default: a new one)\n"
-           "  --json FILE        also write every run and result as JSON\n"
-           "  --csv FILE         also write one row per label and executable as CSV\n"
-           "  --svg FILE         also draw the ratios as a chart (SVG)\n"
-           "  --html FILE        also write the comparison as one self-contained page\n"
-           "  --markdown FILE    also write the header, notes and tables as Markdown (GitHub)\n"
-           "  --load FILE        a saved baseline in place of an executable\n"
-           "  --count WHAT       after the runs, count each label's work per call with\n"
-           "                     valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
-           "                     with the simulated branch mispredictions and cache misses;\n"
-           "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
-           "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
-           "                     (remove the folder to clear it)\n"
-           "  --no-count         count nothing: the figures alone, or --disasm without its\n"
-           "                     count shares\n"
-           "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
-           "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
-           "                     default " +
-           std::to_string(default_sampled_runs) +
-           ", 0: none)\n"
-           "  --fail-if-slower RATIO\n"
-           "                     after the comparison, exit with 3 when a candidate is clearly\n"
-           "                     slower than the baseline by more than RATIO (1.05: 5%) in a row\n"
-           "                     whose code differs from the baseline's\n"
-           "  --code             instead of running them, show each kernel function's code:\n"
-           "                     size, instructions, vector width, calls, whether it is the same\n"
-           "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
-           "                     both executables side by side\n"
-           "  --sides LEFT,RIGHT which two executables --disasm shows of more than two: each a\n"
-           "                     position (from 1) or a folder name (gcc-o2 for gcc-o2/ccbench)\n"
-           "  --help             show this text\n"
-           "\n"
-           "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
-           "or printed no valid report, or a file could not be read or written (or its code, or\n"
-           "the function asked for, not found), or standard output could not be written; 2 for\n"
-           "bad usage, also an output that is one of the inputs or another output; 3 when the\n"
-           "comparison completed and --fail-if-slower found a row too slow.\n";
-}
-
-namespace {
-
-bool takes_value(const std::string& name) {
-    for (const char* each : {"--runs", "--timeout", "--max-time", "--floor", "--width", "--cpu",
-                             "--json", "--csv", "--svg", "--html", "--markdown", "--load",
-                             "--disasm", "--layouts", "--seed", "--count", "--sampled-runs",
-                             "--fail-if-slower", "--sides"}) {
-        if (name == each) {
-            return true;
-        }
-    }
-    return false;
-}
-
-Status set_mode(Options& options, Mode mode) {
-    if (options.mode != Mode::figures && options.mode != mode) {
-        return failure("--code and --disasm cannot be combined");
-    }
-    options.mode = mode;
+    options.sides = {value.substr(0, comma), value.substr(comma + 1)};
     return {};
 }
 
-// The output file an option names.
-std::string* output_path(Options& options, const std::string& name) {
-    if (name == "--json") {
-        return &options.json_path;
-    }
-    if (name == "--csv") {
-        return &options.csv_path;
-    }
-    if (name == "--svg") {
-        return &options.svg_path;
-    }
-    if (name == "--markdown") {
-        return &options.markdown_path;
-    }
-    return name == "--html" ? &options.html_path : nullptr;
-}
-
-Status apply_value(Options& options, const std::string& name, const std::string& value) {
-    if (name == "--disasm") {
-        const Status mode = set_mode(options, Mode::disassembly);
-        if (mode && value.empty()) {
-            return failure("--disasm needs a function name");
-        }
-        options.function = value;
-        return mode;
-    }
-    if (name == "--runs") {
-        return read_runs(value, options.runs)
-                   ? Status()
-                   : failure("--runs needs a whole number from 1 to " +
-                             std::to_string(largest_runs) + ", not \"" + value + "\"");
-    }
-    if (name == "--sampled-runs") {
-        return read_sampled_runs(value, options.sampled_runs)
-                   ? Status()
-                   : failure("--sampled-runs needs a whole number from 0 to " +
-                             std::to_string(most_sampled_runs) + ", not \"" + value + "\"");
-    }
-    if (name == "--timeout" || name == "--max-time") {
-        double& seconds = name == "--timeout" ? options.timeout_seconds : options.stopping.max_seconds;
-        return read_seconds(value, seconds)
-                   ? Status()
-                   : failure(name + " needs a number of seconds above 0 (at most a day), not \"" +
-                             value + "\"");
-    }
-    std::uint64_t count = 0;
-    if (name == "--layouts") {
-        if (!read_count(value, all_layouts, count)) {
-            return failure("--layouts needs a whole number from 0 to " +
-                           std::to_string(all_layouts) + ", not \"" + value + "\"");
-        }
-        options.layouts = static_cast<unsigned>(count);
-        return {};
-    }
-    if (name == "--seed") {
-        if (!read_count(value, largest_seed, count)) {
-            return failure("--seed needs a whole number from 0 to " + std::to_string(largest_seed) +
-                           ", not \"" + value + "\"");
-        }
-        options.seed = count;
-        return {};
-    }
-    if (name == "--count") {
-        if (value != "instructions" && value != "full") {
-            return failure("--count needs \"instructions\" or \"full\", not \"" + value + "\"");
-        }
-        options.count_mode = value == "full" ? CountMode::full : CountMode::instructions;
-        return {};
-    }
-    if (name == "--floor" || name == "--width") {
-        const bool floor = name == "--floor";
-        double& fraction = floor ? options.stopping.floor : options.stopping.target_width;
-        return read_percent(value, fraction) && (floor || fraction > 0)
-                   ? Status()
-                   : failure(name + " needs a percentage " + (floor ? "from 0" : "above 0") +
-                             " and below 100, not \"" + value + "\"");
-    }
-    if (name == "--cpu") {
-        return read_processor(value, options.processor)
-                   ? Status()
-                   : failure("--cpu needs a processor's number (0, 1, ...), not \"" + value + "\"");
-    }
-    if (name == "--fail-if-slower") {
-        double ratio = 0;
-        if (!read_ratio(value, ratio)) {
-            return failure("--fail-if-slower needs a ratio from 1 to " +
-                           std::to_string(static_cast<int>(largest_gate_ratio)) +
-                           " (1.05: 5% slower), not \"" + value + "\"");
-        }
-        options.fail_if_slower = ratio;
-        return {};
-    }
-    if (name == "--sides") {
-        return read_sides(value, options.sides)
-                   ? Status()
-                   : failure("--sides needs two executables, LEFT,RIGHT, each a position or a "
-                             "folder name, not \"" + value + "\"");
-    }
-    if (value.empty()) {
-        return failure(name + " needs a file name");
-    }
-    if (std::string* path = output_path(options, name)) {
-        *path = value;
-    } else {
-        options.sources.push_back({value, true});
-    }
+Status count_nothing(Options& options, const std::string&) {
+    options.count = false;
     return {};
 }
 
-// What the options given say together: the modes take no options of the figures, --disasm two
-// executables (or --sides choosing two of more), everything at least two.
-Status check_combination(const Options& options, const std::vector<std::string>& figures_options) {
+Status choose_count(Options& options, const std::string& value) {
+    if (value != "instructions" && value != "full") {
+        return failure("--count needs \"instructions\" or \"full\", not \"" + value + "\"");
+    }
+    options.count_mode = value == "full" ? CountMode::full : CountMode::instructions;
+    return {};
+}
+
+Status load_baseline(Options& options, const std::string& path) {
+    if (path.empty()) {
+        return failure("--load needs a file name");
+    }
+    options.sources.push_back({path, true});
+    return {};
+}
+
+// Every option the tool takes, each output format's among them.
+std::vector<OptionRule> make_option_rules() {
+    const std::string seconds = "a number of seconds above 0 (at most a day)";
+    std::vector<OptionRule> rules = {
+        {"--help", false, false, show_help},
+        {"--code", false, false, show_code},
+        {"--disasm", true, false, show_disassembly},
+        {"--sides", true, false, choose_sides},
+        {"--no-count", false, false, count_nothing},
+        number_option(
+            "--sampled-runs", whole(0, most_sampled_runs), whole_range(0, most_sampled_runs),
+            [](Options& options, double value) { options.sampled_runs = unsigned(value); }, false),
+        number_option("--runs", whole(1, largest_runs), whole_range(1, largest_runs),
+                      [](Options& options, double value) { options.runs = unsigned(value); }),
+        number_option("--timeout", {false, above(0), to(86400)}, seconds,
+                      [](Options& options, double value) { options.timeout_seconds = value; }),
+        number_option("--max-time", {false, above(0), to(86400)}, seconds,
+                      [](Options& options, double value) { options.stopping.max_seconds = value; }),
+        number_option("--floor", {false, from(0), below(100)}, "a percentage from 0 and below 100",
+                      [](Options& options, double value) { options.stopping.floor = value / 100; }),
+        number_option("--width", {false, above(0), below(100)},
+                      "a percentage above 0 and below 100",
+                      [](Options& options, double value) {
+                          options.stopping.target_width = value / 100;
+                      }),
+        number_option("--cpu", whole(0, 99999), "a processor's number (0, 1, ...)",
+                      [](Options& options, double value) { options.processor = int(value); }),
+        number_option("--layouts", whole(0, all_layouts), whole_range(0, all_layouts),
+                      [](Options& options, double value) { options.layouts = unsigned(value); }),
+        number_option("--seed", whole(0, double(largest_seed)), whole_range(0, largest_seed),
+                      [](Options& options, double value) { options.seed = std::uint64_t(value); }),
+        // A ratio of 1 or more: 1 fails on any clearly slower row, 1.05 on one more than 5%
+        // slower.
+        number_option("--fail-if-slower", {false, from(1), to(largest_gate_ratio)},
+                      "a ratio from 1 to " + number(largest_gate_ratio) + " (1.05: 5% slower)",
+                      [](Options& options, double value) { options.fail_if_slower = value; }),
+        {"--count", true, true, choose_count},
+        {"--load", true, true, load_baseline},
+    };
+    for (const OutputFormat<Comparison>& format : comparison_formats()) {
+        const std::string name = format.option;
+        const Apply write_to = [name](Options& options, const std::string& path) -> Status {
+            if (path.empty()) {
+                return failure(name + " needs a file name");
+            }
+            options.outputs.push_back({name, path});
+            return {};
+        };
+        rules.push_back({name, true, true, write_to});
+    }
+    return rules;
+}
+
+const OptionRule* rule_named(const std::string& name) {
+    static const std::vector<OptionRule> rules = make_option_rules();
+    for (const OptionRule& rule : rules) {
+        if (rule.name == name) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+// Two options refused together: they contradict each other, or one leaves the other without
+// effect; `why` ends the message.
+struct Conflict {
+    const char* first;
+    const char* second;
+    const char* why;
+};
+
+constexpr Conflict conflicts[] = {
+    {"--code", "--disasm", ""},
+    {"--count", "--no-count", ": one asks for counts, the other for none"},
+    {"--runs", "--max-time",
+     ": a fixed number of rounds leaves out the stopping rule, whose time budget it is"},
+    {"--runs", "--width",
+     ": a fixed number of rounds leaves out the stopping rule, whose settled width it is"},
+};
+
+// Whether the gate can fail at all with the rounds asked for: a fixed number too few for a
+// paired row to show a difference could only pass it. A saved baseline's runs are known only once
+// it is read, and the gate is then undecided rather than passed (gate.h).
+Status check_gate_can_fail(const Options& options) {
+    if (!options.fail_if_slower || options.runs == 0 || options.sources.empty() ||
+        options.sources.front().saved) {
+        return {};
+    }
+    bool pairs = false;
+    for (std::size_t i = 1; i < options.sources.size(); ++i) {
+        pairs = pairs || !options.sources[i].saved;
+    }
+    const unsigned needed = runs_needed(true);
+    if (!pairs || options.runs >= needed) {
+        return {};
+    }
+    return failure("--fail-if-slower cannot fail with --runs " + std::to_string(options.runs) +
+                   ": with so few rounds no row can show a clear difference; give --runs " +
+                   std::to_string(needed) + " or more, or no --runs for the stopping rule");
+}
+
+// What the options given say together: no contradiction, the modes take no options of the
+// figures, --disasm two executables (or --sides choosing two of more), everything at least two.
+Status check_combination(const Options& options, const std::vector<std::string>& given) {
     if (options.help) {
         return {};
     }
-    if (options.mode != Mode::figures && !figures_options.empty()) {
-        return failure(figures_options.front() + " goes with a comparison of figures, not with " +
-                       (options.mode == Mode::code ? "--code" : "--disasm"));
+    const std::set<std::string> named(given.begin(), given.end());
+    for (const Conflict& conflict : conflicts) {
+        if (named.count(conflict.first) != 0 && named.count(conflict.second) != 0) {
+            return failure(std::string(conflict.first) + " and " + conflict.second +
+                           " cannot be combined" + conflict.why);
+        }
+    }
+    if (options.mode != Mode::figures) {
+        for (const std::string& name : given) {
+            if (rule_named(name)->figures_only) {
+                return failure(name + " goes with a comparison of figures, not with " +
+                               (options.mode == Mode::code ? "--code" : "--disasm"));
+            }
+        }
     }
     if (!options.sides.empty() && options.mode != Mode::disassembly) {
         return failure("--sides goes with --disasm");
@@ -344,49 +282,163 @@ Status check_combination(const Options& options, const std::vector<std::string>&
                            : "only one executable given; a comparison needs a baseline and a "
                              "candidate");
     }
-    return {};
+    return check_gate_can_fail(options);
+}
+
+// "  --json FILE        what it does": an option's line of the usage text, its words in a column
+// of their own.
+std::string usage_line(const std::string& option, const std::string& meaning) {
+    constexpr std::size_t column = 21;
+    const std::string left = "  " + option;
+    return left.size() < column ? left + std::string(column - left.size(), ' ') + meaning + "\n"
+                                : left + "\n" + std::string(column, ' ') + meaning + "\n";
+}
+
+// The synopsis of a comparison of figures, its options wrapped at 80 columns under the first.
+std::string figures_synopsis() {
+    std::vector<std::string> words = {
+        "[--runs N]",          "[--max-time SECONDS]", "[--floor PERCENT]", "[--width PERCENT]",
+        "[--cpu N]",           "[--timeout SECONDS]",  "[--layouts N]",     "[--seed N]"};
+    for (const OutputFormat<Comparison>& format : comparison_formats()) {
+        words.push_back(std::string("[") + format.option + " FILE]");
+    }
+    for (const char* word : {"[--sampled-runs N]", "[--fail-if-slower RATIO]",
+                             "[--count instructions|full | --no-count]",
+                             "BASELINE CANDIDATE [MORE ...]"}) {
+        words.push_back(word);
+    }
+    const std::string start = "usage: ccbench-compare";
+    std::string text = start;
+    std::size_t line_start = 0;
+    for (const std::string& word : words) {
+        if (text.size() - line_start + 1 + word.size() > 80) {
+            line_start = text.size() + 1;
+            text += "\n" + std::string(start.size(), ' ');
+        }
+        text += " " + word;
+    }
+    return text + "\n";
+}
+
+std::string output_usage_lines() {
+    std::string text;
+    for (const OutputFormat<Comparison>& format : comparison_formats()) {
+        text += usage_line(std::string(format.option) + " FILE", format.writes);
+    }
+    return text;
 }
 
 }  // namespace
 
+std::string usage() {
+    return figures_synopsis() +
+           "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
+           "       ccbench-compare --disasm FUNCTION [--sides LEFT,RIGHT] BASELINE CANDIDATE [MORE ...]\n"
+           "\n"
+           "Runs each executable in alternating rounds, as many as the warm-up's pace plans\n"
+           "(fewer where every row's answer is clear early; N with --runs N), checks every\n"
+           "report, and prints\n"
+           "each figure's median with its range, each candidate's ratio to the baseline (the\n"
+           "first) and whether it is clearly faster or slower. Any executable may be given as\n"
+           "--load FILE instead: the baseline of a comparison saved earlier with --json. Each\n"
+           "option is given once (--load once for each saved baseline).\n"
+           "\n"
+           "  --runs N           a fixed number of rounds instead (" + std::to_string(default_runs) +
+           " or more can show a difference)\n"
+           "  --max-time SECONDS most seconds of runs, the warm-up included (default: the\n"
+           "                     time of " + std::to_string(default_rounds) + " rounds at the warm-up's pace)\n"
+           "  --floor PERCENT    smallest difference a verdict names (default " +
+           number(default_floor * 100) + ")\n"
+           "  --width PERCENT    interval width at which a row is settled (default " +
+           number(default_target_width * 100) + ")\n"
+           "  --cpu N            the processor every run is pinned to (default: the last allowed\n"
+           "                     that no other comparison holds)\n"
+           "  --timeout SECONDS  limit of one run (default " +
+           std::to_string(static_cast<int>(default_timeout_seconds)) +
+           ")\n"
+           "  --layouts N        layout variants of each build to draw from, those found in\n"
+           "                     layouts/ beside it (default all; 0: run the executables alone)\n"
+           "  --seed N           seed of the layouts' random order (default: a new one)\n" +
+           output_usage_lines() +
+           "  --load FILE        a saved baseline in place of an executable\n"
+           "  --count WHAT       after the runs, count each label's work per call with\n"
+           "                     valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
+           "                     with the simulated branch mispredictions and cache misses;\n"
+           "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
+           "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
+           "                     (remove the folder to clear it)\n"
+           "  --no-count         count nothing: the figures alone, or --disasm without its\n"
+           "                     count shares\n"
+           "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
+           "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
+           "                     default " +
+           std::to_string(default_sampled_runs) +
+           ", 0: none)\n"
+           "  --fail-if-slower RATIO\n"
+           "                     after the comparison, exit with 3 when a candidate is clearly\n"
+           "                     slower than the baseline by more than RATIO (1.05: 5%) in a row\n"
+           "                     whose code differs from the baseline's, and with 4 when it\n"
+           "                     cannot tell: a candidate's runs too few for any row to show a\n"
+           "                     clear difference\n"
+           "  --code             instead of running them, show each kernel function's code:\n"
+           "                     size, instructions, vector width, calls, whether it is the same\n"
+           "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
+           "                     both executables side by side\n"
+           "  --sides LEFT,RIGHT which two executables --disasm shows of more than two: each a\n"
+           "                     position (from 1) or a folder name (gcc-o2 for gcc-o2/ccbench)\n"
+           "  --help             show this text\n"
+           "\n"
+           "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
+           "or printed no valid report, or a file could not be read or written (or its code, or\n"
+           "the function asked for, not found), or standard output could not be written; 2 for\n"
+           "bad usage, also an output that is one of the inputs or another output; 3 when the\n"
+           "comparison completed and --fail-if-slower found a row too slow; 4 when it completed\n"
+           "and --fail-if-slower could not decide (no row too slow, but a candidate's runs too\n"
+           "few for any row to show a clear difference).\n";
+}
+
 Result<Options> parse_options(const std::vector<std::string>& arguments) {
     Options options;
     bool only_paths = false;
-    std::vector<std::string> figures_options;  // given, and meaningful only for the figures
+    std::vector<std::string> given;  // the options given, each once, in order
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        Status step;
         if (only_paths || argument.empty() || argument[0] != '-' || argument == "-") {
             options.sources.push_back({argument, false});
-        } else if (argument == "--") {
+            continue;
+        }
+        if (argument == "--") {
             only_paths = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--no-count") {
-            options.count = false;
-        } else if (argument == "--code") {
-            step = set_mode(options, Mode::code);
-        } else {
-            const std::size_t equals = argument.find('=');
-            const std::string name = argument.substr(0, equals);
-            if (!takes_value(name)) {
-                return failure("unknown option " + argument);
-            }
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument == "-h" ? "--help" : argument.substr(0, equals);
+        const OptionRule* rule = rule_named(name);
+        if (rule == nullptr || (!rule->takes_value && equals != std::string::npos)) {
+            return failure("unknown option " + argument);
+        }
+        std::string value;
+        if (rule->takes_value) {
             if (equals == std::string::npos && i + 1 >= arguments.size()) {
                 return failure(name + " needs a value");
             }
-            const std::string value =
-                equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
-            if (name != "--disasm" && name != "--sampled-runs" && name != "--sides") {
-                figures_options.push_back(name);
-            }
-            step = apply_value(options, name, value);
+            value = equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
         }
+        // Last wins would silently drop a file or a setting given first.
+        if (name != "--load") {
+            for (const std::string& earlier : given) {
+                if (earlier == name) {
+                    return failure(name + " is given twice; give each option once");
+                }
+            }
+        }
+        given.push_back(name);
+        const Status step = rule->apply(options, value);
         if (!step) {
             return failure(step.error());
         }
     }
-    const Status combined = check_combination(options, figures_options);
+    const Status combined = check_combination(options, given);
     if (!combined) {
         return failure(combined.error());
     }

@@ -43,6 +43,12 @@ struct Source {
     bool saved = false;  // given with --load
 };
 
+// An output file asked for: its format's option ("--json") and its path.
+struct NamedOutput {
+    std::string option;
+    std::string path;
+};
+
 // What the tool shows: the figures of runs side by side (the default), the kernels' code
 // (--code), or one function's disassembly (--disasm NAME).
 enum class Mode { figures, code, disassembly };
@@ -58,11 +64,9 @@ struct Options {
     int processor = -1;         // --cpu N; -1: the tool chooses one
     unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
     double timeout_seconds = default_timeout_seconds;
-    std::string json_path;  // empty: no JSON file
-    std::string csv_path;   // empty: no CSV file
-    std::string svg_path;   // empty: no chart
-    std::string html_path;  // empty: no page
-    std::string markdown_path;  // empty: no Markdown
+    // The output files asked for, in the order given, each by its format's option
+    // (output_formats.h).
+    std::vector<NamedOutput> outputs;
     unsigned layouts = all_layouts;  // layout variants of each build to draw from
     // The seed of the layouts' order; drawn anew for each comparison unless given.
     std::optional<std::uint64_t> seed;
@@ -76,7 +80,10 @@ struct Options {
     bool help = false;
 };
 
-// Reads the arguments after the program name, or says what is wrong with them.
+// Reads the arguments after the program name, or says what is wrong with them: a value out of
+// its bounds, an option given twice (only --load, each a baseline's place, may repeat: a second
+// --json would otherwise silently replace the first), options that contradict each other or that
+// the mode ignores, or a gate that could not fail.
 Result<Options> parse_options(const std::vector<std::string>& arguments);
 
 // The usage text, ending with a line feed.

@@ -50,22 +50,8 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
 
 }  // namespace
 
-std::vector<NamedOutput> named_outputs(const Options& options) {
-    std::vector<NamedOutput> outputs;
-    for (const NamedOutput& each : {NamedOutput{"--json", options.json_path},
-                                    NamedOutput{"--csv", options.csv_path},
-                                    NamedOutput{"--svg", options.svg_path},
-                                    NamedOutput{"--html", options.html_path},
-                                    NamedOutput{"--markdown", options.markdown_path}}) {
-        if (!each.path.empty()) {
-            outputs.push_back(each);
-        }
-    }
-    return outputs;
-}
-
 Status check_output_conflicts(const Options& options) {
-    const std::vector<NamedOutput> outputs = named_outputs(options);
+    const std::vector<NamedOutput>& outputs = options.outputs;
     std::vector<FileIdentity> identities;
     for (const NamedOutput& output : outputs) {
         identities.push_back(identity_of(output.path));

@@ -9,14 +9,6 @@
 #include "options.h"
 #include "result.h"
 
-struct NamedOutput {
-    std::string option;  // "--json", ...
-    std::string path;
-};
-
-// The output files asked for, in the order of the options' table.
-std::vector<NamedOutput> named_outputs(const Options& options);
-
 // Fails with a message naming the output and what it would replace, unless every output is a file
 // of its own. Two outputs may share a stream, a pipe, a terminal or a device: they are written one
 // after the other and lose nothing.

@@ -104,11 +104,14 @@ bool parse_positions(std::string_view text, std::vector<std::string>& kinds) {
 
 // Where the reading is: the part being filled and what the lines before said about the next.
 struct Reader {
-    explicit Reader(CallgrindProfile& target) : profile(target) {}
+    Reader(CallgrindProfile& target, CutShort cut)
+        : profile(target), whole(cut == CutShort::refused) {}
     CallgrindProfile& profile;
+    const bool whole;  // every part must end with its "totals:" line
     CallgrindPart* part = nullptr;
     bool part_has_body = false;
     bool part_has_events = false;
+    bool part_has_totals = false;  // its "totals:" line, which ends it, has been read
     std::vector<std::string> positions{"line"};  // the default without a "positions:" line
     std::size_t instr = none;                    // which position is the instruction address
     std::vector<std::uint64_t> last;             // the positions of the last cost line
@@ -126,12 +129,19 @@ struct Reader {
     std::map<std::tuple<std::size_t, std::uint64_t, std::size_t>, std::size_t> call_index;
 };
 
+// callgrind ends every part with its "totals:" line: one without it was cut short.
+Failure without_totals(const CallgrindPart& part) {
+    return failure("cut short: part " + std::to_string(part.number) +
+                   " ends without its \"totals:\" line");
+}
+
 void start_part(Reader& reader) {
     reader.profile.parts.emplace_back();
     reader.part = &reader.profile.parts.back();
     reader.part->number = static_cast<unsigned>(reader.profile.parts.size());
     reader.part_has_body = false;
     reader.part_has_events = false;
+    reader.part_has_totals = false;
     reader.positions = {"line"};
     reader.instr = none;
     reader.last.assign(1, 0);
@@ -368,9 +378,10 @@ Status read_events(Reader& reader, std::string_view value) {
     return {};
 }
 
-// "totals:" must be the sum of every cost line of the part, as the format requires.
-Status check_totals(const Reader& reader, std::string_view value) {
-    if (!reader.part_has_events) {
+// "totals:" must be the sum of every cost line of the part, as the format requires, and ends it:
+// what follows is the next part's header.
+Status check_totals(Reader& reader, std::string_view value) {
+    if (!reader.part_has_events || reader.part_has_totals) {
         return failure("malformed totals");
     }
     const Result<Costs> totals = read_costs(reader, value);
@@ -380,6 +391,8 @@ Status check_totals(const Reader& reader, std::string_view value) {
     if (*totals != reader.part->totals) {
         return failure("the totals disagree with the costs: the file is damaged");
     }
+    reader.part_has_totals = true;
+    reader.part_has_body = true;
     return {};
 }
 
@@ -389,6 +402,10 @@ Status read_header(Reader& reader, std::string_view key, std::string_view value)
     value = trimmed(value);
     if (key == "totals") {
         return check_totals(reader, value);
+    }
+    if (reader.part != nullptr && reader.part_has_body && reader.whole &&
+        !reader.part_has_totals) {
+        return without_totals(*reader.part);
     }
     if (reader.part == nullptr || reader.part_has_body) {
         start_part(reader);
@@ -449,13 +466,17 @@ Status read_line(Reader& reader, std::string_view line) {
     if (!cost_line) {
         reader.after_jump = false;
     }
+    // A key alone on its line ("fn", "totals", or any word) has no value and is no known line.
     const std::string_view key = line.substr(0, length);
-    const std::string_view value = line.substr(length + 1);
+    const std::string_view value = separator == '\0' ? std::string_view() : line.substr(length + 1);
     if (separator == ':') {
         return read_header(reader, key, value);
     }
     if (reader.part == nullptr || !reader.part_has_events) {
         return failure("a body line before the \"events:\" line");
+    }
+    if (reader.part_has_totals) {
+        return failure("a body line after the part's \"totals:\" line");
     }
     if (separator == '=' && (key == "calls" || key == "jump" || key == "jcnd")) {
         return read_association(reader, key, value);
@@ -486,9 +507,12 @@ Status same_events(const CallgrindProfile& profile) {
 
 }  // namespace
 
-Result<CallgrindProfile> parse_callgrind(std::string_view text) {
+Result<CallgrindProfile> parse_callgrind(std::string_view text, CutShort cut) {
+    if (cut == CutShort::refused && !text.empty() && text.back() != '\n') {
+        return failure("cut short: its last line has no newline");
+    }
     CallgrindProfile profile;
-    Reader reader(profile);
+    Reader reader(profile, cut);
     std::size_t line_number = 0;
     while (!text.empty()) {
         ++line_number;
@@ -519,15 +543,18 @@ Result<CallgrindProfile> parse_callgrind(std::string_view text) {
     if (!same) {
         return failure(same.error());
     }
+    if (cut == CutShort::refused && !reader.part_has_totals) {
+        return without_totals(profile.parts.back());
+    }
     return profile;
 }
 
-Result<CallgrindProfile> read_callgrind_file(const std::string& path) {
-    const Result<std::string> text = read_text_file(path, callgrind_file_limit);
+Result<CallgrindProfile> read_callgrind_file(const std::string& path, CutShort cut) {
+    const Result<std::string> text = read_regular_file(path, callgrind_file_limit);
     if (!text) {
         return failure(path + ": " + text.error());
     }
-    Result<CallgrindProfile> profile = parse_callgrind(*text);
+    Result<CallgrindProfile> profile = parse_callgrind(*text, cut);
     if (!profile) {
         return failure(path + ": not a callgrind profile: " + profile.error());
     }

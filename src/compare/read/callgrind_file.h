@@ -60,13 +60,25 @@ struct CallgrindProfile {
     std::vector<CallgrindPart> parts;
 };
 
+// Whether a profile may lack the end callgrind always writes: a "totals:" line closing every part,
+// a newline closing the file. The format makes "totals:" optional, but a profile of callgrind's
+// own without it was cut short (a full disk, a run killed while writing), and may still parse:
+// a cost line cut in the middle of its number reads as a smaller number.
+enum class CutShort {
+    allowed,  // text as the format allows it, such as a hand-written fixture
+    refused,  // a profile callgrind wrote, used only whole
+};
+
 // Reads a profile from its text; fails, naming the line, when the text is not a well-formed
 // profile: an unknown line, a number that does not fit, a cost line without a function, a name id
-// never defined, totals that disagree with the costs.
-Result<CallgrindProfile> parse_callgrind(std::string_view text);
+// never defined, totals that disagree with the costs, a line after a part's totals; or, where
+// refused, when it is cut short.
+Result<CallgrindProfile> parse_callgrind(std::string_view text, CutShort cut = CutShort::allowed);
 
-// The same from a file of at most callgrind_file_limit bytes; the message names the file.
-Result<CallgrindProfile> read_callgrind_file(const std::string& path);
+// The same from a regular file of at most callgrind_file_limit bytes (anything else, a FIFO or a
+// device, whose reading could block or never end, is refused); the message names the file.
+Result<CallgrindProfile> read_callgrind_file(const std::string& path,
+                                             CutShort cut = CutShort::allowed);
 
 // Where `event` lies in the part's costs, if it counts it.
 std::optional<std::size_t> event_index(const CallgrindPart& part, std::string_view event);

@@ -2,6 +2,8 @@
 
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,19 +16,18 @@
 #include <thread>
 
 #include "child_process.h"
+#include "file_digest.h"
 #include "program_code.h"
 #include "report_format.h"
+#include "temporary_folder.h"
+#include "text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// sha256sum prints 64 hexadecimal digits and the path; nothing else is kept.
-constexpr double hash_time_limit = 60;
-constexpr std::size_t hash_digits = 64;
-
 // The most counting processes at once: the signal handling that ends them with this tool tracks
-// eight process groups in all (ending_signals.h), and a hash or objdump may run beside them.
+// eight process groups in all (ending_signals.h), and objdump may run beside them.
 constexpr std::size_t most_parallel = 6;
 
 // One start at a time: the tracking of the started process groups is not made for threads.
@@ -59,22 +60,31 @@ bool has_events(const CallgrindProfile& profile, CountMode mode) {
     return true;
 }
 
-// The SHA-256 of the file's content as GNU coreutils' sha256sum gives it, or empty.
-std::string content_hash(const std::string& path) {
-    const std::string program = find_on_path("sha256sum");
-    if (program.empty()) {
+// A profile callgrind wrote, if it is whole and serves the plan.
+Result<CallgrindProfile> usable_profile(const std::string& text, const CountPlan& plan) {
+    Result<CallgrindProfile> profile = parse_callgrind(text, CutShort::refused);
+    if (!profile) {
+        return failure("not a whole callgrind profile: " + profile.error());
+    }
+    if (!has_events(*profile, plan.mode)) {
+        return failure("without the events of the counts asked for");
+    }
+    const Status usable = plan.usable ? plan.usable(*profile) : Status();
+    if (!usable) {
+        return failure(usable.error());
+    }
+    return profile;
+}
+
+// The SHA-256 of the file's content, the name of its cache entries, or empty where it cannot be
+// read (then nothing is cached, and the note says why).
+std::string content_hash(const std::string& path, std::string& problem) {
+    Result<std::string> digest = sha256_of_file(path);
+    if (!digest) {
+        problem = digest.error();
         return "";
     }
-    Result<ChildProcess> process = start_serialised({program, "--", path}, {"LC_ALL=C"});
-    const Result<ProcessResult> result =
-        process ? process->finish(hash_time_limit, 4096) : Result<ProcessResult>(failure(""));
-    if (!result) {
-        return "";
-    }
-    const std::string hash = result->out.substr(0, hash_digits);
-    const bool valid = result->exit_status == 0 && hash.size() == hash_digits &&
-                       hash.find_first_not_of("0123456789abcdef") == std::string::npos;
-    return valid ? hash : "";
+    return std::move(digest).value();
 }
 
 // The cached profiles that serve `mode`: a full one holds the instructions as well.
@@ -90,20 +100,68 @@ std::vector<std::string> cache_entries(const std::string& folder, const std::str
     return entries;
 }
 
+// The hidden folders of counting runs, in the cache folder or $TMPDIR.
+const std::string run_folder_prefix = ".ccbench-count.";
+
 // A folder of its own for one run's profile: in the cache folder, so that the finished profile is
-// renamed into the cache at once, or else in the temporary folder.
-std::string make_run_folder(const std::string& cache_folder) {
-    std::string base = cache_folder;
-    std::error_code error;
-    if (!base.empty()) {
-        fs::create_directories(base, error);
+// renamed into the cache at once, or else in the temporary folder. `not_kept` says why the
+// profile cannot be kept when the folder is not in the cache.
+Status make_run_folder(TemporaryFolder& folder, const std::string& cache_folder,
+                       std::string& not_kept) {
+    if (cache_folder.empty()) {
+        not_kept = "no cache folder is named (CCBENCH_COMPARE_CACHE, XDG_CACHE_HOME and HOME are "
+                   "unset)";
+    } else {
+        std::error_code error;
+        fs::create_directories(cache_folder, error);
+        const Status made = error ? failure(cache_folder + ": " + error.message())
+                                  : folder.make(cache_folder, run_folder_prefix);
+        if (made) {
+            return {};
+        }
+        not_kept = "no folder can be made in it: " + made.error();
     }
-    if (base.empty() || !fs::is_directory(base, error)) {
-        const char* temporary = std::getenv("TMPDIR");
-        base = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+    const Status made = folder.make(temporary_parent(), run_folder_prefix);
+    if (!made) {
+        return failure("no temporary folder for callgrind's profile: " + made.error());
     }
-    std::string folder = base + "/.ccbench-count.XXXXXX";
-    return mkdtemp(folder.data()) != nullptr ? folder : "";
+    return {};
+}
+
+// Whether the file system of `folder` is full: callgrind then stops writing its profile without a
+// word, and ends as if all went well.
+bool full_disk(const fs::path& folder) {
+    struct statvfs space {};
+    return statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0;
+}
+
+// A cache entry, when it holds a whole profile that serves the plan. A missing entry is no news;
+// anything else wrong with it is noted, and a damaged file removed for a new count to replace.
+Result<CallgrindProfile> cached_profile(const std::string& entry, const CountPlan& plan,
+                                        std::vector<std::string>& notes) {
+    struct stat status {};
+    if (lstat(entry.c_str(), &status) != 0) {
+        if (errno != ENOENT) {
+            notes.push_back("the cache entry " + entry + " cannot be read (" +
+                            std::strerror(errno) + "), so it was counted again");
+        }
+        return failure("");
+    }
+    // Read as nothing else: a FIFO would block the reading for ever, a device never end.
+    if (!S_ISREG(status.st_mode)) {
+        notes.push_back("the cache entry " + entry + " is not a regular file and was ignored");
+        return failure("");
+    }
+    const Result<std::string> text = read_regular_file(entry, callgrind_file_limit);
+    Result<CallgrindProfile> profile =
+        text ? usable_profile(*text, plan) : Result<CallgrindProfile>(failure(text.error()));
+    if (!profile) {
+        notes.push_back("the cache entry " + entry + " cannot be used (" + profile.error() +
+                        "), so it was counted again");
+        std::error_code ignored;
+        fs::remove(entry, ignored);
+    }
+    return profile;
 }
 
 std::string run_failure(const std::string& what) {
@@ -163,49 +221,71 @@ Status run_callgrind(const std::string& valgrind, const std::string& path, Count
     return check_count_run(*result);
 }
 
-CountedProfile count_one(const std::string& valgrind, const std::string& path,
-                         const CountPlan& plan) {
+// The profile a run wrote, when it is whole and serves the plan.
+Result<CallgrindProfile> counted_profile(const std::string& profile_path, const CountPlan& plan) {
+    const Result<std::string> text = read_regular_file(profile_path, callgrind_file_limit);
+    if (!text) {
+        return failure(run_failure("left no profile: " + profile_path + ": " + text.error()));
+    }
+    Result<CallgrindProfile> profile = usable_profile(*text, plan);
+    if (profile) {
+        return profile;
+    }
+    const fs::path folder = fs::path(profile_path).parent_path();
+    if (full_disk(folder)) {
+        return failure(run_failure("wrote a profile cut short at " + std::to_string(text->size()) +
+                                   " bytes: no space left on the device of " +
+                                   folder.parent_path().string()));
+    }
+    return failure(run_failure("wrote a profile that cannot be used: " + profile.error()));
+}
+
+Result<CountedProfile> count_one(const std::string& valgrind, const std::string& path,
+                                 const CountPlan& plan) {
     CountedProfile counted;
-    const std::string hash = content_hash(path);
-    for (const std::string& entry : cache_entries(plan.cache_folder, hash, plan.mode)) {
-        // A missing or damaged entry is no error: the executable is counted again.
-        Result<CallgrindProfile> cached = read_callgrind_file(entry);
-        if (cached && has_events(*cached, plan.mode)) {
+    std::string hash_problem;
+    const std::string hash = content_hash(path, hash_problem);
+    const std::vector<std::string> entries = cache_entries(plan.cache_folder, hash, plan.mode);
+    for (const std::string& entry : entries) {
+        Result<CallgrindProfile> cached = cached_profile(entry, plan, counted.cache_notes);
+        if (cached) {
             counted.profile = std::move(*cached);
-            counted.counted = counted.from_cache = true;
+            counted.from_cache = true;
             return counted;
         }
     }
     if (valgrind.empty()) {
-        counted.problem = "valgrind was not found on PATH: the counts need valgrind's callgrind "
-                          "(Debian's package valgrind)";
-        return counted;
+        return failure("valgrind was not found on PATH: the counts need valgrind's callgrind "
+                       "(Debian's package valgrind)");
     }
-    const std::string folder = make_run_folder(plan.cache_folder);
-    if (folder.empty()) {
-        counted.problem = "no temporary folder for callgrind's profile: " +
-                          std::string(std::strerror(errno));
-        return counted;
+    TemporaryFolder folder;
+    std::string not_kept;
+    const Status made = make_run_folder(folder, plan.cache_folder, not_kept);
+    if (!made) {
+        return failure(made.error());
     }
-    const std::string profile_path = folder + "/callgrind.out";
+    const std::string profile_path = folder.path() + "/callgrind.out";
     const Status run = run_callgrind(valgrind, path, plan.mode, profile_path);
-    Result<CallgrindProfile> profile =
-        run ? read_callgrind_file(profile_path) : Result<CallgrindProfile>(failure(run.error()));
+    if (!run) {
+        return failure(run.error());
+    }
+    Result<CallgrindProfile> profile = counted_profile(profile_path, plan);
     if (!profile) {
-        counted.problem = profile.error();
-    } else if (!has_events(*profile, plan.mode)) {
-        counted.problem = run_failure("wrote a profile without the events asked for");
-    } else {
-        counted.profile = std::move(*profile);
-        counted.counted = true;
+        return failure(profile.error());
     }
-    // The entry of its own mode comes first; a profile that cannot be kept is counted again.
-    const std::vector<std::string> entries = cache_entries(plan.cache_folder, hash, plan.mode);
-    std::error_code error;
-    if (counted.counted && !entries.empty()) {
-        fs::rename(profile_path, entries.front(), error);
+    counted.profile = std::move(*profile);
+    if (not_kept.empty() && hash.empty()) {
+        not_kept = "its content's SHA-256, which names its entry, could not be computed: " +
+                   hash_problem;
     }
-    fs::remove_all(folder, error);
+    // The entry of its own mode comes first.
+    if (not_kept.empty() && rename(profile_path.c_str(), entries.front().c_str()) != 0) {
+        not_kept = entries.front() + ": " + std::strerror(errno);
+    }
+    if (!not_kept.empty()) {
+        counted.cache_notes.push_back("not kept in the cache (" + not_kept +
+                                      "), so they are counted again next time");
+    }
     return counted;
 }
 
@@ -230,10 +310,16 @@ std::vector<std::string> callgrind_options(CountMode mode, const std::string& pr
     return options;
 }
 
-std::vector<CountedProfile> count_executables(const std::vector<std::string>& paths,
-                                              const CountPlan& plan) {
-    std::vector<CountedProfile> results(paths.size());
+std::vector<Result<CountedProfile>> count_executables(const std::vector<std::string>& paths,
+                                                      const CountPlan& plan) {
+    std::vector<Result<CountedProfile>> results(paths.size(), failure("not counted"));
     const std::string valgrind = find_on_path("valgrind");
+    if (!paths.empty()) {
+        if (!plan.cache_folder.empty()) {
+            remove_stale_folders(plan.cache_folder, run_folder_prefix);
+        }
+        remove_stale_folders(temporary_parent(), run_folder_prefix);
+    }
     const std::size_t workers =
         std::min<std::size_t>({paths.size(), std::max(plan.parallel, 1u), most_parallel});
     if (plan.show_progress && !paths.empty()) {

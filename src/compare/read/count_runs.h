@@ -4,10 +4,12 @@
 // is counted once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "callgrind_file.h"
+#include "result.h"
 
 // A whole ccbench run takes 70-90 s under callgrind alone and several times that with the cache
 // simulation or on a loaded machine; ten times the slowest still ends a hung run.
@@ -23,14 +25,19 @@ struct CountPlan {
     std::string cache_folder;  // where profiles are kept; empty: no cache
     unsigned parallel = 1;     // counting processes at once
     bool show_progress = false;
+    // What a whole profile with the events of `mode` must hold besides to be used or kept (for a
+    // comparison: every label's count), or why it does not; none: nothing more.
+    std::function<Status(const CallgrindProfile&)> usable;
 };
 
-// One executable's profile, or why there is none.
+// One executable's profile: whole, with the events of its plan's mode and what its plan needs.
 struct CountedProfile {
-    bool counted = false;
-    bool from_cache = false;
     CallgrindProfile profile;
-    std::string problem;  // what went wrong
+    bool from_cache = false;
+    // What the cache could not do, though the executable is counted: an entry it held that is not
+    // a regular file or cannot be used (then removed, and counted again), a new profile not kept.
+    // Each one clause ("the cache entry ... cannot be used (...), so it was counted again").
+    std::vector<std::string> cache_notes;
 };
 
 // The callgrind options of a counting run: a dump as each measurement returns, so that each
@@ -39,10 +46,12 @@ struct CountedProfile {
 std::vector<std::string> callgrind_options(CountMode mode, const std::string& profile_path);
 
 // Counts each of `paths` (executables), at most plan.parallel at once: from the cache where it
-// holds the executable's profile, else by a run under valgrind found on PATH. One result per
-// path, in order; a failure of one leaves the others counted.
-std::vector<CountedProfile> count_executables(const std::vector<std::string>& paths,
-                                              const CountPlan& plan);
+// holds the executable's whole profile, else by a run under valgrind found on PATH, in a folder of
+// its own in the cache (or in $TMPDIR when none can be made there) that is then renamed into the
+// cache when whole. The run's folders that earlier runs left behind when killed go first. One
+// result per path, in order, or why it has no counts; a failure of one leaves the others counted.
+std::vector<Result<CountedProfile>> count_executables(const std::vector<std::string>& paths,
+                                                      const CountPlan& plan);
 
 // The cache folder: $CCBENCH_COMPARE_CACHE when set, else ccbench-compare in $XDG_CACHE_HOME,
 // else ~/.cache/ccbench-compare; empty when none of them can be named.

@@ -25,7 +25,7 @@ std::string processor_brand() {
         __get_cpuid(0x80000002u + leaf, &registers[0], &registers[1], &registers[2], &registers[3]);
         std::memcpy(brand + 16 * leaf, registers, sizeof registers);
     }
-    const std::string text = trimmed(brand);
+    const std::string text(trimmed(brand));
     return text.empty() ? "unknown" : text;
 }
 
@@ -54,7 +54,7 @@ void read_hypervisor(Environment& environment) {
             text += c;
         }
     }
-    environment.hypervisor = trimmed(text);
+    environment.hypervisor = std::string(trimmed(text));
 }
 
 // Whether `name` is a processor's folder in /sys/devices/system/cpu: "cpu" and its number.
@@ -78,7 +78,7 @@ std::vector<std::string> governors() {
     for (const fs::path& path : files) {
         std::ifstream file(path);
         std::string line;
-        const std::string name = std::getline(file, line) ? trimmed(line) : "";
+        const std::string name = std::getline(file, line) ? std::string(trimmed(line)) : "";
         if (!name.empty() && std::find(found.begin(), found.end(), name) == found.end()) {
             found.push_back(name);
         }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "callgrind_file.h"
 #include "report_format.h"
@@ -29,6 +30,9 @@ struct InstructionCounts {
     bool simulated = false;  // with the simulated misses
     std::string problem;     // why there are none, when they were asked for; empty otherwise
     std::array<LabelCount, label_count> labels{};
+    // What the count cache could not do, though the labels are counted (count_runs.h): this
+    // session's alone, never saved.
+    std::vector<std::string> cache_notes;
     // The counting run's profile, for what each loop of the code ran; none for a saved baseline.
     std::shared_ptr<const CallgrindProfile> profile;
 };

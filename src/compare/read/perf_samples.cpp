@@ -15,6 +15,7 @@
 #include "child_process.h"
 #include "program_code.h"
 #include "report_format.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* paranoid_file = "/proc/sys/kernel/perf_event_paranoid";
 // Longest a `perf script` of one run may take: a few seconds for a run of ccbench.
 constexpr double perf_script_limit = 300;
+// perf's data of each run is written into a folder of its own in $TMPDIR, named so.
+const std::string perf_folder_prefix = "ccbench-compare-perf-";
 
 struct CodeMapping {
     std::uint64_t start = 0;
@@ -194,35 +197,6 @@ Result<std::vector<TimeSample>> sample_run(const std::string& perf, const std::s
     return parse_perf_script(*script, kernel_path, sections);
 }
 
-// A folder of its own for perf's data, removed with everything in it when dropped.
-class DataFolder {
-public:
-    DataFolder() = default;
-    DataFolder(const DataFolder&) = delete;
-    DataFolder& operator=(const DataFolder&) = delete;
-    ~DataFolder() {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-
-    Status make() {
-        const char* folder = std::getenv("TMPDIR");
-        std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
-                              "/ccbench-compare-perf-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return failure("no folder for perf's samples: " + pattern + ": " + std::strerror(errno));
-        }
-        path_ = pattern;
-        return {};
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 }  // namespace
 
 std::vector<TimeSample> parse_perf_script(std::string_view text, const std::string& executable,
@@ -283,10 +257,13 @@ Result<SampledRuns> sample_runs(const std::string& path, unsigned runs, double t
     if (!elf) {
         return failure(path + ": " + elf.error());
     }
-    DataFolder folder;
-    const Status made = folder.make();
+    // perf's data of a run killed outright is left behind; the next sampling removes it.
+    const std::string parent = temporary_parent();
+    remove_stale_folders(parent, perf_folder_prefix);
+    TemporaryFolder folder;
+    const Status made = folder.make(parent, perf_folder_prefix);
     if (!made) {
-        return failure(made.error());
+        return failure("no folder for perf's samples: " + made.error());
     }
     SampledRuns result;
     bool any = false;

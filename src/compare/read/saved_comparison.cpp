@@ -137,10 +137,11 @@ Status read_paddings_and_digest(const JsonValue& saved, Program& program) {
 // The file is a comparison of these labels with an executable in it: that executable.
 Result<const JsonValue*> saved_executable(const JsonValue& root) {
     const JsonValue* schema = member(root, "schema", Type::string);
-    if (schema == nullptr || schema->string != json_schema) {
+    if (schema == nullptr ||
+        (schema->string != json_schema && schema->string != earlier_json_schema)) {
         return failure(std::string("not a comparison written by ccbench-compare (\"schema\" is "
-                                   "not \"") +
-                       json_schema + "\")");
+                                   "neither \"") +
+                       json_schema + "\" nor \"" + earlier_json_schema + "\")");
     }
     std::vector<std::string> labels;
     if (!string_list(root.find("labels"), labels) ||

@@ -11,3 +11,8 @@
 // what follows the path in a message: "cannot be read: ..." with the system's reason, "it is a
 // directory", or larger than `limit` bytes.
 Result<std::string> read_text_file(const std::string& path, std::size_t limit);
+
+// The same for a file that only a regular file can be, such as one the tool keeps: anything else
+// (a FIFO, a device, a socket) is refused, "cannot be read: it is not a regular file", without
+// waiting for a FIFO's writer.
+Result<std::string> read_regular_file(const std::string& path, std::size_t limit);

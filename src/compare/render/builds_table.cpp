@@ -4,14 +4,10 @@
 
 #include "header.h"
 #include "label_summary.h"
+#include "tables.h"
 #include "text_layout.h"
 
 namespace {
-
-// What the page colours a verdict by: "faster", "slower", or "unclear".
-std::string verdict_mark(Verdict verdict) {
-    return verdict == Verdict::no_clear_difference ? "unclear" : verdict_text(verdict);
-}
 
 std::string legend(bool code) {
     std::string text =
@@ -76,7 +72,7 @@ Table builds_table(const Comparison& comparison) {
             row.cells.insert(row.cells.end(), {{"-", ""}, {"the baseline", ""}});
         } else {
             row.cells.push_back({summary.ratio ? format_ratio(*summary.ratio) : "-", ""});
-            row.cells.push_back({verdict_text(summary.verdict), verdict_mark(summary.verdict)});
+            row.cells.push_back(verdict_cell(summary.verdict));
         }
         if (code) {
             for (const std::string& letter : identity_letters(comparison, label)) {

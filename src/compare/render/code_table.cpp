@@ -5,7 +5,7 @@
 #include "build_record.h"
 #include "control_characters.h"
 #include "header.h"
-#include "table.h"
+#include "terminal_output.h"
 #include "tables.h"
 #include "kernel_functions.h"
 #include "line_hints.h"

@@ -1,7 +1,6 @@
 #include "count_text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "text_layout.h"
@@ -23,23 +22,10 @@ std::string both(const CountReading& reading) {
     return times(reading.count_ratio) + " the instructions, " + ticks(reading);
 }
 
-// A clear tick difference against a count that differs too.
-std::string explained(const CountReading& reading) {
-    const double share = std::log(reading.count_ratio) / std::log(reading.tick_ratio);
-    if (share < 0) {
-        return both(reading) + ": " +
-               (reading.count_ratio > 1 ? "more instructions in fewer ticks"
-                                        : "fewer instructions in more ticks") +
-               ", so the difference is latency, not work";
-    }
-    if (share < explained_share) {
-        return both(reading) + ": the difference is mostly latency";
-    }
-    if (share <= 1 / explained_share) {
-        return both(reading) + ": the difference is mostly the number of instructions";
-    }
-    return both(reading) + ": the ticks differ less than the work, which overlaps with the rest";
-}
+// After the figures of a clear tick difference with the same work.
+constexpr const char* how_it_runs =
+    ": the same work, so the tick difference lies in how it runs (latency, where the code lies) "
+    "or in noise";
 
 // Two decimals where a miss per call is rare (0.25), whole numbers where there are many.
 std::string per_call(std::uint64_t total, std::uint64_t calls) {
@@ -56,47 +42,36 @@ bool simulated(const Executable& executable) {
 }  // namespace
 
 std::string count_note(const CountReading& reading) {
-    const bool close = std::fabs(reading.count_ratio - 1) < same_work;
-    if (reading.verdict == Verdict::no_clear_difference) {
-        if (reading.same_count) {
-            return reading.same_code ? "same code, same count, no clear tick difference"
-                                     : "same count, no clear tick difference";
-        }
-        return times(reading.count_ratio) + " the instructions" +
-               (close ? ": the same work, and no clear tick difference"
-                      : ", yet no clear tick difference: the difference in work does not show");
+    switch (reading.meaning) {
+        case CountMeaning::same_code_no_tick_difference:
+            return "same code, same count, no clear tick difference";
+        case CountMeaning::same_count_no_tick_difference:
+            return "same count, no clear tick difference";
+        case CountMeaning::same_work_no_tick_difference:
+            return times(reading.count_ratio) +
+                   " the instructions: the same work, and no clear tick difference";
+        case CountMeaning::work_difference_unseen:
+            return times(reading.count_ratio) +
+                   " the instructions, yet no clear tick difference: the difference in work does "
+                   "not show";
+        case CountMeaning::not_the_compiler:
+            return "same code, same count: the tick difference is not the compiler's";
+        case CountMeaning::same_count_tick_difference:
+            return "same count, " + ticks(reading) + how_it_runs;
+        case CountMeaning::same_work_tick_difference:
+            return both(reading) + how_it_runs;
+        case CountMeaning::latency_against_work:
+            return both(reading) + ": " +
+                   (reading.count_ratio > 1 ? "more instructions in fewer ticks"
+                                            : "fewer instructions in more ticks") +
+                   ", so the difference is latency, not work";
+        case CountMeaning::mostly_latency:
+            return both(reading) + ": the difference is mostly latency";
+        case CountMeaning::mostly_instructions:
+            return both(reading) + ": the difference is mostly the number of instructions";
+        case CountMeaning::ticks_less_than_work: break;
     }
-    if (reading.same_count && reading.same_code) {
-        return "same code, same count: the tick difference is not the compiler's";
-    }
-    if (reading.same_count || close) {
-        return (reading.same_count ? "same count, " + ticks(reading) : both(reading)) +
-               ": the same work, so the tick difference lies in how it runs (latency, where "
-               "the code lies) or in noise";
-    }
-    return explained(reading);
-}
-
-std::optional<CountReading> count_reading(const Comparison& comparison,
-                                          const Executable& candidate, std::size_t label) {
-    if (!candidate.against_baseline) {
-        return std::nullopt;
-    }
-    const RowComparison& row = candidate.against_baseline->rows[label];
-    if (!row.count_ratio || !row.ratio || !(*row.ratio > 0)) {
-        return std::nullopt;
-    }
-    CountReading reading;
-    reading.net = row.net_ratio.has_value() && *row.net_ratio > 0;
-    reading.tick_ratio = reading.net ? *row.net_ratio : *row.ratio;
-    reading.verdict = row.verdict;
-    reading.count_ratio = *row.count_ratio;
-    reading.same_count =
-        instructions_per_call(candidate.program.counts.labels[label]) ==
-        instructions_per_call(comparison.baseline().program.counts.labels[label]);
-    reading.same_code = candidate.code && candidate.code->read() && comparison.baseline().code &&
-                        comparison.baseline().code->read() && candidate.code->same_labels[label];
-    return reading;
+    return both(reading) + ": the ticks differ less than the work, which overlaps with the rest";
 }
 
 std::string missing_counts_note(const Executable& executable) {
@@ -166,14 +141,6 @@ std::string simulation_legend() {
            "this one; - where an executable was counted without the simulation.";
 }
 
-std::string render_counts(const Comparison& comparison) {
-    const std::vector<std::string> readings = count_readings(comparison);
-    if (readings.empty()) {
-        return "";
-    }
-    std::string text = "\ncounts with ticks:\n";
-    for (const std::string& reading : readings) {
-        text += wrap(reading, text_width, "  - ", "    ");
-    }
-    return text;
+ListSection counts_list(const Comparison& comparison) {
+    return {"counts", "Counts with ticks", count_readings(comparison)};
 }

@@ -16,13 +16,17 @@ std::vector<std::string> candidate_rows(const std::vector<GateRow>& rows, std::s
     return listed;
 }
 
-// The outcome first, so that a page or a pull request comment says what the job's status says.
-std::string outcome_note(const GateResult& gate, const std::string& gate_name,
-                         const Comparison& comparison) {
+std::string outcome_note(const GateResult& gate, const Comparison& comparison) {
     const std::string against =
         " clearly slower than the baseline (" + comparison.baseline().name + ") by more than that";
-    if (gate.failing.empty()) {
-        return gate_name + ": passed, no row is" + against;
+    switch (gate.outcome) {
+        case GateOutcome::passed:
+            return gate_name(gate) + ": passed, no row is" + against;
+        case GateOutcome::undecided:
+            return gate_name(gate) + ": undecided, not passed: no row is" + against + ", but " +
+                   unjudged_text(gate, comparison) + ", so the gate could not have failed";
+        case GateOutcome::failed:
+            break;
     }
     std::vector<std::string> candidates;
     for (std::size_t candidate = 1; candidate < comparison.executables.size(); ++candidate) {
@@ -33,24 +37,34 @@ std::string outcome_note(const GateResult& gate, const std::string& gate_name,
         }
     }
     const bool one = gate.failing.size() == 1;
-    return gate_name + ": failed, " + std::to_string(gate.failing.size()) +
+    return gate_name(gate) + ": failed, " + std::to_string(gate.failing.size()) +
            (one ? " row is" : " rows are") + against + ": " + joined(candidates, "; ");
 }
 
 }  // namespace
 
-std::vector<std::string> gate_notes(const GateResult& gate, double largest_ratio,
-                                    const Comparison& comparison) {
-    const std::string gate_name = "--fail-if-slower " + format_ratio(largest_ratio);
-    std::vector<std::string> notes = {outcome_note(gate, gate_name, comparison)};
-    // Then one note per candidate with excused rows, its rows in label order.
+std::string gate_name(const GateResult& gate) {
+    return "--fail-if-slower " + format_ratio(gate.largest_ratio);
+}
+
+std::string unjudged_text(const GateResult& gate, const Comparison& comparison) {
+    std::string names;
+    for (std::size_t i = 0; i < gate.unjudged.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == gate.unjudged.size() ? " or " : ", ") +
+                 comparison.executables[gate.unjudged[i]].name;
+    }
+    return "with so few runs no row of " + names + " can show a clear difference";
+}
+
+std::vector<std::string> gate_notes(const GateResult& gate, const Comparison& comparison) {
+    std::vector<std::string> notes = {outcome_note(gate, comparison)};
     for (std::size_t candidate = 1; candidate < comparison.executables.size(); ++candidate) {
         const std::vector<std::string> rows = candidate_rows(gate.excused, candidate);
         if (rows.empty()) {
             continue;
         }
         const bool one = rows.size() == 1;
-        notes.push_back(gate_name + ": " + comparison.executables[candidate].name +
+        notes.push_back(gate_name(gate) + ": " + comparison.executables[candidate].name +
                         " is clearly slower in " + joined(rows, ", ") + ", but its code for " +
                         (one ? "that row" : "those rows") +
                         " is the baseline's byte for byte apart from addresses: the difference "

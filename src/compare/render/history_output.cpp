@@ -6,7 +6,7 @@
 #include "markdown_output.h"
 #include "history_tables.h"
 #include "markup.h"
-#include "table.h"
+#include "terminal_output.h"
 #include "text_layout.h"
 #include "trend_chart.h"
 

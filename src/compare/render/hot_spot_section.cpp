@@ -11,7 +11,7 @@ namespace {
 // The cells of one line of the table for one build: the loop line (row -1) or the i-th hottest
 // instruction.
 std::vector<Cell> side_cells(const RowHotSpots& spots, int row) {
-    if (!spots.problem.empty()) {
+    if (!spots.sampled()) {
         return {{"", ""}, {row < 0 ? "-" : "", ""}, {"", ""}};
     }
     if (row < 0) {
@@ -32,10 +32,21 @@ std::vector<Cell> side_cells(const RowHotSpots& spots, int row) {
             {share_percent(hot.samples, spots.time), ""}};
 }
 
+// "libc.so.6 malloc", "outside every function of the executable".
+std::string place_text(const PlaceSamples& place) {
+    switch (place.kind) {
+        case PlaceKind::outside_functions: return "outside every function of the executable";
+        case PlaceKind::unknown: return "unknown";
+        case PlaceKind::named: break;
+    }
+    return place.place;
+}
+
 // What one build's shares rest on: its row's samples, the places elsewhere, the measurement.
 std::string basis(const std::string& name, const RowHotSpots& spots) {
-    if (!spots.problem.empty()) {
-        return name + ": none, " + spots.problem + ".";
+    if (!spots.sampled()) {
+        return name + ": none, " + (spots.no_samples ? "no samples landed in it" : spots.problem) +
+               ".";
     }
     std::string text = name + ": " + std::to_string(spots.time) + " samples in the row";
     std::vector<std::string> functions;
@@ -47,7 +58,7 @@ std::string basis(const std::string& name, const RowHotSpots& spots) {
     if (spots.parts.elsewhere > 0) {
         std::vector<std::string> places;
         for (std::size_t i = 0; i < spots.parts.places.size() && i < 3; ++i) {
-            places.push_back(spots.parts.places[i].place + " " +
+            places.push_back(place_text(spots.parts.places[i]) + " " +
                              share_percent(spots.parts.places[i].samples, spots.time));
         }
         text += "; elsewhere while it was measured " + share_percent(spots.parts.elsewhere, spots.time) +

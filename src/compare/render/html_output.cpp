@@ -1,13 +1,12 @@
 #include "html_output.h"
 
-#include "builds_table.h"
-#include "chart.h"
-#include "count_text.h"
-#include "code_table.h"
+#include <variant>
+
+#include "svg_output.h"
 #include "header.h"
-#include "hot_spot_section.h"
 #include "markup.h"
 #include "notes.h"
+#include "page_blocks.h"
 #include "tables.h"
 #include "text_layout.h"
 
@@ -149,23 +148,26 @@ std::string html_section(const TableSection& section) {
     return html;
 }
 
+// A list under its heading; nothing for a list of no items.
+std::string html_list(const ListSection& list) {
+    if (list.items.empty()) {
+        return "";
+    }
+    std::string html = "<h2>" + escaped(list.heading) + "</h2>\n<ul" + class_attribute(list.name) +
+                       ">\n";
+    for (const std::string& item : list.items) {
+        html += "<li>" + escaped(item) + "</li>\n";
+    }
+    return html + "</ul>\n";
+}
+
 std::string header_section(const Comparison& comparison) {
     std::string html = "<table class=\"header\">\n<tbody>\n";
-    for (const HeaderEntry& entry :
-         header_entries(comparison)) {
+    for (const HeaderEntry& entry : header_entries(comparison)) {
         html += "<tr><th scope=\"row\">" + escaped(header_key(entry)) + "</th>" +
                 cell(entry.value) + "</tr>\n";
     }
-    html += "</tbody>\n</table>\n";
-    const std::vector<std::string> notes = comparison_notes(comparison);
-    if (!notes.empty()) {
-        html += "<h2>Notes</h2>\n<ul>\n";
-        for (const std::string& note : notes) {
-            html += "<li>" + escaped(note) + "</li>\n";
-        }
-        html += "</ul>\n";
-    }
-    return html;
+    return html + "</tbody>\n</table>\n" + html_list(notes_list(comparison));
 }
 
 std::string page_title(const Comparison& comparison) {
@@ -179,18 +181,9 @@ std::string page_title(const Comparison& comparison) {
            comparison.session.created;
 }
 
-// Each row's reading of its count with its ticks, as a list under the figures.
-std::string counts_html(const Comparison& comparison) {
-    const std::vector<std::string> readings = count_readings(comparison);
-    if (readings.empty()) {
-        return "";
-    }
-    std::string html = "<h2>Counts with ticks</h2>\n<ul class=\"counts\">\n";
-    for (const std::string& reading : readings) {
-        html += "<li>" + escaped(reading) + "</li>\n";
-    }
-    return html + "</ul>\n";
-}
+std::string html_block(const Table& table) { return html_table(table); }
+std::string html_block(const TableSection& section) { return html_section(section); }
+std::string html_block(const ListSection& list) { return html_list(list); }
 
 }  // namespace
 
@@ -201,18 +194,8 @@ std::string render_html(const Comparison& comparison) {
                                  "candidate takes fewer ticks than the baseline.");
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
-    html += html_table(figures_table(comparison));
-    html += counts_html(comparison);
-    if (shows_simulation(comparison)) {
-        html += html_table(simulated_table(comparison));
-    }
-    if (comparison.executables.size() > 2) {
-        html += html_table(builds_table(comparison));
-    }
-    html += html_section(hot_spots_section(comparison));
-    html += html_table(net_table(comparison));
-    if (shows_code(comparison.executables)) {
-        html += html_table(code_sizes_table(comparison.executables));
+    for (const Block& block : page_blocks(comparison)) {
+        html += std::visit([](const auto& each) { return html_block(each); }, block);
     }
     html += "<footer>" +
             escaped("Written by ccbench-compare on " + comparison.session.created +

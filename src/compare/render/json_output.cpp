@@ -281,6 +281,23 @@ void paired_test(JsonWriter& out, const std::optional<SwapTest>& test) {
     out.end_object();
 }
 
+const char* count_meaning_name(CountMeaning meaning) {
+    switch (meaning) {
+        case CountMeaning::same_code_no_tick_difference: return "same_code_no_tick_difference";
+        case CountMeaning::same_count_no_tick_difference: return "same_count_no_tick_difference";
+        case CountMeaning::same_work_no_tick_difference: return "same_work_no_tick_difference";
+        case CountMeaning::work_difference_unseen: return "work_difference_unseen";
+        case CountMeaning::not_the_compiler: return "not_the_compiler";
+        case CountMeaning::same_count_tick_difference: return "same_count_tick_difference";
+        case CountMeaning::same_work_tick_difference: return "same_work_tick_difference";
+        case CountMeaning::latency_against_work: return "latency_against_work";
+        case CountMeaning::mostly_latency: return "mostly_latency";
+        case CountMeaning::mostly_instructions: return "mostly_instructions";
+        case CountMeaning::ticks_less_than_work: break;
+    }
+    return "ticks_less_than_work";
+}
+
 // Whether both executables' code was read.
 bool both_read(const Executable& baseline, const Executable& candidate) {
     return baseline.code && baseline.code->read() && candidate.code && candidate.code->read();
@@ -309,8 +326,8 @@ void row(JsonWriter& out, const RowComparison& row, std::size_t label,
     out.key("placement");
     row_placement(out, row.placement);
     out.key("count_ratio").optional_number(row.count_ratio);
-    out.key("count_note");
-    reading ? out.string(count_note(*reading)) : out.null();
+    out.key("count_reading");
+    reading ? out.string(count_meaning_name(reading->meaning)) : out.null();
     out.end_object();
 }
 

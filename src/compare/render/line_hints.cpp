@@ -1,16 +1,14 @@
 #include "line_hints.h"
 
-#include <cstdio>
-
 #include "kernel_functions.h"
 #include "line_crossing.h"
+#include "text.h"
 
 namespace {
 
-std::string hex(std::uint64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
+// An address as the hint shows it: "0x1bc0".
+std::string address_text(std::uint64_t address) {
+    return "0x" + hex(address);
 }
 
 }  // namespace
@@ -28,9 +26,9 @@ std::string crossing_description(const std::vector<LoopSpan>& loops,
             share = percent;
         }
         text += std::string(text.empty() ? "" : ", ") + display_name(loop.function) + " " +
-                hex(loop.start) + "-" + hex(loop.end - 1) + " (" +
+                address_text(loop.start) + "-" + address_text(loop.end - 1) + " (" +
                 std::to_string(loop.end - loop.start) + " bytes" + share + ") across " +
-                hex(line_cut(loop));
+                address_text(line_cut(loop));
     }
     return text;
 }

@@ -1,11 +1,10 @@
 #include "markdown_output.h"
 
-#include "count_text.h"
-#include "builds_table.h"
-#include "code_table.h"
+#include <variant>
+
 #include "header.h"
-#include "hot_spot_section.h"
 #include "notes.h"
+#include "page_blocks.h"
 #include "tables.h"
 #include "text.h"
 
@@ -84,23 +83,29 @@ std::string markdown_section(const TableSection& section) {
     return text;
 }
 
+// A list under its heading; nothing for a list of no items.
+std::string markdown_list(const ListSection& list) {
+    if (list.items.empty()) {
+        return "";
+    }
+    std::string text = "## " + markdown_text(list.heading) + "\n\n";
+    for (const std::string& item : list.items) {
+        text += "- " + markdown_text(item) + "\n";
+    }
+    return text + "\n";
+}
+
 std::string header_section(const Comparison& comparison) {
     std::string text = table_line({"", ""}) + table_line({":---", ":---"});
-    for (const HeaderEntry& entry :
-         header_entries(comparison)) {
+    for (const HeaderEntry& entry : header_entries(comparison)) {
         text += table_line({markdown_text(header_key(entry)), markdown_text(entry.value)});
     }
-    text += "\n";
-    const std::vector<std::string> notes = comparison_notes(comparison);
-    if (!notes.empty()) {
-        text += "## Notes\n\n";
-        for (const std::string& note : notes) {
-            text += "- " + markdown_text(note) + "\n";
-        }
-        text += "\n";
-    }
-    return text;
+    return text + "\n" + markdown_list(notes_list(comparison));
 }
+
+std::string markdown_block(const Table& table) { return markdown_table(table); }
+std::string markdown_block(const TableSection& section) { return markdown_section(section); }
+std::string markdown_block(const ListSection& list) { return markdown_list(list); }
 
 }  // namespace
 
@@ -132,25 +137,8 @@ std::string markdown_text(const std::string& text) {
 std::string render_markdown(const Comparison& comparison) {
     std::string text = "# " + markdown_text(header_line(comparison)) + "\n\n";
     text += header_section(comparison);
-    text += markdown_table(figures_table(comparison));
-    const std::vector<std::string> readings = count_readings(comparison);
-    if (!readings.empty()) {
-        text += "## Counts with ticks\n\n";
-        for (const std::string& reading : readings) {
-            text += "- " + markdown_text(reading) + "\n";
-        }
-        text += "\n";
-    }
-    if (shows_simulation(comparison)) {
-        text += markdown_table(simulated_table(comparison));
-    }
-    if (comparison.executables.size() > 2) {
-        text += markdown_table(builds_table(comparison));
-    }
-    text += markdown_section(hot_spots_section(comparison));
-    text += markdown_table(net_table(comparison));
-    if (shows_code(comparison.executables)) {
-        text += markdown_table(code_sizes_table(comparison.executables));
+    for (const Block& block : page_blocks(comparison)) {
+        text += std::visit([](const auto& each) { return markdown_block(each); }, block);
     }
     return without_trailing(text, "\n") + "\n";
 }

@@ -177,15 +177,20 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         if (!missing.empty()) {
             notes.push_back(missing);
         }
+        for (const std::string& cache : executable.program.counts.cache_notes) {
+            notes.push_back("counts of " + executable.path() + ": " + cache);
+        }
     }
     add_layout_notes(comparison.executables, notes);
     const std::vector<std::string> rows = row_notes(comparison);
     notes.insert(notes.end(), rows.begin(), rows.end());
-    if (comparison.fail_if_slower) {
-        const std::vector<std::string> gate = gate_notes(
-            apply_gate(comparison, *comparison.fail_if_slower), *comparison.fail_if_slower,
-            comparison);
+    if (comparison.gate) {
+        const std::vector<std::string> gate = gate_notes(*comparison.gate, comparison);
         notes.insert(notes.end(), gate.begin(), gate.end());
     }
     return notes;
+}
+
+ListSection notes_list(const Comparison& comparison) {
+    return {"", "Notes", comparison_notes(comparison)};
 }

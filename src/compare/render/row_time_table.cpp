@@ -42,7 +42,7 @@ std::vector<Part> row_parts(const AllRows& all, std::size_t label) {
 
 // A part's share and samples in one executable; "inlined" where it has no code of that function.
 std::vector<std::string> part_cells(const RowHotSpots& spots, const Part& part) {
-    if (!spots.problem.empty()) {
+    if (!spots.sampled()) {
         return {"-", "-"};
     }
     bool function_present = false;
@@ -83,13 +83,13 @@ void add_row(std::vector<Row>& rows, const AllRows& all, std::size_t label) {
              [&](const RowHotSpots& each) { return part_cells(each, part); });
     }
     line({"elsewhere", ""}, [](const RowHotSpots& each) -> std::vector<std::string> {
-        if (!each.problem.empty()) {
+        if (!each.sampled()) {
             return {"-", "-"};
         }
         return {share_percent(each.parts.elsewhere, each.time), std::to_string(each.parts.elsewhere)};
     });
     line({"measurement (apart)", ""}, [](const RowHotSpots& each) -> std::vector<std::string> {
-        return {"", each.problem.empty() ? std::to_string(each.parts.measurement) : "-"};
+        return {"", each.sampled() ? std::to_string(each.parts.measurement) : "-"};
     });
 }
 
@@ -133,7 +133,7 @@ std::optional<Table> row_time_table(const std::vector<Executable>& executables) 
         "cmin(0) and cmin(R) are measured by one function in one stretch: their samples are one.";
     for (const Executable& executable : executables) {
         const std::string& problem = executable.hot_spots->rows[0].problem;
-        if (!problem.empty() && problem != "no samples landed in it") {
+        if (!problem.empty()) {
             legend += " " + executable.name + ": no samples, " + problem + ".";
         }
     }

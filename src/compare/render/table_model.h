@@ -1,5 +1,5 @@
 // One table as data: its column groups and headings, its cells, and the paragraphs that say how
-// to read it, built once from the comparison (tables.h) and shown by the terminal (table.h), the
+// to read it, built once from the comparison (tables.h) and shown by the terminal (terminal_output.h), the
 // page (html_output.h) and Markdown (markdown_output.h). A column added to a table's builder shows
 // in all three.
 #pragma once
@@ -50,6 +50,13 @@ struct TableSection {
     std::string heading;
     std::vector<std::string> before;  // paragraphs under the heading
     std::vector<Table> tables;        // none: no section at all
+};
+
+// Sentences under one heading, each an item of a list: the notes, the readings of the counts.
+struct ListSection {
+    std::string name;                // the page's class for it ("counts"); empty: none
+    std::string heading;             // "Notes"; the terminal writes it in lower case
+    std::vector<std::string> items;  // none: no section at all
 };
 
 // The columns of all groups, in order.

@@ -31,11 +31,6 @@ std::string paired_heading(const CandidateComparison& candidate) {
     return confidence ? "paired [" + format_confidence(*confidence) + "]" : "paired";
 }
 
-// What the page colours a verdict by: "faster", "slower", or "unclear".
-std::string verdict_mark(Verdict verdict) {
-    return verdict == Verdict::no_clear_difference ? "unclear" : verdict_text(verdict);
-}
-
 std::string estimate_text(const std::optional<Estimate>& estimate) {
     return estimate ? format_ratio(estimate->value) + " " +
                           interval(estimate->low, estimate->high, format_ratio)
@@ -98,7 +93,7 @@ Row figures_row(const Comparison& comparison, std::size_t label, bool code, bool
             }
             row.cells.push_back({estimate_text(compared.paired_ratio), ""});
             row.cells.push_back({format_p(compared.adjusted_p_value), ""});
-            row.cells.push_back({verdict_text(compared.verdict), verdict_mark(compared.verdict)});
+            row.cells.push_back(verdict_cell(compared.verdict));
         }
     }
     if (code) {
@@ -221,6 +216,11 @@ Row net_mean_row(const Comparison& comparison) {
 }
 
 }  // namespace
+
+Cell verdict_cell(Verdict verdict) {
+    return {verdict_text(verdict),
+            verdict == Verdict::no_clear_difference ? "unclear" : verdict_text(verdict)};
+}
 
 std::vector<Column> columns_of(const Table& table) {
     std::vector<Column> columns;

@@ -7,6 +7,9 @@
 #include "comparison.h"
 #include "table_model.h"
 
+// A verdict's cell: its text, marked "faster", "slower" or "unclear" for the page to colour.
+Cell verdict_cell(Verdict verdict);
+
 // The figures of every executable, each candidate's ratio, per-round ratio, p-value and verdict,
 // and the code bytes of each row where some executable's code was read.
 Table figures_table(const Comparison& comparison);

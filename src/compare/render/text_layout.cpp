@@ -1,6 +1,7 @@
 #include "text_layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -67,6 +68,20 @@ std::string wrap_items(const std::vector<std::string>& items, std::size_t width,
         line_has_items = true;
     }
     return result + line + "\n";
+}
+
+std::string text_list(const ListSection& list) {
+    if (list.items.empty()) {
+        return "";
+    }
+    std::string heading = list.heading;
+    std::transform(heading.begin(), heading.end(), heading.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string text = heading + ":\n";
+    for (const std::string& item : list.items) {
+        text += wrap(escape_control_characters(item), text_width, "  - ", "    ");
+    }
+    return text;
 }
 
 std::string wrap(const std::string& text, std::size_t width, const std::string& first_indent,

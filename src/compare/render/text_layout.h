@@ -30,6 +30,11 @@ std::string wrap(const std::string& text, std::size_t width, const std::string& 
 // Columns a wrapped paragraph of the output may fill.
 constexpr std::size_t text_width = 100;
 
+// A list as the terminal shows it: its heading in lower case and a colon on a line of its own,
+// then each item wrapped after "  - ", control characters escaped (an item may quote a path or a
+// saved file: a line feed in it must not start a line); empty for a list of no items.
+std::string text_list(const ListSection& list);
+
 // The values one after another, `separator` between each two.
 std::string joined(const std::vector<std::string>& values, const char* separator);
 // "key       value": the key padded to a column of its own (10 characters: "candidate" and a

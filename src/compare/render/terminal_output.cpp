@@ -1,4 +1,4 @@
-#include "table.h"
+#include "terminal_output.h"
 
 #include <algorithm>
 
@@ -114,19 +114,13 @@ std::string render_header(const Comparison& comparison) {
     std::string text = header_line(comparison) + "\n";
     text += text_header(
         header_entries(comparison));
-    const std::vector<std::string> notes = comparison_notes(comparison);
-    if (!notes.empty()) {
-        text += "notes:\n";
-        for (const std::string& note : notes) {
-            // A note can quote a path or a saved file: a line feed in it must not start a line.
-            text += wrap(escape_control_characters(note), text_width, "  - ", "    ");
-        }
-    }
-    return text;
+    return text + text_list(notes_list(comparison));
 }
 
 std::string render_tables(const Comparison& comparison) {
-    std::string text = "\n" + blocks(comparison, figures_table) + render_counts(comparison);
+    const std::string counts = text_list(counts_list(comparison));
+    std::string text =
+        "\n" + blocks(comparison, figures_table) + (counts.empty() ? "" : "\n" + counts);
     if (shows_simulation(comparison)) {
         text += "\n" + text_table(simulated_table(comparison));
     }

@@ -1,4 +1,4 @@
-#include "chart.h"
+#include "svg_output.h"
 
 #include <algorithm>
 #include <cmath>
