@@ -5,12 +5,16 @@
 // by up to 2x, and noise only ever adds ticks: a row's figures have a floor, the kernel left
 // alone, and a long tail above it. The centre of a round's log ratio (the signed-rank test's
 // Hodges-Lehmann shift) carries that tail in every round; the low end of each build's figures
-// does not. Put side by side on the same saved rounds (the verdict benchmark's --study), the
-// low-third mean's estimate of the log ratio spread two to three times less from comparison to
-// comparison than the rounds' Hodges-Lehmann shift in the sorts and "ctsort", and no more in the
-// others; the minimum or a single low quantile moved more (one run decides them), the median and
-// the rows' neighbours as a covariate did not help, and rounds set aside by a disturbance signal
-// (the reading cost beside each run, or a run's other rows) lost rounds without losing the tail.
+// does not. Put side by side on the same saved rounds (the verdict benchmark's --study: 21 long
+// self-comparisons cut into parts of 24 rounds), the low-third mean's estimate of the log ratio
+// spread two to four times less from part to part than the rounds' Hodges-Lehmann shift in nine
+// rows of eleven ("ctsort" 1.2% against 4.6%, "cisort" 3.2% against 7.1%) and no more in "vinc"
+// and "cpi", and it called a 5% difference in "ctsort" in 15 parts of 21 where the signed-rank
+// test called it in 2, with no false verdict in either. The minimum or a single low quantile
+// moved more (one or two runs decide them), the median more still; the rows' neighbours as a
+// covariate called rows falsely (its adjustment cannot tell the builds' own difference in the
+// neighbouring rows from the host's), and rounds set aside by a disturbance signal (the
+// reading-cost batch beside each run) lost rounds without losing the tail.
 //
 // Why this test. Each round runs both builds, one after the other, in an order that turns from
 // round to round. Where the builds do not differ, which of a round's two runs is which build's
