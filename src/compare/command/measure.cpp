@@ -8,6 +8,7 @@
 #include "paired_verdict.h"
 #include "processor_pin.h"
 #include "round_plan.h"
+#include "statistics.h"
 
 namespace {
 
@@ -69,14 +70,6 @@ std::string round_name(unsigned round, unsigned planned) {
     return "run " + std::to_string(round + 1) + (planned > 0 ? " of " + std::to_string(planned) : "");
 }
 
-// The typical round so far: the median, so that one disturbed round does not end the rounds
-// early and one quick round does not let them run late.
-double typical_round(std::vector<double> seconds) {
-    std::sort(seconds.begin(), seconds.end());
-    const std::size_t n = seconds.size();
-    return n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
-}
-
 // Before the rounds: the plan on a terminal, and always a warning where no verdict is possible.
 void say_plan(const RoundBudget& budget, bool show_progress) {
     if (!budget.enough()) {
@@ -136,13 +129,15 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         if (!ran) {
             return ran;
         }
+        // The pace is the median round so far: one disturbed round neither ends the rounds early
+        // nor lets one quick round run them late.
         round_seconds.push_back(monotonic_seconds() - round_started);
         if (fixed > 0) {
             continue;
         }
         const unsigned rounds = round + 1;
         const bool last =
-            rule.must_stop(rounds, monotonic_seconds() - started, typical_round(round_seconds));
+            rule.must_stop(rounds, monotonic_seconds() - started, median(round_seconds));
         if (last || (rule.is_look(rounds) &&
                      rule.settled_at_look(
                          rounds, look_intervals(to_run, rule.look_share(rounds))))) {
