@@ -149,6 +149,40 @@ TEST(Comparison, TheQuietRoundsDecide) {
     }
 }
 
+// Naming the builds the other way round gives every row the reciprocal ratio and interval, the
+// same p-values and the mirrored verdict: neither the estimate nor the swaps favour a build.
+TEST(Comparison, SwappingTheBuildsGivesTheReciprocalRatioAndTheSameVerdict) {
+    const std::size_t runs = 24;
+    const auto a = [](std::size_t r, std::size_t l) {
+        return (100000 + noise(r, l)) * (r % 4 == 1 ? 1.3 : 1.0);
+    };
+    const auto b = [](std::size_t r, std::size_t l) {
+        return (l % 2 == 0 ? 104000 : 100000) + noise(r + 5, l) * (r % 3 == 2 ? 20 : 1);
+    };
+    const Comparison forward = compare(session(runs), {program("a", runs, a), program("b", runs, b)});
+    const Comparison backward = compare(session(runs), {program("b", runs, b), program("a", runs, a)});
+    const CandidateComparison& there = *forward.executables[1].against_baseline;
+    const CandidateComparison& back = *backward.executables[1].against_baseline;
+    std::size_t called = 0;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const RowComparison& one = there.rows[label];
+        const RowComparison& other = back.rows[label];
+        ASSERT_TRUE(one.paired_ratio && other.paired_ratio);
+        EXPECT_NEAR(std::log(other.paired_ratio->value), -std::log(one.paired_ratio->value), 1e-9);
+        EXPECT_NEAR(std::log(other.paired_ratio->low), -std::log(one.paired_ratio->high), 1e-6);
+        EXPECT_NEAR(std::log(other.paired_ratio->high), -std::log(one.paired_ratio->low), 1e-6);
+        EXPECT_DOUBLE_EQ(other.paired_test->p_value, one.paired_test->p_value);
+        EXPECT_DOUBLE_EQ(other.adjusted_p_value, one.adjusted_p_value);
+        const Verdict mirrored = one.verdict == Verdict::faster   ? Verdict::slower
+                                 : one.verdict == Verdict::slower ? Verdict::faster
+                                                                  : Verdict::no_clear_difference;
+        EXPECT_EQ(other.verdict, mirrored) << report_labels[label];
+        called += one.verdict != Verdict::no_clear_difference ? 1 : 0;
+    }
+    EXPECT_GT(called, 0u);  // some rows are called, and the others are not
+    EXPECT_LT(called, label_count);
+}
+
 // A figure no larger than the reading cost has no net figure to speak of, and no net ratio.
 TEST(Comparison, NetFiguresThatAreNotClearlyAboveZeroGetNoRatio) {
     const std::size_t runs = 9;
