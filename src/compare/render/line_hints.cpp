@@ -19,7 +19,7 @@ std::string crossing_description(const std::vector<LoopSpan>& loops,
     for (const LoopSpan& loop : crossing_loops(loops, row_instructions)) {
         std::string share;
         if (loop.executed && row_instructions > 0) {
-            char percent[32];
+            char percent[64];
             std::snprintf(percent, sizeof percent, ", %.0f%% of the row's instructions",
                           100.0 * static_cast<double>(*loop.executed) /
                               static_cast<double>(row_instructions));
