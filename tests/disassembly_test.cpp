@@ -53,7 +53,10 @@ TEST_F(Excerpt, FindsEverySymbolWithItsInstructions) {
     EXPECT_EQ(functions[1].address, 0x15a0u);
     EXPECT_EQ(functions[1].instructions.size(), 10u);
     EXPECT_EQ(functions[1].instructions[9].mnemonic, "nopw");
+    EXPECT_EQ(functions[1].instructions[9].prefixes, "data16 cs");
     EXPECT_EQ(functions[3].instructions[0].mnemonic, "stos");
+    EXPECT_EQ(functions[3].instructions[0].prefixes, "rep");
+    EXPECT_EQ(functions[3].instructions[1].prefixes, "");
 }
 
 TEST_F(Excerpt, ReadsDirectTargetsAndDropsNotes) {

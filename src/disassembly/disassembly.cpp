@@ -75,6 +75,7 @@ bool parse_instruction(std::string_view line, Instruction& instruction) {
             instruction.mnemonic = std::string(word);
             break;
         }
+        instruction.prefixes += (instruction.prefixes.empty() ? "" : " ") + std::string(word);
     }
     instruction.operands = std::string(rest);
     parse_address_and_symbol(instruction.operands, instruction.target_address, instruction.target,

@@ -10,6 +10,7 @@
 struct Instruction {
     std::uint64_t address = 0;
     std::string mnemonic;  // "call", "jne", "cpuid"; prefixes such as "rep" or "notrack" dropped
+    std::string prefixes;  // those prefixes, space-separated ("lock", "data16 cs"); empty for none
     std::string operands;  // as printed, without objdump's trailing "# ..." note
     // For a direct branch or call: where it goes, as objdump names it ("increment(int)",
     // "qsort@plt"), and the offset into that symbol (0 at its start). Empty for anything else.

@@ -210,7 +210,8 @@ ProcessResult compare(std::vector<std::string> arguments,
 }
 
 TEST(CodeOption, ShowsEveryKernelFunctionOfBothBuilds) {
-    const ProcessResult result = compare({"--code", FIRST_PROGRAM, SECOND_PROGRAM});
+    // The code tables need no counts: without them no counting run under valgrind.
+    const ProcessResult result = compare({"--no-count", "--code", FIRST_PROGRAM, SECOND_PROGRAM});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     EXPECT_EQ(result.err, "");
     const std::string& out = result.out;

@@ -13,6 +13,7 @@
 #include "gate.h"
 #include "markup_check.h"
 #include "process.h"
+#include "report_script.h"
 
 namespace {
 
@@ -43,15 +44,6 @@ struct GateCase {
     // spaces), the gate's notes.
     std::vector<std::string> in_output;
 };
-
-std::string report_script(int scale_percent) {
-    std::string format;
-    for (int label = 0; label < 11; ++label) {
-        format += std::string(labels[label]) + "\\t= " +
-                  std::to_string((100000 + 1000 * label) * scale_percent / 100) + "\\n";
-    }
-    return "#!/bin/sh\nprintf '" + format + "'\n";
-}
 
 class Gate : public ::testing::TestWithParam<GateCase> {
 protected:
@@ -228,6 +220,53 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"TooFewRunsOneFailing", Verdict::slower, 1.2, std::nullopt, false, "failing",
                  1.2, false, GateOutcome::failed}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+// A candidate measured apart from the baseline (a saved or stored one, whose rounds do not pair
+// them): its counter reading cost against the baseline's, and what the gate makes of a row
+// clearly slower by 2.5 at 1.05. Costs as far apart as two states of the processor (10%) say the
+// machine was in another state: the gate then judges neither way.
+struct StateCase {
+    const char* name;
+    bool paired;
+    double baseline_cost;
+    double candidate_cost;
+    GateOutcome outcome;
+};
+
+class GateAcrossStates : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(GateAcrossStates, JudgesOnlyRunsOfOneMachineState) {
+    const StateCase& state = GetParam();
+    Comparison comparison;
+    comparison.executables.resize(2);
+    comparison.executables[0].reading_cost.value = state.baseline_cost;
+    comparison.executables[1].reading_cost.value = state.candidate_cost;
+    CandidateComparison against;
+    against.paired = state.paired;
+    against.can_reach_level = true;
+    against.rows[7].verdict = Verdict::slower;
+    against.rows[7].ratio = 2.5;
+    comparison.executables[1].against_baseline = against;
+    comparison.executables[1].code.emplace();
+
+    const GateResult gate = apply_gate(comparison, 1.05);
+    EXPECT_EQ(gate.outcome, state.outcome);
+    EXPECT_EQ(gate.failing.size(), state.outcome == GateOutcome::failed ? 1u : 0u);
+    EXPECT_EQ(gate.across_states, state.outcome == GateOutcome::undecided
+                                      ? std::vector<std::size_t>{1}
+                                      : std::vector<std::size_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Costs, GateAcrossStates,
+    ::testing::Values(StateCase{"OneState", false, 13951, 14500, GateOutcome::failed},
+                      StateCase{"CostTwiceAsHighNow", false, 13951, 33910, GateOutcome::undecided},
+                      StateCase{"CostHalfNow", false, 33910, 13951, GateOutcome::undecided},
+                      StateCase{"JustApart", false, 10000, 11000, GateOutcome::undecided},
+                      // Paired rounds share the machine's state, whatever it was.
+                      StateCase{"PairedRounds", true, 13951, 33910, GateOutcome::failed},
+                      StateCase{"CostUnknown", false, 0, 33910, GateOutcome::failed}),
+    [](const ::testing::TestParamInfo<StateCase>& info) { return info.param.name; });
 
 // A candidate whose code is the baseline's in every row can fail no gate, however few its runs.
 TEST(GateRule, TheBaselinesCodeThroughoutIsDecidedWithAnyRuns) {

@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ">/dev/full", false, 0, 1,
                     "ccbench-compare: standard output cannot be written: No space left on device",
                     {"new.json"}},
-        HostileCase{"CodeToAFullDevice", {"--code", "$D/first", "$D/second"}, ">/dev/full",
+        HostileCase{"CodeToAFullDevice", {"--no-count", "--code", "$D/first", "$D/second"}, ">/dev/full",
                     false, 0, 1,
                     "ccbench-compare: standard output cannot be written: No space left on device"},
         HostileCase{"DisasmToAClosedStream", {"--disasm", "find_min", "$D/first", "$D/second"},

@@ -67,6 +67,34 @@ Comparison with_hot_spots(const std::string& candidate_problem = "") {
     return comparison;
 }
 
+// A row's hottest loop, modelled and measured, in every row: 500 iterations per call and 90% of
+// the row's samples in each build, the candidate's model 2.80 times the baseline's cycles and its
+// ticks 2.70 times.
+HotLoops fixed_loops(bool candidate) {
+    HotLoops loops;
+    loops.processor = "znver3";
+    loops.processor_reason = "the host processor as llvm-mca detects it";
+    for (HotLoopFigures& loop : loops.rows) {
+        loop.function = "tree_sort";
+        loop.start = candidate ? 0xd0 : 0xad;
+        loop.end = candidate ? 0xee : 0xc4;
+        loop.model.cycles_per_iteration = candidate ? 14.0168 : 5.006;
+        loop.model.throughput_bound = candidate ? 1.7 : 1.5;
+        loop.model.bound = LoopBound::dependency;
+        loop.model.bound_percent = candidate ? 96.84 : 98.68;
+        loop.model.chain = candidate ? std::vector<std::string>{"+0xe7 mov    (%rdi,%rsi,1),%rdi",
+                                                                "+0xd5 cmp    (%rdi),%ecx"}
+                                     : std::vector<std::string>{"+0xbd mov    0x10(%rdx),%rdx",
+                                                                "+0xad mov    (%rdx),%ecx"};
+        loop.measured.iterations_per_call = 500;
+        loop.measured.time_share = 0.9;
+        loop.measured.ticks_per_call = candidate ? 270000 : 100000;
+        loop.measured.ticks_per_iteration = candidate ? 486 : 180;
+        loop.measured.ticks_source = "the median of the comparison's net figures";
+    }
+    return loops;
+}
+
 std::size_t line_at(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
@@ -125,6 +153,40 @@ TEST(HotSpotSection, IsOnThePageWithEachInstructionAsCode) {
     const std::string without = render_html(fixed_comparison());
     EXPECT_EQ(without.find("Hot spots"), std::string::npos);
     EXPECT_EQ(render_markdown(fixed_comparison()).find("Hot spots"), std::string::npos);
+}
+
+// Under the loop's line, its model and its measurement in each build; under the table, the
+// loops in words and what the two ratios say together.
+TEST(HotSpotSection, ShowsTheLoopsModelledBesideTheirTicks) {
+    Comparison comparison = with_hot_spots();
+    comparison.executables[0].program.hot_loops = fixed_loops(false);
+    comparison.executables[1].program.hot_loops = fixed_loops(true);
+    const std::vector<std::string> lines = lines_of(render_markdown(comparison));
+    const std::size_t at = line_at(lines, "### ctsort: second slower, ratio 1.227");
+    ASSERT_LT(at + 16, lines.size());
+    EXPECT_EQ(lines[at + 5], "| modelled | 5.01 cycles per iteration |  | modelled | 14.0 cycles per iteration |  |");
+    EXPECT_EQ(lines[at + 6], "| measured | 180 ticks per iteration |  | measured | 486 ticks per iteration |  |");
+    const std::string a = markdown_text(hostile_name);
+    EXPECT_EQ(lines[at + 13],
+              a + "'s hottest loop, tree\\_sort +0xad to +0xc4: 5.01 cycles per iteration (its "
+                  "resources alone allow 1.50), bound by a dependency chain (99% of the cycles): "
+                  "+0xbd mov    0x10(%rdx),%rdx, +0xad mov    (%rdx),%ecx; 500 iterations per "
+                  "call, 180 ticks per iteration (90.0% of 100000 ticks per call). second's "
+                  "hottest loop, tree\\_sort +0xd0 to +0xee: 14.0 cycles per iteration (its "
+                  "resources alone allow 1.70), bound by a dependency chain (97% of the cycles): "
+                  "+0xe7 mov    (%rdi,%rsi,1),%rdi, +0xd5 cmp    (%rdi),%ecx; 500 iterations per "
+                  "call, 486 ticks per iteration (90.0% of 270000 ticks per call). second against " +
+                  a + ": modelled 2.80x, measured 2.70x: the loop's dependency chain explains the "
+                      "difference (ticks are the counter's, not core cycles: only the ratios compare).");
+    // The model's processor and what the figures are, once, under the section's heading.
+    const std::size_t legend = line_at(lines, "## Hot spots") + 4;
+    ASSERT_LT(legend, lines.size());
+    EXPECT_EQ(lines[legend].rfind("cycles: llvm-mca's model of the loop's instructions for "
+                                  "-mcpu=znver3 (the host processor as llvm-mca detects it), 1000 "
+                                  "iterations in a row",
+                                  0),
+              0u)
+        << lines[legend];
 }
 
 // --code's time table: a row's functions, a split part under its function, "inlined" where a

@@ -16,6 +16,7 @@
 #include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
+#include "text.h"
 
 namespace {
 
@@ -230,9 +231,13 @@ TEST(PageHotSpots, ShowEachClearRowsKernelSideBySide) {
     }
     for (const int side : {0, 3}) {
         EXPECT_EQ(cell("cmin(0)", 1, side + 2).compare(0, 12, "find_min +0x"), 0) << text;
-        EXPECT_EQ(cell("cmin(0)", 2, side + 1).compare(0, 11, "find_min+0x"), 0) << text;
+        // Under the loop, its model and its measurement; then the hottest instructions.
+        EXPECT_EQ(cell("cmin(0)", 2, side + 1), "modelled") << text;
+        EXPECT_TRUE(ends_with(cell("cmin(0)", 2, side + 2), " cycles per iteration")) << text;
+        EXPECT_EQ(cell("cmin(0)", 3, side + 1), "measured") << text;
+        EXPECT_EQ(cell("cmin(0)", 4, side + 1).compare(0, 11, "find_min+0x"), 0) << text;
         EXPECT_EQ(cell("inc", 1, side + 2).compare(0, 13, "increment +0x"), 0) << text;
-        EXPECT_EQ(cell("inc", 2, side + 1).compare(0, 12, "increment+0x"), 0) << text;
+        EXPECT_EQ(cell("inc", 4, side + 1).compare(0, 12, "increment+0x"), 0) << text;
         // A row whose kernel the fixture lacks says so.
         EXPECT_EQ(cell("flops", 1, side + 2), "-") << text;
     }
@@ -299,6 +304,24 @@ protected:
 
 TEST_F(PerfTrouble, NoPerf) {
     expect_note("perf was not found on PATH", "perf was not found on PATH");
+}
+
+// Without llvm-mca the loop is marked as ever, and the model under the view says why it is not.
+TEST_F(PerfTrouble, NoLlvmMca) {
+    const ProcessResult result = compare({"--sampled-runs", "0", "--disasm", "find_min", fixture,
+                                          slower_fixture},
+                                         {"PATH=" + folder_});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    const std::string notes = unwrapped(result.out);
+    EXPECT_NE(notes.find("\n>: the hottest loop of each build"), std::string::npos) << result.out;
+    for (const std::string side : {"A", "B"}) {
+        const std::size_t line = result.out.find("\n  " + side + ": find_min+0x");
+        ASSERT_NE(line, std::string::npos) << result.out;
+        const std::string shown = result.out.substr(line + 1, result.out.find('\n', line + 1) - line - 1);
+        EXPECT_TRUE(ends_with(shown, ", not modelled: llvm-mca was not found on PATH (Debian: "
+                                     "apt-get install llvm-14)"))
+            << shown;
+    }
 }
 
 // As root perf itself refuses; as another user the paranoid level may refuse first.

@@ -365,6 +365,99 @@ TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
               comparison.baseline().program.counts.labels[1].instructions);
 }
 
+// The hottest loops in the JSON with their ratios, and restored with a saved baseline: one row
+// modelled and measured, one whose loop calls a function, one without a loop.
+TEST(RenderJson, HoldsTheHotLoopsAndLoadRestoresThem) {
+    Comparison comparison = example();
+    for (std::size_t index = 0; index < 2; ++index) {
+        HotLoops loops;
+        loops.processor = "znver3";
+        loops.processor_reason = "llvm-mca does not know this processor";
+        for (HotLoopFigures& loop : loops.rows) {
+            loop.problem = "no samples landed in it";
+        }
+        HotLoopFigures& tree = loops.rows[8];
+        tree = HotLoopFigures();
+        tree.function = "tree_sort";
+        tree.start = index == 0 ? 0xad : 0xd0;
+        tree.end = index == 0 ? 0xc4 : 0xee;
+        tree.model.cycles_per_iteration = index == 0 ? 5.0 : 14.0;
+        tree.model.throughput_bound = 1.5;
+        tree.model.bound = LoopBound::dependency;
+        tree.model.bound_percent = 98.5;
+        tree.model.chain = {"+0xbd mov    0x10(%rdx),%rdx", "+0xad mov    (%rdx),%ecx"};
+        tree.measured.iterations_per_call = 500;
+        tree.measured.time_share = 0.75;
+        tree.measured.ticks_per_call = index == 0 ? 1000 : 2700;
+        tree.measured.ticks_per_iteration = tree.measured.ticks_per_call * 0.75 / 500;
+        tree.measured.ticks_source = "the median of the comparison's net figures";
+        HotLoopFigures& calls = loops.rows[0];
+        calls = HotLoopFigures();
+        calls.function = "call_direct";
+        calls.start = 0x18;
+        calls.end = 0x25;
+        calls.model.problem = "it calls increment (at +0x18)";
+        calls.measured.problem = "not counted (--no-count)";
+        comparison.executables[index].program.hot_loops = loops;
+    }
+    const Result<Program> loaded = saved_and_loaded(comparison);
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded->hot_loops);
+    const HotLoops& saved = *comparison.baseline().program.hot_loops;
+    EXPECT_EQ(loaded->hot_loops->processor, "znver3");
+    EXPECT_EQ(loaded->hot_loops->processor_reason, saved.processor_reason);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const HotLoopFigures& back = loaded->hot_loops->rows[label];
+        const HotLoopFigures& given = saved.rows[label];
+        EXPECT_EQ(back.problem, given.problem);
+        EXPECT_EQ(back.function, given.function);
+        EXPECT_EQ(back.start, given.start);
+        EXPECT_EQ(back.end, given.end);
+        EXPECT_EQ(back.model.problem, given.model.problem);
+        EXPECT_EQ(back.model.cycles_per_iteration, given.model.cycles_per_iteration);
+        EXPECT_EQ(back.model.bound, given.model.bound);
+        EXPECT_EQ(back.model.chain, given.model.chain);
+        EXPECT_EQ(back.measured.problem, given.measured.problem);
+        EXPECT_EQ(back.measured.ticks_per_iteration, given.measured.ticks_per_iteration);
+        EXPECT_EQ(back.measured.ticks_source, given.measured.ticks_source);
+    }
+    const Result<JsonValue> root = parse_json(render_json(comparison));
+    ASSERT_TRUE(root) << root.error();
+    const JsonValue& rows = *root->find("comparisons")->array.at(0).find("rows");
+    const JsonValue& tree = *rows.array.at(8).find("loop_ratios");
+    EXPECT_EQ(tree.find("modelled")->number, 2.8);
+    EXPECT_EQ(tree.find("measured")->number, 2.7);
+    EXPECT_EQ(tree.find("agreement")->string, "explained");
+    EXPECT_EQ(tree.find("bound")->string, "dependency");
+    const JsonValue& calls = *rows.array.at(0).find("loop_ratios");
+    EXPECT_EQ(calls.find("problem")->string, "the baseline's loop was not modelled");
+    EXPECT_EQ(calls.find("modelled")->type, JsonValue::Type::null);
+    // Without sampled runs, none.
+    EXPECT_EQ(parse_json(render_json(example()))->find("executables")->array.at(0).find("hot_loops")->type,
+              JsonValue::Type::null);
+}
+
+// A saved baseline whose hot loops are not as written is refused, saying so.
+TEST(RenderJson, RefusesHotLoopsThatAreNotOnePerLabel) {
+    Comparison comparison = example();
+    comparison.executables[0].program.hot_loops = HotLoops();
+    std::string json = render_json(comparison);
+    const std::string bound = "\"bound\": \"unknown\"";
+    ASSERT_NE(json.find(bound), std::string::npos);
+    json.replace(json.find(bound), bound.size(), "\"bound\": \"sideways\"");
+    char path[] = "/tmp/render_test.XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(write(descriptor, json.data(), json.size()), static_cast<ssize_t>(json.size()));
+    close(descriptor);
+    const Result<Program> loaded = load_saved_baseline(path);
+    unlink(path);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), std::string(path) + ": the hot loops of its baseline are not one per "
+                                                  "label, each with its place, its model and its "
+                                                  "measured figures");
+}
+
 // --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level
 // misses in each row), the candidate counted without the simulation: the misses are labelled as
 // callgrind's model wherever they show, and a saved baseline keeps them.

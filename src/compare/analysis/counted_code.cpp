@@ -52,37 +52,105 @@ Fit best_fit(const std::map<std::uint64_t, Costs>& addresses, const std::set<std
 
 }  // namespace
 
-Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile& profile) {
-    const std::optional<std::size_t> event =
-        profile.parts.empty() ? std::nullopt : event_index(profile.parts.front(), "Ir");
-    if (!event) {
-        return failure("the profile of " + code.path + " counts no executed instructions (Ir)");
-    }
-    const std::map<std::string, std::map<std::uint64_t, Costs>> counts = instruction_costs(profile);
-    CodeCosts costs = empty_costs(code);
-    const std::set<std::uint64_t> starts = instruction_starts(code);
-    const std::string* executable = nullptr;
+namespace {
+
+using AddressCosts = std::map<std::string, std::map<std::uint64_t, Costs>>;
+
+// The object of `counts` that is the executable, and the shift of its addresses.
+struct Placed {
+    const std::string* object = nullptr;
     Fit fit;
+};
+
+Result<Placed> place_executable(const ProgramCode& code, const AddressCosts& counts) {
+    const std::set<std::uint64_t> starts = instruction_starts(code);
+    Placed placed;
     for (const auto& [object, addresses] : counts) {
         const Fit each = best_fit(addresses, starts);
-        if (each.starts > fit.starts) {
-            fit = each;
-            executable = &object;
+        if (each.starts > placed.fit.starts) {
+            placed.fit = each;
+            placed.object = &object;
         }
     }
-    if (executable == nullptr || fit.starts * 2 < counts.at(*executable).size()) {
+    if (placed.object == nullptr || placed.fit.starts * 2 < counts.at(*placed.object).size()) {
         return failure("no object of the profile matches the code of " + code.path);
     }
-    for (const auto& [object, addresses] : counts) {
+    return placed;
+}
+
+// The counts of `event` in `counts` laid onto `code`, the executable being `object` shifted by
+// `shift`.
+CodeCosts laid_onto(const ProgramCode& code, const AddressCosts& counts, std::size_t event,
+                    const std::string& object, std::uint64_t shift) {
+    CodeCosts costs = empty_costs(code);
+    for (const auto& [each, addresses] : counts) {
         for (const auto& [address, cost] : addresses) {
-            const std::uint64_t count = *event < cost.size() ? cost[*event] : 0;
-            if (&object == executable) {
-                add_cost(code, address - fit.shift, count, costs);
+            const std::uint64_t count = event < cost.size() ? cost[event] : 0;
+            if (each == object) {
+                add_cost(code, address - shift, count, costs);
             } else {
                 costs.total += count;
                 costs.outside_executable += count;
             }
         }
+    }
+    return costs;
+}
+
+std::string no_instructions(const ProgramCode& code) {
+    return "the profile of " + code.path + " counts no executed instructions (Ir)";
+}
+
+// The whole run's counts with the executable placed among their objects.
+struct PlacedCounts {
+    std::size_t event = 0;  // of the first part, callgrind's "Ir"
+    AddressCosts counts;
+    std::string object;
+    std::uint64_t shift = 0;
+};
+
+Result<PlacedCounts> placed_counts(const ProgramCode& code, const CallgrindProfile& profile) {
+    const std::optional<std::size_t> event =
+        profile.parts.empty() ? std::nullopt : event_index(profile.parts.front(), "Ir");
+    if (!event) {
+        return failure(no_instructions(code));
+    }
+    PlacedCounts placed;
+    placed.event = *event;
+    placed.counts = instruction_costs(profile);
+    const Result<Placed> executable = place_executable(code, placed.counts);
+    if (!executable) {
+        return failure(executable.error());
+    }
+    placed.object = *executable->object;
+    placed.shift = executable->fit.shift;
+    return placed;
+}
+
+}  // namespace
+
+Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile& profile) {
+    const Result<PlacedCounts> placed = placed_counts(code, profile);
+    if (!placed) {
+        return failure(placed.error());
+    }
+    return laid_onto(code, placed->counts, placed->event, placed->object, placed->shift);
+}
+
+Result<std::vector<CodeCosts>> counted_part_costs(const ProgramCode& code,
+                                                  const CallgrindProfile& profile,
+                                                  const std::vector<const CallgrindPart*>& parts) {
+    const Result<PlacedCounts> placed = placed_counts(code, profile);
+    if (!placed) {
+        return failure(placed.error());
+    }
+    std::vector<CodeCosts> costs;
+    for (const CallgrindPart* part : parts) {
+        const std::optional<std::size_t> event = event_index(*part, "Ir");
+        if (!event) {
+            return failure(no_instructions(code));
+        }
+        costs.push_back(laid_onto(code, part->instructions, *event, placed->object, placed->shift));
     }
     return costs;
 }

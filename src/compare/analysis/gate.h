@@ -9,7 +9,11 @@
 //
 // A gate that could not have failed has not passed: where no row fails it but some candidate's
 // runs are too few for any of its rows to show a clear difference (a saved baseline of few runs),
-// it is undecided.
+// it is undecided. Nor can a gate judge builds measured apart with the machine in two states (a
+// saved or stored baseline whose counter reading cost differs from now's as two states of the
+// processor do): on a shared host a whole session runs up to twice as slow, so a build measured
+// against itself then looks twice as slow, and a slower one may look the same. Such a candidate
+// neither fails nor passes: the gate is undecided.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +37,9 @@ struct GateResult {
     // Candidates (indices into Comparison::executables) with code of their own in some row whose
     // runs are too few for any row to show a clear difference: the gate could not fail them.
     std::vector<std::size_t> unjudged;
+    // Candidates with code of their own measured apart from the baseline with the machine in
+    // another state: none of their rows fails the gate, and none passes it.
+    std::vector<std::size_t> across_states;
 };
 
 // The gate over every candidate's rows, once the code is attached: the rows in label order, each

@@ -73,7 +73,7 @@ RowHotSpots row_hot_spots(const ProgramCode& code, const TimeProfile& profile, s
     if (hottest_loop(code, parts, costs, loop)) {
         const std::uint64_t start = code.functions[loop.function].address;
         spots.loop = {true, part_name(code, loop.function), loop.start - start, loop.end - start,
-                      loop.cost};
+                      loop.cost, loop.function};
     }
     return spots;
 }

@@ -37,6 +37,7 @@ struct HotLoop {
     std::uint64_t start = 0;  // offsets of its first instruction and of the branch back
     std::uint64_t end = 0;
     std::uint64_t samples = 0;
+    std::size_t index = no_function;  // of its function in the code
 };
 
 struct RowHotSpots {

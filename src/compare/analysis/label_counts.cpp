@@ -89,6 +89,8 @@ bool count_label(const CallgrindPart& part, const LabelKernel& label, bool simul
     return true;
 }
 
+}  // namespace
+
 std::vector<const CallgrindPart*> measurement_parts(const CallgrindProfile& profile) {
     std::vector<const CallgrindPart*> parts;
     for (const CallgrindPart& part : profile.parts) {
@@ -98,8 +100,6 @@ std::vector<const CallgrindPart*> measurement_parts(const CallgrindProfile& prof
     }
     return parts;
 }
-
-}  // namespace
 
 InstructionCounts label_counts(const CallgrindProfile& profile, bool simulated) {
     InstructionCounts counts;

@@ -2,6 +2,8 @@
 // calls of its kernel made during its own measurement, and everything those calls executed.
 #pragma once
 
+#include <vector>
+
 #include "callgrind_file.h"
 #include "instruction_counts.h"
 
@@ -18,3 +20,7 @@ InstructionCounts label_counts(const CallgrindProfile& profile, bool simulated);
 // Whether the profile gives every label's count, or why not: what a profile must hold to be used
 // for a comparison, and so to be kept in the count cache.
 Status has_every_label(const CallgrindProfile& profile, bool simulated);
+
+// The parts of the profile that a measurement's return dumped, in the order of the run: with one
+// per label, the i-th is label i's (label_counts checks which measurement each is).
+std::vector<const CallgrindPart*> measurement_parts(const CallgrindProfile& profile);

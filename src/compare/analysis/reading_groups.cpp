@@ -33,3 +33,12 @@ std::vector<ReadingGroup> reading_states(const std::vector<ReadingGroup>& groups
     }
     return states;
 }
+
+bool other_machine_state(double reading_cost, double other_reading_cost) {
+    if (!(reading_cost > 0) || !(other_reading_cost > 0)) {
+        return false;
+    }
+    return std::max(reading_cost, other_reading_cost) /
+               std::min(reading_cost, other_reading_cost) >=
+           1 + reading_group_gap;
+}

@@ -25,3 +25,9 @@ constexpr double reading_state_share = 0.10;
 
 // The groups that are states, lowest first.
 std::vector<ReadingGroup> reading_states(const std::vector<ReadingGroup>& groups);
+
+// Whether two sessions paid counter readings further apart than two states of the processor lie:
+// the reading is the machine's own pulse (a trapped CPUID costs more as the host's load grows), so
+// their runs ran on a machine in different states, and every figure moved with it. False where
+// either cost is unknown.
+bool other_machine_state(double reading_cost, double other_reading_cost);

@@ -99,6 +99,7 @@ Place elsewhere_place(const ProgramCode& code, const TimeSample& sample) {
 TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs) {
     TimeProfile profile;
     profile.runs = runs.runs;
+    profile.reports = runs.reports;
     profile.samples = empty_costs(code);
     const std::vector<Group> groups = measurement_groups(code);
     std::vector<RowTime> times(groups.size());

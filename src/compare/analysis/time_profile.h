@@ -41,6 +41,7 @@ struct RowTime {
 struct TimeProfile {
     std::string problem;  // why there are no samples (the sampling's failure); empty when there are
     unsigned runs = 0;    // runs sampled
+    std::vector<Figures> reports;  // the figures the sampled runs printed, where valid
     CodeCosts samples;    // every sample, laid onto the code
     // Per label. Rows measured by one function in one stretch ("cmin(0)", "cmin(R)") cannot be
     // told apart by where their samples fell, and share their figures.

@@ -11,8 +11,12 @@
 #include "disassembly_view.h"
 #include "executable_code.h"
 #include "executable_names.h"
+#include "environment.h"
 #include "function_sides.h"
+#include "hot_loop_text.h"
+#include "hot_loops.h"
 #include "kernel_functions.h"
+#include "reading_cost.h"
 #include "row_time_table.h"
 #include "same_code.h"
 #include "terminal_output.h"
@@ -44,24 +48,21 @@ Result<ReadCode> read_all(const Options& options) {
     return read;
 }
 
-// The executed instructions of each of `codes`' executables, from the counting run of the
-// comparison's count column (count_runs.h): cached by the executable's content, so that --disasm
-// after a comparison of the same builds runs nothing more.
-std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*>& codes) {
-    std::vector<std::string> paths;
-    for (const ProgramCode* code : codes) {
-        paths.push_back(code->path);
-    }
-    CountPlan plan;
-    plan.cache_folder = default_cache_folder();
-    // A count does not depend on load, so the runs share the processors.
-    plan.parallel = usable_cores();
-    const std::vector<Result<CountedProfile>> profiles = count_executables(paths, plan);
+// The executed instructions of each of `profiles`' executables, laid onto its code.
+std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*>& codes,
+                                            const std::vector<Result<CountedProfile>>& profiles) {
     std::vector<Result<CodeCosts>> costs;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         costs.push_back(profiles[i] ? counted_costs(*codes[i], profiles[i]->profile)
                                     : Result<CodeCosts>(failure(profiles[i].error())));
     }
+    return costs;
+}
+
+// Why a code mode has no counts per label: --no-count.
+LabelCosts uncounted() {
+    LabelCosts costs;
+    costs.problem = "not counted (--no-count)";
     return costs;
 }
 
@@ -123,14 +124,40 @@ Result<std::string> show_code(const Options& options) {
         return failure(read.error());
     }
     std::vector<ExecutableCode> code = summarise_code(read->codes);
+    std::vector<TimeProfile> profiles(code.size());
     for (std::size_t index = 0; index < code.size(); ++index) {
         read->executables[index].code = std::move(code[index]);
         if (options.sampled_runs > 0) {
-            read->executables[index].hot_spots = hot_spots_of(*read->codes[index], options.sampled_runs);
+            profiles[index] = sampled_profile(*read->codes[index], options.sampled_runs);
+            read->executables[index].hot_spots = hot_spots_of(*read->codes[index], profiles[index]);
+            read->executables[index].hot_spots->runs = options.sampled_runs;
         }
     }
     const std::optional<Table> times = row_time_table(read->executables);
-    return render_code_text(read->executables) + (times ? "\n" + text_table(*times) : "");
+    std::string text = render_code_text(read->executables) + (times ? "\n" + text_table(*times) : "");
+    if (options.sampled_runs == 0) {
+        return text;
+    }
+    // Each row's hottest loop, modelled and measured.
+    std::vector<const ProgramCode*> codes;
+    for (const Result<ProgramCode>& each : read->codes) {
+        codes.push_back(&*each);
+    }
+    const std::vector<LabelCosts> costs =
+        options.count ? counted_label_costs(codes) : std::vector<LabelCosts>(codes.size(), uncounted());
+    const LoopModeller modeller = find_loop_modeller(read_environment().processor);
+    const double reading_cost = measure_settled_batch(reading_pairs_per_batch);
+    std::vector<HotLoops> loops;
+    for (std::size_t index = 0; index < codes.size(); ++index) {
+        const SampledTicks ticks = sampled_row_ticks(profiles[index], reading_cost);
+        loops.push_back(hot_loops(modeller, *codes[index], *read->executables[index].hot_spots,
+                                  costs[index], ticks.rows, ticks.source));
+    }
+    std::vector<NamedLoops> named;
+    for (std::size_t index = 0; index < codes.size(); ++index) {
+        named.push_back({read->executables[index].name, &loops[index]});
+    }
+    return text + "\n" + text_table(hot_loop_table(named));
 }
 
 namespace {
@@ -168,8 +195,12 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         return failure(not_found(options, read->executables));
     }
     compared.same = same_parts(*read->codes[0], sides[0].parts, *read->codes[1], sides[1].parts);
-    const std::vector<Result<CodeCosts>> counted =
-        options.count ? counted_code({sides[0].code, sides[1].code}) : std::vector<Result<CodeCosts>>();
+    const std::vector<const ProgramCode*> codes = {sides[0].code, sides[1].code};
+    // The counts from the comparison's counting runs (count_runs.h), cached by the executable's
+    // content: after a comparison of the same builds nothing more runs.
+    const std::vector<Result<CountedProfile>> profiles_counted =
+        options.count ? counted_profiles(codes) : std::vector<Result<CountedProfile>>();
+    const std::vector<Result<CodeCosts>> counted = counted_code(codes, profiles_counted);
     TimeProfile profiles[2];
     for (std::size_t i = 0; i < 2; ++i) {
         if (!counted.empty()) {
@@ -182,5 +213,14 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         }
         mark_hottest_loop(sides[i]);
     }
-    return render_side_by_side(compared, width);
+    const LoopModeller modeller = find_loop_modeller(read_environment().processor);
+    const double reading_cost = options.sampled_runs > 0 ? measure_settled_batch(reading_pairs_per_batch) : 0;
+    std::vector<LabelCosts> costs;
+    std::vector<SampledTicks> ticks;
+    for (std::size_t i = 0; i < 2; ++i) {
+        costs.push_back(options.count ? label_costs(*codes[i], profiles_counted[i]) : uncounted());
+        ticks.push_back(sampled_row_ticks(profiles[i], reading_cost));
+    }
+    return render_side_by_side(compared, width) +
+           disassembly_loops_text(disassembly_loops(compared, modeller, costs, ticks), width);
 }

@@ -87,9 +87,14 @@ TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {
 }
 
 ExecutableHotSpots hot_spots_of(const ProgramCode& code, unsigned runs) {
-    ExecutableHotSpots spots;
+    ExecutableHotSpots spots = hot_spots_of(code, sampled_profile(code, runs));
     spots.runs = runs;
-    const TimeProfile profile = sampled_profile(code, runs);
+    return spots;
+}
+
+ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& profile) {
+    ExecutableHotSpots spots;
+    spots.runs = profile.runs;
     for (std::size_t label = 0; label < label_count; ++label) {
         spots.rows[label] = row_hot_spots(code, profile, label);
         for (HotInstruction& hot : spots.rows[label].instructions) {

@@ -24,6 +24,8 @@ TimeProfile sampled_profile(const ProgramCode& code, unsigned runs);
 // Every row's hot spots in the executable whose code this is, from `runs` runs of it under perf,
 // with each hot instruction's text as the disassembly shows it.
 ExecutableHotSpots hot_spots_of(const ProgramCode& code, unsigned runs);
+// The same from the samples of those runs.
+ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& profile);
 
 // Where every row's time goes in each executable run now, from `runs` runs of each under perf,
 // into its hot_spots: for a saved baseline, or an executable whose code cannot be read, none of

@@ -9,8 +9,7 @@ std::string gate_report_text(const GateResult& gate, const Comparison& compariso
         case GateOutcome::passed:
             return "";
         case GateOutcome::undecided:
-            return start + "undecided, not passed: " + unjudged_text(gate, comparison) +
-                   ", so the gate could not have failed\n";
+            return start + "undecided, not passed: " + unjudged_text(gate, comparison) + "\n";
         case GateOutcome::failed:
             break;
     }

@@ -11,14 +11,19 @@
 
 #include "build_record.h"
 #include "code_mode.h"
+#include "hot_loops.h"
 #include "executable_code.h"
 #include "comparison.h"
+#include "comparison_storing.h"
+#include "comparison_store.h"
 #include "count_ratios.h"
 #include "counting.h"
 #include "ending_signals.h"
 #include "environment.h"
 #include "gate.h"
 #include "gate_report.h"
+#include "history_mode.h"
+#include "history_output.h"
 #include "layout_check.h"
 #include "measure.h"
 #include "options.h"
@@ -77,12 +82,15 @@ int show_code_mode(const Options& options) {
 Result<std::vector<Program>> gather_programs(const Options& options, const Session& session) {
     std::vector<Program> programs;
     for (const Source& source : options.sources) {
-        if (source.saved) {
-            Result<Program> saved = load_saved_baseline(source.path);
-            if (!saved) {
-                return failure(saved.error());
+        if (source.loaded()) {
+            Result<Program> loaded =
+                source.saved ? load_saved_baseline(source.path)
+                             : load_stored_baseline(source.path, source.build,
+                                                    session.environment.host);
+            if (!loaded) {
+                return failure(loaded.error());
             }
-            programs.push_back(std::move(saved).value());
+            programs.push_back(std::move(loaded).value());
             continue;
         }
         const Result<FileIdentity> runnable = check_runnable(source.path);
@@ -96,6 +104,10 @@ Result<std::vector<Program>> gather_programs(const Options& options, const Sessi
         program.measured_at = session.created;
         program.processor = session.environment.processor;
         programs.push_back(std::move(program));
+    }
+    const Status digests = record_digests(programs);
+    if (!digests) {
+        return failure(digests.error());
     }
     return programs;
 }
@@ -211,6 +223,12 @@ int compare_figures(const Options& options) {
             return fail(writable.error());
         }
     }
+    if (!options.store_path.empty()) {
+        const Status storable = check_store_path(options.store_path);
+        if (!storable) {
+            return fail(storable.error());
+        }
+    }
     Result<Comparison> comparison = measure(options);
     if (!comparison) {
         return fail(comparison.error());
@@ -221,12 +239,40 @@ int compare_figures(const Options& options) {
     // which needs none of it.
     if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
         sample_hot_spots(comparison->executables, options.sampled_runs);
+        attach_hot_loops(*comparison);
     }
     for (const std::string& problem :
          write_outputs(comparison_formats(), options.outputs, *comparison)) {
         status = fail(problem);
     }
+    // Last, when everything it holds is known; one transaction, so a comparison ended now is not
+    // stored at all.
+    if (!options.store_path.empty()) {
+        const Status stored = store_in(options.store_path, *comparison, options.tag);
+        if (!stored) {
+            status = fail(stored.error());
+        }
+    }
     return gate_status(*comparison, status);
+}
+
+// --history: what a store holds, on standard output and in the files asked for; nothing is run.
+int show_history(const Options& options) {
+    for (const NamedOutput& output : options.outputs) {
+        const Status writable = check_output_path(output.path);
+        if (!writable) {
+            return fail(writable.error());
+        }
+    }
+    const Result<History> history = read_history(options);
+    if (!history) {
+        return fail(history.error());
+    }
+    int status = written(write_standard_output(render_history_text(*history)));
+    for (const std::string& problem : write_outputs(history_formats(), options.outputs, *history)) {
+        status = fail(problem);
+    }
+    return status;
 }
 
 }  // namespace
@@ -242,12 +288,15 @@ int main(int argc, char** argv) {
     if (options->help) {
         return finish(written(write_standard_output(usage())));
     }
-    if (options->mode != Mode::figures) {
+    if (options->mode == Mode::code || options->mode == Mode::disassembly) {
         return finish(show_code_mode(*options));
     }
     const Status conflicts = check_output_conflicts(*options);
     if (!conflicts) {
         return usage_error(conflicts.error());
+    }
+    if (options->mode == Mode::history) {
+        return finish(show_history(*options));
     }
     if (options->processor >= 0 && !processor_allowed(options->processor)) {
         return usage_error("--cpu " + std::to_string(options->processor) +

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "comparison.h"
+#include "comparison_storing.h"
 #include "output_formats.h"
 
 namespace {
@@ -72,6 +73,7 @@ struct OptionRule {
     bool takes_value = true;
     bool figures_only = true;
     Apply apply;
+    bool with_history = false;  // it means something with --history too
 };
 
 // An option taking a number within `bounds`; `needs` says what it takes in the message about a
@@ -138,15 +140,69 @@ Status load_baseline(Options& options, const std::string& path) {
     if (path.empty()) {
         return failure("--load needs a file name");
     }
-    options.sources.push_back({path, true});
+    options.sources.push_back({path, true, false, ""});
     return {};
+}
+
+Status load_stored_baseline(Options& options, const std::string& value) {
+    const StoredSource source = stored_source(value);
+    if (source.path.empty()) {
+        return failure("--baseline-from needs a store's file name (FILE or FILE:NAME)");
+    }
+    options.sources.push_back({source.path, false, true, source.build});
+    return {};
+}
+
+// The options that name one file: `set` takes it, refused when empty.
+OptionRule file_option(const std::string& name, std::function<void(Options&, const std::string&)> set,
+                       bool with_history = false) {
+    const Apply apply = [name, set](Options& options, const std::string& path) -> Status {
+        if (path.empty()) {
+            return failure(name + " needs a file name");
+        }
+        set(options, path);
+        return {};
+    };
+    return {name, true, true, apply, with_history};
+}
+
+Status show_history(Options& options, const std::string& path) {
+    if (path.empty()) {
+        return failure("--history needs a store's file name");
+    }
+    options.history_path = path;
+    options.mode = Mode::history;
+    return {};
+}
+
+// --tag, --build and --machine: a text of at most longest_tag bytes, not empty.
+OptionRule text_option(const std::string& name,
+                       std::function<void(Options&, const std::string&)> set) {
+    const Apply apply = [name, set](Options& options, const std::string& text) -> Status {
+        if (text.empty() || text.size() > longest_tag) {
+            return failure(name + " needs a text of 1 to " + std::to_string(longest_tag) +
+                           " bytes");
+        }
+        set(options, text);
+        return {};
+    };
+    return {name, true, true, apply, true};
+}
+
+bool is_history_format(const std::string& option) {
+    for (const OutputFormat<History>& format : history_formats()) {
+        if (option == format.option) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Every option the tool takes, each output format's among them.
 std::vector<OptionRule> make_option_rules() {
     const std::string seconds = "a number of seconds above 0 (at most a day)";
     std::vector<OptionRule> rules = {
-        {"--help", false, false, show_help},
+        {"--help", false, false, show_help, true},
         {"--code", false, false, show_code},
         {"--disasm", true, false, show_disassembly},
         {"--sides", true, false, choose_sides},
@@ -180,6 +236,16 @@ std::vector<OptionRule> make_option_rules() {
                       [](Options& options, double value) { options.fail_if_slower = value; }),
         {"--count", true, true, choose_count},
         {"--load", true, true, load_baseline},
+        {"--baseline-from", true, true, load_stored_baseline},
+        file_option("--store",
+                    [](Options& options, const std::string& path) { options.store_path = path; }),
+        {"--history", true, false, show_history, true},
+        text_option("--tag", [](Options& options, const std::string& tag) { options.tag = tag; }),
+        text_option("--build",
+                    [](Options& options, const std::string& name) { options.build_filter = name; }),
+        text_option("--machine", [](Options& options, const std::string& name) {
+            options.machine_filter = name;
+        }),
     };
     for (const OutputFormat<Comparison>& format : comparison_formats()) {
         const std::string name = format.option;
@@ -190,7 +256,7 @@ std::vector<OptionRule> make_option_rules() {
             options.outputs.push_back({name, path});
             return {};
         };
-        rules.push_back({name, true, true, write_to});
+        rules.push_back({name, true, true, write_to, is_history_format(name)});
     }
     return rules;
 }
@@ -220,6 +286,8 @@ constexpr Conflict conflicts[] = {
      ": a fixed number of rounds leaves out the stopping rule, whose time budget it is"},
     {"--runs", "--width",
      ": a fixed number of rounds leaves out the stopping rule, whose settled width it is"},
+    {"--history", "--code", ""},
+    {"--history", "--disasm", ""},
 };
 
 // Whether the gate can fail at all with the rounds asked for: a fixed number too few for a
@@ -227,12 +295,12 @@ constexpr Conflict conflicts[] = {
 // it is read, and the gate is then undecided rather than passed (gate.h).
 Status check_gate_can_fail(const Options& options) {
     if (!options.fail_if_slower || options.runs == 0 || options.sources.empty() ||
-        options.sources.front().saved) {
+        options.sources.front().loaded()) {
         return {};
     }
     bool pairs = false;
     for (std::size_t i = 1; i < options.sources.size(); ++i) {
-        pairs = pairs || !options.sources[i].saved;
+        pairs = pairs || !options.sources[i].loaded();
     }
     const unsigned needed = runs_needed(true);
     if (!pairs || options.runs >= needed) {
@@ -241,6 +309,20 @@ Status check_gate_can_fail(const Options& options) {
     return failure("--fail-if-slower cannot fail with --runs " + std::to_string(options.runs) +
                    ": with so few rounds no row can show a clear difference; give --runs " +
                    std::to_string(needed) + " or more, or no --runs for the stopping rule");
+}
+
+// --history: only its own options and formats, and nothing to run.
+Status check_history(const Options& options, const std::vector<std::string>& given) {
+    for (const std::string& name : given) {
+        if (!rule_named(name)->with_history) {
+            return failure(name + " goes with a comparison, not with --history");
+        }
+    }
+    if (!options.sources.empty()) {
+        return failure("--history shows what a store holds and runs nothing: give no "
+                       "executables");
+    }
+    return {};
 }
 
 // What the options given say together: no contradiction, the modes take no options of the
@@ -256,6 +338,18 @@ Status check_combination(const Options& options, const std::vector<std::string>&
                            " cannot be combined" + conflict.why);
         }
     }
+    if (options.mode == Mode::history) {
+        return check_history(options, given);
+    }
+    for (const char* name : {"--build", "--machine"}) {
+        if (named.count(name) != 0) {
+            return failure(std::string(name) + " goes with --history");
+        }
+    }
+    if (named.count("--tag") != 0 && options.store_path.empty()) {
+        return failure("--tag goes with --store, which stores it with the comparison, or with "
+                       "--history");
+    }
     if (options.mode != Mode::figures) {
         for (const std::string& name : given) {
             if (rule_named(name)->figures_only) {
@@ -266,10 +360,6 @@ Status check_combination(const Options& options, const std::vector<std::string>&
     }
     if (!options.sides.empty() && options.mode != Mode::disassembly) {
         return failure("--sides goes with --disasm");
-    }
-    // --disasm counts too, for its count shares; --code counts nothing.
-    if (!options.count && options.mode == Mode::code) {
-        return failure("--no-count goes with a comparison of figures or --disasm, not with --code");
     }
     if (options.mode == Mode::disassembly && options.sources.size() != 2 &&
         (options.sides.empty() || options.sources.size() < 2)) {
@@ -303,6 +393,7 @@ std::string figures_synopsis() {
         words.push_back(std::string("[") + format.option + " FILE]");
     }
     for (const char* word : {"[--sampled-runs N]", "[--fail-if-slower RATIO]",
+                             "[--store FILE [--tag TEXT]]",
                              "[--count instructions|full | --no-count]",
                              "BASELINE CANDIDATE [MORE ...]"}) {
         words.push_back(word);
@@ -334,6 +425,8 @@ std::string usage() {
     return figures_synopsis() +
            "       ccbench-compare --code BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --disasm FUNCTION [--sides LEFT,RIGHT] BASELINE CANDIDATE [MORE ...]\n"
+           "       ccbench-compare --history FILE [--tag TEXT] [--build NAME] [--machine NAME]\n"
+           "                       [--json FILE] [--html FILE] [--markdown FILE]\n"
            "\n"
            "Runs each executable in alternating rounds, as many as the warm-up's pace plans\n"
            "(fewer where every row's answer is clear early; N with --runs N), checks every\n"
@@ -361,14 +454,25 @@ std::string usage() {
            "  --seed N           seed of the layouts' random order (default: a new one)\n" +
            output_usage_lines() +
            "  --load FILE        a saved baseline in place of an executable\n"
+           "  --store FILE       also add the comparison to FILE, an SQLite store of\n"
+           "                     comparisons (created when missing)\n"
+           "  --tag TEXT         the label stored with it: a commit, a compiler's version\n"
+           "  --baseline-from FILE[:NAME]\n"
+           "                     the latest stored runs of the build NAME (a name as the\n"
+           "                     headings give it, or its SHA-256) as the baseline, as --load;\n"
+           "                     this host's when there are any; no NAME: the latest baseline\n"
+           "  --history FILE     instead of running anything, show each row's stored\n"
+           "                     comparisons in time order, marking a ratio that moved outside\n"
+           "                     the interval of the one before; only those with --tag TEXT, a\n"
+           "                     build --build NAME, made on --machine NAME (host or processor)\n"
            "  --count WHAT       after the runs, count each label's work per call with\n"
            "                     valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
            "                     with the simulated branch mispredictions and cache misses;\n"
            "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
            "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
            "                     (remove the folder to clear it)\n"
-           "  --no-count         count nothing: the figures alone, or --disasm without its\n"
-           "                     count shares\n"
+           "  --no-count         count nothing: the figures alone, or --disasm and --code\n"
+           "                     without their counts\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
            "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
            "                     default " +
@@ -381,7 +485,9 @@ std::string usage() {
            "                     cannot tell: a candidate's runs too few for any row to show a\n"
            "                     clear difference\n"
            "  --code             instead of running them, show each kernel function's code:\n"
-           "                     size, instructions, vector width, calls, whether it is the same\n"
+           "                     size, instructions, vector width, calls, whether it is the same;\n"
+           "                     with where each row's time goes and its hottest loop, modelled\n"
+           "                     by llvm-mca beside its measured ticks\n"
            "  --disasm FUNCTION  instead of running them, show one function's disassembly from\n"
            "                     both executables side by side\n"
            "  --sides LEFT,RIGHT which two executables --disasm shows of more than two: each a\n"
@@ -404,7 +510,7 @@ Result<Options> parse_options(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (only_paths || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.sources.push_back({argument, false});
+            options.sources.push_back({argument, false, false, ""});
             continue;
         }
         if (argument == "--") {

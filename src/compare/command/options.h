@@ -37,11 +37,20 @@ constexpr std::uint64_t largest_seed = (std::uint64_t{1} << 53) - 1;
 // The most runs sampled with perf: each takes as long as a run of the comparison.
 constexpr unsigned most_sampled_runs = 100;
 
-// An executable to run, or a saved comparison whose baseline takes an executable's place.
+// An executable to run, or a saved comparison whose baseline takes an executable's place, or a
+// store of comparisons whose latest runs of a build do.
 struct Source {
     std::string path;
-    bool saved = false;  // given with --load
+    bool saved = false;   // given with --load
+    bool stored = false;  // given with --baseline-from: `path` is the store
+    std::string build;    // --baseline-from's build, by name or SHA-256; empty: the latest baseline
+
+    // Its runs were made before: they pair with no others.
+    bool loaded() const { return saved || stored; }
 };
+
+// The longest --tag: a commit's hash, a compiler's version or a branch name fit many times over.
+constexpr std::size_t longest_tag = 200;
 
 // An output file asked for: its format's option ("--json") and its path.
 struct NamedOutput {
@@ -50,8 +59,8 @@ struct NamedOutput {
 };
 
 // What the tool shows: the figures of runs side by side (the default), the kernels' code
-// (--code), or one function's disassembly (--disasm NAME).
-enum class Mode { figures, code, disassembly };
+// (--code), one function's disassembly (--disasm NAME), or a store's history (--history FILE).
+enum class Mode { figures, code, disassembly, history };
 
 struct Options {
     Mode mode = Mode::figures;
@@ -77,6 +86,12 @@ struct Options {
     // --fail-if-slower: the largest ratio a clearly slower row may have; none: no gate.
     std::optional<double> fail_if_slower;
     std::vector<Source> sources;  // in the order given; the first is the baseline
+    std::string store_path;  // --store FILE: the store the comparison is added to; empty: none
+    // --tag TEXT: the label stored with the comparison; with --history, the tag shown.
+    std::string tag;
+    std::string history_path;  // --history FILE: the store whose history is shown
+    std::string build_filter;    // --build NAME, with --history
+    std::string machine_filter;  // --machine NAME, with --history
     bool help = false;
 };
 

@@ -63,9 +63,18 @@ Status check_output_conflicts(const Options& options) {
             const FileIdentity input = identity_of(source.path);
             if (input.exists && same_file(identities[i], input)) {
                 return failure(named + " is " +
-                               (source.saved ? "the saved comparison " : "the executable ") +
+                               (source.stored  ? "the store of comparisons "
+                                : source.saved ? "the saved comparison "
+                                               : "the executable ") +
                                source.path +
                                ": an output must not replace what the comparison reads");
+            }
+        }
+        // The store added to, even one not made yet, and the store whose history is shown.
+        for (const std::string& store : {options.store_path, options.history_path}) {
+            if (!store.empty() && same_file(identities[i], identity_of(store))) {
+                return failure(named + " is the store of comparisons " + store +
+                               ": an output must not replace it");
             }
         }
         for (std::size_t j = 0; j < i; ++j) {

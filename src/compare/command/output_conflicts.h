@@ -1,6 +1,6 @@
 // Outputs that would destroy what the comparison reads or writes: an output that is one of the
-// executables or the saved comparison given to --load, or two outputs that are one file (only the
-// last would be kept). Found before any run, from the command line and the files as they are.
+// executables, the saved comparison given to --load, a store of comparisons (--baseline-from,
+// --store, --history), or two outputs that are one file (only the last would be kept). Found before any run, from the command line and the files as they are.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comparison.h"
+#include "history.h"
 #include "options.h"
 #include "output_file.h"
 
@@ -26,6 +27,9 @@ struct OutputFormat {
 // The formats of a comparison of figures, in the order --help lists them and the files are
 // written (two outputs through one stream follow one another in this order).
 const std::vector<OutputFormat<Comparison>>& comparison_formats();
+
+// The formats of a store's history (--history), under the same options.
+const std::vector<OutputFormat<History>>& history_formats();
 
 // Whether one of `outputs` is of a format that shows where the time goes.
 template <typename Rendered>

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "build_record.h"
 #include "environment.h"
+#include "hot_loop.h"
 #include "instruction_counts.h"
 #include "layouts.h"
 #include "reading_cost.h"
@@ -36,6 +38,8 @@ struct Program {
     // figures subtract. Empty for a comparison saved before it was kept.
     std::vector<double> run_reading_costs;
     InstructionCounts counts;  // callgrind's counts of its labels, where asked for
+    // Its rows' hottest loops, modelled and measured, where its runs were sampled.
+    std::optional<HotLoops> hot_loops;
 };
 
 // This invocation.

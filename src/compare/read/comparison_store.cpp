@@ -132,13 +132,20 @@ Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::siz
                       Id comparison) {
     const Program& program = executable.program;
     const bool loaded = !program.loaded_from.empty();
-    const std::optional<StoredCandidate>& candidate = executable.against_baseline;
-    const auto of_candidate = [&](auto member) {
-        return candidate ? std::optional((*candidate).*member) : std::nullopt;
+    const StoredCandidate* candidate =
+        executable.against_baseline ? &*executable.against_baseline : nullptr;
+    // The candidate's columns, NULL for the baseline; the geometric mean's estimate NULL where
+    // the rounds did not pair the builds.
+    const auto of_candidate = [&](auto value) {
+        return candidate != nullptr ? std::optional(value(*candidate)) : std::nullopt;
     };
-    const std::optional<StoredGeometricMean> mean =
-        candidate ? std::optional(candidate->geometric_mean) : std::nullopt;
-    const std::optional<StoredEstimate> paired_mean = mean ? mean->paired_ratio : std::nullopt;
+    const StoredEstimate* paired_mean = candidate != nullptr && candidate->geometric_mean.paired_ratio
+                                            ? &*candidate->geometric_mean.paired_ratio
+                                            : nullptr;
+    const auto of_paired_mean = [&](double StoredEstimate::*member) {
+        return paired_mean != nullptr ? std::optional(paired_mean->*member) : std::nullopt;
+    };
+    const std::optional<std::string> counts = counts_problem(program.counts);
     return out.add(
         insert_executable,
         {comparison, position, executable.name, program.path,
@@ -146,15 +153,15 @@ Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::siz
          program.build.problem, loaded ? std::optional(program.loaded_from) : std::nullopt,
          program.measured_at, program.processor,
          loaded ? std::optional(program.reading_cost.pairs_per_batch) : std::nullopt,
-         of_candidate(&StoredCandidate::paired), of_candidate(&StoredCandidate::can_reach_level),
-         of_candidate(&StoredCandidate::floor), mean ? mean->ratio : std::nullopt,
-         member_of<double>(paired_mean, &StoredEstimate::value),
-         member_of<double>(paired_mean, &StoredEstimate::low),
-         member_of<double>(paired_mean, &StoredEstimate::high),
-         member_of<double>(paired_mean, &StoredEstimate::confidence),
-         mean ? mean->net_ratio : std::nullopt,
-         mean ? std::optional(mean->net_labels) : std::nullopt, counts_problem(program.counts),
-         counts_problem(program.counts) ? std::optional(program.counts.simulated) : std::nullopt});
+         of_candidate([](const StoredCandidate& c) { return c.paired; }),
+         of_candidate([](const StoredCandidate& c) { return c.can_reach_level; }),
+         of_candidate([](const StoredCandidate& c) { return c.floor; }),
+         candidate != nullptr ? candidate->geometric_mean.ratio : std::nullopt,
+         of_paired_mean(&StoredEstimate::value), of_paired_mean(&StoredEstimate::low),
+         of_paired_mean(&StoredEstimate::high), of_paired_mean(&StoredEstimate::confidence),
+         candidate != nullptr ? candidate->geometric_mean.net_ratio : std::nullopt,
+         of_candidate([](const StoredCandidate& c) { return c.geometric_mean.net_labels; }),
+         counts, counts ? std::optional(program.counts.simulated) : std::nullopt});
 }
 
 void add_program(Inserts& out, const Program& program, Id executable) {

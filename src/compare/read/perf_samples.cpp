@@ -178,7 +178,8 @@ std::string read_paranoid() {
 Result<std::vector<TimeSample>> sample_run(const std::string& perf, const std::string& path,
                                            const std::string& data, double time_limit,
                                            const std::string& kernel_path,
-                                           const std::vector<ElfSection>& sections) {
+                                           const std::vector<ElfSection>& sections,
+                                           std::vector<Figures>& reports) {
     // -N: no copy of the executable in the user's build-id cache.
     const Result<std::string> recorded =
         run_perf({perf, "record", "-q", "-N", "-e", "cpu-clock", "-F", std::to_string(sample_frequency),
@@ -187,6 +188,11 @@ Result<std::vector<TimeSample>> sample_run(const std::string& perf, const std::s
     if (!recorded) {
         const Status permitted = perf_permitted(read_paranoid(), geteuid() == 0);
         return failure(recorded.error() + (permitted ? "" : "; " + permitted.error()));
+    }
+    // perf record passes the run's standard output through: its report.
+    const Result<Figures> report = check_report(*recorded);
+    if (report) {
+        reports.push_back(*report);
     }
     const Result<std::string> script =
         run_perf({perf, "script", "-i", data, "--show-mmap-events", "-F", "ip,sym,dso"},
@@ -269,7 +275,8 @@ Result<SampledRuns> sample_runs(const std::string& path, unsigned runs, double t
     bool any = false;
     for (unsigned run = 0; run < runs; ++run) {
         Result<std::vector<TimeSample>> samples =
-            sample_run(perf, path, folder.path() + "/run.data", time_limit, kernel_path, elf->sections);
+            sample_run(perf, path, folder.path() + "/run.data", time_limit, kernel_path, elf->sections,
+                       result.reports);
         if (!samples) {
             return failure(samples.error());
         }

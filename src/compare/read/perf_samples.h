@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "elf_file.h"
+#include "report_format.h"
 #include "result.h"
 
 // Runs sampled of each executable: a run of ccbench gives some 13000 samples in 3.4 s here, and
@@ -39,6 +40,7 @@ struct TimeSample {
 struct SampledRuns {
     unsigned runs = 0;                            // runs sampled
     std::vector<std::vector<TimeSample>> samples;  // per run, in the order they were taken
+    std::vector<Figures> reports;  // the figures of each run that printed a valid report
 };
 
 // The samples of one run from the text of `perf script --show-mmap-events -F ip,sym,dso`: the

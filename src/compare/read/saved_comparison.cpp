@@ -265,6 +265,83 @@ Status read_counts(const JsonValue& saved, InstructionCounts& counts) {
     return {};
 }
 
+// A number of the hot loops: finite and not negative.
+bool loop_number(const JsonValue& object, const char* key, double& into) {
+    const JsonValue* value = member(object, key, Type::number);
+    if (value == nullptr || !(value->number >= 0) || !std::isfinite(value->number)) {
+        return false;
+    }
+    into = value->number;
+    return true;
+}
+
+bool loop_string(const JsonValue& object, const char* key, std::string& into) {
+    const JsonValue* value = member(object, key, Type::string);
+    if (value == nullptr) {
+        return false;
+    }
+    into = value->string;
+    return true;
+}
+
+bool read_model(const JsonValue* saved, ModelledLoop& model) {
+    std::string bound;
+    return saved != nullptr && saved->type == Type::object && loop_string(*saved, "problem", model.problem) &&
+           loop_number(*saved, "cycles_per_iteration", model.cycles_per_iteration) &&
+           loop_number(*saved, "throughput_bound", model.throughput_bound) &&
+           loop_string(*saved, "bound", bound) && loop_bound_of_name(bound, model.bound) &&
+           loop_number(*saved, "bound_percent", model.bound_percent) &&
+           string_list(saved->find("chain"), model.chain) &&
+           string_list(saved->find("resources"), model.resources);
+}
+
+bool read_measured(const JsonValue* saved, MeasuredLoop& measured) {
+    return saved != nullptr && saved->type == Type::object &&
+           loop_string(*saved, "problem", measured.problem) &&
+           loop_number(*saved, "iterations_per_call", measured.iterations_per_call) &&
+           loop_number(*saved, "time_share", measured.time_share) && measured.time_share <= 1 &&
+           loop_number(*saved, "ticks_per_call", measured.ticks_per_call) &&
+           loop_number(*saved, "ticks_per_iteration", measured.ticks_per_iteration) &&
+           loop_string(*saved, "ticks_source", measured.ticks_source);
+}
+
+// The baseline's hottest loops, modelled and measured, when its comparison sampled its runs.
+Status read_hot_loops(const JsonValue& saved, std::optional<HotLoops>& into) {
+    const JsonValue* value = saved.find("hot_loops");
+    if (value == nullptr || value->type == Type::null) {
+        return {};
+    }
+    const Failure bad = failure("the hot loops of its baseline are not one per label, each with "
+                                "its place, its model and its measured figures");
+    HotLoops loops;
+    const JsonValue* labels = member(*value, "labels", Type::array);
+    if (!loop_string(*value, "processor", loops.processor) ||
+        !loop_string(*value, "processor_reason", loops.processor_reason) || labels == nullptr ||
+        labels->array.size() != label_count) {
+        return bad;
+    }
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const JsonValue& saved_loop = labels->array[label];
+        HotLoopFigures& loop = loops.rows[label];
+        double start = 0;
+        double end = 0;
+        const bool sound = saved_loop.type == Type::object &&
+                           loop_string(saved_loop, "problem", loop.problem) &&
+                           loop_string(saved_loop, "function", loop.function) &&
+                           loop_number(saved_loop, "start", start) && loop_number(saved_loop, "end", end) &&
+                           start <= end && end < 1e15 && start == std::floor(start) && end == std::floor(end) &&
+                           read_model(saved_loop.find("model"), loop.model) &&
+                           read_measured(saved_loop.find("measured"), loop.measured);
+        if (!sound) {
+            return bad;
+        }
+        loop.start = static_cast<std::uint64_t>(start);
+        loop.end = static_cast<std::uint64_t>(end);
+    }
+    into = std::move(loops);
+    return {};
+}
+
 Result<Program> read_baseline(const JsonValue& root) {
     const Result<const JsonValue*> saved = saved_executable(root);
     if (!saved) {
@@ -274,7 +351,8 @@ Result<Program> read_baseline(const JsonValue& root) {
     for (const Status& step : {read_identity(**saved, program),
                                read_reading_cost(**saved, program.reading_cost),
                                read_runs(**saved, program.runs),
-                               read_counts(**saved, program.counts)}) {
+                               read_counts(**saved, program.counts),
+                               read_hot_loops(**saved, program.hot_loops)}) {
         if (!step) {
             return failure(step.error());
         }

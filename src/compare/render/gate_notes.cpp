@@ -24,7 +24,7 @@ std::string outcome_note(const GateResult& gate, const Comparison& comparison) {
             return gate_name(gate) + ": passed, no row is" + against;
         case GateOutcome::undecided:
             return gate_name(gate) + ": undecided, not passed: no row is" + against + ", but " +
-                   unjudged_text(gate, comparison) + ", so the gate could not have failed";
+                   unjudged_text(gate, comparison);
         case GateOutcome::failed:
             break;
     }
@@ -48,12 +48,27 @@ std::string gate_name(const GateResult& gate) {
 }
 
 std::string unjudged_text(const GateResult& gate, const Comparison& comparison) {
-    std::string names;
-    for (std::size_t i = 0; i < gate.unjudged.size(); ++i) {
-        names += (i == 0 ? "" : i + 1 == gate.unjudged.size() ? " or " : ", ") +
-                 comparison.executables[gate.unjudged[i]].name;
+    const auto names = [&](const std::vector<std::size_t>& candidates) {
+        std::string text;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            text += (i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ") +
+                    comparison.executables[candidates[i]].name;
+        }
+        return text;
+    };
+    std::vector<std::string> reasons;
+    if (!gate.unjudged.empty()) {
+        reasons.push_back("with so few runs no row of " + names(gate.unjudged) +
+                          " can show a clear difference, so the gate could not have failed");
     }
-    return "with so few runs no row of " + names + " can show a clear difference";
+    if (!gate.across_states.empty()) {
+        reasons.push_back(names(gate.across_states) +
+                          " ran apart from the baseline with the machine in another state (the "
+                          "counter reading cost differs as two states of the processor do), so "
+                          "its differences cannot be told from the machine's and the gate does "
+                          "not judge it");
+    }
+    return joined(reasons, "; and ");
 }
 
 std::vector<std::string> gate_notes(const GateResult& gate, const Comparison& comparison) {

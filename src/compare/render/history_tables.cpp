@@ -97,9 +97,8 @@ std::vector<std::string> history_legend() {
             "ratio: the candidate's median over the baseline's. per round: the estimate of the "
             "rounds' ratios with the interval of the signed-rank test, where the rounds paired "
             "the builds; - for a saved baseline. level: the interval's confidence, the "
-            "comparison's own (each row's, so that its rows hold together with 95%; the "
-            "geometric mean's alone). verdict: as the comparison gave it; the geometric mean has "
-            "none.",
+            "comparison's own (each row's, so that its rows hold together with 95%). verdict: "
+            "as the comparison gave it; the geometric mean has none.",
             "moved: up or down where the estimate (per round where there is one, else the ratio) "
             "lies above or below the interval of the previous comparison of the same two builds "
             "on the same machine: a change that comparison's noise does not account for."};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hot_loop_text.h"
 #include "text.h"
 #include "text_layout.h"
 
@@ -75,6 +76,50 @@ std::string side_title(const Executable& executable) {
     return executable.name + (executable.is_baseline() ? " (baseline)" : "");
 }
 
+// The cells of the loop's model and measured side for one build; none where it has no loops.
+std::vector<Cell> loop_cells(const Executable& executable, std::size_t label, bool modelled) {
+    if (!executable.program.hot_loops || !executable.program.hot_loops->rows[label].found()) {
+        return {{"", ""}, {"", ""}, {"", ""}};
+    }
+    const HotLoopFigures& loop = executable.program.hot_loops->rows[label];
+    if (modelled) {
+        return {{"modelled", ""},
+                {loop.model.modelled() ? loop_figure(loop.model.cycles_per_iteration) + " cycles per iteration" : "-", ""},
+                {"", ""}};
+    }
+    return {{"measured", ""},
+            {loop.measured.measured() ? loop_figure(loop.measured.ticks_per_iteration) + " ticks per iteration" : "-", ""},
+            {"", ""}};
+}
+
+// What the hot loops' model and measurement say, under the table: each build's, then the ratios.
+std::string loops_paragraph(const Executable& baseline, const Executable& candidate, std::size_t label) {
+    std::vector<std::string> parts;
+    const HotLoopFigures* loops[2] = {nullptr, nullptr};
+    const Executable* sides[2] = {&baseline, &candidate};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!sides[i]->program.hot_loops) {
+            continue;
+        }
+        const HotLoopFigures& loop = sides[i]->program.hot_loops->rows[label];
+        loops[i] = &loop;
+        parts.push_back(sides[i]->name + "'s hottest loop" +
+                        (loop.found() ? ", " + loop.function + " +0x" + hex(loop.start) + " to +0x" +
+                                            hex(loop.end) + ": " + modelled_text(loop.model) + "; " +
+                                            measured_text(loop.measured)
+                                      : ": none, " + loop.problem) +
+                        ".");
+    }
+    if (loops[0] != nullptr && loops[1] != nullptr) {
+        const LoopRatios ratios = compare_loops(*loops[0], *loops[1]);
+        if (ratios.problem.empty()) {
+            parts.push_back(candidate.name + " against " + baseline.name + ": " + ratios_text(ratios) +
+                            " (ticks are the counter's, not core cycles: only the ratios compare).");
+        }
+    }
+    return joined(parts, " ");
+}
+
 Table row_table(const Executable& baseline, const Executable& candidate, std::size_t label) {
     const RowComparison& row = candidate.against_baseline->rows[label];
     const RowHotSpots& first = baseline.hot_spots->rows[label];
@@ -93,8 +138,21 @@ Table row_table(const Executable& baseline, const Executable& candidate, std::si
         const std::vector<Cell> right = side_cells(second, line);
         cells.cells.insert(cells.cells.end(), right.begin(), right.end());
         table.rows.push_back(cells);
+        if (line == -1 && (baseline.program.hot_loops || candidate.program.hot_loops)) {
+            for (const bool modelled : {true, false}) {
+                Row loop;
+                loop.cells = loop_cells(baseline, label, modelled);
+                const std::vector<Cell> other = loop_cells(candidate, label, modelled);
+                loop.cells.insert(loop.cells.end(), other.begin(), other.end());
+                table.rows.push_back(loop);
+            }
+        }
     }
     table.after = {basis(baseline.name, first) + " " + basis(candidate.name, second)};
+    const std::string loops = loops_paragraph(baseline, candidate, label);
+    if (!loops.empty()) {
+        table.after.push_back(loops);
+    }
     return table;
 }
 
@@ -139,5 +197,12 @@ TableSection hot_spots_section(const Comparison& comparison) {
         "in the row's functions and elsewhere while the row was measured (the PLT, libraries, the "
         "system). Samples in the measurement around the kernel are counted apart. Rows measured "
         "by one function in one stretch (cmin(0) and cmin(R)) share their samples."};
+    // The model's legend once, from the first executable whose loops were modelled here.
+    for (const Executable& executable : comparison.executables) {
+        if (executable.program.hot_loops && !executable.program.hot_loops->processor.empty()) {
+            section.before.push_back(hot_loop_legend(*executable.program.hot_loops));
+            break;
+        }
+    }
     return section;
 }

@@ -2,6 +2,7 @@
 
 #include "build_record.h"
 #include "count_text.h"
+#include "loop_figures.h"
 #include "json_writer.h"
 #include "line_crossing.h"
 #include "notes.h"
@@ -227,6 +228,73 @@ void counts(JsonWriter& out, const InstructionCounts& counts) {
     out.end_object();
 }
 
+// The hottest loop of each row, modelled and measured: null when the runs were not sampled.
+void hot_loops(JsonWriter& out, const std::optional<HotLoops>& loops) {
+    if (!loops) {
+        out.null();
+        return;
+    }
+    out.begin_object();
+    out.key("processor").string(loops->processor);
+    out.key("processor_reason").string(loops->processor_reason);
+    out.key("labels").begin_array();
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const HotLoopFigures& loop = loops->rows[label];
+        out.begin_object();
+        out.key("label").string(report_labels[label]);
+        out.key("problem").string(loop.problem);
+        out.key("function").string(loop.function);
+        out.key("start").integer(loop.start);
+        out.key("end").integer(loop.end);
+        const ModelledLoop& model = loop.model;
+        out.key("model").begin_object(true);
+        out.key("problem").string(model.problem);
+        out.key("cycles_per_iteration").number(model.cycles_per_iteration);
+        out.key("throughput_bound").number(model.throughput_bound);
+        out.key("bound").string(loop_bound_name(model.bound));
+        out.key("bound_percent").number(model.bound_percent);
+        out.key("chain").strings(model.chain);
+        out.key("resources").strings(model.resources);
+        out.end_object();
+        const MeasuredLoop& measured = loop.measured;
+        out.key("measured").begin_object(true);
+        out.key("problem").string(measured.problem);
+        out.key("iterations_per_call").number(measured.iterations_per_call);
+        out.key("time_share").number(measured.time_share);
+        out.key("ticks_per_call").number(measured.ticks_per_call);
+        out.key("ticks_per_iteration").number(measured.ticks_per_iteration);
+        out.key("ticks_source").string(measured.ticks_source);
+        out.end_object();
+        out.end_object();
+    }
+    out.end_array();
+    out.end_object();
+}
+
+// A candidate's hottest loop of a row against the baseline's: null where either has no loops.
+void loop_ratios(JsonWriter& out, const Executable& baseline, const Executable& candidate,
+                 std::size_t label) {
+    if (!baseline.program.hot_loops || !candidate.program.hot_loops) {
+        out.null();
+        return;
+    }
+    const LoopRatios ratios =
+        compare_loops(baseline.program.hot_loops->rows[label], candidate.program.hot_loops->rows[label]);
+    out.begin_object(true);
+    out.key("problem").string(ratios.problem);
+    if (ratios.problem.empty()) {
+        out.key("modelled").number(ratios.modelled);
+        out.key("measured").number(ratios.measured);
+        out.key("agreement").string(agreement_name(ratios.agreement));
+        out.key("bound").string(loop_bound_name(ratios.bound));
+    } else {
+        for (const char* name : {"modelled", "measured", "agreement", "bound"}) {
+            out.key(name).null();
+        }
+    }
+    out.end_object();
+}
+
 void executable(JsonWriter& out, const Executable& executable) {
     const Program& program = executable.program;
     out.begin_object();
@@ -263,6 +331,8 @@ void executable(JsonWriter& out, const Executable& executable) {
     code(out, executable.code);
     out.key("counts");
     counts(out, program.counts);
+    out.key("hot_loops");
+    hot_loops(out, program.hot_loops);
     out.key("figures");
     figures(out, executable);
     out.end_object();
@@ -303,8 +373,10 @@ bool both_read(const Executable& baseline, const Executable& candidate) {
     return baseline.code && baseline.code->read() && candidate.code && candidate.code->read();
 }
 
-void row(JsonWriter& out, const RowComparison& row, std::size_t label,
-         std::optional<bool> same_code, const std::optional<CountReading>& reading) {
+void row(JsonWriter& out, const Comparison& comparison, const Executable& executable,
+         std::size_t label, std::optional<bool> same_code) {
+    const RowComparison& row = executable.against_baseline->rows[label];
+    const std::optional<CountReading> reading = count_reading(comparison, executable, label);
     out.begin_object(true);
     out.key("label").string(report_labels[label]);
     out.key("ratio").optional_number(row.ratio);
@@ -328,6 +400,8 @@ void row(JsonWriter& out, const RowComparison& row, std::size_t label,
     out.key("count_ratio").optional_number(row.count_ratio);
     out.key("count_reading");
     reading ? out.string(count_meaning_name(reading->meaning)) : out.null();
+    out.key("loop_ratios");
+    loop_ratios(out, comparison.baseline(), executable, label);
     out.end_object();
 }
 
@@ -342,9 +416,8 @@ void candidate(JsonWriter& out, const Comparison& comparison, std::size_t index)
     out.key("can_reach_level").boolean(against.can_reach_level);
     out.key("rows").begin_array();
     for (std::size_t label = 0; label < label_count; ++label) {
-        row(out, against.rows[label], label,
-            code_known ? std::optional<bool>(executable.code->same_labels[label]) : std::nullopt,
-            count_reading(comparison, executable, label));
+        row(out, comparison, executable, label,
+            code_known ? std::optional<bool>(executable.code->same_labels[label]) : std::nullopt);
     }
     out.end_array();
     std::vector<std::string> same;

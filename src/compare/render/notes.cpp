@@ -74,6 +74,21 @@ std::string reading_groups_note(const Comparison& comparison) {
            "their median, is less certain than its interval says";
 }
 
+// A loaded executable whose session paid a counter reading further from what this one pays than
+// two states of the processor lie apart (reading_groups.h).
+std::string machine_state_note(const Comparison& comparison, const Executable& loaded) {
+    const double then = loaded.reading_cost.value;
+    const double now = comparison.reading_cost.value;
+    if (comparison.session.reading_cost.batches.empty() || !other_machine_state(then, now)) {
+        return "";
+    }
+    return "one counter reading cost " + format_ticks(then) + " ticks when " +
+           loaded.program.path + " was measured and " + format_ticks(now) + " now (" +
+           format_ratio(now / then) + " times as much): the machine was in another state then "
+           "(another load on its host), which moves every figure, so the verdicts against it "
+           "speak of the machine's two states as much as of the builds";
+}
+
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
 void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& notes) {
     std::set<std::pair<std::size_t, std::size_t>> too_few;
@@ -170,6 +185,10 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         note += "): its runs did not alternate with the others, so the machine's drift is not "
                 "shared and no per-round ratio is given";
         notes.push_back(note);
+        const std::string state = machine_state_note(comparison, executable);
+        if (!state.empty()) {
+            notes.push_back(state);
+        }
     }
     add_code_notes(comparison.executables, notes);
     for (const Executable& executable : comparison.executables) {

@@ -1,0 +1,66 @@
+// The measured side of a row's hottest loop, and the two builds' loops compared: how much more
+// one build's loop costs than the other's by the model of the processor, and by the runs, and
+// whether the model's ratio accounts for the measured one. Ticks are not core cycles (the counter
+// runs at a fixed rate whatever the core's clock), so only ratios are compared, never a tick
+// against a cycle.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comparison.h"
+#include "hot_loop.h"
+#include "result.h"
+
+// The two ratios agree when they are within 15% of each other: wider than the noise of the
+// measured ratio (the interval of a row's ratio and the sampling error of the loop's share, a few
+// percent each), narrower than the differences worth explaining (2x and more in "ctsort").
+constexpr double loop_ratio_tolerance = 1.15;
+
+// The measured side of the loop: iterations per call from `back_edges`, the executions of its
+// branch back counted by callgrind in the row's measurement, over the `calls` of the row's kernel
+// counted there; ticks per iteration from `ticks_per_call`, the row's net ticks per call, times
+// the loop's share of the row's samples, over the iterations. A problem where any is missing:
+// the first failure given, no calls, no samples in the row, no pass through the branch back.
+MeasuredLoop measure_loop(const Result<std::uint64_t>& back_edges, std::uint64_t calls,
+                          std::uint64_t loop_samples, std::uint64_t row_samples,
+                          const Result<double>& ticks_per_call);
+
+// A row's net ticks per call of its kernel, for the measured side: the comparison's net median,
+// where its interval lies wholly above zero.
+Result<double> figure_ticks(const FigureSummary& figure);
+
+// The same from runs under perf (--code, --disasm): the median of their figures for `label` less
+// `reading_cost`, the ticks of one counter reading, where that leaves more than nothing.
+Result<double> sampled_ticks(const std::vector<Figures>& reports, std::size_t label, double reading_cost);
+
+// What the modelled ratio says of the measured one.
+enum class LoopAgreement {
+    alike,        // both within the tolerance of 1: the loops cost the same
+    explained,    // the ratios agree: the loop's own instructions account for the difference
+    partly,       // the model goes the same way, less far: they account for part of it
+    beyond,       // the model goes the same way, further (or shows a difference not measured):
+                  // what it leaves out evens part of it out
+    unexplained,  // the model shows no such difference, or one the other way round
+};
+
+// Its name in the JSON: "alike", "explained", "partly", "beyond", "unexplained".
+const char* agreement_name(LoopAgreement agreement);
+
+// A candidate's hottest loop of a row against the baseline's.
+struct LoopRatios {
+    std::string problem;  // why they cannot be compared; empty when they can
+    // The loop's cost per call of the row, the candidate's over the baseline's: modelled, cycles
+    // per iteration times iterations per call; measured, the ticks of the loop per call. Per call,
+    // so that a loop unrolled in one build and not in the other compares the same work; with the
+    // same iterations in both, the ratio of cost per iteration.
+    double modelled = 0;
+    double measured = 0;
+    LoopAgreement agreement = LoopAgreement::unexplained;
+    // What the model says bounds the loop of the build that is slower by the model.
+    LoopBound bound = LoopBound::unknown;
+};
+
+LoopRatios compare_loops(const HotLoopFigures& baseline, const HotLoopFigures& candidate);

@@ -1,0 +1,73 @@
+// The hottest loop of each report row in one executable: what a model of the processor (llvm-mca)
+// says its instructions cost per iteration, beside what the runs measured of it. Plain data,
+// found in this session or restored from a saved comparison.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report_format.h"
+
+// What holds the modelled loop back, as llvm-mca's bottleneck analysis says.
+enum class LoopBound {
+    unknown,     // no bottleneck analysis given
+    none,        // none found: the loop runs at the rate the model's front end issues it
+    dependency,  // a dependency chain through registers or memory
+    resource,    // the pressure on some of the processor's units
+};
+
+// The names the saved comparison uses: "unknown", "none", "dependency", "resource".
+const char* loop_bound_name(LoopBound bound);
+// The bound of such a name; false for any other text.
+bool loop_bound_of_name(const std::string& name, LoopBound& bound);
+
+// llvm-mca's model of the loop.
+struct ModelledLoop {
+    std::string problem;             // why it was not modelled; empty when it was
+    double cycles_per_iteration = 0;  // core cycles
+    double throughput_bound = 0;      // the cycles per iteration its resources alone would allow
+    LoopBound bound = LoopBound::unknown;
+    double bound_percent = 0;  // of the cycles, those in which the bound held the back end
+    // For a dependency, the chain's instructions as the code view shows them, each with its
+    // offset ("+0xbd mov 0x10(%rdx),%rdx"), from the one the next iteration waits on.
+    std::vector<std::string> chain;
+    std::vector<std::string> resources;  // for a resource, the units under pressure ("Zn3ALU0")
+
+    bool modelled() const { return problem.empty(); }
+};
+
+// What the runs measured of the loop.
+struct MeasuredLoop {
+    std::string problem;  // why there are no measured figures; empty when there are
+    // The loop's branch back executed per call of the row's kernel, from callgrind's count in
+    // the row's measurement.
+    double iterations_per_call = 0;
+    double time_share = 0;      // of the row's time samples, those in the loop (0 to 1)
+    double ticks_per_call = 0;  // the row's net ticks per call of its kernel
+    // ticks_per_call * time_share / iterations_per_call: counter ticks, at the counter's fixed
+    // rate, not core cycles.
+    double ticks_per_iteration = 0;
+    std::string ticks_source;   // where ticks_per_call comes from, for the note
+
+    bool measured() const { return problem.empty(); }
+};
+
+struct HotLoopFigures {
+    std::string problem;   // why the row has no hottest loop; empty when it has one
+    std::string function;  // the part it lies in: base name and clone suffix ("tree_sort.cold")
+    std::uint64_t start = 0;  // offsets in that part: its first instruction, its branch back
+    std::uint64_t end = 0;
+    ModelledLoop model;
+    MeasuredLoop measured;
+
+    bool found() const { return problem.empty(); }
+};
+
+// One executable's, per report label.
+struct HotLoops {
+    std::string processor;         // the -mcpu llvm-mca modelled ("znver3"); empty without one
+    std::string processor_reason;  // why that one
+    std::array<HotLoopFigures, label_count> rows{};
+};

@@ -1,0 +1,84 @@
+// LLVM's machine code analyser, llvm-mca, run on one loop: the cycles a model of the processor
+// takes per iteration, the bound its resources alone set, and what holds the loop back (its
+// bottleneck analysis). Run as a child process on a file of assembly, its output read back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hot_loop.h"
+#include "result.h"
+
+// Iterations llvm-mca simulates: its default of 100 leaves the start-up of the pipeline in the
+// figure (5.06 cycles for a loop of 5), a thousand spreads it below 1%; a loop of a hundred
+// instructions still takes milliseconds.
+constexpr unsigned mca_iterations = 1000;
+// Longest a run may take: a loop of this project takes under 0.1 s.
+constexpr double mca_time_limit = 60;
+// Most output read: the summary and bottleneck views of a loop take a few kilobytes.
+constexpr std::size_t largest_mca_output = std::size_t{1} << 20;
+
+// A step of the critical sequence: an instruction and how it depends on the step before.
+struct ChainStep {
+    std::size_t instruction = 0;  // its number in the loop, from 0, as llvm-mca numbers them
+    std::string dependency;       // "REGISTER", "MEMORY", "RESOURCE"; empty for the first step
+};
+
+struct LoopAnalysis {
+    double cycles_per_iteration = 0;  // total cycles over the iterations simulated
+    double throughput_bound = 0;      // "Block RThroughput": cycles per iteration by resources alone
+    // Of the two shares of cycles the bottleneck analysis gives, the one in which the back end
+    // waited longer: on a dependency or on a busy resource.
+    LoopBound bound = LoopBound::unknown;
+    double bound_percent = 0;         // the cycles in which that bound raised back-end pressure
+    // For a dependency: the critical sequence from the instruction whose result the next
+    // iteration waits on, up to where it comes round again.
+    std::vector<ChainStep> chain;
+    // For a resource: the units under pressure, as the model names them ("Zn3ALU0").
+    std::vector<std::string> resources;
+};
+
+// Reads llvm-mca's output (the summary and bottleneck views) of a loop of `instructions`
+// instructions; fails, saying what is missing, when the output lacks the summary or simulated a
+// different number of instructions (a line llvm-mca could not read is left out of the model).
+Result<LoopAnalysis> parse_mca_output(std::string_view text, std::size_t instructions);
+
+// The first error llvm-mca wrote on standard error for the assembly ("<file>:3:1: error:
+// unexpected token"), as its line of the assembly (from 1) and its message; line 0 for an error
+// that names no line. False when there is none.
+struct McaError {
+    std::size_t line = 0;
+    std::string message;
+};
+bool mca_error(std::string_view errors, McaError& error);
+
+// The processor llvm-mca models, and why that one.
+struct McaProcessor {
+    std::string name;    // the -mcpu value: "znver3"
+    std::string reason;  // "the host, as llvm-mca detects it" or the fallback taken
+};
+
+// The -mcpu for the processor of this machine: the host as llvm-mca itself detects it (its
+// "--version" names it "Host CPU"), when it is one whose scheduling llvm-mca models. Otherwise
+// (an unknown or newer processor: "(unknown)") the newest model of the processor's maker that
+// LLVM 14 has, by the maker its name (`processor_name`, the brand string) gives: "znver3" for
+// AMD, "icelake-server" for Intel; else llvm-mca's generic "x86-64" (Sandy Bridge's scheduling).
+McaProcessor mca_processor(std::string_view host_cpu, std::string_view processor_name);
+
+// The host processor named in the text of `llvm-mca --version`, or empty.
+std::string host_cpu_of(std::string_view version_text);
+
+// llvm-mca on PATH: llvm-mca-14, the version this reading is written for, else llvm-mca; empty
+// when there is neither.
+std::string find_llvm_mca();
+
+// The processor to model here (mca_processor), from `tool --version` and the brand string.
+Result<McaProcessor> this_processor(const std::string& tool, const std::string& processor_name);
+
+// Runs `tool` on `assembly` (x86-64, AT&T syntax) of `instructions` instructions for the
+// processor `mcpu`, with its bottleneck analysis: the analysis, or why there is none (the tool
+// failing, an instruction it cannot read, named by its number in the loop).
+Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& assembly,
+                                  std::size_t instructions, const std::string& mcpu);

@@ -1,0 +1,55 @@
+// The words of a hot loop's model beside its measurement: the modelled cycles and what bounds
+// them, the measured iterations and ticks, and what the two builds' ratios say together. Shared by
+// --disasm, --code's table, the hot spots of the page and Markdown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hot_loop.h"
+#include "loop_figures.h"
+#include "table_model.h"
+
+// A figure with three significant digits ("5.01", "14.0", "523") and whole numbers from 1000.
+std::string loop_figure(double value);
+
+// "5.01 cycles per iteration (its resources alone allow 1.50), bound by a dependency chain (99% of
+// the cycles): +0xbd mov 0x10(%rdx),%rdx, +0xad mov (%rdx),%ecx"; "not modelled: " and why.
+std::string modelled_text(const ModelledLoop& model);
+
+// "1023 iterations per call, 2.90 ticks per iteration (92.5% of 1300000 ticks per call)"; "not
+// measured: " and why.
+std::string measured_text(const MeasuredLoop& measured);
+
+// "modelled 2.80x, measured 2.70x: the loop's dependency chain explains the difference", or why
+// the two cannot be compared.
+std::string ratios_text(const LoopRatios& ratios);
+
+// What the figures are, once under them: llvm-mca's processor and why, and that ticks are not
+// cycles.
+std::string hot_loop_legend(const HotLoops& loops);
+
+// `--code`'s table of every row's hottest loop: per executable its place, the modelled cycles and
+// the measured iterations and ticks per iteration; under it, why a figure is missing and what
+// each candidate's ratios to the baseline say. The baseline first.
+struct NamedLoops {
+    std::string name;  // as the headings show it: "first"
+    const HotLoops* loops = nullptr;
+};
+Table hot_loop_table(const std::vector<NamedLoops>& executables);
+
+// What --disasm says under the view of both sides' hottest loops: each loop's model, and for each
+// row whose span runs the function, the loop's measured side in both and their ratios.
+struct DisassemblyLoops {
+    std::vector<std::string> names;     // the two sides'
+    std::string processor;              // llvm-mca's -mcpu; empty without llvm-mca
+    std::string processor_reason;       // why that one, or why there is none
+    std::vector<HotLoopFigures> sides;  // each side's marked loop with its model, without its
+                                        // measured side; a problem where none is marked
+    struct Row {
+        std::size_t label = 0;
+        std::vector<MeasuredLoop> measured;  // per side
+    };
+    std::vector<Row> rows;
+};
+std::string disassembly_loops_text(const DisassemblyLoops& loops, std::size_t width);
