@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -190,9 +191,18 @@ TEST(Chart, DrawsTheRatiosOnALogarithmicAxisCentredAtOne) {
     const double unity = unity_x(file);
     EXPECT_NEAR(tick_x(file, "1"), unity, rounding);
     EXPECT_NEAR(unity - tick_x(file, "0.5"), tick_x(file, "2") - unity, 2 * rounding);
-    EXPECT_NEAR(bar_ends(file, "vinc").second, tick_x(file, "2"), 2 * rounding);
-    EXPECT_NEAR(bar_ends(file, "inc").first, tick_x(file, "0.5"), 2 * rounding);
-    EXPECT_NEAR(bar_ends(file, "flops").second, tick_x(file, "3"), 2 * rounding);
+    // Where a ratio lies on the axis of the ticks: as far from 1 as its logarithm.
+    const double per_log = (tick_x(file, "2") - unity) / std::log(2.0);
+    const auto at = [&](const char* label) {
+        const Comparison comparison = fixed_comparison();
+        const std::size_t row = static_cast<std::size_t>(
+            std::find(report_labels.begin(), report_labels.end(), std::string(label)) -
+            report_labels.begin());
+        return unity + per_log * std::log(*comparison.executables[1].against_baseline->rows[row].net_ratio);
+    };
+    EXPECT_NEAR(bar_ends(file, "vinc").second, at("vinc"), 2 * rounding);
+    EXPECT_NEAR(bar_ends(file, "inc").first, at("inc"), 2 * rounding);
+    EXPECT_NEAR(bar_ends(file, "flops").second, at("flops"), 2 * rounding);
     EXPECT_NEAR(bar_ends(file, "cmin(R)").first, tick_x(file, "0.33"), 2 * rounding);
     // Every bar inside the axis.
     const double axis_left =
@@ -235,7 +245,7 @@ TEST(ChartBars, WhiskersSpanTheRatiosTheTwoIntervalsAllow) {
     const ChartBar& inc = bars[0];
     EXPECT_TRUE(inc.drawn);
     EXPECT_TRUE(inc.net);
-    EXPECT_DOUBLE_EQ(inc.ratio, 0.5);
+    EXPECT_NEAR(inc.ratio, 4970.0 / 9970, 1e-5);  // the quiet levels: the lowest three runs
     EXPECT_DOUBLE_EQ(inc.low, 4970.0 / 10030);
     EXPECT_DOUBLE_EQ(inc.high, 5030.0 / 9970);
     EXPECT_EQ(inc.verdict, Verdict::faster);

@@ -182,8 +182,8 @@ TEST(RenderFigures, EndEachRowWithItsCodeBytes) {
     const std::string text = render_tables(with_code());
     EXPECT_NE(
         text.find("         first (baseline)       second                 second / first (paired, "
-                  "signed-rank test)                   code\n"
-                  "label    median        min-max  median        min-max  ratio       per round [96%]  "
+                  "low-third swap test)                code\n"
+                  "label    median        min-max  median        min-max  ratio        paired [96.8%]  "
                   "p (Holm)  verdict                 bytes\n"
                   "inc       10002    10000-10005   10002    10000-10005  1.000  1.000 [1.000, 1.000]  "
                   "    1.00  no clear difference    100/50\n"

@@ -71,10 +71,11 @@ TEST(Comparison, DoubleFiguresAreSlowerInEveryRow) {
         EXPECT_EQ(row.test.u, 81);  // every candidate run above every baseline run
         ASSERT_TRUE(row.paired_ratio.has_value());
         EXPECT_NEAR(row.paired_ratio->value, 2, 1e-4);
-        // Nine rounds: the widest signed-rank interval, all the Walsh averages, holds with
-        // 1 - 2 / 2^9, the first coverage above 1 - 0.05 / 11.
+        // Nine rounds: every candidate run above every baseline run, so only the swap measured and
+        // its mirror are as far apart, p = 2 / 2^9; and the interval misses with the largest
+        // p-value the swaps can give below 0.05 / 11, 2 / 2^9 again.
         EXPECT_NEAR(row.paired_ratio->confidence, 1 - 2.0 / 512, 1e-12);
-        EXPECT_EQ(row.verdict_test, VerdictTest::signed_rank);
+        EXPECT_EQ(row.verdict_test, VerdictTest::low_third_swap);
         ASSERT_TRUE(row.paired_test.has_value());
         EXPECT_NEAR(row.paired_test->p_value, 2.0 / 512, 1e-12);
         ASSERT_TRUE(row.net_ratio.has_value());
@@ -108,10 +109,10 @@ TEST(Comparison, VerdictsFollowTheDirection) {
     }
 }
 
-// A row that would count on its own (p < 0.05) but not among eleven: slower in eight rounds, a
-// little faster in one, p = 2 P(T <= 1) = 4 / 512.
+// A row that would count on its own (p < 0.05) but not among eleven: slower in every round but
+// the fastest one, where it is a little faster.
 TEST(Comparison, CorrectsForTheElevenRows) {
-    const std::size_t runs = 9;
+    const std::size_t runs = 11;
     const Comparison comparison = compare(
         session(runs), {program("a", runs, [](std::size_t r, std::size_t) { return 100000.0 + 1000 * r; }),
                         program("b", runs, [](std::size_t r, std::size_t l) {
@@ -119,31 +120,67 @@ TEST(Comparison, CorrectsForTheElevenRows) {
                         })});
     const RowComparison& row = (*comparison.executables[1].against_baseline).rows[5];
     ASSERT_TRUE(row.paired_test.has_value());
-    EXPECT_NEAR(row.paired_test->p_value, 4.0 / 512, 1e-12);
-    EXPECT_GE(row.adjusted_p_value, 0.05);
+    EXPECT_NEAR(row.paired_test->p_value, 64.0 / 2048, 1e-12);  // enumerated
+    EXPECT_NEAR(row.adjusted_p_value, 11 * row.paired_test->p_value, 1e-12);
     EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
 }
 
-// The machine drifts tenfold over the rounds; each round the candidate takes 10% less. The
-// samples overlap and the rank-sum test of the runs finds nothing, but the rounds pair the runs
-// and the paired test finds it.
-TEST(Comparison, RoundsPairTheRunsThroughDrift) {
-    const std::size_t runs = 9;
-    const auto drift = [](std::size_t r, std::size_t) { return 100000.0 * (1 + static_cast<double>(r)); };
-    const Comparison comparison =
-        compare(session(runs), {program("a", runs, drift),
-                                program("b", runs, [&](std::size_t r, std::size_t l) {
-                                    return 0.9 * drift(r, l);
-                                })});
+// The host slows two rounds in three, each run by its own 30% to 100%; the candidate takes 10%
+// less. Each build's lowest third is the quiet rounds, and the swap test of their means finds the
+// difference and its size; the disturbed rounds, whose runs lie above every quiet one, say nothing
+// either way, so the quiet rounds alone must reach the level (twelve of them).
+TEST(Comparison, TheQuietRoundsDecide) {
+    const std::size_t runs = 36;
+    const auto slowed = [](std::size_t r, std::size_t build) {
+        return r % 3 == 0 ? 1.0
+                          : 1.3 + 0.7 * std::fabs(std::sin(1.7 * static_cast<double>(r) + build));
+    };
+    const Comparison comparison = compare(
+        session(runs),
+        {program("a", runs, [&](std::size_t r, std::size_t l) { return (100000.0 + noise(r, l)) * slowed(r, 0); }),
+         program("b", runs, [&](std::size_t r, std::size_t l) { return (90000.0 + noise(r, l)) * slowed(r, 1); })});
     for (const RowComparison& row : (*comparison.executables[1].against_baseline).rows) {
-        EXPECT_GT(row.test.p_value, 0.5);
-        EXPECT_EQ(row.verdict_test, VerdictTest::signed_rank);
+        EXPECT_EQ(row.verdict_test, VerdictTest::low_third_swap);
         EXPECT_EQ(row.verdict, Verdict::faster);
         ASSERT_TRUE(row.paired_ratio.has_value());
-        EXPECT_NEAR(row.paired_ratio->value, 0.9, 1e-5);
-        EXPECT_NEAR(row.paired_ratio->low, 0.9, 1e-5);
-        EXPECT_NEAR(row.paired_ratio->high, 0.9, 1e-5);
+        EXPECT_NEAR(row.paired_ratio->value, 0.9, 0.01);
+        EXPECT_LT(row.paired_ratio->high, 0.95);
+        EXPECT_GT(row.paired_ratio->low, 0.85);
     }
+}
+
+// Naming the builds the other way round gives every row the reciprocal ratio and interval, the
+// same p-values and the mirrored verdict: neither the estimate nor the swaps favour a build.
+TEST(Comparison, SwappingTheBuildsGivesTheReciprocalRatioAndTheSameVerdict) {
+    const std::size_t runs = 24;
+    const auto a = [](std::size_t r, std::size_t l) {
+        return (100000 + noise(r, l)) * (r % 4 == 1 ? 1.3 : 1.0);
+    };
+    const auto b = [](std::size_t r, std::size_t l) {
+        return (l % 2 == 0 ? 104000 : 100000) + noise(r + 5, l) * (r % 3 == 2 ? 20 : 1);
+    };
+    const Comparison forward = compare(session(runs), {program("a", runs, a), program("b", runs, b)});
+    const Comparison backward = compare(session(runs), {program("b", runs, b), program("a", runs, a)});
+    const CandidateComparison& there = *forward.executables[1].against_baseline;
+    const CandidateComparison& back = *backward.executables[1].against_baseline;
+    std::size_t called = 0;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const RowComparison& one = there.rows[label];
+        const RowComparison& other = back.rows[label];
+        ASSERT_TRUE(one.paired_ratio && other.paired_ratio);
+        EXPECT_NEAR(std::log(other.paired_ratio->value), -std::log(one.paired_ratio->value), 1e-9);
+        EXPECT_NEAR(std::log(other.paired_ratio->low), -std::log(one.paired_ratio->high), 1e-6);
+        EXPECT_NEAR(std::log(other.paired_ratio->high), -std::log(one.paired_ratio->low), 1e-6);
+        EXPECT_DOUBLE_EQ(other.paired_test->p_value, one.paired_test->p_value);
+        EXPECT_DOUBLE_EQ(other.adjusted_p_value, one.adjusted_p_value);
+        const Verdict mirrored = one.verdict == Verdict::faster   ? Verdict::slower
+                                 : one.verdict == Verdict::slower ? Verdict::faster
+                                                                  : Verdict::no_clear_difference;
+        EXPECT_EQ(other.verdict, mirrored) << report_labels[label];
+        called += one.verdict != Verdict::no_clear_difference ? 1 : 0;
+    }
+    EXPECT_GT(called, 0u);  // some rows are called, and the others are not
+    EXPECT_LT(called, label_count);
 }
 
 // A figure no larger than the reading cost has no net figure to speak of, and no net ratio.
@@ -169,6 +206,47 @@ TEST(Comparison, NetFiguresThatAreNotClearlyAboveZeroGetNoRatio) {
     // The gross ratio is still there.
     EXPECT_TRUE((*comparison.executables[1].against_baseline).rows[0].ratio.has_value());
     EXPECT_TRUE(has_note(comparison, "one counter reading costs about 50000 ticks"));
+}
+
+// The host adds ticks to two runs in three and to two reading-cost batches in three: the ratio of
+// the quiet net figures, each build's low-third level less the batches', is the kernels' own, where
+// the gross ratio mixes in the cost; and each run's own net figure is its figure less the batch
+// measured right before it.
+TEST(Comparison, TheNetRatioIsOfTheQuietLevels) {
+    const std::size_t runs = 24;
+    const auto disturbed = [](std::size_t k, double phase) {
+        return k % 3 == 0 ? 1.0 : 1.3 + 0.5 * std::fabs(std::sin(static_cast<double>(k) + phase));
+    };
+    Program baseline = program("a", runs, [&](std::size_t r, std::size_t) { return 8000 * disturbed(r, 0); });
+    Program candidate = program("b", runs, [&](std::size_t r, std::size_t) { return 5000 * disturbed(r, 1); });
+    Session rounds = session(runs);
+    rounds.reading_cost.batches.clear();
+    for (std::size_t k = 0; k < 2 * runs; ++k) {
+        rounds.reading_cost.batches.push_back(2000 * disturbed(k, 2));
+    }
+    for (std::size_t r = 0; r < runs; ++r) {
+        baseline.run_reading_costs.push_back(rounds.reading_cost.batches[2 * r]);
+        candidate.run_reading_costs.push_back(rounds.reading_cost.batches[2 * r + 1]);
+    }
+    baseline.reading_cost = candidate.reading_cost = rounds.reading_cost;
+    const Comparison comparison = compare(rounds, {baseline, candidate});
+    EXPECT_NEAR(quiet_cost(rounds.reading_cost), 2000, 1e-6);
+    const RowComparison& row = (*comparison.executables[1].against_baseline).rows[2];
+    ASSERT_TRUE(row.paired_net_ratio.has_value());
+    EXPECT_NEAR(row.paired_net_ratio->value, 0.5, 1e-9);  // (5000 - 2000) / (8000 - 2000)
+    EXPECT_LT(row.paired_net_ratio->low, 0.5);
+    EXPECT_GT(row.paired_net_ratio->high, 0.5);
+    EXPECT_NEAR(*row.net_ratio, 0.5, 1e-9);
+    EXPECT_GT(*row.ratio, 0.6);  // the gross figures carry the cost
+    // Each build's own net figure: the median of its runs, each less the batch before it.
+    EXPECT_EQ(comparison.executables[0].figures[2].net.value,
+              median([&] {
+                  std::vector<double> values;
+                  for (std::size_t r = 0; r < runs; ++r) {
+                      values.push_back(baseline.runs[r][2] - baseline.run_reading_costs[r]);
+                  }
+                  return values;
+              }()));
 }
 
 TEST(Comparison, ASavedBaselineIsNotPairedWithTheRunsMadeNow) {
@@ -239,7 +317,7 @@ TEST(Comparison, EachCandidateFacesTheBaseline) {
 TEST(RunsNeeded, IsTheFewestThatCanReachTheCorrectedLevel) {
     EXPECT_EQ(runs_needed(), 6u);
     EXPECT_EQ(runs_needed(true), 9u);      // 2 / 2^9 < 0.05 / 11
-    EXPECT_EQ(runs_needed(true, 5), 12u);  // 2 / 2^12 < 0.05 / 5 / 11
+    EXPECT_EQ(runs_needed(true, 0.2), 12u);  // 2 / 2^12 < 0.05 * 0.2 / 11
 }
 
 struct FloorCase {
@@ -248,8 +326,8 @@ struct FloorCase {
     Verdict verdict;
 };
 
-// Every round says the same, so every p-value is as small as nine rounds allow; the floor alone
-// decides, the same on either side of 1.
+// Every candidate run lies beyond every baseline run, so every p-value is as small as nine rounds
+// allow; the floor alone decides, the same on either side of 1.
 TEST(Comparison, TheFloorHoldsBackASmallDifference) {
     const std::size_t runs = 9;
     const std::vector<FloorCase> cases = {
@@ -262,9 +340,9 @@ TEST(Comparison, TheFloorHoldsBackASmallDifference) {
         with_floor.stopping.floor = each.floor;
         const Comparison comparison = compare(
             with_floor,
-            {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + 10 * noise(r, l); }),
+            {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l) / 100; }),
              program("b", runs, [&](std::size_t r, std::size_t l) {
-                 return each.factor * (100000 + 10 * noise(r, l));
+                 return each.factor * (100000 + noise(r, l) / 100);
              })});
         const RowComparison& row = (*comparison.executables[1].against_baseline).rows[0];
         EXPECT_LT(row.adjusted_p_value, 0.05) << each.factor;
@@ -273,12 +351,12 @@ TEST(Comparison, TheFloorHoldsBackASmallDifference) {
     }
 }
 
-// A design of five looks spends the error over them: nine rounds of one sign no longer count,
-// twelve do, and each p-value shown is Holm's times the five looks.
+// A look that spends a fifth of the error: nine rounds of one sign no longer count, twelve do,
+// and each p-value shown is Holm's over the look's share.
 TEST(Comparison, EachLookGetsItsShareOfTheError) {
     for (const std::size_t runs : {9, 12}) {
         Session sequential = session(runs);
-        sequential.looks = 5;
+        sequential.look_share = 0.2;
         const Comparison comparison = compare(
             sequential,
             {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),

@@ -205,7 +205,7 @@ TEST_F(DrawnLayouts, TheStoppingRuleLooksAfterThreeTurnsOfTheLayouts) {
                        path("other/ccbench")})
                   .exit_status,
               0);
-    EXPECT_EQ(read_json(path("b.json")).find("runs")->number, first_look_rounds);
+    EXPECT_EQ(read_json(path("b.json")).find("runs")->number, verdict_rounds(early_looks_share));
 }
 
 TEST_F(DrawnLayouts, LayoutsZeroRunsTheExecutablesAsGiven) {

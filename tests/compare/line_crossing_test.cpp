@@ -88,4 +88,53 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"Neither", 0x1ad8, 0x2f08, LineHint::neither, ""}),
     [](const ::testing::TestParamInfo<Placement>& info) { return info.param.name; });
 
+// g++'s insertion sort as counted: the hot inner loop lies within one line, the tail of the outer
+// loop, reached once per element, crosses one; clang's loops cross none.
+struct Counted {
+    const char* name;
+    std::uint64_t inner_start;  // the inner loop, 22 bytes
+    LineHint hint;
+    std::string text;
+};
+
+class CountedCrossing : public ::testing::TestWithParam<Counted> {};
+
+TEST_P(CountedCrossing, NamesOnlyAHotLoop) {
+    const Counted& p = GetParam();
+    CodeCosts costs;
+    // Per call of 1000: the inner loop's instructions run 4,100,000 times, the tail's 8,000.
+    for (std::uint64_t address = p.inner_start; address < p.inner_start + 22; address += 2) {
+        costs.by_instruction[address] = 410000000;
+    }
+    for (std::uint64_t address = 0x1f2e; address < 0x1f4d; address += 4) {
+        costs.by_instruction[address] = 1000000;
+    }
+    std::vector<LoopSpan> first = {{"insertion_sort", p.inner_start, p.inner_start + 22, std::nullopt},
+                                   {"insertion_sort", 0x1f2e, 0x1f4d, std::nullopt}};
+    const std::vector<LoopSpan> second = {{"insertion_sort", 0x1e90, 0x1ea8, std::nullopt}};
+    count_loops(first, costs);
+    ASSERT_TRUE(first[0].executed.has_value());
+    EXPECT_EQ(*first[0].executed, std::uint64_t{11} * 410000000);
+    EXPECT_EQ(*first[1].executed, std::uint64_t{8} * 1000000);
+    const std::uint64_t row = 4600000000;  // the row's instructions over the run
+    EXPECT_TRUE(cold_loop(first[1], row));
+    EXPECT_FALSE(cold_loop(first[0], row));
+    EXPECT_FALSE(cold_loop(first[1], 0));  // not counted: not known to be cold
+    EXPECT_EQ(line_hint(first, second, row, row), p.hint);
+    EXPECT_EQ(line_hint_text(first, second, "first", "second", row, row), p.text);
+    // Without the counts every crossing loop is named, cold or not.
+    EXPECT_EQ(line_hint(first, second), LineHint::first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, CountedCrossing,
+    ::testing::Values(
+        Counted{"OnlyTheColdTailCrosses", 0x1f18, LineHint::neither, ""},
+        // Moved to cross a line itself: named, with its share; the cold tail is not.
+        Counted{"TheHotLoopCrosses", 0x1ef8, LineHint::first,
+                "a hot loop of 32 bytes or less crosses a 64-byte line in first and none in "
+                "second: insertion_sort 0x1ef8-0x1f0d (22 bytes, 98% of the row's instructions) "
+                "across 0x1f00"}),
+    [](const ::testing::TestParamInfo<Counted>& info) { return info.param.name; });
+
 }  // namespace

@@ -93,10 +93,10 @@ TEST(Markdown, WritesEachTableAsAGitHubTable) {
     const std::size_t verdicts = at("## Verdicts");
     ASSERT_LT(verdicts + 4, lines.size());
     EXPECT_EQ(lines[verdicts + 2],
-              "| label | second / a\\<\\&\"'\\> (paired, signed-rank test)<br>ratio | "
-              "per round \\[99%\\] | p (Holm) | verdict | code<br>bytes |");
+              "| label | second / a\\<\\&\"'\\> (paired, low-third swap test)<br>ratio | "
+              "paired \\[99.6%\\] | p (Holm) | verdict | code<br>bytes |");
     EXPECT_EQ(lines[verdicts + 3], "| :--- | ---: | ---: | ---: | :--- | ---: |");
-    EXPECT_EQ(lines[verdicts + 4], "| inc | 0.545 | 0.545 \\[0.544, 0.547\\] | 0.042 | faster | 0/0 |");
+    EXPECT_EQ(lines[verdicts + 4], "| inc | 0.545 | 0.544 \\[0.542, 0.550\\] | 0.042 | faster | 0/0 |");
     EXPECT_EQ(lines[at("## Net of the counter reading") + 9],
               "| cmin(0) | \\~0 | \\[-9, 9\\] | 500 | \\[491, 509\\] | - |");
     const std::size_t code = at("## Code of the kernels");

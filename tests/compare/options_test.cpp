@@ -22,14 +22,16 @@ TEST(Options, DefaultsAreTheDocumentedOnes) {
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->runs, 0u);  // rounds until the stopping rule stops
     EXPECT_EQ(parsed->timeout_seconds, default_timeout_seconds);
-    EXPECT_EQ(parsed->stopping.max_seconds, default_max_seconds);
+    EXPECT_EQ(parsed->stopping.max_seconds, 0);  // the time of the default rounds
     EXPECT_EQ(parsed->stopping.floor, default_floor);
     EXPECT_EQ(parsed->stopping.target_width, default_target_width);
     EXPECT_EQ(parsed->processor, -1);
     EXPECT_TRUE(parsed->outputs.empty());
     EXPECT_EQ(parsed->layouts, all_layouts);
     EXPECT_FALSE(parsed->seed.has_value());
-    EXPECT_NE(usage().find("(default 120)"), std::string::npos);
+    EXPECT_NE(usage().find("time of " + std::to_string(default_rounds) +
+                           " rounds at the warm-up's pace)"),
+              std::string::npos);
     EXPECT_NE(usage().find("smallest difference a verdict names (default 1)"), std::string::npos);
     EXPECT_NE(usage().find("a row is settled (default 4)"), std::string::npos);
 }

@@ -118,12 +118,12 @@ TEST_F(Page, HoldsEveryTableRowByRow) {
     EXPECT_EQ(cell(path, "figures", "inc", 3), "10960-11040");
     EXPECT_EQ(cell(path, "figures", "vinc", 4), "21000");
     EXPECT_EQ(cell(path, "verdicts", "vinc", 2), "1.909");
-    EXPECT_EQ(cell(path, "verdicts", "vinc", 3), "1.909 [1.906, 1.912]");
+    EXPECT_EQ(cell(path, "verdicts", "vinc", 3), "1.912 [1.901, 1.916]");
     EXPECT_EQ(cell(path, "verdicts", "geomean", 2), "1.036");
     // The net table: "~0" where the net figure reaches zero, and then no net ratio.
     EXPECT_EQ(cell(path, "net", "cmin(0)", 2), "~0");
     EXPECT_EQ(cell(path, "net", "cmin(0)", 6), "-");
-    EXPECT_EQ(cell(path, "net", "vinc", 6), "2.000");
+    EXPECT_EQ(cell(path, "net", "vinc", 6), "2.003 [1.990, 2.008]");
     EXPECT_EQ(cell(path, "net", "geomean", 6), "1.143 (8 of 11 labels)");
     // The column groups name the executables, and the candidate against the baseline.
     EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='figures']//" + element("th") +

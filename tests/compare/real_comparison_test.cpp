@@ -157,8 +157,8 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
             EXPECT_GT(std::stoul(cell.substr(0, slash)), 0u) << cell;
             EXPECT_GT(std::stoul(cell.substr(slash + 1)), 0u) << cell;
         }
-        // label, two net figures with intervals, net ratio
-        EXPECT_EQ(label_rows[1].size(), 8u) << label;
+        // label, two net figures with intervals, net ratio with its interval
+        EXPECT_EQ(label_rows[1].size(), 10u) << label;
     }
     EXPECT_EQ(rows(out, "geomean").size(), 2u);
 

@@ -43,8 +43,9 @@ Program program(const std::string& path, double scale, const std::string& compil
                 static_cast<std::uint32_t>(std::lround(cost + kernel + static_cast<double>(round)));
         }
         result.runs.push_back(figures);
+        result.run_reading_costs.push_back(cost);
     }
-    result.reading_cost.batches.assign(2 * runs + 1, cost);
+    result.reading_cost.batches.assign(2 * runs, cost);
     return result;
 }
 
@@ -57,7 +58,7 @@ Comparison example() {
     session.environment.governors = {"powersave"};
     session.runs = runs;
     session.timeout_seconds = 120;
-    session.reading_cost.batches.assign(2 * runs + 1, cost);
+    session.reading_cost.batches.assign(2 * runs, cost);
     return compare(session,
                    {program("build/first/ccbench", 1, "GCC: (Debian 12.2.0-14) 12.2.0",
                             "GNU C++17 12.2.0 -mtune=generic -march=x86-64 -O3"),
@@ -80,13 +81,15 @@ notes:
     uneven, and other guests share the processor
   - frequency governor "powersave", not "performance": the cores' clock can change during a run
     while the counter's rate stays fixed
-  - one counter reading costs about 16000 ticks (interval 16000 to 16000, from 19 batches of 10000
-    readings); every figure includes it once, and it is more than half the baseline's figure in inc,
-    vinc: there the ratios say more about the reading than about the kernel (see the net figures)
+  - one counter reading costs about 16000 ticks (the median of 18 batches of 10000 readings, one
+    right before each run; 16000 to 16000 over the rounds); every figure includes it once, and each
+    run's net figures subtract the batch measured right before it; it is more than half the
+    baseline's figure in inc, vinc: there the ratios say more about the reading than about the
+    kernel (see the net figures)
 
 figures: ticks per call, median and range of 9 runs
-         first (baseline)       second               second / first (paired, signed-rank test)
-label    median        min-max  median      min-max  ratio       per round [99%]  p (Holm)  verdict
+         first (baseline)       second               second / first (paired, low-third swap test)
+label    median        min-max  median      min-max  ratio        paired [99.6%]  p (Holm)  verdict
 inc       16001    15997-16005   16001  15997-16005  1.000  1.000 [1.000, 1.000]      1.00  no clear difference
 vinc      26004    26000-26008   21004  21000-21008  0.808  0.808 [0.808, 0.808]     0.042  faster
 copy      36004    36000-36008   26004  26000-26008  0.722  0.722 [0.722, 0.722]     0.042  faster
@@ -100,30 +103,36 @@ cpi      106004  106000-106008   61004  61000-61008  0.575  0.575 [0.575, 0.576]
 flops    116004  116000-116008   66004  66000-66008  0.569  0.569 [0.569, 0.569]     0.042  faster
 geomean                                              0.662  0.662 [0.662, 0.662]
 
-ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer ticks). per
-round: each round runs both builds side by side; the Hodges-Lehmann estimate of the rounds' ratios
-with the interval of the signed-rank test, 99% for each row so that all 11 hold together with 95%.
-signed-rank: two-sided Wilcoxon signed-rank test of the rounds' log ratios. p (Holm): adjusted by
-Holm's method over the 11 rows. verdict: faster or slower when p is below 0.05 and the estimate (per
-round where there is one, else the ratio) differs from 1 by more than the 1% floor, which keeps the
-chance of any false verdict in a table at 5%; no clear difference otherwise, and the interval then
-bounds the difference that could have been missed.
+ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer ticks).
+paired: each round runs both builds, one after the other; the estimate is the ratio of the builds'
+low-third means (each the mean of the lowest third of its runs' log figures: noise only ever adds
+ticks here, so the low end of the runs is where the kernel shows), the interval the ratios the swap
+test does not reject, 99.6% for each row so that all 11 hold together with at least 95%. low-third
+swap: where the builds do not differ, either run of a round could have been either build's; p is the
+share of swaps of runs within rounds (every swap up to 13 rounds, else 10000 drawn at random) whose
+difference of low-third means is at least the measured one. p (Holm): adjusted by Holm's method over
+the 11 rows. verdict: faster or slower when p is below 0.05 and the estimate (paired where there is
+one, else the ratio) differs from 1 by more than the 1% floor, which keeps the chance of any false
+verdict in a table at 5%; no clear difference otherwise, and the interval then bounds the difference
+that could have been missed.
 
-net of the counter reading (an estimate): each median minus the median cost of one reading, 16000
-ticks [16000, 16000]; intervals hold with at least 94%
+net of the counter reading: each run's figure minus the cost of one reading measured right before
+it, the median of the runs with its interval (at least 96%); net ratio: of the builds' quiet net
+figures, each build's low-third level less that of the reading-cost batches (16000 ticks), with the
+interval of the swap test at 99.6%
          first (baseline)          second                 second / first
 label       net          interval    net        interval  net ratio
 inc          ~0           [-2, 4]     ~0         [-2, 4]  -
-vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500
-copy      20004    [20001, 20007]  10004  [10001, 10007]  0.500
-cmin(0)   30004    [30001, 30007]  15004  [15001, 15007]  0.500
-cmin(R)   40004    [40001, 40007]  20004  [20001, 20007]  0.500
-cisort    50004    [50001, 50007]  25004  [25001, 25007]  0.500
-cqsort    60004    [60001, 60007]  30004  [30001, 30007]  0.500
-qsort     70004    [70001, 70007]  35004  [35001, 35007]  0.500
-ctsort    80004    [80001, 80007]  40004  [40001, 40007]  0.500
-cpi       90004    [90001, 90007]  45004  [45001, 45007]  0.500
-flops    100004  [100001, 100007]  50004  [50001, 50007]  0.500
+vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500 [0.500, 0.501]
+copy      20004    [20001, 20007]  10004  [10001, 10007]  0.500 [0.500, 0.500]
+cmin(0)   30004    [30001, 30007]  15004  [15001, 15007]  0.500 [0.500, 0.500]
+cmin(R)   40004    [40001, 40007]  20004  [20001, 20007]  0.500 [0.500, 0.500]
+cisort    50004    [50001, 50007]  25004  [25001, 25007]  0.500 [0.500, 0.500]
+cqsort    60004    [60001, 60007]  30004  [30001, 30007]  0.500 [0.500, 0.500]
+qsort     70004    [70001, 70007]  35004  [35001, 35007]  0.500 [0.500, 0.500]
+ctsort    80004    [80001, 80007]  40004  [40001, 40007]  0.500 [0.500, 0.500]
+cpi       90004    [90001, 90007]  45004  [45001, 45007]  0.500 [0.500, 0.500]
+flops    100004  [100001, 100007]  50004  [50001, 50007]  0.500 [0.500, 0.500]
 geomean                                                   0.500 (10 of 11 labels)
 
 ~0: the net figure is not clearly above zero (its interval reaches 0), so the kernel is lost in the
@@ -138,8 +147,8 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
         "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,test,"
         "layout_spread,instructions_per_call,count_ratio\n"
         "inc,baseline,build/first/ccbench,9,16001,15997,16005,1,-2,4,false,,,,,,,,,,,,\n"
-        "inc,candidate,build/second/ccbench,9,16001,15997,16005,1,-2,4,false,1,1,1,1,,1,1,"
-        "no clear difference,signed-rank,,,\n"
+        "inc,candidate,build/second/ccbench,9,16001,15997,16005,1,-2,4,false,1,1,0.9996723737,"
+        "1.000327734,,1,1,no clear difference,low-third swap,,,\n"
         "vinc,baseline,build/first/ccbench,9,26004,26000,26008,10004,10001,10007,true,,,,,,,,,,,,\n"
         "vinc,candidate,build/second/ccbench,9,21004,21000,21008,5004,5001,5007,true,";
     EXPECT_EQ(csv.substr(0, start.size()), start);
@@ -205,6 +214,8 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
     EXPECT_EQ(baseline.find("flags")->string, "-mtune=generic -march=x86-64 -O3");
     EXPECT_EQ(baseline.find("runs")->array.at(5).array.at(1).number, 26005);
     EXPECT_EQ(root.find("looks")->number, 1);
+    EXPECT_EQ(root.find("level")->number, 0.05);
+    EXPECT_EQ(root.find("budget")->type, JsonValue::Type::null);  // a fixed number of rounds
     EXPECT_EQ(root.find("stopped")->string, "fixed_runs");
     EXPECT_EQ(root.find("floor")->number, 0.01);
     EXPECT_EQ(root.find("processor_pinned")->type, JsonValue::Type::null);
@@ -217,14 +228,20 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
     const JsonValue& rows = *compared.find("rows");
     EXPECT_EQ(rows.array.at(0).find("net_ratio")->type, JsonValue::Type::null);
     EXPECT_EQ(rows.array.at(1).find("verdict")->string, "faster");
-    EXPECT_NEAR(rows.array.at(1).find("net_ratio")->number, 5004.0 / 10004.0, 1e-9);
+    // The quiet levels, the low thirds: (21001 - 16000) / (26001 - 16000).
+    EXPECT_NEAR(rows.array.at(1).find("net_ratio")->number, 5001.0 / 10001.0, 1e-6);
     EXPECT_TRUE(rows.array.at(1).find("exact")->boolean);
     EXPECT_NEAR(rows.array.at(1).find("p_value")->number, 2.0 / 48620, 1e-9);  // rank-sum, 9 and 9
-    EXPECT_EQ(rows.array.at(1).find("verdict_test")->string, "signed-rank");
+    EXPECT_EQ(rows.array.at(1).find("verdict_test")->string, "low-third swap");
     const JsonValue& paired = *rows.array.at(1).find("paired_test");
-    EXPECT_NEAR(paired.find("p_value")->number, 2.0 / 512, 1e-12);
-    EXPECT_EQ(paired.find("positive_rank_sum")->number, 0);  // every round faster
-    EXPECT_EQ(paired.find("nonzero")->number, 9);
+    EXPECT_NEAR(paired.find("p_value")->number, 2.0 / 512, 1e-12);  // every round faster
+    EXPECT_NEAR(paired.find("log_ratio")->number, std::log(21001.0 / 26001.0), 1e-9);
+    EXPECT_EQ(paired.find("swaps")->number, 512);
+    EXPECT_TRUE(paired.find("exact")->boolean);
+    EXPECT_NEAR(rows.array.at(1).find("paired_ratio")->find("confidence")->number, 1 - 2.0 / 512,
+                1e-12);
+    EXPECT_NEAR(rows.array.at(1).find("paired_net_ratio")->find("value")->number, 0.5, 1e-3);
+    EXPECT_EQ(baseline.find("run_reading_costs")->array.size(), runs);
     EXPECT_NEAR(rows.array.at(1).find("adjusted_p_value")->number, 22.0 / 512, 1e-12);
     EXPECT_EQ(compared.find("geometric_mean")->find("net_labels")->number, 10);
     EXPECT_EQ(root.find("notes")->array.size(), 3u);
@@ -308,13 +325,13 @@ TEST(RenderText, ShowsTheCountsBesideTheTicks) {
     EXPECT_EQ(lines_starting(text, "label "),
               (std::vector<std::string>{
                   "label    median        min-max  instrs  median      min-max  instrs  ratio  "
-                  "count       per round [99%]  p (Holm)  verdict",
+                  "count        paired [99.6%]  p (Holm)  verdict",
                   "label       net          interval    net        interval  net ratio"}));
     EXPECT_EQ(lines_starting(text, "vinc "),
               (std::vector<std::string>{
                   "vinc      26004    26000-26008     200   21004  21000-21008     100  0.808  "
                   "0.500  0.808 [0.808, 0.808]     0.042  faster",
-                  "vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500"}));
+                  "vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500 [0.500, 0.501]"}));
     const std::size_t start = text.find("counts with ticks:\n");
     ASSERT_NE(start, std::string::npos) << text;
     EXPECT_EQ(text.substr(start, text.find("\n\n", start) - start), COUNT_NOTES);

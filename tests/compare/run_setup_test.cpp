@@ -143,11 +143,14 @@ TEST_F(RunSetup, RunsUntilEveryRowIsClear) {
         ASSERT_TRUE(parsed) << parsed.error();
         const JsonValue& root = *parsed;
         EXPECT_EQ(root.find("stopped")->string, "settled");
-        EXPECT_EQ(root.find("looks")->number, 5);
+        // Two looks planned, the first spending a fifth of the error.
+        EXPECT_EQ(root.find("looks")->number, 2);
+        EXPECT_DOUBLE_EQ(root.find("level")->number, 0.01);
+        EXPECT_EQ(root.find("budget")->find("looks")->array.at(0).number, 12);
         for (const JsonValue& row : root.find("comparisons")->array.at(0).find("rows")->array) {
             EXPECT_EQ(row.find("verdict")->string,
                       candidate == fake ? "no clear difference" : "slower");
-            EXPECT_EQ(row.find("verdict_test")->string, "signed-rank");
+            EXPECT_EQ(row.find("verdict_test")->string, "low-third swap");
         }
     }
 }

@@ -1,4 +1,5 @@
-// The stopping rule on fixed sequences of rounds: where it looks, when it stops and why.
+// The budget planned from fixed round durations, its looks and their shares of the error, and the
+// stopping rule over fixed sequences of rounds: where it looks, when it stops and why.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,18 +7,84 @@
 #include <vector>
 
 #include "paired_verdict.h"
-#include "signed_rank.h"
 #include "stopping_rule.h"
+#include "swap_test.h"
 
 namespace {
 
-TEST(StoppingRule, LooksAtFixedRoundCountsEachWithItsShareOfTheError) {
-    EXPECT_EQ(look_rounds(), (std::vector<unsigned>{12, 18, 27, 40, 60}));
-    EXPECT_DOUBLE_EQ(look_level(planned_looks), 0.01);
-    EXPECT_DOUBLE_EQ(look_level(1), 0.05);
-    // The first look can reach its level: one sign in all twelve rounds of one row of eleven.
-    EXPECT_LT(smallest_signed_rank_p_value(first_look_rounds), look_level(planned_looks) / 11);
-    EXPECT_GE(smallest_signed_rank_p_value(first_look_rounds - 1), look_level(planned_looks) / 11);
+struct Planned {
+    const char* name;
+    double warm_up;       // seconds of the warm-up round
+    double round;         // seconds of a round
+    unsigned layouts;     // the most layouts a program has
+    double max_seconds;   // --max-time; 0 for the default
+    unsigned rounds;      // expected: planned rounds
+    double seconds;       // the limit
+    unsigned drawn;       // layouts drawn
+    std::vector<unsigned> looks;
+    std::vector<double> shares;
+    unsigned verdict_rounds;
+};
+
+class Budget : public ::testing::TestWithParam<Planned> {};
+
+TEST_P(Budget, PlansRoundsLooksAndLayoutsFromThePace) {
+    const Planned& p = GetParam();
+    StoppingSettings settings;
+    settings.max_seconds = p.max_seconds;
+    const RoundBudget budget = plan_budget(p.warm_up, p.round, p.layouts, settings);
+    EXPECT_EQ(budget.rounds, p.rounds);
+    EXPECT_DOUBLE_EQ(budget.seconds, p.seconds);
+    EXPECT_EQ(budget.asked, p.max_seconds > 0);
+    EXPECT_EQ(budget.layouts, p.drawn);
+    EXPECT_EQ(budget.looks, p.looks);
+    ASSERT_EQ(budget.shares.size(), p.shares.size());
+    double total = 0;
+    for (std::size_t look = 0; look < p.shares.size(); ++look) {
+        EXPECT_DOUBLE_EQ(budget.shares[look], p.shares[look]);
+        total += budget.shares[look];
+    }
+    EXPECT_DOUBLE_EQ(total, 1);  // never more than the family-wise error in all
+    EXPECT_EQ(budget.verdict_rounds, p.verdict_rounds);
+    EXPECT_DOUBLE_EQ(budget.verdict_seconds, p.warm_up + p.verdict_rounds * p.round);
+    EXPECT_EQ(budget.enough(), p.rounds >= p.verdict_rounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paces, Budget,
+    ::testing::Values(
+        // The default: the planned rounds' time at the warm-up's pace and a quarter more; the first
+        // look after three turns of five layouts, with a fifth of the error.
+        Planned{"DefaultWithLayouts", 13, 13, 5, 0, default_rounds,
+                13 + default_rounds * 13 * 1.25, 5, {15, default_rounds}, {0.2, 0.8}, 10},
+        // Without layouts the first look is the fewest rounds that can call a row at 0.01.
+        Planned{"DefaultAlone", 6, 6, 1, 0, default_rounds, 6 + default_rounds * 6 * 1.25, 1,
+                {12, default_rounds}, {0.2, 0.8}, 10},
+        // --max-time: as many rounds as fit after the warm-up, the limit as asked.
+        Planned{"MaxTime", 13, 13, 5, 300, 22, 300, 5, {15, 22}, {0.2, 0.8}, 10},
+        // Too few rounds for an early look: one look with the whole error.
+        Planned{"OneLook", 13, 13, 5, 200, 14, 200, 4, {14}, {1.0}, 9},
+        // Too short for a verdict: the rounds that fit, and the rounds that would be needed.
+        Planned{"TooShort", 13, 13, 5, 60, 3, 60, 1, {3}, {1.0}, 9},
+        // Shorter than the warm-up: still one round.
+        Planned{"ShorterThanTheWarmUp", 13, 13, 1, 10, 1, 10, 1, {1}, {1.0}, 9},
+        // Long: more looks, each twice the rounds of the one before, the early ones sharing a
+        // fifth of the error; at most most_rounds. With the first look's share lower, it needs
+        // more rounds: 13 at 0.2 / 3, 14 at 0.05.
+        Planned{"Long", 10, 10, 1, 10 + 100 * 10, 100, 1010, 1, {13, 26, 52, 100},
+                {0.2 / 3, 0.2 / 3, 0.2 / 3, 0.8}, 10},
+        Planned{"Longest", 1, 1, 1, 86400, most_rounds, 86400, 1, {14, 28, 56, 112, most_rounds},
+                {0.05, 0.05, 0.05, 0.05, 0.8}, 10}),
+    [](const ::testing::TestParamInfo<Planned>& info) { return info.param.name; });
+
+TEST(Budget, FirstLookCanCallARowAtItsShare) {
+    // 2 / 2^12 lies below 0.01 / 11 and 2 / 2^11 does not: twelve rounds for the first look.
+    EXPECT_EQ(verdict_rounds(0.2), 12u);
+    EXPECT_LT(smallest_swap_p_value(12), row_level(0.2));
+    EXPECT_GE(smallest_swap_p_value(11), row_level(0.2));
+    EXPECT_EQ(verdict_rounds(1), 9u);
+    EXPECT_EQ(verdict_rounds(0.8), 10u);
+    EXPECT_DOUBLE_EQ(row_level(1), 0.05 / 11);
 }
 
 struct Settling {
@@ -44,115 +111,104 @@ INSTANTIATE_TEST_SUITE_P(
                       Settling{"NoInterval", {0, 0}, false}),
     [](const ::testing::TestParamInfo<Settling>& info) { return info.param.name; });
 
-// log ratio of a row in a round
-using Row = std::function<double(unsigned)>;
+// A row's log figures in round r: (baseline, candidate).
+using Row = std::function<std::pair<double, double>(unsigned)>;
 
 struct Outcome {
     unsigned rounds = 0;
-    StopReason reason = StopReason::last_look;
-    unsigned look = 0;
+    StopReason reason = StopReason::planned_rounds;
+    double share = 0;
 };
 
-// Runs the rule over rounds of `round_seconds` each, every row's interval at the level of the
-// planned looks, as the tool does.
-Outcome run_rule(const std::vector<Row>& rows, const StoppingSettings& settings,
-                 double round_seconds = 1) {
-    StoppingRule rule(settings);
-    std::vector<std::vector<double>> logs(rows.size());
-    for (unsigned round = 1; round <= 1000; ++round) {
+// Runs the rule over rounds of `round_seconds` each, every row's interval at its look's level,
+// as the tool does.
+Outcome run_rule(const std::vector<Row>& rows, const RoundBudget& budget, double round_seconds) {
+    StoppingRule rule(budget, StoppingSettings{});
+    std::vector<RoundLogs> logs(rows.size());
+    for (unsigned round = 1; round <= most_rounds; ++round) {
         for (std::size_t row = 0; row < rows.size(); ++row) {
-            logs[row].push_back(rows[row](round));
+            const auto [baseline, candidate] = rows[row](round);
+            logs[row].baseline.push_back(baseline);
+            logs[row].candidate.push_back(candidate);
         }
-        const double seconds = round * round_seconds;
-        if (!rule.is_look(round, seconds, round_seconds)) {
+        const double seconds = round_seconds * (round + 1);  // the warm-up was a round too
+        if (rule.must_stop(round, seconds, round_seconds)) {
+            return {round, rule.reason(), rule.spent_share()};
+        }
+        if (!rule.is_look(round)) {
             continue;
         }
         std::vector<RatioInterval> intervals;
-        for (const std::vector<double>& row : logs) {
-            const Estimate ratio = paired_ratio_estimate(row, paired_confidence(planned_looks));
+        for (const RoundLogs& row : logs) {
+            const Estimate ratio =
+                paired_ratio(row, paired_confidence(rule.look_share(round))).ratio;
             intervals.push_back({ratio.low, ratio.high});
         }
-        const unsigned look = rule.look();
-        if (rule.stop_at_look(intervals, seconds, round_seconds)) {
-            return {round, rule.reason(), look};
+        if (rule.settled_at_look(round, intervals)) {
+            return {round, rule.reason(), rule.spent_share()};
         }
     }
     return {};
 }
 
-// Quiet rows: +-0.2% from round to round.
-double quiet(unsigned round, double centre) {
-    return centre + (round % 2 == 0 ? 0.002 : -0.002) * (1 + 0.01 * round);
+// A quiet row: the candidate 0.2% above or below the baseline, in turn.
+Row quiet(double ratio) {
+    return [ratio](unsigned r) {
+        return std::pair<double, double>{10, 10 + std::log(ratio) + (r % 2 == 0 ? 0.002 : -0.002)};
+    };
 }
 
-// Noisy rows: up to +-15%, spread as a disturbed row on a busy shared machine is.
-double noisy(unsigned round) {
-    return 0.15 * std::sin(2.4 * round);
+// A noisy row: either build up to 30% slower, in no order, as a disturbed row on a busy shared
+// machine is.
+std::pair<double, double> noisy(unsigned r) {
+    return {10 + 0.15 * (1 + std::sin(2.4 * r)), 10 + 0.15 * (1 + std::cos(1.7 * r))};
+}
+
+RoundBudget default_budget(double round_seconds) {
+    return plan_budget(round_seconds, round_seconds, 1, StoppingSettings{});
 }
 
 TEST(StoppingRule, StopsAtTheFirstLookWhenEveryRowIsNarrow) {
-    const Outcome outcome = run_rule({[](unsigned r) { return quiet(r, 0); },
-                                      [](unsigned r) { return quiet(r, 0.005); }},
-                                     StoppingSettings{});
+    const Outcome outcome = run_rule({quiet(1), quiet(1.005)}, default_budget(10), 10);
     EXPECT_EQ(outcome.rounds, 12u);
     EXPECT_EQ(outcome.reason, StopReason::settled);
-    EXPECT_EQ(outcome.look, 0u);
+    EXPECT_DOUBLE_EQ(outcome.share, 0.2);  // the first look spent its own share only
 }
 
-// Wide intervals, but wholly beyond the floor: the answer is clear without more rounds.
+// Wide, but wholly beyond the floor: the answer is clear without more rounds.
 TEST(StoppingRule, StopsWhenAWideIntervalIsClearlyBeyondTheFloor) {
-    const Outcome outcome =
-        run_rule({[](unsigned r) { return std::log(1.3) + noisy(r) / 2; },
-                  [](unsigned r) { return quiet(r, 0); }},
-                 StoppingSettings{});
+    const Row slower_and_noisy = [](unsigned r) {
+        const auto [baseline, candidate] = noisy(r);
+        return std::pair<double, double>{baseline / 10 + 10, candidate / 10 + 10 + std::log(1.5)};
+    };
+    const Outcome outcome = run_rule({slower_and_noisy, quiet(1)}, default_budget(10), 10);
     EXPECT_EQ(outcome.rounds, 12u);
     EXPECT_EQ(outcome.reason, StopReason::settled);
 }
 
-// One noisy row keeps the rounds going to the last look, however settled the others.
-TEST(StoppingRule, GoesOnWhileOneRowIsUnclear) {
-    const Outcome outcome =
-        run_rule({[](unsigned r) { return quiet(r, 0); }, noisy}, StoppingSettings{});
-    EXPECT_EQ(outcome.rounds, 60u);
-    EXPECT_EQ(outcome.reason, StopReason::last_look);
-    EXPECT_EQ(outcome.look, planned_looks - 1);
+// One noisy row keeps the rounds going to the planned rounds, however settled the others; the
+// last look spends what the first left.
+TEST(StoppingRule, GoesOnToThePlannedRoundsWhileOneRowIsUnclear) {
+    const Outcome outcome = run_rule({quiet(1), noisy}, default_budget(10), 10);
+    EXPECT_EQ(outcome.rounds, default_rounds);
+    EXPECT_EQ(outcome.reason, StopReason::planned_rounds);
+    EXPECT_DOUBLE_EQ(outcome.share, 0.8);
 }
 
-// Every round of one sign: the p-value is as small as it gets, 2 / 2^12, yet the interval
-// reaches into the floor and is wide, so the rule does not stop on it.
-TEST(StoppingRule, DoesNotStopOnASmallPValueAlone) {
-    const Row skewed = [](unsigned r) { return 0.0005 * std::pow(1.5, r % 12); };
-    std::vector<double> first;
-    for (unsigned r = 1; r <= 12; ++r) {
-        first.push_back(skewed(r));
-    }
-    EXPECT_LT(signed_rank(first).p_value * 11, look_level(planned_looks));
-    const Outcome outcome = run_rule({skewed}, StoppingSettings{});
-    EXPECT_GT(outcome.rounds, 12u);
-}
-
-// The budget: a look at the last round that fits, the minimum of rounds run whatever it says.
+// Rounds slower than the warm-up's: the rule stops at the last round that fits, so the runs pass
+// the limit by less than one round, and that look spends all the error the looks before it left.
 TEST(StoppingRule, EndsWithinTheTimeBudget) {
-    StoppingSettings settings;
-    settings.max_seconds = 100;
-    Outcome outcome = run_rule({noisy}, settings, 6);
-    EXPECT_EQ(outcome.rounds, 16u);  // 16 rounds of 6 s: 96 s, and a 17th would pass 100
+    const RoundBudget budget = default_budget(10);  // limit 10 + 24 * 10 * 1.25 = 310 s
+    Outcome outcome = run_rule({noisy}, budget, 14);
+    // 21 rounds and the warm-up: 308 s; a 22nd would end at 322 s.
+    EXPECT_EQ(outcome.rounds, 21u);
     EXPECT_EQ(outcome.reason, StopReason::time_budget);
-    EXPECT_EQ(outcome.look, 1u);     // the second look's share of the error
-    settings.max_seconds = 10;
-    outcome = run_rule({noisy}, settings, 6);
-    EXPECT_EQ(outcome.rounds, first_look_rounds);
+    EXPECT_DOUBLE_EQ(outcome.share, 0.8);
+    // So slow that the first look never comes: the one look taken spends all of it.
+    outcome = run_rule({noisy}, budget, 30);
+    EXPECT_EQ(outcome.rounds, 9u);  // 300 s with the warm-up
     EXPECT_EQ(outcome.reason, StopReason::time_budget);
-}
-
-TEST(StoppingRule, SaysWhyItStopped) {
-    const StoppingSettings settings;
-    EXPECT_EQ(stop_reason_text(StopReason::settled, settings),
-              "every row's interval is narrower than 4% or clearly beyond the 1% floor");
-    EXPECT_EQ(stop_reason_text(StopReason::time_budget, settings),
-              "another round would pass the 120 s of --max-time");
-    EXPECT_EQ(stop_reason_text(StopReason::last_look, settings), "the last of 5 planned looks");
-    EXPECT_EQ(stop_reason_text(StopReason::fixed_runs, settings), "the rounds asked for with --runs");
+    EXPECT_DOUBLE_EQ(outcome.share, 1);
 }
 
 }  // namespace

@@ -169,8 +169,7 @@ void expect_rows_as_json(const StoredComparison& stored, const JsonValue& json) 
             ASSERT_EQ(row.paired_test.has_value(), test->type == JsonValue::Type::object);
             if (row.paired_test) {
                 EXPECT_EQ(json_number(row.paired_test->p_value), as_json(test->find("p_value")));
-                EXPECT_EQ(json_number(row.paired_test->positive_rank_sum),
-                          as_json(test->find("positive_rank_sum")));
+                EXPECT_EQ(row.paired_test->exact, test->find("exact")->boolean);
             }
         }
     }

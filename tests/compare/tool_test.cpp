@@ -351,8 +351,8 @@ TEST_F(Tool, ComparesTwoExecutables) {
     EXPECT_NE(result.out.find("\nB          candidate " + folder_ + "/double\n"), std::string::npos);
     EXPECT_NE(result.out.find("\n           compiler  unknown: not an ELF file\n"), std::string::npos);
     EXPECT_EQ(row(result.out, "label"),
-              (Words{"label", "median", "min-max", "median", "min-max", "ratio", "per", "round",
-                     "[99%]", "p", "(Holm)", "verdict"}));
+              (Words{"label", "median", "min-max", "median", "min-max", "ratio", "paired",
+                     "[99.6%]", "p", "(Holm)", "verdict"}));
     // Nine rounds, each of the same sign: p = 2 / 2^9 = 0.0039, times 11 rows.
     EXPECT_EQ(row(result.out, "inc"),
               (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "2.000",
@@ -362,7 +362,7 @@ TEST_F(Tool, ComparesTwoExecutables) {
                      "2.000", "[2.000,", "2.000]", "0.042", "slower"}));
     EXPECT_EQ(row(result.out, "geomean"), (Words{"geomean", "2.000", "2.000", "[2.000,", "2.000]"}));
     // The net table: the same labels again, then the geometric mean of the net ratios.
-    EXPECT_EQ(row(result.out, "flops", 1).size(), 8u);
+    EXPECT_EQ(row(result.out, "flops", 1).size(), 10u);
     EXPECT_EQ(row(result.out, "geomean", 1).size(), 2u);
 
     JsonValue root;
@@ -374,7 +374,7 @@ TEST_F(Tool, ComparesTwoExecutables) {
         EXPECT_EQ(each.find("verdict")->string, "slower");
         EXPECT_EQ(each.find("ratio")->number, 2);
         EXPECT_NEAR(each.find("adjusted_p_value")->number, 22.0 / 512, 1e-9);
-        EXPECT_EQ(each.find("verdict_test")->string, "signed-rank");
+        EXPECT_EQ(each.find("verdict_test")->string, "low-third swap");
     }
 
     const std::string table = read_file(csv);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct LoopSpan {
     std::string function;     // base name of the function it is in
     std::uint64_t start = 0;  // the jump's target: the loop's first byte
     std::uint64_t end = 0;    // just past the jump
+    // The instructions callgrind counted in it over the counting run; none where the executable
+    // was not counted.
+    std::optional<std::uint64_t> executed;
 };
 
 struct FunctionCode {

@@ -10,7 +10,12 @@
 const char* role_text(Role role) { return role == Role::baseline ? "baseline" : "candidate"; }
 
 const char* verdict_test_text(VerdictTest test) {
-    return test == VerdictTest::signed_rank ? "signed-rank" : "rank-sum";
+    switch (test) {
+        case VerdictTest::low_third_swap: return "low-third swap";
+        case VerdictTest::signed_rank: return "signed-rank";
+        case VerdictTest::rank_sum: break;
+    }
+    return "rank-sum";
 }
 
 const char* verdict_text(Verdict verdict) {
@@ -37,6 +42,23 @@ Estimate median_estimate(const std::vector<double>& values) {
     return {median(values), interval.low, interval.high, interval.confidence};
 }
 
+// Whether each of the program's runs has the reading cost measured right before it.
+bool has_run_costs(const Program& program) {
+    return !program.runs.empty() && program.run_reading_costs.size() == program.runs.size();
+}
+
+// Each run's figure net of the reading cost measured right before it, on its processor: the
+// host's load moves that cost from minute to minute (by half of itself on a busy machine), and
+// a run subtracts the cost of its own minute.
+std::vector<double> net_column(const Program& program, std::size_t label) {
+    std::vector<double> values;
+    for (std::size_t run = 0; run < program.runs.size(); ++run) {
+        values.push_back(static_cast<double>(program.runs[run][label]) -
+                         program.run_reading_costs[run]);
+    }
+    return values;
+}
+
 FigureSummary summarise(const Program& program, std::size_t label, const Estimate& cost) {
     const std::vector<double> values = column(program, label);
     const Estimate figure = median_estimate(values);
@@ -45,53 +67,42 @@ FigureSummary summarise(const Program& program, std::size_t label, const Estimat
     summary.min = *std::min_element(values.begin(), values.end());
     summary.max = *std::max_element(values.begin(), values.end());
     summary.gross = figure;
-    summary.net.value = figure.value - cost.value;
-    summary.net.low = figure.low - cost.high;
-    summary.net.high = figure.high - cost.low;
-    summary.net.confidence = std::max(0.0, figure.confidence + cost.confidence - 1);
+    if (has_run_costs(program)) {
+        summary.net = median_estimate(net_column(program, label));
+    } else {
+        // A comparison saved without each run's cost: the figures' interval less the session's.
+        summary.net.value = figure.value - cost.value;
+        summary.net.low = figure.low - cost.high;
+        summary.net.high = figure.high - cost.low;
+        summary.net.confidence = std::max(0.0, figure.confidence + cost.confidence - 1);
+    }
     summary.net_above_zero = summary.net.low > 0;
     return summary;
 }
 
-// The verdict's test of one row: the signed-rank test of the rounds where they pair the builds
-// (and every figure is positive), else the rank-sum test of the runs; with its p-value.
+// The verdict's test of one row: the swap test of the rounds' low-third means where they pair the
+// builds (and every figure is positive), else the rank-sum test of the runs; with its p-value.
 double row_test(const Executable& base, const Executable& compared, std::size_t label,
-                bool paired, unsigned looks, RowComparison& row) {
+                bool paired, double share, RowComparison& row) {
     const Program& baseline = base.program;
     const Program& candidate = compared.program;
     // Net figures: a constant shift within a session, so the same ranks as the figures;
     // between sessions it takes out a difference of their reading costs.
     row.test = mann_whitney(column(candidate, label, compared.reading_cost.value),
                             column(baseline, label, base.reading_cost.value));
-    const std::vector<double> logs = paired ? round_log_ratios(baseline, candidate, label)
-                                            : std::vector<double>();
-    if (logs.empty()) {
+    const RoundLogs logs = paired ? round_logs(baseline, candidate, label) : RoundLogs();
+    if (logs.baseline.empty()) {
         row.verdict_test = VerdictTest::rank_sum;
         return row.test.p_value;
     }
-    row.paired_test = signed_rank(logs);
-    row.paired_ratio = paired_ratio_estimate(logs, paired_confidence(looks));
-    row.verdict_test = VerdictTest::signed_rank;
+    const PairedRatio ratio = paired_ratio(logs, paired_confidence(share));
+    row.paired_test = ratio.test;
+    row.paired_ratio = ratio.ratio;
+    row.verdict_test = VerdictTest::low_third_swap;
     return row.paired_test->p_value;
 }
 
-// The geometric mean of a round's ratios, for each round, as log ratios; empty when a round has
-// a ratio that is not finite and positive.
-std::vector<double> round_mean_logs(const Program& baseline, const Program& candidate) {
-    std::vector<double> sums(std::min(baseline.runs.size(), candidate.runs.size()), 0.0);
-    for (std::size_t label = 0; label < label_count; ++label) {
-        const std::vector<double> logs = round_log_ratios(baseline, candidate, label);
-        if (logs.size() != sums.size()) {
-            return {};
-        }
-        for (std::size_t round = 0; round < sums.size(); ++round) {
-            sums[round] += logs[round] / static_cast<double>(label_count);
-        }
-    }
-    return sums;
-}
-
-void geometric_means(const Program& baseline, const Program& candidate, unsigned looks,
+void geometric_means(const Program& baseline, const Program& candidate, double share,
                      CandidateComparison& result) {
     std::vector<double> ratios;
     std::vector<double> net_ratios;
@@ -112,9 +123,9 @@ void geometric_means(const Program& baseline, const Program& candidate, unsigned
         mean.net_labels = net_ratios.size();
     }
     if (result.paired) {
-        const std::vector<double> logs = round_mean_logs(baseline, candidate);
-        if (!logs.empty()) {
-            mean.paired_ratio = paired_ratio_estimate(logs, paired_confidence(looks));
+        const RoundLogs logs = round_mean_logs(baseline, candidate);
+        if (!logs.baseline.empty()) {
+            mean.paired_ratio = paired_ratio(logs, paired_confidence(share)).ratio;
         }
     }
 }
@@ -123,15 +134,15 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
                                       const Session& session) {
     const Program& baseline = base.program;
     const Program& candidate = compared.program;
-    const unsigned looks = session.looks;
+    const double share = session.look_share;
     CandidateComparison result;
     result.floor = session.stopping.floor;
     result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
                     baseline.runs.size() == candidate.runs.size();
     const double smallest = result.paired
-                                ? smallest_signed_rank_p_value(baseline.runs.size())
+                                ? smallest_swap_p_value(baseline.runs.size())
                                 : smallest_p_value(candidate.runs.size(), baseline.runs.size());
-    result.can_reach_level = smallest < look_level(looks) / static_cast<double>(label_count);
+    result.can_reach_level = smallest < row_level(share);
 
     std::vector<double> p_values;
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -141,16 +152,26 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
         if (base_figure.median > 0) {
             row.ratio = candidate_figure.median / base_figure.median;
         }
-        p_values.push_back(row_test(base, compared, label, result.paired, looks, row));
-        if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
+        p_values.push_back(row_test(base, compared, label, result.paired, share, row));
+        if (result.paired && !baseline.reading_cost.batches.empty()) {
+            const std::optional<SwapTest> net =
+                net_ratio_test(column(baseline, label), column(candidate, label),
+                               quiet_cost(baseline.reading_cost), paired_confidence(share));
+            if (net) {
+                row.paired_net_ratio = Estimate{std::exp(net->estimate), std::exp(net->low),
+                                                std::exp(net->high), net->confidence};
+                row.net_ratio = row.paired_net_ratio->value;
+            }
+        } else if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
             row.net_ratio = candidate_figure.net.value / base_figure.net.value;
         }
     }
     const std::vector<double> adjusted = holm(p_values);
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
-        // Holm within the look, Bonferroni over the looks: the adjusted p-value times the looks.
-        row.adjusted_p_value = std::min(1.0, adjusted[label] * static_cast<double>(looks));
+        // Holm within the look, Bonferroni over the looks: the adjusted p-value over the look's
+        // share of the error.
+        row.adjusted_p_value = std::min(1.0, adjusted[label] / share);
         const std::optional<double> effect = verdict_ratio(row);
         if (effect) {
             row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
@@ -163,7 +184,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
                                       row.verdict != Verdict::no_clear_difference,
                                       row.verdict == Verdict::faster);
     }
-    geometric_means(baseline, candidate, looks, result);
+    geometric_means(baseline, candidate, share, result);
     return result;
 }
 
@@ -177,6 +198,14 @@ std::optional<double> verdict_ratio(const RowComparison& row) {
     return row.paired_ratio ? std::optional<double>(row.paired_ratio->value) : row.ratio;
 }
 
+double quiet_cost(const ReadingCost& cost) {
+    std::vector<double> logs;
+    for (const double batch : cost.batches) {
+        logs.push_back(std::log(std::max(batch, 1.0)));
+    }
+    return logs.empty() ? 0 : std::exp(low_mean(logs));
+}
+
 Estimate reading_cost_estimate(const ReadingCost& cost) {
     if (cost.batches.empty()) {
         return {};
@@ -184,10 +213,10 @@ Estimate reading_cost_estimate(const ReadingCost& cost) {
     return median_estimate(cost.batches);
 }
 
-unsigned runs_needed(bool paired, unsigned looks) {
-    const double level = look_level(looks) / static_cast<double>(label_count);
+unsigned runs_needed(bool paired, double share) {
+    const double level = row_level(share);
     unsigned n = 1;
-    while ((paired ? smallest_signed_rank_p_value(n) : smallest_p_value(n, n)) >= level) {
+    while ((paired ? smallest_swap_p_value(n) : smallest_p_value(n, n)) >= level) {
         ++n;
     }
     return n;

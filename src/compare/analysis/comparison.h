@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "signed_rank.h"
+#include "swap_test.h"
 #include "code_comparison.h"
 #include "hot_spots.h"
 #include "comparison_input.h"
@@ -25,10 +25,11 @@ constexpr double interval_confidence = 0.95;
 enum class Verdict { faster, slower, no_clear_difference };
 const char* verdict_text(Verdict verdict);
 
-// The test a row's verdict comes from: the paired signed-rank test of the per-round log ratios
-// where the rounds pair the builds, the Mann-Whitney rank-sum test of the runs where they do not
-// (a saved baseline).
-enum class VerdictTest { signed_rank, rank_sum };
+// The test a row's verdict comes from: the paired swap test of each build's low-third mean where
+// the rounds pair the builds (swap_test.h), the Mann-Whitney rank-sum test of the runs where they
+// do not (a saved baseline); and the signed-rank test of the rounds' log ratios, which only
+// comparisons stored before the swap test name (the history shows them as they were).
+enum class VerdictTest { low_third_swap, rank_sum, signed_rank };
 const char* verdict_test_text(VerdictTest test);
 
 // A point estimate with an interval and the interval's confidence.
@@ -46,8 +47,10 @@ struct FigureSummary {
     double max = 0;
     // The median with its distribution-free interval, gross of the reading cost.
     Estimate gross;
-    // The median net of the reading cost: the figure's median interval minus the cost's, holding
-    // with at least the sum of both confidences minus one.
+    // The median net of the reading cost with its distribution-free interval: of the runs' figures
+    // each less the cost measured right before it. For a comparison saved without those costs,
+    // the figure's median interval minus the session cost's, holding with at least the sum of
+    // both confidences minus one.
     Estimate net;
     bool net_above_zero = false;  // the whole net interval lies above zero
     PlacementFigure placement;    // per layout of the executable, and its spread over them
@@ -57,20 +60,26 @@ struct FigureSummary {
 struct RowComparison {
     std::optional<double> ratio;  // median / baseline's median; none if the baseline's is 0
     MannWhitney test;             // the candidate's net figures against the baseline's
-    // The signed-rank test of the per-round log ratios; only where the rounds pair the builds.
-    std::optional<SignedRank> paired_test;
+    // The swap test of the rounds' low-third means; only where the rounds pair the builds.
+    std::optional<SwapTest> paired_test;
     VerdictTest verdict_test = VerdictTest::rank_sum;  // which of the two gave the verdict
-    // The verdict's p-value adjusted by Holm over the eleven rows and for the looks taken
-    // (times the planned looks): the verdict can be faster or slower when it is below
-    // family_error.
+    // The verdict's p-value adjusted by Holm over the eleven rows and for the looks (over the
+    // share of the error the look the rounds ended at spends): the verdict can be faster or
+    // slower when it is below family_error.
     double adjusted_p_value = 1;
     Verdict verdict = Verdict::no_clear_difference;
-    // The paired estimate of the ratio: the Hodges-Lehmann estimate of the per-round log ratios
-    // with the interval of the same signed-rank test, at the simultaneous confidence of the
-    // verdicts (1 - family_error / looks / 11), taken back to a ratio. Only for two executables
-    // run alternately in this session, whose rounds pair them.
+    // The paired estimate of the ratio: the ratio of the builds' low-third means of their log
+    // figures with the interval that inverts the same swap test, at the simultaneous confidence
+    // of the verdicts (1 - family_error * share / 11), taken back to a ratio. Only for two
+    // executables run alternately in this session, whose rounds pair them.
     std::optional<Estimate> paired_ratio;
-    // Net median / baseline's net median; only when both lie clearly above zero.
+    // The ratio of the builds' quiet net figures (net_ratio_test in swap_test.h: each build's
+    // low-third level less the low-third level of the session's reading-cost batches) with the
+    // interval of the swap test at the confidence of paired_ratio; only where the rounds pair the
+    // builds and both quiet net figures lie above zero.
+    std::optional<Estimate> paired_net_ratio;
+    // The net ratio: paired_net_ratio's where the rounds pair the builds, else net median /
+    // baseline's net median, only when both lie clearly above zero.
     std::optional<double> net_ratio;
     // Whether the verdict holds over the builds' layouts, or is smaller than where code lies.
     RowPlacement placement;
@@ -87,7 +96,8 @@ std::optional<double> verdict_ratio(const RowComparison& row);
 
 struct GeometricMean {
     std::optional<double> ratio;           // of the eleven ratios
-    std::optional<Estimate> paired_ratio;  // the paired estimate of each round's geometric mean
+    // The paired estimate of the geometric mean, from each run's mean log figure over the rows.
+    std::optional<Estimate> paired_ratio;
     std::optional<double> net_ratio;       // of the net ratios there are
     std::size_t net_labels = 0;            // how many rows the net ratio is taken over
 };
@@ -151,10 +161,14 @@ Comparison compare(Session session, std::vector<Program> programs);
 // Adds each executable's code (in order; see code_summary.h).
 void attach_code(Comparison& comparison, std::vector<ExecutableCode> code);
 
+// The quiet level of a session's reading cost: the exponential of the low-third mean of the logs of
+// its batches.
+double quiet_cost(const ReadingCost& cost);
+
 // The estimate of a reading cost: the median batch and its interval.
 Estimate reading_cost_estimate(const ReadingCost& cost);
 
 // The fewest runs of each of two executables with which the corrected test can find a difference
-// in any row at the level of `looks` looks: the smallest n whose smallest p-value (of the test
-// used, paired or not) lies below family_error / looks / label_count.
-unsigned runs_needed(bool paired = false, unsigned looks = 1);
+// in any row at the level of a look spending `share` of the error: the smallest n whose smallest
+// p-value (of the test used, paired or not) lies below family_error * share / label_count.
+unsigned runs_needed(bool paired = false, double share = 1);

@@ -22,8 +22,12 @@ Verdict verdict_of(const std::string& text) {
 }
 
 VerdictTest verdict_test_of(const std::string& text) {
-    return text == verdict_test_text(VerdictTest::signed_rank) ? VerdictTest::signed_rank
-                                                                : VerdictTest::rank_sum;
+    for (const VerdictTest test : {VerdictTest::low_third_swap, VerdictTest::signed_rank}) {
+        if (text == verdict_test_text(test)) {
+            return test;
+        }
+    }
+    return VerdictTest::rank_sum;
 }
 
 bool names(const StoredExecutable& executable, const std::string& build) {

@@ -35,21 +35,43 @@ std::vector<LoopSpan> short_loops(const ProgramCode& code, const std::vector<std
                 end - jump.target_address > short_loop_bytes) {
                 continue;
             }
-            loops.push_back({name, jump.target_address, end});
+            loops.push_back({name, jump.target_address, end, std::nullopt});
         }
     }
     return loops;
 }
 
-std::vector<LoopSpan> crossing_loops(const std::vector<LoopSpan>& loops) {
+void count_loops(std::vector<LoopSpan>& loops, const CodeCosts& costs) {
+    for (LoopSpan& loop : loops) {
+        std::uint64_t executed = 0;
+        for (auto at = costs.by_instruction.lower_bound(loop.start);
+             at != costs.by_instruction.end() && at->first < loop.end; ++at) {
+            executed += at->second;
+        }
+        loop.executed = executed;
+    }
+}
+
+bool cold_loop(const LoopSpan& loop, std::uint64_t row_instructions) {
+    return loop.executed && row_instructions > 0 &&
+           static_cast<double>(*loop.executed) <
+               hot_loop_share * static_cast<double>(row_instructions);
+}
+
+std::vector<LoopSpan> crossing_loops(const std::vector<LoopSpan>& loops,
+                                     std::uint64_t row_instructions) {
     std::vector<LoopSpan> crossing;
-    std::copy_if(loops.begin(), loops.end(), std::back_inserter(crossing), crosses_line);
+    std::copy_if(loops.begin(), loops.end(), std::back_inserter(crossing),
+                 [&](const LoopSpan& loop) {
+                     return crosses_line(loop) && !cold_loop(loop, row_instructions);
+                 });
     return crossing;
 }
 
-LineHint line_hint(const std::vector<LoopSpan>& first, const std::vector<LoopSpan>& second) {
-    const bool a = std::any_of(first.begin(), first.end(), crosses_line);
-    const bool b = std::any_of(second.begin(), second.end(), crosses_line);
+LineHint line_hint(const std::vector<LoopSpan>& first, const std::vector<LoopSpan>& second,
+                   std::uint64_t first_instructions, std::uint64_t second_instructions) {
+    const bool a = !crossing_loops(first, first_instructions).empty();
+    const bool b = !crossing_loops(second, second_instructions).empty();
     if (a && b) {
         return LineHint::both;
     }

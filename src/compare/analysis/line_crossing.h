@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code_comparison.h"
+#include "code_costs.h"
 #include "machine_code.h"
 
 // The line the hint is about: the instruction fetch and cache line of x86-64 processors.
@@ -30,9 +31,26 @@ std::uint64_t line_cut(const LoopSpan& loop);
 std::vector<LoopSpan> short_loops(const ProgramCode& code, const std::vector<std::size_t>& parts,
                                   const std::string& name);
 
-// Which of two sets of short loops has one crossing a line, when only one of them does.
-enum class LineHint { neither, both, first, second };
-LineHint line_hint(const std::vector<LoopSpan>& first, const std::vector<LoopSpan>& second);
+// Each loop's count of executed instructions from costs counted on the same code (callgrind's).
+void count_loops(std::vector<LoopSpan>& loops, const CodeCosts& costs);
 
-// The loops of `loops` that cross a line.
-std::vector<LoopSpan> crossing_loops(const std::vector<LoopSpan>& loops);
+// A loop is hot when the counts show it running at least this share of its row's instructions:
+// only then can one more line per turn move the row's figure by much. The hot inner loop of an
+// insertion sort runs nearly all of its row's; the tail of its outer loop, reached once per
+// element, a few in a thousand.
+constexpr double hot_loop_share = 0.1;
+
+// Whether the counts show the loop cold: it ran less than hot_loop_share of `row_instructions`
+// (the row's instructions over the same run). Not where either is unknown (0 instructions).
+bool cold_loop(const LoopSpan& loop, std::uint64_t row_instructions);
+
+// Which of two sets of short loops has one crossing a line, when only one of them does; a loop
+// the counts show cold (the row's instructions given for each set, 0 where not counted) does not
+// count.
+enum class LineHint { neither, both, first, second };
+LineHint line_hint(const std::vector<LoopSpan>& first, const std::vector<LoopSpan>& second,
+                   std::uint64_t first_instructions = 0, std::uint64_t second_instructions = 0);
+
+// The loops of `loops` that cross a line and are not cold.
+std::vector<LoopSpan> crossing_loops(const std::vector<LoopSpan>& loops,
+                                     std::uint64_t row_instructions = 0);

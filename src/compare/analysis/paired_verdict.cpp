@@ -4,9 +4,8 @@
 
 #include "stopping_rule.h"
 
-std::vector<double> round_log_ratios(const Program& baseline, const Program& candidate,
-                                     std::size_t label) {
-    std::vector<double> values;
+RoundLogs round_logs(const Program& baseline, const Program& candidate, std::size_t label) {
+    RoundLogs logs;
     const std::size_t rounds = std::min(baseline.runs.size(), candidate.runs.size());
     for (std::size_t round = 0; round < rounds; ++round) {
         const double base = baseline.runs[round][label];
@@ -14,18 +13,38 @@ std::vector<double> round_log_ratios(const Program& baseline, const Program& can
         if (!(base > 0) || !(other > 0)) {
             return {};
         }
-        values.push_back(std::log(other / base));
+        logs.baseline.push_back(std::log(base));
+        logs.candidate.push_back(std::log(other));
     }
-    return values;
+    return logs;
 }
 
-double paired_confidence(unsigned looks) {
-    return 1 - look_level(looks) / static_cast<double>(label_count);
+RoundLogs round_mean_logs(const Program& baseline, const Program& candidate) {
+    const std::size_t rounds = std::min(baseline.runs.size(), candidate.runs.size());
+    RoundLogs means{std::vector<double>(rounds, 0.0), std::vector<double>(rounds, 0.0)};
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const RoundLogs logs = round_logs(baseline, candidate, label);
+        if (logs.baseline.size() != rounds) {
+            return {};
+        }
+        for (std::size_t round = 0; round < rounds; ++round) {
+            means.baseline[round] += logs.baseline[round] / static_cast<double>(label_count);
+            means.candidate[round] += logs.candidate[round] / static_cast<double>(label_count);
+        }
+    }
+    return means;
 }
 
-Estimate paired_ratio_estimate(const std::vector<double>& log_ratios, double confidence) {
-    const ShiftEstimate shift = hodges_lehmann(log_ratios, confidence);
-    return {std::exp(shift.value), std::exp(shift.low), std::exp(shift.high), shift.confidence};
+double paired_confidence(double share) {
+    return 1 - row_level(share);
+}
+
+PairedRatio paired_ratio(const RoundLogs& logs, double confidence) {
+    PairedRatio result;
+    result.test = swap_test(logs.baseline, logs.candidate, confidence);
+    result.ratio = {std::exp(result.test.estimate), std::exp(result.test.low),
+                    std::exp(result.test.high), result.test.confidence};
+    return result;
 }
 
 bool beyond_floor(double ratio, double floor) {

@@ -7,18 +7,32 @@
 
 #include "comparison.h"
 
-// The log ratio, candidate over baseline, of each round's two runs of one label; empty when a
-// figure of either is not positive (a ratio the rounds cannot give).
-std::vector<double> round_log_ratios(const Program& baseline, const Program& candidate,
-                                     std::size_t label);
+// Each build's log figures of one label, round by round: the rounds that pair them.
+struct RoundLogs {
+    std::vector<double> baseline;
+    std::vector<double> candidate;
+};
 
-// The confidence of every paired interval at a look of a design of `looks` looks: simultaneous
-// over the eleven rows (Bonferroni), so that an interval clear of 1 goes with a verdict.
-double paired_confidence(unsigned looks);
+// The rounds' log figures of one label (round r of each build is the pair); empty when a figure
+// of either is not positive (a ratio the rounds cannot give).
+RoundLogs round_logs(const Program& baseline, const Program& candidate, std::size_t label);
 
-// The Hodges-Lehmann estimate of the log ratios with its signed-rank interval at `confidence`,
-// taken back to a ratio.
-Estimate paired_ratio_estimate(const std::vector<double>& log_ratios, double confidence);
+// Per round, the mean over the labels of each build's log figures: the figure of the geometric
+// mean; empty when a figure is not positive.
+RoundLogs round_mean_logs(const Program& baseline, const Program& candidate);
+
+// The confidence of every paired interval at a look that spends `share` of the family-wise error:
+// simultaneous over the eleven rows (Bonferroni), so that an interval clear of 1 goes with a
+// verdict.
+double paired_confidence(double share);
+
+// The swap test of the rounds' logs (swap_test.h), its estimate and interval taken back to a
+// ratio.
+struct PairedRatio {
+    SwapTest test;
+    Estimate ratio;
+};
+PairedRatio paired_ratio(const RoundLogs& logs, double confidence);
 
 // Whether a ratio differs from 1 by more than the floor: above 1 + floor or below 1 / (1 + floor),
 // so that the floor means the same for faster and for slower.

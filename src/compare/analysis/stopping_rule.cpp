@@ -2,22 +2,84 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <utility>
 
 #include "comparison.h"
+#include "swap_test.h"
 
-std::vector<unsigned> look_rounds() {
-    std::vector<unsigned> rounds;
-    double next = first_look_rounds;
-    for (unsigned look = 0; look < planned_looks; ++look) {
-        rounds.push_back(static_cast<unsigned>(std::floor(next)));
-        next *= 1.5;
+namespace {
+
+// The looks from `first` rounds on, each 1.5 times the one before, ending with `rounds`.
+std::vector<unsigned> look_schedule(unsigned first, unsigned rounds) {
+    std::vector<unsigned> looks;
+    for (unsigned next = first; next * last_look_gap <= rounds;
+         next = std::max(next + 1, static_cast<unsigned>(std::floor(next * look_growth)))) {
+        looks.push_back(next);
     }
-    return rounds;
+    looks.push_back(rounds);
+    return looks;
 }
 
-double look_level(unsigned looks) {
-    return family_error / static_cast<double>(std::max(1U, looks));
+}  // namespace
+
+double row_level(double share) {
+    return family_error * share / static_cast<double>(label_count);
+}
+
+unsigned verdict_rounds(double share) {
+    unsigned n = 1;
+    while (smallest_swap_p_value(n) >= row_level(share)) {
+        ++n;
+    }
+    return n;
+}
+
+namespace {
+
+// The shares of `looks` looks: the early ones split early_looks_share, the last keeps the rest.
+std::vector<double> look_shares(std::size_t looks) {
+    if (looks <= 1) {
+        return {1.0};
+    }
+    std::vector<double> shares(looks - 1, early_looks_share / static_cast<double>(looks - 1));
+    shares.push_back(1 - early_looks_share);
+    return shares;
+}
+
+}  // namespace
+
+RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned layouts,
+                        const StoppingSettings& settings) {
+    const unsigned all_turns = layouts > 1 ? layouts * runs_per_layout : 0;
+    RoundBudget budget;
+    budget.round_seconds = round_seconds;
+    budget.asked = settings.max_seconds > 0;
+    if (budget.asked) {
+        const double fit = round_seconds > 0
+                               ? std::floor((settings.max_seconds - warm_up_seconds) / round_seconds)
+                               : most_rounds;
+        budget.rounds = static_cast<unsigned>(std::clamp(fit, 1.0, double{most_rounds}));
+        budget.seconds = settings.max_seconds;
+    } else {
+        budget.rounds = std::max(default_rounds, all_turns);
+        budget.seconds = warm_up_seconds + budget.rounds * round_seconds * (1 + round_slack);
+    }
+    budget.layouts_found = std::max(1U, layouts);
+    budget.layouts = std::clamp(budget.rounds / runs_per_layout, 1U, std::max(1U, layouts));
+    const unsigned layout_rounds = budget.layouts > 1 ? budget.layouts * runs_per_layout : 0;
+    // More looks lower the first look's level, which raises the rounds it needs and so leaves
+    // room for fewer looks: the fewest looks whose schedule holds no more than them.
+    for (std::size_t looks = 1;; ++looks) {
+        const unsigned first = std::max(verdict_rounds(look_shares(looks).front()), layout_rounds);
+        budget.looks = look_schedule(first, budget.rounds);
+        if (budget.looks.size() <= looks) {
+            break;
+        }
+    }
+    budget.shares = look_shares(budget.looks.size());
+    budget.verdict_rounds = verdict_rounds(budget.shares.back());
+    budget.verdict_seconds = warm_up_seconds + budget.verdict_rounds * round_seconds;
+    return budget;
 }
 
 bool row_settled(const RatioInterval& interval, const StoppingSettings& settings) {
@@ -29,59 +91,44 @@ bool row_settled(const RatioInterval& interval, const StoppingSettings& settings
     return narrow || interval.low > beyond || interval.high < 1 / beyond;
 }
 
-std::string stop_reason_text(StopReason reason, const StoppingSettings& settings) {
-    char text[160];
-    switch (reason) {
-        case StopReason::fixed_runs: return "the rounds asked for with --runs";
-        case StopReason::unpaired:
-            return "the rounds of a fixed comparison: a saved baseline pairs with no round";
-        case StopReason::settled:
-            std::snprintf(text, sizeof text,
-                          "every row's interval is narrower than %g%% or clearly beyond the %g%% "
-                          "floor",
-                          settings.target_width * 100, settings.floor * 100);
-            return text;
-        case StopReason::time_budget:
-            std::snprintf(text, sizeof text, "another round would pass the %g s of --max-time",
-                          settings.max_seconds);
-            return text;
-        case StopReason::last_look: break;
+StoppingRule::StoppingRule(RoundBudget budget, StoppingSettings settings)
+    : budget_(std::move(budget)), settings_(settings) {}
+
+bool StoppingRule::must_stop(unsigned rounds, double seconds, double round_seconds) {
+    if (rounds >= budget_.rounds) {
+        reason_ = StopReason::planned_rounds;
+    } else if (seconds + round_seconds > budget_.seconds) {
+        reason_ = StopReason::time_budget;
+    } else {
+        return false;
     }
-    std::snprintf(text, sizeof text, "the last of %u planned looks", planned_looks);
-    return text;
-}
-
-StoppingRule::StoppingRule(StoppingSettings settings)
-    : settings_(settings), rounds_(look_rounds()) {}
-
-bool StoppingRule::budget_spent(double seconds, double round_seconds) const {
-    return seconds + round_seconds > settings_.max_seconds;
-}
-
-bool StoppingRule::is_look(unsigned rounds, double seconds, double round_seconds) const {
-    if (rounds >= rounds_[look_]) {
-        return true;
+    share_ = 1;
+    for (std::size_t look = 0; look < budget_.looks.size() && budget_.looks[look] < rounds; ++look) {
+        share_ -= budget_.shares[look];
     }
-    return rounds >= rounds_.front() && budget_spent(seconds, round_seconds);
+    return true;
 }
 
-bool StoppingRule::stop_at_look(const std::vector<RatioInterval>& rows, double seconds,
-                                double round_seconds) {
+bool StoppingRule::is_look(unsigned rounds) const {
+    return std::find(budget_.looks.begin(), budget_.looks.end(), rounds) != budget_.looks.end();
+}
+
+double StoppingRule::look_share(unsigned rounds) const {
+    for (std::size_t look = 0; look < budget_.looks.size(); ++look) {
+        if (budget_.looks[look] == rounds) {
+            return budget_.shares[look];
+        }
+    }
+    return 0;
+}
+
+bool StoppingRule::settled_at_look(unsigned rounds, const std::vector<RatioInterval>& rows) {
     const bool settled = std::all_of(rows.begin(), rows.end(), [&](const RatioInterval& row) {
         return row_settled(row, settings_);
     });
     if (settled) {
         reason_ = StopReason::settled;
-        return true;
+        share_ = look_share(rounds);
     }
-    if (look_ + 1 >= rounds_.size()) {
-        reason_ = StopReason::last_look;
-        return true;
-    }
-    if (budget_spent(seconds, round_seconds)) {
-        reason_ = StopReason::time_budget;
-        return true;
-    }
-    ++look_;
-    return false;
+    return settled;
 }

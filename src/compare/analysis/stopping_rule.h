@@ -1,34 +1,51 @@
-// When to stop adding rounds, and at what level each look may call a difference.
+// How many rounds to plan, when to stop adding them, and at what level each look may call a
+// difference.
 //
-// The family-wise error over looking more than once is kept by spending it: the rule may look at
-// the rounds at most `planned_looks` times, at fixed round counts, and look j tests at the level
-// family_error / planned_looks (Holm over the rows within the look). Whatever decides when to
-// stop (the widths, the floor, the clock), the chance of a false verdict at the look where it
-// stops is at most the sum of the chances at every look it could have stopped at, so at most
-// family_error (Bonferroni over the looks). Stopping itself looks at the intervals' widths and at
-// whether an interval lies clearly beyond the floor, never at a p-value.
+// The budget comes first: the warm-up's pace says how many rounds the time holds (--max-time, or
+// by default the time of default_rounds rounds), and the looks are placed within those rounds.
+// The family-wise error over looking more than once is kept by spending it over the looks the
+// budget allows: each look tests at its share of family_error (Holm over the rows within the
+// look), the shares adding up to one, so that the chance of a false verdict at the look where the
+// rounds stop is at most the sum of the chances at every look they could have stopped at:
+// family_error (Bonferroni over the looks). The last planned look gets most of it: on a busy
+// machine the rounds nearly always go on to it, and an early look is worth having only where every
+// row is already clear. A look forced by the clock before the next planned one is the last look
+// taken: it spends what the looks before it left. The clock never looks at a p-value, and stopping
+// itself looks at the intervals' widths and at whether an interval lies clearly beyond the floor.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "round_settings.h"
 
-// Rounds before the first look: the fewest with which the signed-rank test can reach the level of
-// one look for one row of eleven (2 / 2^n below 0.05 / 5 / 11 needs n = 12).
-constexpr unsigned first_look_rounds = 12;
-// Each planned look comes after 1.5 times the rounds of the one before: 12, 18, 27, 40, 60.
-// Growing geometrically, five looks span a fivefold range of rounds.
-constexpr unsigned planned_looks = 5;
-// The round counts of the planned looks, in order.
-std::vector<unsigned> look_rounds();
+// Each planned look comes after twice the rounds of the one before, from the fewest rounds that
+// can call a row; a look closer than 1.25 times to the last one (the planned rounds) is left out,
+// since so few more rounds would narrow the intervals by a tenth at most.
+constexpr double look_growth = 2;
+constexpr double last_look_gap = 1.25;
+// The share of the error the looks before the last spend between them: at 0.01 of 0.05 an early
+// look still calls a clear row (12 rounds suffice for one of eleven), and the last look keeps 0.04,
+// which needs about 5% more rounds than the whole 0.05 for the same power.
+constexpr double early_looks_share = 0.2;
 
-// The level of one look, for a design of `looks` looks in all (1 for a fixed number of runs).
-double look_level(unsigned looks);
+// The level of a look that spends `share` of the family-wise error, for one row of eleven.
+double row_level(double share);
 
-// A row's interval of the candidate's ratio to the baseline (the shift of the log ratios, taken
-// back to a ratio).
+// The fewest rounds with which the swap test of one row of eleven can reach the level of a look
+// spending `share`: 2 / 2^n below family_error * share / 11.
+unsigned verdict_rounds(double share);
+
+// The budget of a comparison whose warm-up took `warm_up_seconds` and whose round of every
+// program takes `round_seconds` at the warm-up's pace, where a program has at most `layouts`
+// layouts. With --max-time (settings.max_seconds above 0) the rounds are as many as fit in it, at
+// least one and at most most_rounds; without it default_rounds (or the turns of every layout, if
+// more), whose time, with round_slack to spare for rounds slower than the warm-up's, becomes the
+// limit. The first look comes after runs_per_layout turns of the layouts drawn.
+RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned layouts,
+                        const StoppingSettings& settings);
+
+// A row's interval of the candidate's ratio to the baseline.
 struct RatioInterval {
     double low = 0;
     double high = 0;
@@ -38,30 +55,30 @@ struct RatioInterval {
 // or it lies wholly beyond the floor on one side (a difference clearly larger than the floor).
 bool row_settled(const RatioInterval& interval, const StoppingSettings& settings);
 
-// Why the rounds ended, for the header.
-std::string stop_reason_text(StopReason reason, const StoppingSettings& settings);
-
-// The sequential rule: which look the rounds are at, and whether to stop there.
+// The sequential rule over a budget: after each round, whether to stop there and why.
 class StoppingRule {
 public:
-    explicit StoppingRule(StoppingSettings settings);
+    StoppingRule(RoundBudget budget, StoppingSettings settings);
 
-    // Whether rounds done (after `seconds` of runs, the slowest round so far taking
-    // `round_seconds`) is a look: a planned count, or the last count before the budget runs out.
-    bool is_look(unsigned rounds, double seconds, double round_seconds) const;
-    // Called at a look, with every row's interval at that look's level: whether to stop. Moves on
-    // to the next look otherwise.
-    bool stop_at_look(const std::vector<RatioInterval>& rows, double seconds, double round_seconds);
+    // Whether, after `rounds` rounds and `seconds` since the warm-up began, with rounds of
+    // `round_seconds` (the typical one so far), the rounds end for want of time or planned rounds:
+    // then that round is the last look whatever the intervals say.
+    bool must_stop(unsigned rounds, double seconds, double round_seconds);
+    // Whether `rounds` is a planned look, and the share of the error it spends.
+    bool is_look(unsigned rounds) const;
+    double look_share(unsigned rounds) const;
+    // At the planned look after `rounds`, with every row's interval at that look's level: whether
+    // every row is settled.
+    bool settled_at_look(unsigned rounds, const std::vector<RatioInterval>& rows);
 
-    unsigned look() const { return look_; }  // 0-based index of the current look
     StopReason reason() const { return reason_; }
-    const StoppingSettings& settings() const { return settings_; }
+    // The share of the error the look the rounds ended at spends: its planned share where every
+    // row settled there, else whatever the looks before it left.
+    double spent_share() const { return share_; }
 
 private:
-    bool budget_spent(double seconds, double round_seconds) const;
-
+    RoundBudget budget_;
     StoppingSettings settings_;
-    std::vector<unsigned> rounds_;
-    unsigned look_ = 0;
-    StopReason reason_ = StopReason::last_look;
+    StopReason reason_ = StopReason::planned_rounds;
+    double share_ = 1;
 };

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """How often ccbench-compare's verdicts are right, measured on this machine.
 
-Runs default comparisons (no --runs: the stopping rule decides) of three kinds, interleaved:
+Runs default comparisons (no --runs: the budget and the stopping rule decide) of three kinds,
+interleaved:
   self    a build against a byte-identical copy of itself: any verdict is a false one;
   scaled  the build against a wrapper that runs it and multiplies one long row's printed figure
-          by a known factor (1.03, 1.05, 1.10): a verdict there is a detection, in the right
-          direction when it says "slower"; a verdict in any other row is a false one;
+          by a known factor (1.05, 1.10): a verdict there is a detection, in the right direction
+          when it says "slower"; a verdict in any other row is a false one;
   real    two consecutive comparisons of the two real builds: whether their verdicts agree
           where the ratio lies outside 0.95 to 1.05, and how far apart their reading costs and
-          the net ratio of cmin(0) lie.
-and prints each rate with its count and a 95% Clopper-Pearson interval, and the wall time per
-comparison. A benchmark, not a test: it asserts nothing, and takes as long as --minutes says.
+          the net ratios of copy and cmin(0) lie.
+and prints each rate with its count and a 95% Clopper-Pearson interval, per row, how the rounds
+kept their budget, the wall time per comparison, and then the same saved rounds re-judged by each
+candidate estimator (estimators.py). A benchmark, not a test: it asserts nothing, and takes as
+long as --minutes says.
 Where the first build has layout variants beside it (layouts/<offset>/ccbench), the copy and
 every wrapper get the same layouts, each of the matching layout of the build, so that every
 comparison runs over placements as a default comparison of the builds does; the report says how
@@ -23,7 +26,13 @@ many layouts ran.
 comparison at a time, pinned to its last processor.
 
 --keep FOLDER keeps every comparison's JSON there (with its wall time beside it), and
---report FOLDER prints the report again from such a folder without running anything.
+--report FOLDER prints the report again from such a folder without running anything (repeated,
+of several folders together: a run of self-comparisons alone beside a default one, say).
+
+--study FOLDER re-judges long fixed comparisons of the first build with its copy (made with
+--kinds self --tool-arg=--runs=40), cut into parts of --rounds rounds, each part as it is and with
+each long row of the candidate scaled by 1.05 and 1.10 in turn: many more comparisons than fresh
+runs could make in the same time, on the same rounds for every candidate.
 """
 import argparse
 import json
@@ -37,8 +46,10 @@ import tempfile
 import threading
 import time
 
+import estimators
+
 LONG_ROWS = ["inc", "vinc", "cisort", "ctsort", "cpi", "flops"]
-FACTORS = [1.03, 1.05, 1.10]
+FACTORS = [1.05, 1.10]
 
 # The wrapper is a small executable rather than a script, so that the tool can read its code as it
 # reads a build's (it holds no kernel, as in neither of its layouts) and runs its layout variants
@@ -149,13 +160,18 @@ def rate(k, n):
     return "%d of %d (%.0f%%, 95%% interval %.0f%% to %.0f%%)" % (k, n, share, 100 * low, 100 * high)
 
 
-def schedule():
+def schedule(kinds):
     """The jobs, interleaved so that a run cut short by the budget still has every kind."""
-    jobs = [("real", None, None)]
-    # Round after round of every factor and row, the 5% and 10% ones most often, until the time
-    # budget ends them.
-    scaled = [(f, row) for f in (1.05, 1.10, 1.03, 1.05, 1.10) * 4 for row in LONG_ROWS]
+    if "scaled" not in kinds:
+        # The kinds given, over and over, in their order.
+        return [(kind, None, None) for kind in kinds] * 500
+    jobs = []
+    # Round after round of every factor and row, a self-comparison after every two, until the
+    # time budget ends them; a pair of real comparisons every sixty jobs.
+    scaled = [(f, row) for f in FACTORS * 10 for row in LONG_ROWS]
     for i in range(len(scaled)):
+        if len(jobs) % 60 == 0:
+            jobs.append(("real", None, None))
         if i % 2 == 0:
             jobs.append(("self", None, None))
         jobs.append(("scaled",) + scaled[i])
@@ -180,7 +196,7 @@ class Benchmark:
             out.write(WRAPPER_SOURCE)
         self.wrapper_binary = os.path.join(folder, "wrapper")
         subprocess.run(["cc", "-O2", "-o", self.wrapper_binary, source], check=True)
-        self.jobs = schedule()
+        self.jobs = schedule(args.kinds.split(","))
         self.results = []
         self.lock = threading.Lock()
         self.started = time.monotonic()
@@ -206,8 +222,8 @@ class Benchmark:
             self.count += 1
             json_path = os.path.join(self.folder, "comparison-%d.json" % self.count)
         cpus, cpu = machine
-        command = ["taskset", "-c", cpus, self.args.tool, "--cpu", str(cpu),
-                   "--json", json_path, baseline, candidate]
+        command = (["taskset", "-c", cpus, self.args.tool, "--cpu", str(cpu)] +
+                   (self.args.tool_arg or []) + ["--json", json_path, baseline, candidate])
         begun = time.monotonic()
         done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         seconds = time.monotonic() - begun
@@ -321,6 +337,37 @@ def layouts_line(results):
     return "each executable over %s of its layouts, drawn per round" % " or ".join(map(str, counts))
 
 
+def called_by_row(these):
+    """Per long row, how many of the comparisons scaling it called it: "inc 7/8"."""
+    parts = []
+    for row in LONG_ROWS:
+        mine = [r for r in these if r["row"] == row]
+        if mine:
+            k = sum(1 for r in mine if rows_of(r["json"])[row]["verdict"] != "no clear difference")
+            parts.append("%s %d/%d" % (row, k, len(mine)))
+    return ", ".join(parts)
+
+
+def budget_line(results):
+    """How the rounds kept their budget: planned rounds and time, and by how much the runs passed
+    the planned time, in seconds and in rounds as they went (the comparison's mean round, its
+    warm-up included)."""
+    planned = [r["json"] for r in results if r["json"].get("budget")]
+    if not planned:
+        return
+    rounds = sorted(j["budget"]["rounds"] for j in planned)
+    limits = sorted(j["budget"]["seconds"] for j in planned)
+    over = [(j["run_seconds"] - j["budget"]["seconds"],
+             (j["run_seconds"] - j["budget"]["seconds"]) / (j["run_seconds"] / (j["runs"] + 1)))
+            for j in planned]
+    worst = max(over, key=lambda o: o[1])
+    passed = sum(1 for seconds, _ in over if seconds > 0)
+    print("budget: %d to %d rounds planned (median %d), %.0f to %.0f s (median %.0f); the runs "
+          "passed the planned time in %d of %d, by at most %.0f s (%.2f of one of their rounds)"
+          % (rounds[0], rounds[-1], statistics.median(rounds), limits[0], limits[-1],
+             statistics.median(limits), passed, len(planned), max(worst[0], 0), max(worst[1], 0)))
+
+
 def report(results, args, wall):
     machines = args.machine or [args.cpus]
     print("\nverdict benchmark: %d default comparisons, %s; %d machine(s) of processors %s, one "
@@ -336,19 +383,18 @@ def report(results, args, wall):
                                                 for label, row in rows_of(r["json"]).items()
                                                 if label != r["row"]))
     print("scaled comparisons with a false verdict in another row: " + rate(false_scaled, len(scaled)))
-    for factor in FACTORS:
+    for factor in sorted({r["factor"] for r in scaled}):
         these = [r for r in scaled if r["factor"] == factor]
         called = [r for r in these if rows_of(r["json"])[r["row"]]["verdict"] != "no clear difference"]
         wrong = [r for r in called if rows_of(r["json"])[r["row"]]["verdict"] != "slower"]
-        rows = ", ".join("%s %s" % (r["row"], rows_of(r["json"])[r["row"]]["verdict"].split()[0])
-                         for r in these)
-        print("a %2.0f%% difference called:  %s, wrong direction %d" % (100 * (factor - 1), rate(len(called), len(these)), len(wrong)))
-        if rows:
-            print("    " + rows)
+        print("a %2.0f%% difference called:  %s, wrong direction %d"
+              % (100 * (factor - 1), rate(len(called), len(these)), len(wrong)))
+        print("    " + called_by_row(these))
     real = [r for r in results if r["kind"] == "real"]
-    if len(real) == 2:
-        consistency(real[0]["json"], real[1]["json"])
+    for first, second in zip(real[0::2], real[1::2]):
+        consistency(first["json"], second["json"])
     noise(results)
+    budget_line(results)
     times = sorted(r["seconds"] for r in results)
     rounds = sorted(r["json"]["runs"] for r in results)
     stops = {}
@@ -370,13 +416,98 @@ def consistency(first, second):
     print("two consecutive real comparisons: the same verdict in %d of %d rows outside 0.95-1.05%s"
           % (len(same), len(outside), (": differs in " + ", ".join(differ)) if differ else ""))
     cost = [c["reading_cost"]["estimate"]["value"] for c in (first, second)]
-    print("    reading cost %.0f and %.0f ticks: %.1f%% apart" % (cost[0], cost[1], 100 * abs(cost[1] / cost[0] - 1)))
-    net = [rows_of(c)["cmin(0)"]["net_ratio"] for c in (first, second)]
-    if None not in net:
-        print("    net ratio of cmin(0) %.3f and %.3f: %.1f%% apart" % (net[0], net[1], 100 * abs(net[1] / net[0] - 1)))
-    else:
-        print("    net ratio of cmin(0): %s and %s" % tuple(
-            "none (not clearly above the reading)" if n is None else "%.3f" % n for n in net))
+    print("    reading cost (median batch) %.0f and %.0f ticks: %.1f%% apart"
+          % (cost[0], cost[1], 100 * abs(cost[1] / cost[0] - 1)))
+    for label in ("copy", "cmin(0)"):
+        net = [rows_of(c)[label]["net_ratio"] for c in (first, second)]
+        if None not in net:
+            print("    net ratio of %s %.3f and %.3f: %.1f%% apart"
+                  % (label, net[0], net[1], 100 * abs(net[1] / net[0] - 1)))
+        else:
+            print("    net ratio of %s: %s and %s" % ((label,) + tuple(
+                "none (not clearly above the reading)" if n is None else "%.3f" % n for n in net)))
+
+
+def rejudged(results, names):
+    """Each candidate estimator's verdicts on the saved rounds of the default comparisons, judged
+    at each comparison's own looks: the same rounds for every candidate."""
+    print("\nthe same rounds re-judged by each candidate (%s):" % ", ".join(names))
+    for name in names:
+        row_of = estimators.CANDIDATES[name]
+        false_self = n_self = 0
+        called = {factor: [0, 0, 0] for factor in FACTORS}  # called, of, wrong direction
+        false_other = n_scaled = 0
+        for r in results:
+            if r["kind"] not in ("self", "scaled"):
+                continue
+            rounds = estimators.Rounds.of(r["json"])
+            verdicts = estimators.judge([row_of(rounds, i) for i in range(len(LABELS_ALL))],
+                                        estimators.level_of(r["json"]))
+            if r["kind"] == "self":
+                n_self += 1
+                false_self += any(verdicts)
+                continue
+            i = LABELS_ALL.index(r["row"])
+            cell = called[r["factor"]]
+            cell[1] += 1
+            cell[0] += verdicts[i] is not None
+            cell[2] += verdicts[i] == "faster"
+            n_scaled += 1
+            false_other += any(v for k, v in enumerate(verdicts) if k != i)
+        line = "  %-12s self %s" % (name, short_rate(false_self, n_self))
+        for factor in FACTORS:
+            k, n, wrong = called[factor]
+            if n:
+                line += "; %.0f%% called %s%s" % (100 * (factor - 1), short_rate(k, n),
+                                                  ", %d wrong way" % wrong if wrong else "")
+        line += "; another row %s" % short_rate(false_other, n_scaled)
+        print(line, flush=True)
+
+
+def short_rate(k, n):
+    return "%d/%d" % (k, n) if n else "-"
+
+
+def study(folders, length, names, level):
+    """Long fixed comparisons of the first build with its copy, cut into parts of `length`
+    rounds: each part judged as it is (a false verdict where any row is called) and with each long
+    row of the candidate scaled by 1.05 and 1.10 in turn (a detection where that row is called
+    slower), by each candidate estimator."""
+    parts = []
+    for folder in folders:
+        for r in load_folder(folder):
+            if r["kind"] != "self":
+                continue
+            rounds = estimators.Rounds.of(r["json"])
+            parts += [(rounds, start) for start in range(0, rounds.n - length + 1, length)]
+    print("study: %d parts of %d rounds from the self-comparisons of %s, judged at %g"
+          % (len(parts), length, ", ".join(folders), level))
+    factors = (1.05, 1.10)
+    for name in names:
+        row_of = estimators.CANDIDATES[name]
+        false_self = false_other = scaled = 0
+        called = {(f, row): 0 for f in factors for row in LONG_ROWS}
+        for rounds, start in parts:
+            part = rounds.part(start, length)
+            rows = [row_of(part, i) for i in range(len(LABELS_ALL))]
+            false_self += any(estimators.judge(rows, level))
+            for factor in factors:
+                for row in LONG_ROWS:
+                    i = LABELS_ALL.index(row)
+                    these = list(rows)
+                    these[i] = row_of(rounds.part(start, length, (row, factor)), i)
+                    verdicts = estimators.judge(these, level)
+                    called[(factor, row)] += verdicts[i] == "slower"
+                    false_other += any(v for k, v in enumerate(verdicts) if k != i)
+                    scaled += 1
+        line = "  %-12s false %s" % (name, short_rate(false_self, len(parts)))
+        for factor in factors:
+            line += " | %.0f%%: " % (100 * (factor - 1)) + " ".join(
+                "%s %d" % (row, called[(factor, row)]) for row in LONG_ROWS)
+        print(line + " | another row %s" % short_rate(false_other, scaled), flush=True)
+
+
+LABELS_ALL = estimators.LABELS
 
 
 def main():
@@ -385,18 +516,37 @@ def main():
     parser.add_argument("--first", help="the build compared with itself and scaled")
     parser.add_argument("--second", help="the other real build")
     parser.add_argument("--keep", help="a folder to keep every comparison's JSON in")
-    parser.add_argument("--report", help="print the report of a kept folder, run nothing")
+    parser.add_argument("--report", action="append", help="print the report of a kept folder, "
+                        "run nothing; repeat it to report several folders' comparisons together")
     parser.add_argument("--cpus", default="0,1", help="the processors of one emulated machine, "
                         "one comparison at a time on it, pinned to its last processor")
     parser.add_argument("--machine", action="append", help="instead of --cpus: the processors of "
                         "one of several emulated machines (repeat it), each running its own "
                         "comparisons one at a time")
+    parser.add_argument("--tool-arg", action="append", help="an option given to every "
+                        "comparison (repeat it), e.g. --tool-arg=--runs=40")
+    parser.add_argument("--kinds", default="self,scaled,real", help="without scaled: only "
+                        "these kinds, in this order, over and over (e.g. self,self,real)")
+    parser.add_argument("--candidates", default=",".join(estimators.CANDIDATES),
+                        help="the estimators --report and --study re-judge the rounds with")
+    parser.add_argument("--study", action="append", help="a kept folder of long fixed "
+                        "comparisons (--kinds self --tool-arg=--runs=40) to cut into parts and "
+                        "re-judge, with synthetic scaling; repeat it for several folders")
+    parser.add_argument("--rounds", type=int, default=24, help="the rounds of each part of "
+                        "--study")
+    parser.add_argument("--level", type=float, default=0.04, help="the family-wise level "
+                        "--study judges at: the last look's of a default budget")
     parser.add_argument("--minutes", type=float, default=40, help="no comparison starts that "
                         "would end after this")
     args = parser.parse_args()
+    names = args.candidates.split(",")
+    if args.study:
+        study(args.study, args.rounds, names, args.level)
+        return 0
     if args.report:
-        results = load_folder(args.report)
+        results = [r for folder in args.report for r in load_folder(folder)]
         report(results, args, sum(r["seconds"] for r in results) / len(args.machine or [args.cpus]))
+        rejudged(results, names)
         return 0
     if not (args.tool and args.first and args.second):
         parser.error("--tool, --first and --second are needed to run comparisons")
@@ -411,6 +561,7 @@ def main():
         for lane in lanes:
             lane.join()
         report(bench.results, args, time.monotonic() - bench.started)
+        rejudged(bench.results, names)
     return 0
 
 

@@ -84,5 +84,6 @@ void count_programs(const Options& options, std::vector<Program>& programs, bool
         }
         counts = label_counts(profiles[i]->profile, simulated);
         counts.cache_notes = profiles[i]->cache_notes;
+        counts.profile = std::make_shared<const CallgrindProfile>(profiles[i]->profile);
     }
 }

@@ -1,9 +1,11 @@
 #include "executable_code.h"
 
 #include "code_summary.h"
+#include "counted_code.h"
 #include "disassembly_view.h"
 #include "hot_spots.h"
 #include "kernel_functions.h"
+#include "line_crossing.h"
 #include "perf_samples.h"
 #include "program_code.h"
 
@@ -51,7 +53,27 @@ std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables
                             : failure("a saved baseline: the code of its executable is not read "
                                       "again (it may have been rebuilt since)"));
     }
-    return summarise_code(codes);
+    std::vector<ExecutableCode> summaries = summarise_code(codes);
+    // Where callgrind counted the executable, what each short loop ran: the placement hint names
+    // a loop only where the counts show it hot.
+    for (std::size_t index = 0; index < executables.size() && index < summaries.size(); ++index) {
+        const std::shared_ptr<const CallgrindProfile>& profile =
+            executables[index].program.counts.profile;
+        if (!codes[index] || !profile) {
+            continue;
+        }
+        const Result<CodeCosts> costs = counted_costs(*codes[index], *profile);
+        if (!costs) {
+            continue;
+        }
+        for (FunctionCode& function : summaries[index].functions) {
+            count_loops(function.short_loops, *costs);
+        }
+        for (LabelCode& label : summaries[index].labels) {
+            count_loops(label.short_loops, *costs);
+        }
+    }
+    return summaries;
 }
 
 TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {

@@ -1,40 +1,58 @@
 #include "measure.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
+#include "header.h"
 #include "paired_verdict.h"
 #include "processor_pin.h"
 #include "round_plan.h"
+#include "statistics.h"
 
 namespace {
 
 // Every row's paired interval at the look, for each candidate whose rounds pair with the
 // baseline's; a row whose rounds give no ratio has an empty interval and never settles.
-std::vector<RatioInterval> look_intervals(const std::vector<Program*>& to_run, unsigned looks) {
+std::vector<RatioInterval> look_intervals(const std::vector<Program*>& to_run, double share) {
     std::vector<RatioInterval> intervals;
     for (std::size_t candidate = 1; candidate < to_run.size(); ++candidate) {
         for (std::size_t label = 0; label < label_count; ++label) {
-            const std::vector<double> logs = round_log_ratios(*to_run[0], *to_run[candidate], label);
-            if (logs.empty()) {
+            const RoundLogs logs = round_logs(*to_run[0], *to_run[candidate], label);
+            if (logs.baseline.empty()) {
                 intervals.push_back({});
                 continue;
             }
-            const Estimate ratio = paired_ratio_estimate(logs, paired_confidence(looks));
+            const Estimate ratio = paired_ratio(logs, paired_confidence(share)).ratio;
             intervals.push_back({ratio.low, ratio.high});
         }
     }
     return intervals;
 }
 
-// The fewest rounds the layouts need: runs_per_layout turns of the most layouts a program has, or
-// none where every program runs as given.
-unsigned layout_rounds(const std::vector<Program*>& to_run) {
+// The most layouts a program has.
+unsigned most_layouts(const std::vector<Program*>& to_run) {
     std::size_t most = 1;
     for (const Program* program : to_run) {
         most = std::max(most, program->layouts.size());
     }
-    return most > 1 ? static_cast<unsigned>(most) * runs_per_layout : 0;
+    return static_cast<unsigned>(most);
+}
+
+// The fewest rounds a fixed comparison of a saved baseline runs: runs_per_layout turns of the
+// most layouts a program has, or none where every program runs as given.
+unsigned layout_rounds(const std::vector<Program*>& to_run) {
+    const unsigned most = most_layouts(to_run);
+    return most > 1 ? most * runs_per_layout : 0;
+}
+
+// Every program keeps the first `layouts` of its layouts: those the budget draws.
+void keep_layouts(const std::vector<Program*>& to_run, unsigned layouts) {
+    for (Program* program : to_run) {
+        if (program->layouts.size() > layouts) {
+            program->layouts.resize(layouts);
+        }
+    }
 }
 
 // Each program's draw of its layouts, by its index among all the comparison's programs.
@@ -50,6 +68,15 @@ std::vector<LayoutDraw> layout_draws(const std::vector<Program>& programs,
 
 std::string round_name(unsigned round, unsigned planned) {
     return "run " + std::to_string(round + 1) + (planned > 0 ? " of " + std::to_string(planned) : "");
+}
+
+// Before the rounds: the plan on a terminal, and always a warning where no verdict is possible.
+void say_plan(const RoundBudget& budget, bool show_progress) {
+    if (!budget.enough()) {
+        std::fprintf(stderr, "ccbench-compare: warning: %s\n", budget_shortfall_text(budget).c_str());
+    } else if (show_progress) {
+        std::fprintf(stderr, "ccbench-compare: %s\n", budget_text(budget).c_str());
+    }
 }
 
 }  // namespace
@@ -72,35 +99,50 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
     const unsigned fixed = settings.fixed_runs > 0 ? settings.fixed_runs
                            : pairs                 ? 0
                                                    : std::max(settings.unpaired_runs, least);
-    session.looks = fixed > 0 ? 1 : planned_looks;
+    session.look_share = 1;
     session.stop_reason = settings.fixed_runs > 0 ? StopReason::fixed_runs : StopReason::unpaired;
 
     const double started = monotonic_seconds();
-    RoundPlan plan(to_run.size(), std::random_device{}(),
-                   layout_draws(programs, to_run, settings.layout_seed));
-    const Status warmed = run_round(to_run, plan.warm_up(), settings.run, "warm-up run", false, nullptr);
+    const std::uint64_t padding_seed = std::random_device{}();
+    const Status warmed = run_round(to_run, RoundPlan(to_run.size(), padding_seed).warm_up(),
+                                    settings.run, "warm-up run", false, nullptr);
     if (!warmed) {
         return warmed;
     }
-    const double rounds_started = monotonic_seconds();
-    StoppingRule rule(settings.stopping);
-    for (unsigned round = 0;; ++round) {
-        if (fixed > 0 && round == fixed) {
-            break;
-        }
+    if (fixed == 0) {
+        // The warm-up is one round of every program: the pace of the rounds to come.
+        const double warm_up = monotonic_seconds() - started;
+        session.budget = plan_budget(warm_up, warm_up, most_layouts(to_run), settings.stopping);
+        session.looks = static_cast<unsigned>(session.budget.looks.size());
+        keep_layouts(to_run, session.budget.layouts);
+        say_plan(session.budget, settings.run.show_progress);
+    }
+    RoundPlan plan(to_run.size(), padding_seed,
+                   layout_draws(programs, to_run, settings.layout_seed));
+    const unsigned planned = fixed > 0 ? fixed : session.budget.rounds;
+    StoppingRule rule(session.budget, settings.stopping);
+    std::vector<double> round_seconds;
+    for (unsigned round = 0; fixed == 0 || round < fixed; ++round) {
+        const double round_started = monotonic_seconds();
         const Status ran = run_round(to_run, plan.round(round), settings.run,
-                                     round_name(round, fixed), true, &session.reading_cost);
+                                     round_name(round, planned), true, &session.reading_cost);
         if (!ran) {
             return ran;
         }
-        if (fixed > 0 || round + 1 < least) {
+        // The pace is the median round so far: one disturbed round neither ends the rounds early
+        // nor lets one quick round run them late.
+        round_seconds.push_back(monotonic_seconds() - round_started);
+        if (fixed > 0) {
             continue;
         }
-        const double seconds = monotonic_seconds() - started;
-        const double round_seconds = (monotonic_seconds() - rounds_started) / (round + 1);
-        if (rule.is_look(round + 1, seconds, round_seconds) &&
-            rule.stop_at_look(look_intervals(to_run, planned_looks), seconds, round_seconds)) {
+        const unsigned rounds = round + 1;
+        const bool last =
+            rule.must_stop(rounds, monotonic_seconds() - started, median(round_seconds));
+        if (last || (rule.is_look(rounds) &&
+                     rule.settled_at_look(
+                         rounds, look_intervals(to_run, rule.look_share(rounds))))) {
             session.stop_reason = rule.reason();
+            session.look_share = rule.spent_share();
             break;
         }
     }

@@ -1,5 +1,6 @@
-// Making the runs of a comparison: the processor, the warm-up, and rounds until the fixed count
-// or until the stopping rule says the answer is clear.
+// Making the runs of a comparison: the processor, the warm-up, the budget planned from its pace,
+// and rounds until the fixed count, the planned rounds, the budget's time, or until the stopping
+// rule says the answer is clear.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +11,8 @@
 #include "comparison_input.h"
 #include "runner.h"
 
-// Runs of each layout of a build before its figures are judged: with layouts the rounds go on to
-// at least this many turns of the most layouts a build has (15 rounds for a build and 4 variants)
-// before the stopping rule first looks, or before a fixed comparison of a saved baseline ends. A
-// layout's median of 3 runs stands against one disturbed run, where one of 2 is only their mean;
-// fewer turns make the placement figure mostly run-to-run noise. --runs N is kept as given.
-constexpr unsigned runs_per_layout = 3;
-
 struct MeasureSettings {
-    unsigned fixed_runs = 0;  // --runs N; 0: rounds until the stopping rule stops
+    unsigned fixed_runs = 0;  // --runs N; 0: the budget's rounds, or until the stopping rule stops
     unsigned unpaired_runs = 9;  // rounds where nothing pairs with the baseline
     StoppingSettings stopping;
     RunSettings run;
@@ -27,6 +21,9 @@ struct MeasureSettings {
 };
 
 // Pins this process to one processor, runs each program once to warm it up (the figures thrown
-// away), then the rounds, each program in one of its layouts per round, drawn from the seed. Fills each program's runs and the session's reading cost, looks, stop
-// reason, run time and pinning. Fails as soon as a run fails.
+// away) and, without a fixed number of rounds, plans the budget from that round's time (saying on
+// standard error when it cannot hold a verdict's rounds, and on a terminal what it planned), then
+// the rounds, each program in one of its layouts per round, drawn from the seed. Fills each
+// program's runs and the session's budget, reading cost, looks, stop reason, the share of the
+// error its last look spends, run time and pinning. Fails as soon as a run fails.
 Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings, Session& session);

@@ -429,8 +429,9 @@ std::string usage() {
            "       ccbench-compare --history FILE [--tag TEXT] [--build NAME] [--machine NAME]\n"
            "                       [--json FILE] [--html FILE] [--markdown FILE]\n"
            "\n"
-           "Runs each executable in alternating rounds until every row's answer is clear (or N\n"
-           "times with --runs N), checks every report, and prints\n"
+           "Runs each executable in alternating rounds, as many as the warm-up's pace plans\n"
+           "(fewer where every row's answer is clear early; N with --runs N), checks every\n"
+           "report, and prints\n"
            "each figure's median with its range, each candidate's ratio to the baseline (the\n"
            "first) and whether it is clearly faster or slower. Any executable may be given as\n"
            "--load FILE instead: the baseline of a comparison saved earlier with --json. Each\n"
@@ -438,8 +439,8 @@ std::string usage() {
            "\n"
            "  --runs N           a fixed number of rounds instead (" + std::to_string(default_runs) +
            " or more can show a difference)\n"
-           "  --max-time SECONDS most seconds of rounds before the rule stops (default " +
-           number(default_max_seconds) + ")\n"
+           "  --max-time SECONDS most seconds of runs, the warm-up included (default: the\n"
+           "                     time of " + std::to_string(default_rounds) + " rounds at the warm-up's pace)\n"
            "  --floor PERCENT    smallest difference a verdict names (default " +
            number(default_floor * 100) + ")\n"
            "  --width PERCENT    interval width at which a row is settled (default " +

@@ -63,7 +63,10 @@ struct Program {
     // Per run, the bytes of environment padding it ran with (round_plan.h); empty where not known.
     std::vector<std::size_t> run_paddings;
     std::vector<LeftOutLayout> left_out_layouts;  // variants found beside it and not run
-    ReadingCost reading_cost;  // its session's reading cost: what its net figures subtract
+    ReadingCost reading_cost;  // its session's reading cost
+    // Per run, the reading cost measured on its processor right before it: what that run's net
+    // figures subtract. Empty for a comparison saved before it was kept.
+    std::vector<double> run_reading_costs;
     InstructionCounts counts;  // callgrind's counts of its labels, where asked for
     // Its rows' hottest loops, modelled and measured, where its runs were sampled.
     std::optional<HotLoops> hot_loops;
@@ -79,9 +82,12 @@ struct Session {
     // Where the layouts each round runs were drawn from; meaningful when some program has more
     // than one layout.
     std::uint64_t layout_seed = 0;
-    // How the rounds ended and what the verdicts' level is spent over: 1 look for a fixed
-    // number of runs, the planned looks of the stopping rule otherwise.
-    unsigned looks = 1;
+    // What the warm-up's pace planned (none for a fixed number of rounds), how the rounds ended,
+    // and the share of the family-wise error the look they ended at spends: all of it for a fixed
+    // number of runs, the look's share of the budget otherwise.
+    RoundBudget budget;
+    unsigned looks = 1;  // the looks planned: 1 for a fixed number of runs
+    double look_share = 1;
     StopReason stop_reason = StopReason::fixed_runs;
     StoppingSettings stopping;  // the floor, the target width, the time budget
     double run_seconds = 0;     // wall time of the rounds, warm-up runs included

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "callgrind_profile.h"
 #include "report_format.h"
 
 // One label: every call of its kernel in its measurement, inclusive of everything the kernel
@@ -31,6 +33,8 @@ struct InstructionCounts {
     // What the count cache could not do, though the labels are counted (count_runs.h): this
     // session's alone, never saved.
     std::vector<std::string> cache_notes;
+    // The counting run's profile, for what each loop of the code ran; none for a saved baseline.
+    std::shared_ptr<const CallgrindProfile> profile;
 };
 
 // Instructions per call of one label (0 without calls).

@@ -25,15 +25,16 @@ struct StoredRow {
     double u = 0;                 // the rank-sum test of the runs
     double p_value = 1;
     bool exact = true;
-    // The signed-rank test of the rounds, where they pair the builds.
+    // The paired test of the rounds, where they pair the builds: the swap test of the low-third
+    // means, or, for a comparison stored before it, the signed-rank test with its statistic.
     struct Paired {
-        double positive_rank_sum = 0;
-        std::int64_t nonzero = 0;
+        std::optional<double> positive_rank_sum;
+        std::optional<std::int64_t> nonzero;
         double p_value = 1;
         bool exact = true;
     };
     std::optional<Paired> paired_test;
-    std::string verdict_test;  // "signed-rank" or "rank-sum"
+    std::string verdict_test;  // "low-third swap", "rank-sum" or an older "signed-rank"
     double adjusted_p_value = 1;
     std::string verdict;       // "faster", "slower" or "no clear difference"
     std::optional<StoredEstimate> paired_ratio;

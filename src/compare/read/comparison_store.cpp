@@ -216,8 +216,8 @@ void add_rows(Inserts& out, const StoredCandidate& candidate, Id executable) {
         const std::optional<StoredRow::Paired>& test = row.paired_test;
         out.add(insert_row,
                 {executable, label, row.ratio, row.u, row.p_value, row.exact,
-                 test ? std::optional(test->positive_rank_sum) : std::nullopt,
-                 test ? std::optional(test->nonzero) : std::nullopt,
+                 test ? test->positive_rank_sum : std::nullopt,
+                 test ? test->nonzero : std::nullopt,
                  test ? std::optional(test->p_value) : std::nullopt,
                  test ? std::optional(test->exact) : std::nullopt, row.verdict_test,
                  row.adjusted_p_value, row.verdict,

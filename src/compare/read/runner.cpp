@@ -143,6 +143,7 @@ Status run_round(const std::vector<Program*>& to_run, const std::vector<PlannedR
             program.runs.push_back(*figures);
             program.run_layouts.push_back(planned.layout);
             program.run_paddings.push_back(planned.padding);
+            program.run_reading_costs.push_back(batch);
         }
     }
     if (settings.show_progress) {

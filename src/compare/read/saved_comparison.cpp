@@ -81,6 +81,24 @@ Status read_layouts(const JsonValue& saved, Program& program) {
     return {};
 }
 
+// Each run's reading cost, where the file keeps them: one per run, or none at all.
+Status read_run_costs(const JsonValue& saved, Program& program) {
+    const JsonValue* costs = saved.find("run_reading_costs");
+    if (costs == nullptr || (costs->type == Type::array && costs->array.empty())) {
+        return {};
+    }
+    if (costs->type != Type::array || costs->array.size() != program.runs.size()) {
+        return failure("its baseline's run reading costs are not one per run");
+    }
+    for (const JsonValue& cost : costs->array) {
+        if (cost.type != Type::number || !(cost.number >= 0)) {
+            return failure("a run reading cost of its baseline is not a number of ticks");
+        }
+        program.run_reading_costs.push_back(cost.number);
+    }
+    return {};
+}
+
 // The baseline's padding of each run and the SHA-256 of its file, where the file has them (one
 // written before they were recorded has neither).
 Status read_paddings_and_digest(const JsonValue& saved, Program& program) {
@@ -339,9 +357,10 @@ Result<Program> read_baseline(const JsonValue& root) {
             return failure(step.error());
         }
     }
-    // After the runs, whose number the layouts and paddings must match.
+    // After the runs, whose number the layouts, paddings and run costs must match.
     for (const Status& step : {read_layouts(**saved, program),
-                               read_paddings_and_digest(**saved, program)}) {
+                               read_paddings_and_digest(**saved, program),
+                               read_run_costs(**saved, program)}) {
         if (!step) {
             return failure(step.error());
         }

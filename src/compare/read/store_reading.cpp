@@ -217,11 +217,11 @@ bool read_row(Columns& row, StoredCandidate& into, std::size_t& count) {
     result.u = row.real(2);
     result.p_value = row.real(3);
     result.exact = row.flag(4);
-    const std::optional<double> rank_sum = row.optional_real(5);
-    if (rank_sum) {
-        result.paired_test = StoredRow::Paired{*rank_sum, row.whole(6), row.real(7), row.flag(8)};
+    if (row.optional_real(7)) {
+        result.paired_test = StoredRow::Paired{row.optional_real(5), row.optional_whole(6),
+                                               row.real(7), row.flag(8)};
     }
-    result.verdict_test = row.one_of(9, {"signed-rank", "rank-sum"});
+    result.verdict_test = row.one_of(9, {"low-third swap", "signed-rank", "rank-sum"});
     result.adjusted_p_value = row.real(10);
     result.verdict = row.one_of(11, {"faster", "slower", "no clear difference"});
     result.paired_ratio = row.optional_estimate(12);

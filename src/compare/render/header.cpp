@@ -1,6 +1,7 @@
 #include "header.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "build_flags.h"
@@ -34,16 +35,105 @@ std::string runs_description(const Comparison& comparison) {
            "; " + joined(loaded, ", ") + " runs loaded, run earlier";
 }
 
+std::string duration_text(double seconds) {
+    const long whole = std::lround(seconds);
+    if (whole < 60) {
+        return std::to_string(whole) + " s";
+    }
+    return std::to_string(whole / 60) + " min" +
+           (whole % 60 == 0 ? std::string() : " " + std::to_string(whole % 60) + " s");
+}
+
+namespace {
+
+std::string listed(const std::vector<std::string>& values) {
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == values.size() ? " and " : ", ") + values[i];
+    }
+    return text;
+}
+
+std::string listed(const std::vector<unsigned>& values) {
+    std::vector<std::string> texts;
+    for (const unsigned value : values) {
+        texts.push_back(std::to_string(value));
+    }
+    return listed(texts);
+}
+
+std::string seconds_text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::string budget_text(const RoundBudget& budget) {
+    std::string text = std::to_string(budget.rounds) + " rounds planned, ";
+    text += budget.asked ? "within the " + format_level(budget.seconds) + " s of --max-time"
+                         : "about " + duration_text(budget.seconds);
+    text += " (" + seconds_text(budget.round_seconds) + " a round in the warm-up)";
+    if (budget.layouts < budget.layouts_found) {
+        text += ", drawing " + std::to_string(budget.layouts) + " of the " +
+                std::to_string(budget.layouts_found) + " layouts";
+    }
+    std::vector<std::string> levels;
+    for (const double share : budget.shares) {
+        levels.push_back(format_level(family_error * share));
+    }
+    text += budget.looks.size() == 1
+                ? "; one look, after " + listed(budget.looks) + " rounds, at " + levels[0]
+                : "; looks after " + listed(budget.looks) + " rounds, at " + listed(levels) +
+                      " of the family-wise " + format_level(family_error);
+    return text;
+}
+
+std::string budget_shortfall_text(const RoundBudget& budget) {
+    const double needed = std::ceil(budget.verdict_seconds);
+    return "the " + format_level(budget.seconds) + " s of --max-time hold " +
+           std::to_string(budget.rounds) + (budget.rounds == 1 ? " round" : " rounds") +
+           " at the warm-up's " + seconds_text(budget.round_seconds) +
+           " a round, and a row can show a clear difference only with " +
+           std::to_string(budget.verdict_rounds) + " or more: --max-time " + format_level(needed) +
+           " (" + duration_text(needed) + ") would hold them";
+}
+
+std::string stop_reason_text(const Session& session) {
+    const StoppingSettings& settings = session.stopping;
+    const RoundBudget& budget = session.budget;
+    char text[160];
+    switch (session.stop_reason) {
+        case StopReason::fixed_runs: return "the rounds asked for with --runs";
+        case StopReason::unpaired:
+            return "the rounds of a fixed comparison: a saved baseline pairs with no round";
+        case StopReason::settled:
+            std::snprintf(text, sizeof text,
+                          "every row's interval is narrower than %g%% or clearly beyond the %g%% "
+                          "floor",
+                          settings.target_width * 100, settings.floor * 100);
+            return text;
+        case StopReason::time_budget:
+            return "another round would pass " +
+                   (budget.asked ? "the " + format_level(budget.seconds) + " s of --max-time"
+                                 : "the planned " + duration_text(budget.seconds));
+        case StopReason::planned_rounds: break;
+    }
+    return "the " + std::to_string(budget.rounds) + " planned rounds";
+}
+
 std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) {
     const Session& session = comparison.session;
     if (session.runs == 0) {
         return {};
     }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.0f", session.run_seconds);
-    std::vector<std::vector<std::string>> rows = {
-        {"rounds", "ended: " + stop_reason_text(session.stop_reason, session.stopping) + "; " +
-                       seconds + " s of runs"}};
+    std::vector<std::vector<std::string>> rows;
+    if (!session.budget.looks.empty()) {
+        rows.push_back({"plan", budget_text(session.budget)});
+    }
+    rows.push_back({"rounds", "ended: " + stop_reason_text(session) + "; " +
+                                  duration_text(session.run_seconds) + " of runs"});
     if (session.processor_pinned >= 0) {
         rows.push_back({"pinned", "processor " + std::to_string(session.processor_pinned) +
                                       ", every run and every reading-cost batch"});

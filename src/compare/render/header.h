@@ -18,8 +18,23 @@ bool shows_code(const std::vector<Executable>& executables);
 // alternating rounds, and how many of each saved one's were loaded.
 std::string runs_description(const Comparison& comparison);
 
-// The header's rows on the rounds: why they ended and after how long, and the processor they
-// were pinned to; none when nothing ran now.
+// "3 min 20 s", "45 s": a duration in whole seconds.
+std::string duration_text(double seconds);
+
+// What the budget planned, before the rounds: "24 rounds planned, about 5 min 16 s (13.1 s a round
+// in the warm-up); looks after 15 and 24 rounds, each at 0.025".
+std::string budget_text(const RoundBudget& budget);
+
+// Where the budget cannot hold the rounds a verdict needs: how many it holds, how many are needed
+// and the --max-time that would hold them.
+std::string budget_shortfall_text(const RoundBudget& budget);
+
+// Why the rounds ended: "the 24 planned rounds", "another round would pass the 300 s of
+// --max-time".
+std::string stop_reason_text(const Session& session);
+
+// The header's rows on the rounds: what was planned, why they ended and after how long, and the
+// processor they were pinned to; none when nothing ran now.
 std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison);
 
 // What the header says an executable was compiled by and with: the compilers of its build record

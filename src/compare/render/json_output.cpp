@@ -6,6 +6,7 @@
 #include "json_writer.h"
 #include "line_crossing.h"
 #include "notes.h"
+#include "stopping_rule.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void loops(JsonWriter& out, const std::vector<LoopSpan>& loops) {
         out.key("start").integer(loop.start);
         out.key("end").integer(loop.end);
         out.key("crosses_line").boolean(crosses_line(loop));
+        out.key("executed");
+        loop.executed ? out.integer(*loop.executed) : out.null();
         out.end_object();
     }
     out.end_array();
@@ -318,6 +321,11 @@ void executable(JsonWriter& out, const Executable& executable) {
         out.end_array();
     }
     out.end_array();
+    out.key("run_reading_costs").begin_array(true);
+    for (const double cost : program.run_reading_costs) {
+        out.number(cost);
+    }
+    out.end_array();
     layouts(out, program);
     out.key("code");
     code(out, executable.code);
@@ -330,15 +338,15 @@ void executable(JsonWriter& out, const Executable& executable) {
     out.end_object();
 }
 
-void paired_test(JsonWriter& out, const std::optional<SignedRank>& test) {
+void paired_test(JsonWriter& out, const std::optional<SwapTest>& test) {
     if (!test) {
         out.null();
         return;
     }
     out.begin_object(true);
-    out.key("positive_rank_sum").number(test->positive_rank_sum);
-    out.key("nonzero").integer(test->nonzero);
+    out.key("log_ratio").number(test->estimate);
     out.key("p_value").number(test->p_value);
+    out.key("swaps").integer(test->swaps);
     out.key("exact").boolean(test->exact);
     out.end_object();
 }
@@ -383,6 +391,8 @@ void row(JsonWriter& out, const Comparison& comparison, const Executable& execut
     out.key("paired_ratio");
     optional_estimate(out, row.paired_ratio);
     out.key("net_ratio").optional_number(row.net_ratio);
+    out.key("paired_net_ratio");
+    optional_estimate(out, row.paired_net_ratio);
     out.key("same_code");
     same_code ? out.boolean(*same_code) : out.null();
     out.key("placement");
@@ -430,6 +440,33 @@ void candidate(JsonWriter& out, const Comparison& comparison, std::size_t index)
     out.end_object();
 }
 
+// What the warm-up's pace planned: null for a fixed number of rounds.
+void budget(JsonWriter& out, const RoundBudget& budget) {
+    if (budget.looks.empty()) {
+        out.null();
+        return;
+    }
+    out.begin_object();
+    out.key("rounds").integer(budget.rounds);
+    out.key("seconds").number(budget.seconds);
+    out.key("round_seconds").number(budget.round_seconds);
+    out.key("max_time_asked").boolean(budget.asked);
+    out.key("layouts").integer(budget.layouts);
+    out.key("layouts_found").integer(budget.layouts_found);
+    out.key("looks").begin_array(true);
+    for (const unsigned look : budget.looks) {
+        out.integer(look);
+    }
+    out.end_array();
+    out.key("look_levels").begin_array(true);
+    for (const double share : budget.shares) {
+        out.number(family_error * share);
+    }
+    out.end_array();
+    out.key("verdict_rounds").integer(budget.verdict_rounds);
+    out.end_object();
+}
+
 void session(JsonWriter& out, const Comparison& comparison) {
     const Session& session = comparison.session;
     out.key("schema").string(json_schema);
@@ -443,10 +480,13 @@ void session(JsonWriter& out, const Comparison& comparison) {
     out.key("layout_seed").integer(session.layout_seed);
     out.key("family_error").number(family_error);
     out.key("looks").integer(session.looks);
+    out.key("level").number(family_error * session.look_share);
     out.key("stopped").string(stop_reason_name(session.stop_reason));
     out.key("floor").number(session.stopping.floor);
     out.key("target_width").number(session.stopping.target_width);
     out.key("max_seconds").number(session.stopping.max_seconds);
+    out.key("budget");
+    budget(out, session.budget);
     out.key("run_seconds").number(session.run_seconds);
     out.key("processor_pinned");
     if (session.processor_pinned >= 0) {

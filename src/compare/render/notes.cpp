@@ -23,13 +23,20 @@ std::string probability(double value) {
 
 std::string reading_cost_note(const Comparison& comparison) {
     const Estimate& cost = comparison.reading_cost;
+    const ReadingCost& batches = comparison.session.reading_cost;
+    const auto [least, most] = std::minmax_element(batches.batches.begin(), batches.batches.end());
     std::string note = "one counter reading costs about " + format_ticks(cost.value) +
-                       " ticks (interval " + format_ticks(cost.low) + " to " +
-                       format_ticks(cost.high) + ", from " +
-                       std::to_string(comparison.session.reading_cost.batches.size()) +
-                       " batches of " +
-                       std::to_string(comparison.session.reading_cost.pairs_per_batch) +
-                       " readings); every figure includes it once";
+                       " ticks (the median of " + std::to_string(batches.batches.size()) +
+                       " batches of " + std::to_string(batches.pairs_per_batch) +
+                       " readings, one right before each run; " + format_ticks(*least) + " to " +
+                       format_ticks(*most) +
+                       " over the rounds); every figure includes it once";
+    const std::vector<Executable>& executables = comparison.executables;
+    if (std::all_of(executables.begin(), executables.end(), [](const Executable& executable) {
+            return executable.program.run_reading_costs.size() == executable.program.runs.size();
+        })) {
+        note += ", and each run's net figures subtract the batch measured right before it";
+    }
     std::string dominated;
     for (std::size_t label = 0; label < label_count; ++label) {
         if (cost.value > comparison.baseline().figures[label].median / 2) {
@@ -37,7 +44,7 @@ std::string reading_cost_note(const Comparison& comparison) {
         }
     }
     if (!dominated.empty()) {
-        note += ", and it is more than half the baseline's figure in " + dominated +
+        note += "; it is more than half the baseline's figure in " + dominated +
                 ": there the ratios say more about the reading than about the kernel (see the net "
                 "figures)";
     }
@@ -85,7 +92,8 @@ std::string machine_state_note(const Comparison& comparison, const Executable& l
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
 void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& notes) {
     std::set<std::pair<std::size_t, std::size_t>> too_few;
-    const double level = look_level(comparison.session.looks) / static_cast<double>(label_count);
+    const double share = comparison.session.look_share;
+    const double level = row_level(share);
     for (const Executable& executable : comparison.executables) {
         if (!executable.against_baseline) {
             continue;
@@ -97,14 +105,14 @@ void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& 
             continue;
         }
         const double smallest =
-            candidate.paired ? smallest_signed_rank_p_value(n) : smallest_p_value(n, m);
+            candidate.paired ? smallest_swap_p_value(n) : smallest_p_value(n, m);
         notes.push_back(
             "too few runs for the test: with " + std::to_string(n) +
             (n == m ? "" : " and " + std::to_string(m)) + (candidate.paired ? " rounds" : " runs") +
             " the smallest p-value it can give, " + probability(smallest) + ", is not below " +
-            probability(look_level(comparison.session.looks)) + "/" + std::to_string(label_count) +
+            probability(family_error * share) + "/" + std::to_string(label_count) +
             " = " + probability(level) + ", so no row can show a clear difference; use --runs " +
-            std::to_string(runs_needed(candidate.paired, comparison.session.looks)) + " or more");
+            std::to_string(runs_needed(candidate.paired, share)) + " or more");
     }
 }
 

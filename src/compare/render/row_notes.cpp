@@ -43,6 +43,12 @@ void placement_notes(const Comparison& comparison, const Executable& candidate,
     }
 }
 
+// The row's instructions over the counting run, where the executable's loops were counted too.
+std::uint64_t counted_instructions(const Executable& executable, std::size_t label) {
+    const InstructionCounts& counts = executable.program.counts;
+    return counts.counted && counts.profile ? counts.labels[label].instructions : 0;
+}
+
 bool code_read(const Executable& executable) {
     return executable.code && executable.code->read();
 }
@@ -61,10 +67,10 @@ std::vector<std::string> row_notes(const Comparison& comparison) {
             continue;
         }
         for (std::size_t label = 0; label < label_count; ++label) {
-            const std::string hint =
-                line_hint_text(baseline.code->labels[label].short_loops,
-                               candidate.code->labels[label].short_loops, baseline.name,
-                               candidate.name);
+            const std::string hint = line_hint_text(
+                baseline.code->labels[label].short_loops, candidate.code->labels[label].short_loops,
+                baseline.name, candidate.name, counted_instructions(baseline, label),
+                counted_instructions(candidate, label));
             if (!hint.empty()) {
                 notes.push_back(std::string(report_labels[label]) + ": " + hint +
                                 " (as linked); where the code lies can make a difference of its "

@@ -29,7 +29,7 @@ std::string runs_phrase(const Comparison& comparison) {
 
 std::string paired_heading(const CandidateComparison& candidate) {
     const std::optional<double> confidence = paired_confidence(candidate);
-    return confidence ? "per round [" + format_percent(*confidence) + "]" : "per round";
+    return confidence ? "paired [" + format_confidence(*confidence) + "]" : "paired";
 }
 
 std::string estimate_text(const std::optional<Estimate>& estimate) {
@@ -60,7 +60,7 @@ std::vector<ColumnGroup> candidate_groups(std::vector<ColumnGroup> result,
         if (candidate.against_baseline) {
             std::vector<Column> columns = candidate_columns;
             for (Column& column : columns) {
-                if (column.heading == "per round") {
+                if (column.heading == "paired") {
                     column.heading = paired_heading(*candidate.against_baseline);
                 }
             }
@@ -195,6 +195,41 @@ std::string costs_phrase(const Comparison& comparison) {
     return text;
 }
 
+// What the net table's figures are: per run where each run has its own reading cost, else the
+// median less the session's median cost.
+std::string net_legend(const Comparison& comparison) {
+    bool per_run = true;
+    std::optional<double> confidence;
+    for (const Executable& executable : comparison.executables) {
+        per_run = per_run && executable.program.run_reading_costs.size() ==
+                                 executable.program.runs.size();
+        if (executable.against_baseline) {
+            for (const RowComparison& row : executable.against_baseline->rows) {
+                if (row.paired_net_ratio && !confidence) {
+                    confidence = row.paired_net_ratio->confidence;
+                }
+            }
+        }
+    }
+    if (!per_run) {
+        return "net of the counter reading (an estimate): each median minus the median cost of "
+               "one reading, " +
+               costs_phrase(comparison) + "; intervals hold with at least " +
+               format_percent(net_confidence(comparison));
+    }
+    std::string text = "net of the counter reading: each run's figure minus the cost of one "
+                       "reading measured right before it, the median of the runs with its "
+                       "interval (at least " +
+                       format_percent(net_confidence(comparison)) + ")";
+    if (confidence) {
+        text += "; net ratio: of the builds' quiet net figures, each build's low-third level less "
+                "that of the reading-cost batches (" +
+                format_ticks(quiet_cost(comparison.session.reading_cost)) +
+                " ticks), with the interval of the swap test at " + format_confidence(*confidence);
+    }
+    return text;
+}
+
 Row net_row(const Comparison& comparison, std::size_t label) {
     Row row;
     row.cells.push_back({report_labels[label], ""});
@@ -206,7 +241,10 @@ Row net_row(const Comparison& comparison, std::size_t label) {
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
             const RowComparison& compared = candidate.against_baseline->rows[label];
-            row.cells.push_back({ratio_text(compared.net_ratio), ""});
+            row.cells.push_back({compared.net_ratio && compared.paired_net_ratio
+                                     ? estimate_text(compared.paired_net_ratio)
+                                     : ratio_text(compared.net_ratio),
+                                 ""});
         }
     }
     return row;
@@ -270,7 +308,7 @@ Table verdicts_table(const Comparison& comparison) {
     table.name = "verdicts";
     table.heading = "Verdicts";
     const bool counts = shows_counts(comparison);
-    std::vector<Column> candidate = {{"ratio"}, {"per round"}, {"p (Holm)"}, {"verdict", Align::left}};
+    std::vector<Column> candidate = {{"ratio"}, {"paired"}, {"p (Holm)"}, {"verdict", Align::left}};
     if (counts) {
         candidate.insert(candidate.begin() + 1, {"count"});
     }
@@ -312,10 +350,7 @@ Table net_table(const Comparison& comparison) {
     Table table;
     table.name = "net";
     table.heading = "Net of the counter reading";
-    table.before = {"net of the counter reading (an estimate): each median minus the median cost "
-                    "of one reading, " +
-                    costs_phrase(comparison) + "; intervals hold with at least " +
-                    format_percent(net_confidence(comparison))};
+    table.before = {net_legend(comparison)};
     table.groups = candidate_groups(build_groups(comparison, {{"net"}, {"interval"}}), comparison,
                                     {{"net ratio", Align::left}});
     for (std::size_t label = 0; label < label_count; ++label) {

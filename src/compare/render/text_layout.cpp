@@ -137,6 +137,23 @@ std::string format_level(double value) {
     return text;
 }
 
+std::string format_confidence(double confidence) {
+    const double percent = confidence * 100;
+    const int decimals = percent >= 99 ? 2 : percent >= 90 ? 1 : 0;
+    const double scale = std::pow(10.0, decimals);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::floor(percent * scale + 1e-9) / scale);
+    std::string shown = text;
+    // 99.50 is 99.5, 95.0 is 95
+    while (decimals > 0 && shown.back() == '0') {
+        shown.pop_back();
+    }
+    if (shown.back() == '.') {
+        shown.pop_back();
+    }
+    return shown + "%";
+}
+
 std::string format_percent(double confidence) {
     return std::to_string(static_cast<int>(std::floor(confidence * 100 + 1e-9))) + "%";
 }

@@ -53,4 +53,7 @@ std::string format_spread(const std::optional<double>& spread);
 std::string format_level(double value);
 // A confidence as a whole percentage, rounded down so that it never claims more ("96%").
 std::string format_percent(double confidence);
+// A confidence as a percentage with the decimals that tell it from the next level up, never
+// rounded up: "95%", "99.5%", "99.77%".
+std::string format_confidence(double confidence);
 

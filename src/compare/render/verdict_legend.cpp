@@ -1,6 +1,7 @@
 #include "verdict_legend.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "paired_verdict.h"
 #include "text_layout.h"
@@ -16,7 +17,7 @@ std::string percent(double fraction) {
 }  // namespace
 
 std::string verdict_test_title(const CandidateComparison& candidate) {
-    const bool paired = candidate.rows[0].verdict_test == VerdictTest::signed_rank;
+    const bool paired = candidate.rows[0].verdict_test == VerdictTest::low_third_swap;
     return std::string(paired ? "paired" : "unpaired") + ", " +
            verdict_test_text(candidate.rows[0].verdict_test) + " test";
 }
@@ -25,38 +26,53 @@ std::string verdict_legend(const Comparison& comparison) {
     bool paired = false;
     bool unpaired = false;
     double floor = 0;
+    std::optional<double> confidence;
     for (const Executable& executable : comparison.executables) {
         if (!executable.against_baseline) {
             continue;
         }
         floor = executable.against_baseline->floor;
+        if (!confidence) {
+            confidence = paired_confidence(*executable.against_baseline);
+        }
         for (const RowComparison& row : executable.against_baseline->rows) {
-            (row.verdict_test == VerdictTest::signed_rank ? paired : unpaired) = true;
+            (row.verdict_test == VerdictTest::low_third_swap ? paired : unpaired) = true;
         }
     }
-    const unsigned looks = comparison.session.looks;
+    const Session& session = comparison.session;
+    const double share = session.look_share;
     const std::string rows = std::to_string(label_count);
     std::string text =
         "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
         "ticks).";
     if (paired) {
-        text += " per round: each round runs both builds side by side; the Hodges-Lehmann "
-                "estimate of the rounds' ratios with the interval of the signed-rank test, " +
-                format_percent(paired_confidence(looks)) + " for each row so that all " + rows +
-                " hold together with " + format_percent(1 - family_error) +
-                ". signed-rank: two-sided Wilcoxon signed-rank test of the rounds' log ratios.";
+        text += " paired: each round runs both builds, one after the other; the estimate is the "
+                "ratio of the builds' low-third means (each the mean of the lowest third of its "
+                "runs' log figures: noise only ever adds ticks here, so the low end of the runs is "
+                "where the kernel shows), the interval the ratios the swap test does not reject, " +
+                format_confidence(confidence.value_or(paired_confidence(share))) +
+                " for each row so that all " + rows + " hold together with at least " +
+                format_percent(1 - family_error) +
+                ". low-third swap: where the builds do not differ, either run of a round could "
+                "have been either build's; p is the share of swaps of runs within rounds (every "
+                "swap up to " +
+                std::to_string(swap_enumeration_limit) + " rounds, else " +
+                std::to_string(random_swaps) +
+                " drawn at random) whose difference of low-third means is at least the measured "
+                "one.";
     }
     if (unpaired) {
         text += " rank-sum: two-sided Mann-Whitney U test of the runs, where the runs are not "
                 "paired by rounds (a saved baseline).";
     }
     text += " p (Holm): adjusted by Holm's method over the " + rows + " rows";
-    if (looks > 1) {
-        text += " and multiplied by the " + std::to_string(looks) +
-                " looks the stopping rule may take";
+    if (share < 1) {
+        text += " and divided by the share of the error the look the rounds ended at spends (" +
+                format_level(family_error * share) + " of the " + format_level(family_error) +
+                ", the rest kept for the stopping rule's other looks)";
     }
     text += ". verdict: faster or slower when p is below " + format_level(family_error) +
-            " and the estimate (per round where there is one, else the ratio) differs from 1 by "
+            " and the estimate (paired where there is one, else the ratio) differs from 1 by "
             "more than the " +
             percent(floor) +
             " floor, which keeps the chance of any false verdict in a table at " +
