@@ -24,7 +24,7 @@
 namespace {
 
 // Far above the second or two a page takes: only a hung browser meets it.
-constexpr double browser_time_limit = 120;
+constexpr double browser_time_limit = hang_guard_seconds;
 
 class Browser : public ::testing::Test {
 protected:

@@ -27,7 +27,7 @@
 namespace {
 
 const std::string tool = COMPARE_PROGRAM;
-constexpr double tool_time_limit = 120;
+constexpr double tool_time_limit = hang_guard_seconds;
 
 // The functions every build has out of line: the entries the harness calls from other files, and
 // the functions the virtual table and the tree's teardown reach. Every other kernel function may

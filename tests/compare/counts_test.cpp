@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 const std::string tool = COMPARE_PROGRAM;
 const std::string counted = COUNTED_PROGRAM;
 // Far above what a comparison of the stand-in takes: only a hung tool meets it.
-constexpr double tool_time_limit = 300;
+constexpr double tool_time_limit = hang_guard_seconds;
 
 // A test's folder, removed with everything in it at the end of the test.
 struct Folder {

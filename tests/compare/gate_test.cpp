@@ -19,7 +19,7 @@
 namespace {
 
 const std::string tool = COMPARE_PROGRAM;
-constexpr double tool_time_limit = 120;
+constexpr double tool_time_limit = hang_guard_seconds;
 
 
 // An executable in the test's folder, and what becomes of it: a script printing the same report

@@ -44,8 +44,8 @@ const std::string fakes = FAKES_FOLDER;
 const std::string fixtures = FIXTURES_FOLDER;
 // Far above what any case takes; only a hung tool, or a process that never starts or never ends,
 // meets one of them. They bound a wait for an event and measure nothing.
-constexpr double tool_time_limit = 120;
-constexpr double event_time_limit = 60;
+constexpr double tool_time_limit = hang_guard_seconds;
+constexpr double event_time_limit = hang_guard_seconds;
 
 std::string read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

@@ -23,7 +23,7 @@ namespace {
 const std::string tool = COMPARE_PROGRAM;
 const std::string fixture = HOT_SPOT_PROGRAM;
 const std::string slower_fixture = HOT_SPOT_SLOWER_PROGRAM;
-constexpr double tool_time_limit = 300;
+constexpr double tool_time_limit = hang_guard_seconds;
 // The width the view is laid out in: two columns of 78, " | " between them.
 constexpr std::size_t view_width = 160;
 constexpr std::size_t column_width = 78;

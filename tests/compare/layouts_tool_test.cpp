@@ -22,7 +22,7 @@
 namespace {
 
 const std::string tool = COMPARE_PROGRAM;
-constexpr double tool_time_limit = 120;
+constexpr double tool_time_limit = hang_guard_seconds;
 
 std::vector<std::uint64_t> offsets_of(const std::vector<CodeLayout>& layouts) {
     std::vector<std::uint64_t> offsets;

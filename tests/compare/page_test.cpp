@@ -131,7 +131,7 @@ TEST_F(Page, HoldsEveryTableRowByRow) {
               hostile_name + " (baseline)");
     EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='verdicts']//" +
                               element("th") + "[@colspan='4'])"),
-              "second / " + hostile_name + " (paired, signed-rank test)");
+              "second / " + hostile_name + " (paired, low-third swap test)");
 }
 
 // The legend of "~0" under the net figures only where a cell shows it.

@@ -21,7 +21,7 @@ namespace {
 
 const std::string tool = COMPARE_PROGRAM;
 // A full run of a real build takes 5 to 15 s on a slow machine; four of them fit well within.
-constexpr double tool_time_limit = 600;
+constexpr double tool_time_limit = hang_guard_seconds;
 constexpr int runs = 2;
 
 

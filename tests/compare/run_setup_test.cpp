@@ -20,7 +20,7 @@ namespace {
 const std::string tool = COMPARE_PROGRAM;
 const std::string fake = FAKE_PROGRAM;
 const std::string slower_fake = FAKE_SLOWER_PROGRAM;
-constexpr double tool_time_limit = 300;
+constexpr double tool_time_limit = hang_guard_seconds;
 
 struct Where {
     int processor;

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string tool = COMPARE_PROGRAM;
-constexpr double tool_time_limit = 120;
+constexpr double tool_time_limit = hang_guard_seconds;
 
 class StoreTool : public ::testing::Test {
 protected:
@@ -72,9 +72,9 @@ TEST_F(StoreTool, HistoryOfAFixedStore) {
     EXPECT_EQ(lines[4], "comparison  tag  time                  machine  builds           ratio  "
                         "           per round  level  verdict  moved");
     EXPECT_EQ(lines[5], "         1  t1   2026-01-02T03:04:05Z  bench-9  second / a<&\"'>  0.545  "
-                        "0.545 [0.544, 0.547]    99%  faster");
+                        "0.544 [0.542, 0.550]    99%  faster");
     EXPECT_EQ(lines[6], "         2  t2   2026-01-03T03:04:05Z  bench-9  second / a<&\"'>  0.545  "
-                        "0.545 [0.544, 0.547]    99%  faster");
+                        "0.544 [0.542, 0.550]    99%  faster");
     EXPECT_TRUE(result.err.empty()) << result.err;
 }
 

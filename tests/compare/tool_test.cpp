@@ -22,7 +22,7 @@ namespace {
 
 const std::string tool = COMPARE_PROGRAM;
 // Far above what any run here takes: only a hung tool meets it.
-constexpr double tool_time_limit = 120;
+constexpr double tool_time_limit = hang_guard_seconds;
 
 const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
                               "cqsort", "qsort", "ctsort", "cpi",     "flops"};

@@ -6,6 +6,11 @@
 
 #include "child_process.h"
 
+// How long a test waits for a program it started, or for a sign of it, before calling it hung.
+// Only a guard against a hang, never a timing check: what takes seconds on an idle machine took
+// over two minutes on a shared one at a load of 30, so the guard is ten minutes.
+constexpr double hang_guard_seconds = 600;
+
 // Starts a program as start_process does; aborts the test program if it cannot be started at all.
 ChildProcess spawn_process(const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment = {});
