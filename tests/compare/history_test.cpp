@@ -12,6 +12,7 @@
 #include "history_output.h"
 #include "json_check.h"
 #include "markup_check.h"
+#include "test_files.h"
 
 namespace {
 
