@@ -98,7 +98,10 @@ bool names_the_tool(const std::string& word) {
 
 // Whether the text is a command that runs ccbench-compare, directly or through a prompt, an
 // assignment or a wrapper (time, taskset, timeout, env); if so, the options it gives it.
-bool tool_options(const std::string& text, std::set<std::string>& options) {
+bool tool_options(const std::string& command, std::set<std::string>& options) {
+    // A command's $(...) runs another program, with options of its own.
+    static const std::regex substitution("\\$\\([^)]*\\)");
+    const std::string text = std::regex_replace(command, substitution, "VALUE");
     const std::vector<std::string> words = words_of(text);
     static const std::set<std::string> wrappers = {"$", "time", "env", "taskset", "timeout"};
     std::size_t first = 0;
@@ -294,7 +297,7 @@ TEST(Guide, FindsEachKindOfFault) {
            "[the web](https://example.org/x#y).\n\n"
            "```\ntaskset -c 0,1 build/ccbench-compare --json x.json \\\n    --runs 12 a b\n"
            "tool.py --tool build/ccbench-compare --first a --minutes 3\n```\n\n"
-           "    ./ccbench-compare --runs 9 a b\n"}},
+           "    ./ccbench-compare --runs 9 --json \"$(git log --oneline -1)\" a b\n"}},
          {}},
         {"an option --help lists has no row",
          {{"docs/options.md", "| `--runs N` | none |\n| `--help` | |\n"}},
