@@ -146,23 +146,23 @@ TEST(HistoryText, ShowsEachRowsComparisonsInOrder) {
         "    2026-12-20T11:00:00Z\n"
         "\n"
         "inc\n"
-        "comparison  tag  time                  machine  builds          ratio             per round  "
+        "comparison  tag  time                  machine  builds          ratio                paired  "
         "level  verdict              moved\n"
-        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.001  1.000 [0.980, 1.020]    "
-        "99%  no clear difference\n"
-        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.051  1.050 [1.030, 1.070]    "
-        "99%  slower               up\n"
+        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.001  1.000 [0.980, 1.020]  "
+        "99.9%  no clear difference\n"
+        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.051  1.050 [1.030, 1.070]  "
+        "99.9%  slower               up\n"
         "\n"
         "vinc\n";
     EXPECT_EQ(text.substr(0, inc.size()), inc);
     const std::string geomean =
         "geomean\n"
-        "comparison  tag  time                  machine  builds          ratio             per round  "
+        "comparison  tag  time                  machine  builds          ratio                paired  "
         "level  verdict  moved\n"
-        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.000  1.000 [0.980, 1.020]    "
-        "95%  -\n"
-        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.050  1.050 [1.030, 1.070]    "
-        "95%  -        up\n"
+        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.000  1.000 [0.980, 1.020]  "
+        "95.4%  -\n"
+        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.050  1.050 [1.030, 1.070]  "
+        "95.4%  -        up\n"
         "\n"
         "Each row's stored comparisons in the order they ran.";
     EXPECT_NE(text.find(geomean), std::string::npos) << text;
@@ -183,13 +183,13 @@ TEST(HistoryMarkdown, HasATablePerRow) {
               "# ccbench-compare history of history.db: 2 of 2 stored comparisons, "
               "2026-12-20T10:00:00Z to 2026-12-20T11:00:00Z");
     EXPECT_NE(markdown.find("## inc\n\n"
-                            "| comparison | tag | time | machine | builds | ratio | per round | "
+                            "| comparison | tag | time | machine | builds | ratio | paired | "
                             "level | verdict | moved |\n"
                             "| ---: | :--- | :--- | :--- | :--- | ---: | ---: | ---: | :--- | :--- |\n"
                             "| 1 | c1 | 2026-12-20T10:00:00Z | bench-1 | second / first | 1.001 | "
-                            "1.000 \\[0.980, 1.020\\] | 99% | no clear difference |  |\n"
+                            "1.000 \\[0.980, 1.020\\] | 99.9% | no clear difference |  |\n"
                             "| 2 | c2 | 2026-12-20T11:00:00Z | bench-1 | second / first | 1.051 | "
-                            "1.050 \\[1.030, 1.070\\] | 99% | slower | up |\n"),
+                            "1.050 \\[1.030, 1.070\\] | 99.9% | slower | up |\n"),
               std::string::npos)
         << markdown;
     EXPECT_EQ(markdown.back(), '\n');

@@ -71,11 +71,11 @@ TEST_F(StoreTool, HistoryOfAFixedStore) {
     EXPECT_EQ(lines[1], "    2026-01-02T03:04:05Z to 2026-01-03T03:04:05Z");
     EXPECT_EQ(lines[3], "inc");
     EXPECT_EQ(lines[4], "comparison  tag  time                  machine  builds           ratio  "
-                        "           per round  level  verdict  moved");
+                        "              paired  level  verdict  moved");
     EXPECT_EQ(lines[5], "         1  t1   2026-01-02T03:04:05Z  bench-9  second / a<&\"'>  0.545  "
-                        "0.544 [0.542, 0.550]    99%  faster");
+                        "0.544 [0.542, 0.550]  99.6%  faster");
     EXPECT_EQ(lines[6], "         2  t2   2026-01-03T03:04:05Z  bench-9  second / a<&\"'>  0.545  "
-                        "0.544 [0.542, 0.550]    99%  faster");
+                        "0.544 [0.542, 0.550]  99.6%  faster");
     EXPECT_TRUE(result.err.empty()) << result.err;
 }
 

@@ -24,7 +24,7 @@ Row entry_row(const HistoryEntry& entry) {
                  {entry.candidate + " / " + entry.baseline, ""},
                  {ratio_text(entry.ratio), ""},
                  {estimate_text(entry.paired_ratio), ""},
-                 {entry.paired_ratio ? format_percent(entry.paired_ratio->confidence) : "-", ""},
+                 {entry.paired_ratio ? format_confidence(entry.paired_ratio->confidence) : "-", ""},
                  entry.verdict ? verdict_cell(*entry.verdict) : Cell{"-", ""},
                  {movement_text(entry.moved), ""}};
     return row;
@@ -67,7 +67,7 @@ std::vector<Table> history_tables(const History& history) {
     const std::vector<Column> columns = {
         {"comparison", Align::right}, {"tag", Align::left},    {"time", Align::left},
         {"machine", Align::left},     {"builds", Align::left}, {"ratio", Align::right},
-        {"per round", Align::right},  {"level", Align::right}, {"verdict", Align::left},
+        {"paired", Align::right},     {"level", Align::right}, {"verdict", Align::left},
         {"moved", Align::left}};
     std::vector<Table> tables;
     for (const HistoryRow& row : history.rows) {
@@ -87,12 +87,12 @@ std::vector<std::string> history_legend() {
     return {"Each row's stored comparisons in the order they ran. comparison: its number in the "
             "store; tag: the --tag it was stored with; time: when it began; machine: the host it "
             "ran on; builds: the candidate over the baseline, by name.",
-            "ratio: the candidate's median over the baseline's. per round: the estimate of the "
-            "rounds' ratios with the interval of the signed-rank test, where the rounds paired "
-            "the builds; - for a saved baseline. level: the interval's confidence, the "
+            "ratio: the candidate's median over the baseline's. paired: the estimate of the "
+            "comparison's paired test of its rounds, with its interval, where the rounds paired "
+            "the builds (the test its JSON names); - for a saved baseline. level: the interval's confidence, the "
             "comparison's own (each row's, so that its rows hold together with 95%). verdict: "
             "as the comparison gave it; the geometric mean has none.",
-            "moved: up or down where the estimate (per round where there is one, else the ratio) "
+            "moved: up or down where the estimate (paired where there is one, else the ratio) "
             "lies above or below the interval of the previous comparison of the same two builds "
             "on the same machine: a change that comparison's noise does not account for."};
 }
