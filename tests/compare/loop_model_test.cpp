@@ -327,7 +327,7 @@ class LoopComparison : public ::testing::TestWithParam<Ratios> {};
 
 TEST_P(LoopComparison, WeighsTheModelAgainstTheMeasurement) {
     const LoopRatios ratios = compare_loops(GetParam().baseline, GetParam().candidate);
-    ASSERT_TRUE(ratios.problem.empty()) << ratios.problem;
+    ASSERT_TRUE(ratios.compared()) << static_cast<int>(ratios.gap);
     EXPECT_NEAR(ratios.modelled, GetParam().modelled, 1e-9);
     EXPECT_NEAR(ratios.measured, GetParam().measured, 1e-9);
     EXPECT_EQ(ratios.agreement, GetParam().agreement);
@@ -359,12 +359,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoopComparison, NeedsBothLoopsModelledAndMeasured) {
     HotLoopFigures unmodelled = loop(5, 100, 1000, 0.9);
     unmodelled.model.problem = "it calls increment";
-    EXPECT_EQ(compare_loops(loop(5, 100, 1000, 0.9), unmodelled).problem,
-              "the candidate's loop was not modelled");
+    const LoopRatios candidate_unmodelled = compare_loops(loop(5, 100, 1000, 0.9), unmodelled);
+    EXPECT_EQ(candidate_unmodelled.gap, LoopGap::not_modelled);
+    EXPECT_TRUE(candidate_unmodelled.candidate_side);
     HotLoopFigures none;
     none.problem = "no samples landed in it";
-    EXPECT_EQ(compare_loops(none, loop(5, 100, 1000, 0.9)).problem,
-              "the baseline has no hottest loop in the row");
+    const LoopRatios baseline_without = compare_loops(none, loop(5, 100, 1000, 0.9));
+    EXPECT_EQ(baseline_without.gap, LoopGap::no_loop);
+    EXPECT_FALSE(baseline_without.candidate_side);
 }
 
 }  // namespace

@@ -11,18 +11,18 @@ bool within_tolerance(double ratio, double reference) {
     return ratio <= reference * loop_ratio_tolerance && ratio * loop_ratio_tolerance >= reference;
 }
 
-// Why a build's loop gives no ratio, or empty.
-std::string missing(const std::string& side, const HotLoopFigures& loop) {
+// Why a build's loop gives no ratio, if it does not.
+LoopGap missing(const HotLoopFigures& loop) {
     if (!loop.found()) {
-        return side + " has no hottest loop in the row";
+        return LoopGap::no_loop;
     }
     if (!loop.model.modelled()) {
-        return side + "'s loop was not modelled";
+        return LoopGap::not_modelled;
     }
     if (!loop.measured.measured()) {
-        return side + "'s loop was not measured";
+        return LoopGap::not_measured;
     }
-    return "";
+    return LoopGap::none;
 }
 
 }  // namespace
@@ -92,15 +92,16 @@ Result<double> sampled_ticks(const std::vector<Figures>& reports, std::size_t la
 
 LoopRatios compare_loops(const HotLoopFigures& baseline, const HotLoopFigures& candidate) {
     LoopRatios ratios;
-    ratios.problem = missing("the baseline", baseline);
-    if (ratios.problem.empty()) {
-        ratios.problem = missing("the candidate", candidate);
+    ratios.gap = missing(baseline);
+    if (ratios.compared()) {
+        ratios.gap = missing(candidate);
+        ratios.candidate_side = !ratios.compared();
     }
     const double baseline_cost = baseline.measured.ticks_per_call * baseline.measured.time_share;
-    if (ratios.problem.empty() && (baseline_cost <= 0 || baseline.model.cycles_per_iteration <= 0)) {
-        ratios.problem = "the baseline's loop costs nothing";
+    if (ratios.compared() && (baseline_cost <= 0 || baseline.model.cycles_per_iteration <= 0)) {
+        ratios.gap = LoopGap::costs_nothing;
     }
-    if (!ratios.problem.empty()) {
+    if (!ratios.compared()) {
         return ratios;
     }
     ratios.modelled = candidate.model.cycles_per_iteration * candidate.measured.iterations_per_call /

@@ -49,9 +49,20 @@ enum class LoopAgreement {
 // Its name in the JSON: "alike", "explained", "partly", "beyond", "unexplained".
 const char* agreement_name(LoopAgreement agreement);
 
+// Why two builds' loops of a row give no ratios, if they do not.
+enum class LoopGap {
+    none,           // they give ratios
+    no_loop,        // one build has no hottest loop in the row
+    not_modelled,   // one build's loop was not modelled
+    not_measured,   // one build's loop was not measured
+    costs_nothing,  // the baseline's loop costs nothing, by the model or by the runs
+};
+
 // A candidate's hottest loop of a row against the baseline's.
 struct LoopRatios {
-    std::string problem;  // why they cannot be compared; empty when they can
+    LoopGap gap = LoopGap::none;
+    bool candidate_side = false;  // whether the gap is the candidate's (else the baseline's)
+    bool compared() const { return gap == LoopGap::none; }
     // The loop's cost per call of the row, the candidate's over the baseline's: modelled, cycles
     // per iteration times iterations per call; measured, the ticks of the loop per call. Per call,
     // so that a loop unrolled in one build and not in the other compares the same work; with the

@@ -80,9 +80,26 @@ std::string measured_text(const MeasuredLoop& measured) {
            " ticks per call)";
 }
 
+std::string loop_gap_text(const LoopRatios& ratios) {
+    const std::string side = ratios.candidate_side ? "the candidate" : "the baseline";
+    switch (ratios.gap) {
+    case LoopGap::no_loop:
+        return side + " has no hottest loop in the row";
+    case LoopGap::not_modelled:
+        return side + "'s loop was not modelled";
+    case LoopGap::not_measured:
+        return side + "'s loop was not measured";
+    case LoopGap::costs_nothing:
+        return "the baseline's loop costs nothing";
+    case LoopGap::none:
+        break;
+    }
+    return "";
+}
+
 std::string ratios_text(const LoopRatios& ratios) {
-    if (!ratios.problem.empty()) {
-        return "no ratios: " + ratios.problem;
+    if (!ratios.compared()) {
+        return "no ratios: " + loop_gap_text(ratios);
     }
     const std::string figures =
         "modelled " + loop_ratio(ratios.modelled) + ", measured " + loop_ratio(ratios.measured) + ": ";
@@ -154,7 +171,7 @@ Table hot_loop_table(const std::vector<NamedLoops>& executables) {
         for (std::size_t i = 1; i < executables.size(); ++i) {
             const LoopRatios ratios = compare_loops(executables[0].loops->rows[label],
                                                     executables[i].loops->rows[label]);
-            if (ratios.problem.empty()) {
+            if (ratios.compared()) {
                 notes.push_back(std::string(report_labels[label]) + ", " + executables[i].name +
                                 " against " + executables[0].name + ": " + ratios_text(ratios) + ".");
             }
@@ -195,7 +212,7 @@ std::string disassembly_loops_text(const DisassemblyLoops& loops, std::size_t wi
             }
         }
         const LoopRatios ratios = compare_loops(measured[0], measured[1]);
-        if (ratios.problem.empty()) {
+        if (ratios.compared()) {
             text += wrap(loops.names[1] + " against " + loops.names[0] + ": " + ratios_text(ratios) + ".",
                          width, "  ", "    ");
         }

@@ -21,6 +21,9 @@ std::string modelled_text(const ModelledLoop& model);
 // measured: " and why.
 std::string measured_text(const MeasuredLoop& measured);
 
+// Why a row's loops give no ratios ("the candidate's loop was not modelled"); empty when they do.
+std::string loop_gap_text(const LoopRatios& ratios);
+
 // "modelled 2.80x, measured 2.70x: the loop's dependency chain explains the difference", or why
 // the two cannot be compared.
 std::string ratios_text(const LoopRatios& ratios);

@@ -112,7 +112,7 @@ std::string loops_paragraph(const Executable& baseline, const Executable& candid
     }
     if (loops[0] != nullptr && loops[1] != nullptr) {
         const LoopRatios ratios = compare_loops(*loops[0], *loops[1]);
-        if (ratios.problem.empty()) {
+        if (ratios.compared()) {
             parts.push_back(candidate.name + " against " + baseline.name + ": " + ratios_text(ratios) +
                             " (ticks are the counter's, not core cycles: only the ratios compare).");
         }

@@ -2,6 +2,7 @@
 
 #include "build_flags.h"
 #include "count_text.h"
+#include "hot_loop_text.h"
 #include "loop_figures.h"
 #include "json_writer.h"
 #include "line_crossing.h"
@@ -280,8 +281,8 @@ void loop_ratios(JsonWriter& out, const Executable& baseline, const Executable& 
     const LoopRatios ratios =
         compare_loops(baseline.program.hot_loops->rows[label], candidate.program.hot_loops->rows[label]);
     out.begin_object(true);
-    out.key("problem").string(ratios.problem);
-    if (ratios.problem.empty()) {
+    out.key("problem").string(loop_gap_text(ratios));
+    if (ratios.compared()) {
         out.key("modelled").number(ratios.modelled);
         out.key("measured").number(ratios.measured);
         out.key("agreement").string(agreement_name(ratios.agreement));
