@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "allocation_sites.h"
 #include "process.h"
 #include "report.h"
+#include "test_files.h"
 
 namespace {
 
@@ -35,21 +35,13 @@ void PrintTo(const MemcheckRun& run, std::ostream* out) {
     *out << run.name;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class Memcheck : public ::testing::TestWithParam<MemcheckRun> {};
 
 TEST_P(Memcheck, FindsNoError) {
     const MemcheckRun& run = GetParam();
-    char log_path[] = "/tmp/ccbench-memcheck-XXXXXX";
-    const int log = mkstemp(log_path);
-    ASSERT_GE(log, 0);
-    close(log);
+    const std::string folder = new_test_folder();
+    ASSERT_NE(folder, "");
+    const std::string log_path = folder + "/memcheck.log";
     std::vector<std::string> command = {
         VALGRIND, "--quiet", "--error-exitcode=" + std::to_string(memcheck_error_status),
         // Leaves the fault injection's own allocation operators in place, so that it can refuse
@@ -64,8 +56,8 @@ TEST_P(Memcheck, FindsNoError) {
     }
     command.push_back(run.program);
     const ProcessResult result = run_process(command, run.environment);
-    const std::string report = read_file(log_path);
-    std::remove(log_path);
+    const std::string report = file_text(log_path);
+    std::filesystem::remove_all(folder);
 
     EXPECT_EQ(report, "") << "memcheck's report";
     EXPECT_EQ(result.exit_status, run.status) << describe(result);

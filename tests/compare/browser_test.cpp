@@ -19,6 +19,7 @@
 #include "markup_check.h"
 #include "output_file.h"
 #include "process.h"
+#include "test_files.h"
 #include "text_layout.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "build_flags.h"
 #include "build_record.h"
 #include "markup_check.h"
+#include "test_files.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "callgrind_file.h"
 #include "markup_check.h"
+#include "test_files.h"
 
 namespace {
 

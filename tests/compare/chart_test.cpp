@@ -21,6 +21,7 @@
 #include "markup_check.h"
 #include "output_file.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace {
 

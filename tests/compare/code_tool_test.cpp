@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "process.h"
 #include "program_code.h"
 #include "markup_check.h"
+#include "test_files.h"
 
 namespace {
 
@@ -304,9 +304,8 @@ class DisasmSides : public ::testing::TestWithParam<SidesCase> {};
 // Two of three builds, by folder name or position: first, second, and a copy of first named
 // third, whose code is first's.
 TEST_P(DisasmSides, ShowsTheTwoChosen) {
-    const std::string folder = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR")
-                                                                            : "/tmp") +
-                               "/sides-" + std::to_string(getpid());
+    const std::string folder = new_test_folder();
+    ASSERT_NE(folder, "");
     const std::string third = folder + "/third/ccbench";
     std::filesystem::create_directories(folder + "/third");
     std::filesystem::copy_file(FIRST_PROGRAM, third);
@@ -385,8 +384,7 @@ TEST_F(Unreadable, FiguresOfAStrippedBuildHaveNoCodeBytes) {
     const std::string cell = inc[0].back();
     EXPECT_EQ(cell.substr(cell.size() - 2), "/-") << result.out;
     EXPECT_GT(std::stoul(cell), 0u);
-    std::ifstream file(json);
-    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string saved = file_text(json);
     JsonValue root;
     std::string error;
     ASSERT_TRUE(read_json(saved, root, error)) << error;

@@ -20,6 +20,7 @@
 #include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
+#include "test_files.h"
 
 namespace {
 

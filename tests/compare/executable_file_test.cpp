@@ -13,6 +13,7 @@
 #include "executable_file.h"
 #include "markup_check.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "process.h"
 #include "report_labels.h"
 #include "report_script.h"
+#include "test_files.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "process.h"
+#include "test_files.h"
 
 namespace {
 
@@ -247,13 +247,6 @@ std::vector<std::string> guide_faults(const std::string& help, const Pages& page
     return faults;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string joined(const std::vector<std::string>& faults) {
     std::string text;
     for (const std::string& fault : faults) text += fault + "\n";
@@ -266,10 +259,10 @@ TEST(Guide, EveryOptionDocumentedAndEveryLinkLeadsSomewhere) {
     ASSERT_NE(help.out.find("--runs"), std::string::npos) << help.out;
     const fs::path source = SOURCE_FOLDER;
     Pages pages;
-    pages["README.md"] = read_file(source / "README.md");
+    pages["README.md"] = file_text(source / "README.md");
     for (const fs::directory_entry& entry : fs::directory_iterator(source / "docs"))
         if (entry.path().extension() == ".md")
-            pages["docs/" + entry.path().filename().string()] = read_file(entry.path());
+            pages["docs/" + entry.path().filename().string()] = file_text(entry.path());
     ASSERT_TRUE(pages.count("docs/options.md"));
     const std::vector<std::string> faults = guide_faults(
         help.out, pages, [&](const std::string& path) { return fs::exists(source / path); });

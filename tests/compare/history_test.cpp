@@ -12,6 +12,7 @@
 #include "history_output.h"
 #include "json_check.h"
 #include "markup_check.h"
+#include "test_files.h"
 
 namespace {
 
@@ -50,13 +51,13 @@ StoredComparison record(const Stored& stored) {
         row.verdict_test = paired ? "signed-rank" : "rank-sum";
         row.verdict = stored.verdict;
         if (paired) {
-            row.paired_ratio = StoredEstimate{stored.value, stored.low, stored.high, 0.99909};
+            row.paired_ratio = Estimate{stored.value, stored.low, stored.high, 0.99909};
         }
     }
     against.geometric_mean.ratio = stored.value;
     if (paired) {
         against.geometric_mean.paired_ratio =
-            StoredEstimate{stored.value, stored.low, stored.high, 0.9545};
+            Estimate{stored.value, stored.low, stored.high, 0.9545};
     }
     candidate.against_baseline = against;
     comparison.executables = {baseline, candidate};

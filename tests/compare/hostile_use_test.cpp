@@ -36,6 +36,7 @@
 #include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
+#include "test_files.h"
 
 namespace {
 
@@ -47,15 +48,8 @@ const std::string fixtures = FIXTURES_FOLDER;
 constexpr double tool_time_limit = hang_guard_seconds;
 constexpr double event_time_limit = hang_guard_seconds;
 
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 void copy_file(const std::string& from, const std::string& to) {
-    std::ofstream(to, std::ios::binary) << read_file(from);
+    std::ofstream(to, std::ios::binary) << file_text(from);
     struct stat status {};
     stat(from.c_str(), &status);
     chmod(to.c_str(), status.st_mode & 07777);
@@ -68,7 +62,7 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     for (dirent* entry; directory != nullptr && (entry = readdir(directory)) != nullptr;) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") {
-            files[name] = read_file(folder + "/" + name);
+            files[name] = file_text(folder + "/" + name);
         }
     }
     if (directory != nullptr) {
@@ -86,7 +80,7 @@ std::vector<pid_t> processes_with_argument(const std::string& argument) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') {
             continue;
         }
-        std::istringstream arguments(read_file(std::string("/proc/") + entry->d_name + "/cmdline"));
+        std::istringstream arguments(file_text(std::string("/proc/") + entry->d_name + "/cmdline"));
         for (std::string each; std::getline(arguments, each, '\0');) {
             if (each == argument) {
                 found.push_back(static_cast<pid_t>(std::atoi(entry->d_name)));
@@ -318,7 +312,7 @@ std::string profile_of_counted(const std::string& folder) {
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(folder + "/counted");
     EXPECT_EQ(run_process(argv).exit_status, 0);
-    const std::string text = read_file(path);
+    const std::string text = file_text(path);
     std::remove(path.c_str());
     return text;
 }
@@ -348,7 +342,7 @@ bool runs_mentioning(const std::string& text) {
     bool found = false;
     for (dirent* entry; !found && proc != nullptr && (entry = readdir(proc)) != nullptr;) {
         if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9') {
-            found = read_file(std::string("/proc/") + entry->d_name + "/cmdline").find(text) !=
+            found = file_text(std::string("/proc/") + entry->d_name + "/cmdline").find(text) !=
                     std::string::npos;
         }
     }
@@ -383,7 +377,7 @@ std::string notes_in(const JsonValue& json) {
 }
 
 JsonValue json_in(const std::string& path) {
-    const Result<JsonValue> json = parse_json(read_file(path));
+    const Result<JsonValue> json = parse_json(file_text(path));
     EXPECT_TRUE(json) << path << ": " << json.error();
     return json ? *json : JsonValue{};
 }
@@ -410,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"JsonToStandardOutput", with({"--runs", "9", "--json", "/dev/stdout"}),
                     ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
                     [](const std::string& folder, const ProcessResult&) {
-                        const std::string text = read_file(folder + "/out.txt");
+                        const std::string text = file_text(folder + "/out.txt");
                         EXPECT_EQ(text.compare(0, 16, "ccbench-compare "), 0) << text;
                         EXPECT_NE(text.find("\ngeomean "), std::string::npos);
                         EXPECT_GT(text.find("\"schema\""), text.find("\ngeomean ")) << text;
@@ -418,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"CsvThroughProcSelfFd", with({"--runs", "9", "--csv", "/proc/self/fd/1"}),
                     ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
                     [](const std::string& folder, const ProcessResult&) {
-                        const std::string text = read_file(folder + "/out.txt");
+                        const std::string text = file_text(folder + "/out.txt");
                         EXPECT_EQ(text.compare(0, 16, "ccbench-compare "), 0) << text;
                         EXPECT_GT(text.find("\nlabel,role,path,"), text.find("\ngeomean "));
                     }},
@@ -427,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                     with({"--runs", "9", "--json", "/dev/stdout", "--csv", "$D/out.txt"}),
                     ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
                     [](const std::string& folder, const ProcessResult&) {
-                        const std::string text = read_file(folder + "/out.txt");
+                        const std::string text = file_text(folder + "/out.txt");
                         const std::size_t json = text.find("\"schema\"");
                         EXPECT_GT(json, text.find("\ngeomean ")) << text;
                         EXPECT_GT(text.find("\nlabel,role,path,"), json) << text;
@@ -766,8 +760,8 @@ INSTANTIATE_TEST_SUITE_P(
                             table.replace(at, 5, " ");
                         }
                         for (const std::string& text :
-                             {table, read_file(folder + "/gate.md"),
-                              read_file(folder + "/gate.html")}) {
+                             {table, file_text(folder + "/gate.md"),
+                              file_text(folder + "/gate.html")}) {
                             EXPECT_NE(text.find(outcome), std::string::npos) << text;
                             EXPECT_EQ(text.find("passed,"), std::string::npos) << text;
                         }
@@ -780,7 +774,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"schema\" is given twice in one object",
                     {}, [](const std::string& folder) {
                         std::ofstream(folder + "/twice.json")
-                            << replaced(read_file(folder + "/saved.json"), "\"schema\": ",
+                            << replaced(file_text(folder + "/saved.json"), "\"schema\": ",
                                         "\"schema\": \"other\", \"schema\": ");
                     }},
         // Counts with no call of a kernel are damaged: never "0 instructions per call".
@@ -795,7 +789,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       (label == 3 ? "0" : "1000") + ", \"instructions\": 5000}";
                         }
                         std::ofstream(folder + "/counted.json")
-                            << replaced(read_file(folder + "/saved.json"), "\"code\": {",
+                            << replaced(file_text(folder + "/saved.json"), "\"code\": {",
                                         "\"counts\": {\"problem\": \"\", \"simulated\": false, "
                                         "\"labels\": [" + labels + "]}, \"code\": {");
                     }},
@@ -807,11 +801,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "", false, 0, 0, "", {"out.csv"},
                     [](const std::string& folder) {
                         std::ofstream(folder + "/formula.json")
-                            << replaced(read_file(folder + "/saved.json"), "\"/opt/build\\u001b",
+                            << replaced(file_text(folder + "/saved.json"), "\"/opt/build\\u001b",
                                         "\"=cmd|' /C calc'!A0\\u0000\\u001b");
                     },
                     [](const std::string& folder, const ProcessResult&) {
-                        const std::string csv = read_file(folder + "/out.csv");
+                        const std::string csv = file_text(folder + "/out.csv");
                         EXPECT_EQ(csv.find('\0'), std::string::npos);
                         EXPECT_EQ(csv.find('\x1b'), std::string::npos);
                         EXPECT_NE(csv.find("\ninc,baseline,\"'=cmd|' /C calc'!A0\\x00\\e[31m/"

@@ -16,6 +16,7 @@
 #include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
+#include "test_files.h"
 #include "text.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "process.h"
 #include "program_code.h"
 #include "stopping_rule.h"
+#include "test_files.h"
 
 namespace {
 
@@ -78,15 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Builds, RealLayouts, ::testing::Values(FIRST_PROGRAM, S
                              return info.index == 0 ? "First" : "Second";
                          });
 
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 JsonValue read_json(const std::string& path) {
-    Result<JsonValue> root = parse_json(read_file(path));
+    Result<JsonValue> root = parse_json(file_text(path));
     EXPECT_TRUE(root) << path << ": " << root.error();
     return root ? std::move(root).value() : JsonValue{};
 }
@@ -104,11 +98,8 @@ std::vector<double> numbers(const JsonValue& array) {
 class DrawnLayouts : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/layouts-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = new_test_folder();
+        ASSERT_NE(folder_, "");
         place(FAKE_PROGRAM, "base/ccbench");
         place(FAKE_SLOWER_PROGRAM, "base/layouts/16/ccbench");
         place(FAKE_PROGRAM, "base/layouts/32/ccbench");
@@ -264,7 +255,7 @@ TEST_F(DrawnLayouts, ALoadedBaselineKeepsTheLayoutOfEachRun) {
     EXPECT_NEAR(loaded.find("figures")->array[0].find("placement")->find("spread")->number, 2, 0.05);
 
     // A run whose layout is not one of the file's is refused.
-    std::string text = read_file(path("a.json"));
+    std::string text = file_text(path("a.json"));
     const std::size_t at = text.find("\"run_layouts\": [");
     ASSERT_NE(at, std::string::npos);
     text.replace(at + 16, 1, "7");

@@ -3,14 +3,13 @@
 // measured side and the builds' ratios.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "llvm_mca.h"
 #include "loop_assembly.h"
 #include "loop_figures.h"
+#include "test_files.h"
 
 namespace {
 
@@ -128,11 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(MCA_FIXTURES) + "/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << name;
-    return text.str();
+    const std::string text = file_text(std::string(MCA_FIXTURES) + "/" + name);
+    EXPECT_FALSE(text.empty()) << name;
+    return text;
 }
 
 struct Output {

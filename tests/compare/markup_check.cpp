@@ -1,9 +1,5 @@
 #include "markup_check.h"
 
-#include <stdlib.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -45,13 +41,6 @@ std::string html_xpath(const std::string& path, const std::string& expression) {
 
 std::string element(const std::string& name) { return "*[local-name()='" + name + "']"; }
 
-std::string new_test_folder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/compare-test-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : "";
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
@@ -74,11 +63,4 @@ std::vector<std::string> words_of_line(const std::string& text, const std::strin
         }
     }
     return {};
-}
-
-std::string file_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }

@@ -20,9 +20,6 @@ std::string html_xpath(const std::string& path, const std::string& expression);
 // `name` in any namespace, as an XPath step: the SVG and XHTML elements have namespaces.
 std::string element(const std::string& name);
 
-// A new empty folder for one test's files, under TMPDIR or /tmp.
-std::string new_test_folder();
-
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);
 
@@ -30,6 +27,3 @@ std::vector<std::string> lines_of(const std::string& text);
 // when there is none.
 std::vector<std::string> words_of_line(const std::string& text, const std::string& label,
                                        int nth = 0);
-
-// The whole content of a file, empty if it cannot be read.
-std::string file_text(const std::string& path);

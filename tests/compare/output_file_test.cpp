@@ -18,6 +18,7 @@
 
 #include "markup_check.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "markup_check.h"
 #include "output_file.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace {
 

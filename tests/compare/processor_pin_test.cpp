@@ -14,6 +14,7 @@
 
 #include "file_descriptor.h"
 #include "processor_pin.h"
+#include "test_files.h"
 
 namespace {
 
@@ -47,9 +48,8 @@ protected:
         if (processors_.size() < 2) {
             GTEST_SKIP() << "needs two processors to choose from; this process may use one";
         }
-        std::string pattern = (std::filesystem::temp_directory_path() / "pin-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = new_test_folder();
+        ASSERT_NE(folder_, "");
     }
     void TearDown() override {
         if (!folder_.empty()) {

@@ -16,6 +16,7 @@
 #include "markup_check.h"
 #include "process.h"
 #include "report_labels.h"
+#include "test_files.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "comparison.h"
@@ -20,6 +22,7 @@
 #include "markup_check.h"
 #include "saved_comparison.h"
 #include "terminal_output.h"
+#include "test_files.h"
 
 namespace {
 
@@ -302,16 +305,14 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
 
 // The baseline of a comparison as --load reads it back from the JSON `json`.
 Result<Program> loaded_from(const std::string& json) {
-    char path[] = "/tmp/render_test.XXXXXX";
-    const int descriptor = mkstemp(path);
-    if (descriptor < 0) {
-        return failure("no temporary file");
+    const std::string folder = new_test_folder();
+    if (folder.empty()) {
+        return failure("no temporary folder");
     }
-    const bool written = write(descriptor, json.data(), json.size()) ==
-                         static_cast<ssize_t>(json.size());
-    close(descriptor);
+    const std::string path = folder + "/saved.json";
+    const bool written = static_cast<bool>(std::ofstream(path, std::ios::binary) << json);
     Result<Program> loaded = written ? load_saved_baseline(path) : failure("not written");
-    unlink(path);
+    std::filesystem::remove_all(folder);
     return loaded;
 }
 
@@ -445,13 +446,12 @@ TEST(RenderJson, RefusesHotLoopsThatAreNotOnePerLabel) {
     const std::string bound = "\"bound\": \"unknown\"";
     ASSERT_NE(json.find(bound), std::string::npos);
     json.replace(json.find(bound), bound.size(), "\"bound\": \"sideways\"");
-    char path[] = "/tmp/render_test.XXXXXX";
-    const int descriptor = mkstemp(path);
-    ASSERT_GE(descriptor, 0);
-    ASSERT_EQ(write(descriptor, json.data(), json.size()), static_cast<ssize_t>(json.size()));
-    close(descriptor);
+    const std::string folder = new_test_folder();
+    ASSERT_NE(folder, "");
+    const std::string path = folder + "/saved.json";
+    ASSERT_TRUE(std::ofstream(path, std::ios::binary) << json);
     const Result<Program> loaded = load_saved_baseline(path);
-    unlink(path);
+    std::filesystem::remove_all(folder);
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error(), std::string(path) + ": the hot loops of its baseline are not one per "
                                                   "label, each with its place, its model and its "

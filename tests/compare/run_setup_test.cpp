@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "json.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace {
 
@@ -28,16 +28,9 @@ struct Where {
     std::size_t environment_bytes;
 };
 
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::vector<Where> read_log(const std::string& path) {
     std::vector<Where> runs;
-    std::istringstream lines(read_file(path));
+    std::istringstream lines(file_text(path));
     for (Where where{}; lines >> where.processor >> where.allowed >> where.environment_bytes;) {
         runs.push_back(where);
     }
@@ -61,11 +54,8 @@ int last_allowed_processor() {
 class RunSetup : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/run-setup-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = new_test_folder();
+        ASSERT_NE(folder_, "");
         log_ = folder_ + "/where.log";
     }
     void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
@@ -121,7 +111,7 @@ TEST_F(RunSetup, RefusesAProcessorItMayNotUse) {
                               ": not a processor this process may use ("),
               0u)
         << result.err;
-    EXPECT_EQ(read_file(log_), "");
+    EXPECT_EQ(file_text(log_), "");
 }
 
 // The default adds rounds until every row is clear: a build twice as slow in every row and a
@@ -139,7 +129,7 @@ TEST_F(RunSetup, RunsUntilEveryRowIsClear) {
                                   "clearly beyond the 1% floor; "),
                   std::string::npos)
             << result.out;
-        const Result<JsonValue> parsed = parse_json(read_file(json));
+        const Result<JsonValue> parsed = parse_json(file_text(json));
         ASSERT_TRUE(parsed) << parsed.error();
         const JsonValue& root = *parsed;
         EXPECT_EQ(root.find("stopped")->string, "settled");

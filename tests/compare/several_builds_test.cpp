@@ -15,6 +15,7 @@
 #include "markup_check.h"
 #include "output_file.h"
 #include "terminal_output.h"
+#include "test_files.h"
 
 namespace {
 

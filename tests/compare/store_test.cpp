@@ -24,15 +24,11 @@
 #include "markup_check.h"
 #include "sqlite_database.h"
 #include "stored_record.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -454,7 +450,7 @@ std::int64_t user_version(const std::string& path) {
 
 TEST_F(Store, AFirstVersionFileIsReadAsItIsAndMigratedWhenStoredInto) {
     fs::copy_file(version_1_fixture, path_);
-    const std::string untouched = contents(path_);
+    const std::string untouched = file_text(path_);
     ASSERT_EQ(user_version(path_), 1);
 
     // Read: migrated in memory; the file stays as it is.
@@ -465,7 +461,7 @@ TEST_F(Store, AFirstVersionFileIsReadAsItIsAndMigratedWhenStoredInto) {
     EXPECT_EQ((*read)[1].tag, "v1-second");
     EXPECT_EQ((*read)[1].executables[1].name, "second");
     EXPECT_EQ((*read)[1].executables[1].against_baseline->rows[8].verdict, "slower");
-    EXPECT_EQ(contents(path_), untouched);
+    EXPECT_EQ(file_text(path_), untouched);
     EXPECT_EQ(user_version(path_), 1);
 
     // Stored into: migrated in the comparison's own transaction.
@@ -523,7 +519,7 @@ class Refusal : public Store, public ::testing::WithParamInterface<Refused> {};
 
 TEST_P(Refusal, LeavesTheFileAsItWas) {
     GetParam().make(path_);
-    const std::string before = fs::is_regular_file(path_) ? contents(path_) : "";
+    const std::string before = fs::is_regular_file(path_) ? file_text(path_) : "";
     std::set<std::string> files_before;
     for (const auto& entry : fs::directory_iterator(folder_)) {
         files_before.insert(entry.path().filename());
@@ -539,7 +535,7 @@ TEST_P(Refusal, LeavesTheFileAsItWas) {
     const Result<Program> baseline = load_stored_baseline(path_, "", "bench-1");
     EXPECT_EQ(baseline.error(), message);
     if (fs::is_regular_file(path_)) {
-        EXPECT_EQ(contents(path_), before);
+        EXPECT_EQ(file_text(path_), before);
     }
     std::set<std::string> files_after;
     for (const auto& entry : fs::directory_iterator(folder_)) {

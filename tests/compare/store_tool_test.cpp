@@ -18,6 +18,7 @@
 #include "reading_groups.h"
 #include "report_script.h"
 #include "stored_record.h"
+#include "test_files.h"
 
 namespace {
 

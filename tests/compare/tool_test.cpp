@@ -17,6 +17,7 @@
 #include "json_check.h"
 #include "markup_check.h"
 #include "process.h"
+#include "test_files.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ std::string report_printf(int base, int step = 1000) {
     return "printf '" + format + "'\n";
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The words of the `nth` line (0: the first) of `text` that starts with `label` and a space.
 std::vector<std::string> row(const std::string& text, const std::string& label, int nth = 0) {
     return words_of_line(text, label, nth);
@@ -55,7 +49,7 @@ using Words = std::vector<std::string>;
 std::string json_notes(const std::string& path) {
     JsonValue root;
     std::string error;
-    if (!read_json(read_file(path), root, error) || root.find("notes") == nullptr) {
+    if (!read_json(file_text(path), root, error) || root.find("notes") == nullptr) {
         return "unreadable: " + error;
     }
     std::string notes;
@@ -116,7 +110,7 @@ TEST_F(Tool, WritesJsonThatAStandardReaderLoadsWhateverThePath) {
     EXPECT_EQ(loaded.exit_status, 0) << describe(loaded);
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(read_json(read_file(json), root, error)) << error;
+    ASSERT_TRUE(read_json(file_text(json), root, error)) << error;
     EXPECT_EQ(root.find("executables")->array.at(0).find("path")->string,
               folder_ + "/odd\xEF\xBF\xBD" "name");
 }
@@ -224,7 +218,7 @@ TEST_P(UnrunnablePath, StopsBeforeAnyRun) {
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "ccbench-compare: " + path + ": cannot be run: " + GetParam().problem + "\n");
-    EXPECT_EQ(read_file(counted + ".count"), "");
+    EXPECT_EQ(file_text(counted + ".count"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -367,7 +361,7 @@ TEST_F(Tool, ComparesTwoExecutables) {
 
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(read_json(read_file(json), root, error)) << error;
+    ASSERT_TRUE(read_json(file_text(json), root, error)) << error;
     const std::vector<JsonValue>& rows = root.find("comparisons")->array.at(0).find("rows")->array;
     ASSERT_EQ(rows.size(), 11u);
     for (const JsonValue& each : rows) {
@@ -377,7 +371,7 @@ TEST_F(Tool, ComparesTwoExecutables) {
         EXPECT_EQ(each.find("verdict_test")->string, "low-third swap");
     }
 
-    const std::string table = read_file(csv);
+    const std::string table = file_text(csv);
     EXPECT_EQ(table.compare(0, 16, "label,role,path,"), 0);
     EXPECT_EQ(count_lines_starting(table, "cmin(R),"), 2u);
     EXPECT_NE(table.find("\ncmin(R),candidate," + folder_ + "/double,9,208000,208000,208000,"),
@@ -418,7 +412,7 @@ TEST_F(Tool, WarnsWhenTheRunsCannotReachTheLevel) {
         << json_notes(json);
     JsonValue root;
     std::string error;
-    ASSERT_TRUE(read_json(read_file(json), root, error)) << error;
+    ASSERT_TRUE(read_json(file_text(json), root, error)) << error;
     EXPECT_FALSE(root.find("comparisons")->array[0].find("can_reach_level")->boolean);
 }
 
@@ -430,7 +424,7 @@ TEST_F(Tool, ChecksItsOutputFilesBeforeRunning) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "ccbench-compare: " + json + ": cannot be written: No such file or directory\n");
-    EXPECT_EQ(read_file(counted + ".count"), "");
+    EXPECT_EQ(file_text(counted + ".count"), "");
 }
 
 class OutputDirectory : public Tool, public ::testing::WithParamInterface<const char*> {};
@@ -446,7 +440,7 @@ TEST_P(OutputDirectory, IsRefusedBeforeRunning) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "ccbench-compare: " + folder +
                               ": cannot be written: it is a directory; give the name of a file\n");
-    EXPECT_EQ(read_file(counted + ".count"), "");
+    EXPECT_EQ(file_text(counted + ".count"), "");
     struct stat status {};
     EXPECT_EQ(stat(folder.c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
@@ -472,8 +466,8 @@ TEST_F(Tool, WritesTheChartAndThePage) {
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     JsonValue root;
     std::string error;
-    EXPECT_TRUE(read_json(read_file(json), root, error)) << error;
-    EXPECT_EQ(read_file(csv).compare(0, 16, "label,role,path,"), 0);
+    EXPECT_TRUE(read_json(file_text(json), root, error)) << error;
+    EXPECT_EQ(file_text(csv).compare(0, 16, "label,role,path,"), 0);
     EXPECT_EQ(xml_problems(svg), "");
     EXPECT_EQ(xml_problems(html), "");
     // Every figure twice the baseline's: eleven bars, all net, slower and right of 1.
@@ -483,7 +477,7 @@ TEST_F(Tool, WritesTheChartAndThePage) {
         EXPECT_EQ(xpath(file, "count(//" + element("g") + "[starts-with(@class, 'bar ')])"), "11");
     }
     EXPECT_EQ(xpath(html, "count(//" + element("td") + "[@class='slower'])"), "11");
-    EXPECT_EQ(count_lines_starting(read_file(markdown), "| flops | 110000 | 110000-110000 | 220000 |"),
+    EXPECT_EQ(count_lines_starting(file_text(markdown), "| flops | 110000 | 110000-110000 | 220000 |"),
               1u);
     const ProcessResult listing = run_process({"/bin/ls", "-A", folder_});
     EXPECT_EQ(listing.out, "base\ncomparison.csv\ncomparison.html\ncomparison.json\ncomparison.md\n"
@@ -537,8 +531,8 @@ TEST_F(Tool, LoadsASavedBaseline) {
     JsonValue first;
     JsonValue second;
     std::string error;
-    ASSERT_TRUE(read_json(read_file(saved), first, error)) << error;
-    ASSERT_TRUE(read_json(read_file(again), second, error)) << error;
+    ASSERT_TRUE(read_json(file_text(saved), first, error)) << error;
+    ASSERT_TRUE(read_json(file_text(again), second, error)) << error;
     const std::vector<JsonValue>& old_runs = first.find("executables")->array[0].find("runs")->array;
     const JsonValue& loaded = second.find("executables")->array[0];
     EXPECT_EQ(loaded.find("loaded_from")->string, saved);

@@ -11,6 +11,7 @@
 #include "code_comparison.h"
 #include "hot_spots.h"
 #include "comparison_input.h"
+#include "estimate.h"
 #include "gate.h"
 #include "placement.h"
 #include "statistics.h"
@@ -31,14 +32,6 @@ const char* verdict_text(Verdict verdict);
 // comparisons stored before the swap test name (the history shows them as they were).
 enum class VerdictTest { low_third_swap, rank_sum, signed_rank };
 const char* verdict_test_text(VerdictTest test);
-
-// A point estimate with an interval and the interval's confidence.
-struct Estimate {
-    double value = 0;
-    double low = 0;
-    double high = 0;
-    double confidence = 0;
-};
 
 // One label of one executable.
 struct FigureSummary {

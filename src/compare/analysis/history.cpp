@@ -4,13 +4,6 @@
 
 namespace {
 
-std::optional<Estimate> estimate_of(const std::optional<StoredEstimate>& stored) {
-    if (!stored) {
-        return std::nullopt;
-    }
-    return Estimate{stored->value, stored->low, stored->high, stored->confidence};
-}
-
 // The stored texts are the ones verdict_text and verdict_test_text give (the store checks them).
 Verdict verdict_of(const std::string& text) {
     for (const Verdict verdict : {Verdict::faster, Verdict::slower}) {
@@ -59,7 +52,7 @@ bool shown(const StoredComparison& comparison, const HistoryFilter& filter) {
 // geometric mean's).
 HistoryEntry entry_of(const StoredComparison& comparison, const StoredExecutable& candidate,
                       const std::optional<double>& ratio,
-                      const std::optional<StoredEstimate>& paired_ratio) {
+                      const std::optional<Estimate>& paired_ratio) {
     HistoryEntry entry;
     entry.comparison = comparison.id;
     entry.tag = comparison.tag;
@@ -69,7 +62,7 @@ HistoryEntry entry_of(const StoredComparison& comparison, const StoredExecutable
     entry.baseline = comparison.executables.front().name;
     entry.candidate = candidate.name;
     entry.ratio = ratio;
-    entry.paired_ratio = estimate_of(paired_ratio);
+    entry.paired_ratio = paired_ratio;
     entry.estimate = entry.paired_ratio ? std::optional(entry.paired_ratio->value) : ratio;
     return entry;
 }

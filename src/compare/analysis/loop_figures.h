@@ -64,3 +64,18 @@ struct LoopRatios {
 };
 
 LoopRatios compare_loops(const HotLoopFigures& baseline, const HotLoopFigures& candidate);
+
+// --disasm's loops: both sides' hottest loops, each with its model, and for each row whose span
+// runs the function, the loop's measured side in both.
+struct DisassemblyLoops {
+    std::vector<std::string> names;     // the two sides'
+    std::string processor;              // llvm-mca's -mcpu; empty without llvm-mca
+    std::string processor_reason;       // why that one, or why there is none
+    std::vector<HotLoopFigures> sides;  // each side's marked loop with its model, without its
+                                        // measured side; a problem where none is marked
+    struct Row {
+        std::size_t label = 0;
+        std::vector<MeasuredLoop> measured;  // per side
+    };
+    std::vector<Row> rows;
+};

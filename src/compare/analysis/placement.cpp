@@ -22,28 +22,6 @@ std::pair<double, double> extent(const PlacementFigure& figure) {
     return {low, high};
 }
 
-// Mid-ranks from 1, ties sharing the mean of their positions.
-std::vector<double> ranks_of(const std::vector<double>& values) {
-    std::vector<std::size_t> order(values.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
-    std::vector<double> ranks(values.size());
-    for (std::size_t start = 0; start < order.size();) {
-        std::size_t end = start;
-        while (end + 1 < order.size() && values[order[end + 1]] == values[order[start]]) {
-            ++end;
-        }
-        for (std::size_t i = start; i <= end; ++i) {
-            ranks[order[i]] = static_cast<double>(start + end + 2) / 2;
-        }
-        start = end + 1;
-    }
-    return ranks;
-}
-
 // The sum over the groups of (rank sum)^2 / size: the Kruskal-Wallis H up to constants that
 // regrouping leaves alone.
 double rank_statistic(const std::vector<double>& ranks, const std::vector<std::size_t>& groups,
@@ -69,7 +47,10 @@ double layouts_differ(const std::vector<double>& values, const std::vector<std::
     if (values.size() < 3 || group_count < 2) {
         return 1;
     }
-    const std::vector<double> ranks = ranks_of(values);
+    std::vector<double> ranks;  // mid-ranks from 1
+    for (const long doubled : doubled_mid_ranks(values)) {
+        ranks.push_back(static_cast<double>(doubled) / 2);
+    }
     // Rounding in the sums must not make the observed grouping beat an equal one.
     const double observed = rank_statistic(ranks, groups, group_count) * (1 - 1e-12);
     std::mt19937_64 generator(0x6c61796f757473ULL);  // fixed: the same runs give the same p-value

@@ -39,28 +39,6 @@ MedianInterval median_interval(std::vector<double> values, double confidence) {
 
 namespace {
 
-struct Ranked {
-    double value;
-    bool first;
-};
-
-// Doubled mid-ranks (integers): a tie group at the 1-based positions a to b gets a + b each.
-std::vector<long> doubled_ranks(const std::vector<Ranked>& sorted) {
-    std::vector<long> ranks(sorted.size());
-    std::size_t start = 0;
-    while (start < sorted.size()) {
-        std::size_t end = start;
-        while (end + 1 < sorted.size() && sorted[end + 1].value == sorted[start].value) {
-            ++end;
-        }
-        for (std::size_t i = start; i <= end; ++i) {
-            ranks[i] = static_cast<long>(start + 1 + end + 1);
-        }
-        start = end + 1;
-    }
-    return ranks;
-}
-
 // P(W <= w) and P(W >= w) for the doubled rank sum W of n items drawn at random from `ranks`.
 std::pair<double, double> exact_tails(const std::vector<long>& ranks, std::size_t n, long w) {
     const long largest = std::accumulate(ranks.begin(), ranks.end(), 0L);
@@ -94,25 +72,37 @@ std::pair<double, double> exact_tails(const std::vector<long>& ranks, std::size_
 
 }  // namespace
 
+std::vector<long> doubled_mid_ranks(const std::vector<double>& values) {
+    std::vector<std::size_t> order(values.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    std::vector<long> ranks(values.size());
+    for (std::size_t start = 0; start < order.size();) {
+        std::size_t end = start;
+        while (end + 1 < order.size() && values[order[end + 1]] == values[order[start]]) {
+            ++end;
+        }
+        for (std::size_t i = start; i <= end; ++i) {
+            ranks[order[i]] = static_cast<long>(start + 1 + end + 1);
+        }
+        start = end + 1;
+    }
+    return ranks;
+}
+
 MannWhitney mann_whitney(const std::vector<double>& first, const std::vector<double>& second) {
     const std::size_t n = first.size();
     const std::size_t m = second.size();
-    std::vector<Ranked> pooled;
-    for (const double value : first) {
-        pooled.push_back({value, true});
-    }
-    for (const double value : second) {
-        pooled.push_back({value, false});
-    }
-    std::stable_sort(pooled.begin(), pooled.end(),
-                     [](const Ranked& a, const Ranked& b) { return a.value < b.value; });
-    const std::vector<long> ranks = doubled_ranks(pooled);
-    long w = 0;
-    for (std::size_t i = 0; i < pooled.size(); ++i) {
-        if (pooled[i].first) {
-            w += ranks[i];
-        }
-    }
+    std::vector<double> pooled = first;
+    pooled.insert(pooled.end(), second.begin(), second.end());
+    const std::vector<long> ranks = doubled_mid_ranks(pooled);
+    const long w = std::accumulate(ranks.begin(), ranks.begin() + static_cast<long>(n), 0L);
+    // Sorted, a tie group's shared rank runs together.
+    std::vector<long> sorted_ranks = ranks;
+    std::sort(sorted_ranks.begin(), sorted_ranks.end());
     const double nd = static_cast<double>(n);
     const double md = static_cast<double>(m);
     MannWhitney result;
@@ -121,16 +111,16 @@ MannWhitney mann_whitney(const std::vector<double>& first, const std::vector<dou
         return result;
     }
     if (n + m <= exact_mann_whitney_limit) {
-        const auto [lower, upper] = exact_tails(ranks, n, w);
+        const auto [lower, upper] = exact_tails(sorted_ranks, n, w);
         result.p_value = std::min(1.0, 2 * std::min(lower, upper));
         result.exact = true;
         return result;
     }
     const double total = nd + md;
     double ties = 0;  // sum of t^3 - t over the tie groups
-    for (std::size_t start = 0; start < pooled.size();) {
+    for (std::size_t start = 0; start < sorted_ranks.size();) {
         std::size_t end = start;
-        while (end < pooled.size() && pooled[end].value == pooled[start].value) {
+        while (end < sorted_ranks.size() && sorted_ranks[end] == sorted_ranks[start]) {
             ++end;
         }
         const double t = static_cast<double>(end - start);

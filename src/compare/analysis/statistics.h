@@ -19,6 +19,10 @@ struct MedianInterval {
 };
 MedianInterval median_interval(std::vector<double> values, double confidence);
 
+// Mid-ranks doubled, so that they stay integers, in the order of `values`: a tie group at the
+// 1-based sorted positions a to b gets a + b each.
+std::vector<long> doubled_mid_ranks(const std::vector<double>& values);
+
 // Two-sided Mann-Whitney U test of two independent samples.
 struct MannWhitney {
     // Pairs (x from the first sample, y from the second) with x > y, ties counted one half. Below

@@ -2,14 +2,6 @@
 
 namespace {
 
-StoredEstimate stored_estimate(const Estimate& estimate) {
-    return {estimate.value, estimate.low, estimate.high, estimate.confidence};
-}
-
-std::optional<StoredEstimate> stored_estimate(const std::optional<Estimate>& estimate) {
-    return estimate ? std::optional(stored_estimate(*estimate)) : std::nullopt;
-}
-
 StoredRow stored_row(const RowComparison& row, std::optional<bool> same_code) {
     StoredRow stored;
     stored.ratio = row.ratio;
@@ -24,7 +16,7 @@ StoredRow stored_row(const RowComparison& row, std::optional<bool> same_code) {
     stored.verdict_test = verdict_test_text(row.verdict_test);
     stored.adjusted_p_value = row.adjusted_p_value;
     stored.verdict = verdict_text(row.verdict);
-    stored.paired_ratio = stored_estimate(row.paired_ratio);
+    stored.paired_ratio = row.paired_ratio;
     stored.net_ratio = row.net_ratio;
     stored.same_code = same_code;
     stored.count_ratio = row.count_ratio;
@@ -52,7 +44,7 @@ StoredCandidate stored_candidate(const Comparison& comparison, const Executable&
             stored_row(against.rows[label], same_code(comparison, executable, label));
     }
     const GeometricMean& mean = against.geometric_mean;
-    stored.geometric_mean = {mean.ratio, stored_estimate(mean.paired_ratio), mean.net_ratio,
+    stored.geometric_mean = {mean.ratio, mean.paired_ratio, mean.net_ratio,
                              static_cast<std::int64_t>(mean.net_labels)};
     return stored;
 }

@@ -10,8 +10,8 @@
 #include "comparison.h"
 #include "count_runs.h"
 #include "function_sides.h"
-#include "hot_loop_text.h"
 #include "llvm_mca.h"
+#include "loop_figures.h"
 #include "time_profile.h"
 
 // The llvm-mca to run and the processor it models, found once for all the loops; without one,

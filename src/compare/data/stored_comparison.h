@@ -10,14 +10,7 @@
 #include <vector>
 
 #include "comparison_input.h"
-
-// An estimate as stored: a value with its interval and the interval's confidence.
-struct StoredEstimate {
-    double value = 0;
-    double low = 0;
-    double high = 0;
-    double confidence = 0;
-};
+#include "estimate.h"
 
 // One label of a candidate against the baseline, as the comparison decided it (the JSON's row).
 struct StoredRow {
@@ -37,7 +30,7 @@ struct StoredRow {
     std::string verdict_test;  // "low-third swap", "rank-sum" or an older "signed-rank"
     double adjusted_p_value = 1;
     std::string verdict;       // "faster", "slower" or "no clear difference"
-    std::optional<StoredEstimate> paired_ratio;
+    std::optional<Estimate> paired_ratio;
     std::optional<double> net_ratio;
     std::optional<bool> same_code;  // none where the code was not read
     std::optional<double> count_ratio;
@@ -45,7 +38,7 @@ struct StoredRow {
 
 struct StoredGeometricMean {
     std::optional<double> ratio;
-    std::optional<StoredEstimate> paired_ratio;
+    std::optional<Estimate> paired_ratio;
     std::optional<double> net_ratio;
     std::int64_t net_labels = 0;
 };

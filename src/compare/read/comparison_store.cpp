@@ -106,7 +106,7 @@ constexpr const char* insert_row =
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 template <typename T, typename Member>
-std::optional<T> member_of(const std::optional<StoredEstimate>& estimate, Member member) {
+std::optional<T> member_of(const std::optional<Estimate>& estimate, Member member) {
     return estimate ? std::optional<T>((*estimate).*member) : std::nullopt;
 }
 
@@ -139,10 +139,10 @@ Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::siz
     const auto of_candidate = [&](auto value) {
         return candidate != nullptr ? std::optional(value(*candidate)) : std::nullopt;
     };
-    const StoredEstimate* paired_mean = candidate != nullptr && candidate->geometric_mean.paired_ratio
+    const Estimate* paired_mean = candidate != nullptr && candidate->geometric_mean.paired_ratio
                                             ? &*candidate->geometric_mean.paired_ratio
                                             : nullptr;
-    const auto of_paired_mean = [&](double StoredEstimate::*member) {
+    const auto of_paired_mean = [&](double Estimate::*member) {
         return paired_mean != nullptr ? std::optional(paired_mean->*member) : std::nullopt;
     };
     const std::optional<std::string> counts = counts_problem(program.counts);
@@ -157,8 +157,8 @@ Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::siz
          of_candidate([](const StoredCandidate& c) { return c.can_reach_level; }),
          of_candidate([](const StoredCandidate& c) { return c.floor; }),
          candidate != nullptr ? candidate->geometric_mean.ratio : std::nullopt,
-         of_paired_mean(&StoredEstimate::value), of_paired_mean(&StoredEstimate::low),
-         of_paired_mean(&StoredEstimate::high), of_paired_mean(&StoredEstimate::confidence),
+         of_paired_mean(&Estimate::value), of_paired_mean(&Estimate::low),
+         of_paired_mean(&Estimate::high), of_paired_mean(&Estimate::confidence),
          candidate != nullptr ? candidate->geometric_mean.net_ratio : std::nullopt,
          of_candidate([](const StoredCandidate& c) { return c.geometric_mean.net_labels; }),
          counts, counts ? std::optional(program.counts.simulated) : std::nullopt});
@@ -221,10 +221,10 @@ void add_rows(Inserts& out, const StoredCandidate& candidate, Id executable) {
                  test ? std::optional(test->p_value) : std::nullopt,
                  test ? std::optional(test->exact) : std::nullopt, row.verdict_test,
                  row.adjusted_p_value, row.verdict,
-                 member_of<double>(row.paired_ratio, &StoredEstimate::value),
-                 member_of<double>(row.paired_ratio, &StoredEstimate::low),
-                 member_of<double>(row.paired_ratio, &StoredEstimate::high),
-                 member_of<double>(row.paired_ratio, &StoredEstimate::confidence), row.net_ratio,
+                 member_of<double>(row.paired_ratio, &Estimate::value),
+                 member_of<double>(row.paired_ratio, &Estimate::low),
+                 member_of<double>(row.paired_ratio, &Estimate::high),
+                 member_of<double>(row.paired_ratio, &Estimate::confidence), row.net_ratio,
                  row.same_code, row.count_ratio});
     }
 }

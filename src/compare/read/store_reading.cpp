@@ -75,12 +75,12 @@ public:
         return value;
     }
     // An estimate in four columns from `first`: all NULL, or all numbers.
-    std::optional<StoredEstimate> optional_estimate(int first) {
+    std::optional<Estimate> optional_estimate(int first) {
         if (row_.is_null(first) && row_.is_null(first + 1) && row_.is_null(first + 2) &&
             row_.is_null(first + 3)) {
             return std::nullopt;
         }
-        return StoredEstimate{real(first), real(first + 1), real(first + 2), real(first + 3)};
+        return Estimate{real(first), real(first + 1), real(first + 2), real(first + 3)};
     }
 
 private:

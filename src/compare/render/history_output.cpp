@@ -18,11 +18,6 @@ std::string nothing_shown(const History& history) {
                                : "No stored comparison matches.";
 }
 
-void optional_string(JsonWriter& out, const char* key, const std::string& value) {
-    out.key(key);
-    value.empty() ? out.null() : out.string(value);
-}
-
 void entry_json(JsonWriter& out, const HistoryEntry& entry) {
     out.begin_object(true);
     out.key("comparison").integer(static_cast<std::uint64_t>(entry.comparison));
@@ -115,9 +110,9 @@ std::string render_history_json(const History& history) {
     out.key("store").string(history.store);
     out.key("stored").integer(history.stored);
     out.key("filter").begin_object(true);
-    optional_string(out, "tag", history.filter.tag);
-    optional_string(out, "build", history.filter.build);
-    optional_string(out, "machine", history.filter.machine);
+    out.key("tag").optional_string(history.filter.tag);
+    out.key("build").optional_string(history.filter.build);
+    out.key("machine").optional_string(history.filter.machine);
     out.end_object();
     out.key("comparisons").begin_array(true);
     for (const std::int64_t id : history.shown) {

@@ -1,5 +1,6 @@
 #include "history_tables.h"
 
+#include "tables.h"
 #include "text_layout.h"
 
 namespace {
@@ -14,14 +15,6 @@ std::string estimate_text(const std::optional<Estimate>& estimate) {
                     : "-";
 }
 
-// What the page colours a verdict by, as in the comparison's own tables.
-std::string verdict_mark(const std::optional<Verdict>& verdict) {
-    if (!verdict) {
-        return "";
-    }
-    return *verdict == Verdict::no_clear_difference ? "unclear" : verdict_text(*verdict);
-}
-
 Row entry_row(const HistoryEntry& entry) {
     Row row;
     row.cells = {{std::to_string(entry.comparison), ""},
@@ -32,7 +25,7 @@ Row entry_row(const HistoryEntry& entry) {
                  {ratio_text(entry.ratio), ""},
                  {estimate_text(entry.paired_ratio), ""},
                  {entry.paired_ratio ? format_confidence(entry.paired_ratio->confidence) : "-", ""},
-                 {entry.verdict ? verdict_text(*entry.verdict) : "-", verdict_mark(entry.verdict)},
+                 entry.verdict ? verdict_cell(*entry.verdict) : Cell{"-", ""},
                  {movement_text(entry.moved), ""}};
     return row;
 }

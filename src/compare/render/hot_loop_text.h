@@ -40,16 +40,4 @@ Table hot_loop_table(const std::vector<NamedLoops>& executables);
 
 // What --disasm says under the view of both sides' hottest loops: each loop's model, and for each
 // row whose span runs the function, the loop's measured side in both and their ratios.
-struct DisassemblyLoops {
-    std::vector<std::string> names;     // the two sides'
-    std::string processor;              // llvm-mca's -mcpu; empty without llvm-mca
-    std::string processor_reason;       // why that one, or why there is none
-    std::vector<HotLoopFigures> sides;  // each side's marked loop with its model, without its
-                                        // measured side; a problem where none is marked
-    struct Row {
-        std::size_t label = 0;
-        std::vector<MeasuredLoop> measured;  // per side
-    };
-    std::vector<Row> rows;
-};
 std::string disassembly_loops_text(const DisassemblyLoops& loops, std::size_t width);

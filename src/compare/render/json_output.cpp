@@ -138,8 +138,7 @@ void function(JsonWriter& out, const FunctionCode& function) {
     out.key("calls").begin_array();
     for (const CallSites& call : function.calls) {
         out.begin_object();
-        out.key("callee");
-        call.callee.empty() ? out.null() : out.string(call.callee);
+        out.key("callee").optional_string(call.callee);
         out.key("sites").integer(call.sites);
         out.key("tail_sites").integer(call.tail_sites);
         out.end_object();
@@ -300,14 +299,12 @@ void executable(JsonWriter& out, const Executable& executable) {
     out.begin_object();
     out.key("role").string(role_text(executable.role));
     out.key("path").string(program.path);
-    out.key("sha256");
-    program.sha256.empty() ? out.null() : out.string(program.sha256);
+    out.key("sha256").optional_string(program.sha256);
     out.key("compiler").strings(program.build.compiler);
     out.key("command_lines").strings(program.build.command_lines);
     out.key("flags").string(common_flags(program.build.command_lines));
     out.key("build_record_problem").string(program.build.problem);
-    out.key("loaded_from");
-    program.loaded_from.empty() ? out.null() : out.string(program.loaded_from);
+    out.key("loaded_from").optional_string(program.loaded_from);
     out.key("measured_at").string(program.measured_at);
     out.key("processor").string(program.processor);
     out.key("reading_cost");

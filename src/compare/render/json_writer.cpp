@@ -133,6 +133,14 @@ void JsonWriter::optional_number(const std::optional<double>& value) {
     }
 }
 
+void JsonWriter::optional_string(std::string_view text) {
+    if (text.empty()) {
+        null();
+    } else {
+        string(text);
+    }
+}
+
 void JsonWriter::strings(const std::vector<std::string>& values) {
     begin_array(true);
     for (const std::string& value : values) {

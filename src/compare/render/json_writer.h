@@ -32,6 +32,8 @@ public:
     void boolean(bool value);
     void null();
     void optional_number(const std::optional<double>& value);
+    // A text where there is one, null for an empty one.
+    void optional_string(std::string_view text);
     // An inline array of strings.
     void strings(const std::vector<std::string>& values);
 

@@ -1,5 +1,7 @@
 #include "markup.h"
 
+#include <cstdio>
+
 #include "text.h"
 
 namespace {
@@ -53,4 +55,14 @@ std::string xml_text(const std::string& text) {
         ++at;
     }
     return result;
+}
+
+std::string svg_length(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string result = text;
+    if (result.size() > 2 && result.compare(result.size() - 2, 2, ".0") == 0) {
+        result.resize(result.size() - 2);
+    }
+    return result == "-0" ? "0" : result;
 }

@@ -37,16 +37,6 @@ constexpr const char* band_colour = "#F0F0F0";
 constexpr const char* grid_colour = "#C8C8C8";
 constexpr const char* hatch_id = "ccbench-hatch";
 
-std::string px(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    std::string result = text;
-    if (result.size() > 2 && result.compare(result.size() - 2, 2, ".0") == 0) {
-        result.resize(result.size() - 2);
-    }
-    return result == "-0" ? "0" : result;
-}
-
 // Characters, not bytes: UTF-8 continuation bytes take no column.
 double drawn_width(const std::string& text) {
     std::size_t characters = 0;
@@ -118,18 +108,18 @@ public:
     void add(const std::string& element) { body_ += element + "\n"; }
 
     void text(double x, double y, const std::string& content, const std::string& attributes = "") {
-        add("<text x=\"" + px(x) + "\" y=\"" + px(y) + "\"" +
+        add("<text x=\"" + svg_length(x) + "\" y=\"" + svg_length(y) + "\"" +
             (attributes.empty() ? "" : " " + attributes) + ">" + xml_text(content) + "</text>");
     }
 
     void line(double x1, double y1, double x2, double y2, const std::string& attributes) {
-        add("<line x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" +
-            px(y2) + "\" " + attributes + "/>");
+        add("<line x1=\"" + svg_length(x1) + "\" y1=\"" + svg_length(y1) + "\" x2=\"" + svg_length(x2) + "\" y2=\"" +
+            svg_length(y2) + "\" " + attributes + "/>");
     }
 
     void rect(double x, double y, double width, double height, const std::string& attributes) {
-        add("<rect x=\"" + px(x) + "\" y=\"" + px(y) + "\" width=\"" + px(width) + "\" height=\"" +
-            px(height) + "\" " + attributes + "/>");
+        add("<rect x=\"" + svg_length(x) + "\" y=\"" + svg_length(y) + "\" width=\"" + svg_length(width) + "\" height=\"" +
+            svg_length(height) + "\" " + attributes + "/>");
     }
 
     const std::string& body() const { return body_; }
@@ -166,8 +156,8 @@ void whisker(Svg& svg, const Scale& scale, const ChartBar& bar, double middle) {
             svg.line(x, middle - 5, x, middle + 5,
                      std::string("stroke=\"") + ink + "\" stroke-width=\"1.5\"");
         } else {
-            svg.add("<path d=\"M" + px(x + 6 * outward) + " " + px(middle) + " L" + px(x) + " " +
-                    px(middle - 4) + " L" + px(x) + " " + px(middle + 4) + " Z\" fill=\"" + ink +
+            svg.add("<path d=\"M" + svg_length(x + 6 * outward) + " " + svg_length(middle) + " L" + svg_length(x) + " " +
+                    svg_length(middle - 4) + " L" + svg_length(x) + " " + svg_length(middle + 4) + " Z\" fill=\"" + ink +
                     "\"/>");
         }
     };
@@ -198,8 +188,8 @@ std::string bar_title(const Comparison& comparison, const std::vector<std::strin
 
 // The count ratio's mark: a diamond on the bar's line, white inside so that it shows on a dark bar.
 void count_mark(Svg& svg, double x, double middle, const char* extra) {
-    svg.add("<path d=\"M" + px(x) + " " + px(middle - 6) + " L" + px(x + 5) + " " + px(middle) +
-            " L" + px(x) + " " + px(middle + 6) + " L" + px(x - 5) + " " + px(middle) +
+    svg.add("<path d=\"M" + svg_length(x) + " " + svg_length(middle - 6) + " L" + svg_length(x + 5) + " " + svg_length(middle) +
+            " L" + svg_length(x) + " " + svg_length(middle + 6) + " L" + svg_length(x - 5) + " " + svg_length(middle) +
             " Z\" fill=\"#FFFFFF\" stroke=\"" + ink + "\" stroke-width=\"1.5\"" + extra + "/>");
 }
 
@@ -522,11 +512,11 @@ std::string render_svg(const Comparison& comparison) {
         std::to_string(bars.size()) + " bars: " + std::to_string(faster) + " faster, " +
         std::to_string(slower) + " slower, " + std::to_string(bars.size() - faster - slower) +
         " no clear difference; " + std::to_string(raw) + " of them raw ratios";
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(chart_width) + "\" height=\"" +
-           px(height) + "\" viewBox=\"0 0 " + px(chart_width) + " " + px(height) +
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_length(chart_width) + "\" height=\"" +
+           svg_length(height) + "\" viewBox=\"0 0 " + svg_length(chart_width) + " " + svg_length(height) +
            "\" role=\"img\" aria-labelledby=\"ccbench-chart-title ccbench-chart-description\" "
            "font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"" +
-           px(font_size) + "\" fill=\"" + ink + "\">\n<title id=\"ccbench-chart-title\">" +
+           svg_length(font_size) + "\" fill=\"" + ink + "\">\n<title id=\"ccbench-chart-title\">" +
            xml_text(title) + "</title>\n<desc id=\"ccbench-chart-description\">" +
            xml_text(description) + "</desc>\n" + svg.body() + "</svg>\n";
 }

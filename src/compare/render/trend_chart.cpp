@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -26,12 +25,6 @@ constexpr const char* series_colours[] = {"#0072B2", "#009E73", "#CC79A7", "#555
 constexpr const char* moved_colour = "#E69F00";
 constexpr const char* ink = "#222222";
 constexpr const char* grid_colour = "#999999";
-
-std::string px(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
 
 // The series, each two builds on one host, named in the order they first appear; each entry's
 // series.
@@ -99,18 +92,18 @@ std::string trend_svg(const HistoryRow& row) {
     };
     const double pitch = (width - left - right) / static_cast<double>(std::max<std::size_t>(1, row.entries.size()));
     const auto x = [&](std::size_t i) { return left + pitch * (static_cast<double>(i) + 0.5); };
-    const std::string font = "font-family=\"ui-monospace, monospace\" font-size=\"" + px(font_size) + "\"";
+    const std::string font = "font-family=\"ui-monospace, monospace\" font-size=\"" + svg_length(font_size) + "\"";
 
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) +
-                      "\" height=\"" + px(height) + "\" viewBox=\"0 0 " + px(width) + " " +
-                      px(height) + "\" role=\"img\">\n<title>" +
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_length(width) +
+                      "\" height=\"" + svg_length(height) + "\" viewBox=\"0 0 " + svg_length(width) + " " +
+                      svg_length(height) + "\" role=\"img\">\n<title>" +
                       xml_text(row.label + ": each stored comparison's ratio and interval") +
                       "</title>\n";
     // The line at 1 and the range's ends, on a log scale.
-    svg += "<line x1=\"" + px(left) + "\" x2=\"" + px(width - right) + "\" y1=\"" + px(y(1)) +
-           "\" y2=\"" + px(y(1)) + "\" stroke=\"" + grid_colour + "\" stroke-dasharray=\"4 3\"/>\n";
+    svg += "<line x1=\"" + svg_length(left) + "\" x2=\"" + svg_length(width - right) + "\" y1=\"" + svg_length(y(1)) +
+           "\" y2=\"" + svg_length(y(1)) + "\" stroke=\"" + grid_colour + "\" stroke-dasharray=\"4 3\"/>\n";
     for (const double tick : {high, 1.0, low}) {
-        svg += "<text x=\"" + px(left - 6) + "\" y=\"" + px(y(tick) + 4) + "\" text-anchor=\"end\" " +
+        svg += "<text x=\"" + svg_length(left - 6) + "\" y=\"" + svg_length(y(tick) + 4) + "\" text-anchor=\"end\" " +
                font + " fill=\"" + ink + "\">" + format_ratio(tick) + "</text>\n";
     }
     // Each series' estimates joined in time order.
@@ -118,7 +111,7 @@ std::string trend_svg(const HistoryRow& row) {
         std::string points;
         for (std::size_t i = 0; i < row.entries.size(); ++i) {
             if (series[i] == pair && row.entries[i].estimate && *row.entries[i].estimate > 0) {
-                points += (points.empty() ? "" : " ") + px(x(i)) + "," + px(y(*row.entries[i].estimate));
+                points += (points.empty() ? "" : " ") + svg_length(x(i)) + "," + svg_length(y(*row.entries[i].estimate));
             }
         }
         svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" +
@@ -130,28 +123,28 @@ std::string trend_svg(const HistoryRow& row) {
         const char* colour = series_colours[series[i] % 4];
         svg += "<g><title>" + xml_text(point_title(entry)) + "</title>";
         if (entry.paired_ratio && entry.paired_ratio->low > 0) {
-            svg += "<line x1=\"" + px(x(i)) + "\" x2=\"" + px(x(i)) + "\" y1=\"" +
-                   px(y(entry.paired_ratio->low)) + "\" y2=\"" + px(y(entry.paired_ratio->high)) +
+            svg += "<line x1=\"" + svg_length(x(i)) + "\" x2=\"" + svg_length(x(i)) + "\" y1=\"" +
+                   svg_length(y(entry.paired_ratio->low)) + "\" y2=\"" + svg_length(y(entry.paired_ratio->high)) +
                    "\" stroke=\"" + colour + "\" stroke-width=\"2\"/>";
         }
         if (entry.estimate && *entry.estimate > 0) {
             const bool moved = entry.moved != Movement::none;
-            svg += "<circle cx=\"" + px(x(i)) + "\" cy=\"" + px(y(*entry.estimate)) + "\" r=\"" +
+            svg += "<circle cx=\"" + svg_length(x(i)) + "\" cy=\"" + svg_length(y(*entry.estimate)) + "\" r=\"" +
                    (moved ? "5" : "3") + "\" fill=\"" + (moved ? moved_colour : colour) +
                    "\" stroke=\"" + ink + "\" stroke-width=\"" + (moved ? "1.5" : "0.5") + "\"/>";
         }
         svg += "</g>\n";
         if (i % label_every == 0) {
-            svg += "<text x=\"" + px(x(i)) + "\" y=\"" + px(top + plot_height + 16) +
+            svg += "<text x=\"" + svg_length(x(i)) + "\" y=\"" + svg_length(top + plot_height + 16) +
                    "\" text-anchor=\"middle\" " + font + " fill=\"" + ink + "\">" +
                    std::to_string(entry.comparison) + "</text>\n";
         }
     }
     for (std::size_t pair = 0; pair < pairs.size() && pairs.size() > 1; ++pair) {
         const double line = top + plot_height + axis_room + legend_line * static_cast<double>(pair) + 10;
-        svg += "<rect x=\"" + px(left) + "\" y=\"" + px(line - 8) +
+        svg += "<rect x=\"" + svg_length(left) + "\" y=\"" + svg_length(line - 8) +
                "\" width=\"10\" height=\"10\" fill=\"" + series_colours[pair % 4] + "\"/>" +
-               "<text x=\"" + px(left + 16) + "\" y=\"" + px(line + 1) + "\" " + font + " fill=\"" +
+               "<text x=\"" + svg_length(left + 16) + "\" y=\"" + svg_length(line + 1) + "\" " + font + " fill=\"" +
                ink + "\">" + xml_text(pairs[pair]) + "</text>\n";
     }
     return svg + "</svg>\n";
