@@ -423,7 +423,8 @@ std::string output_usage_lines() {
 
 std::string usage() {
     return figures_synopsis() +
-           "       ccbench-compare --code [--sampled-runs N] BASELINE CANDIDATE [MORE ...]\n"
+           "       ccbench-compare --code [--sampled-runs N] [--no-count]\n"
+           "                       BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --disasm FUNCTION [--sides LEFT,RIGHT] [--sampled-runs N]\n"
            "                       [--no-count] BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --history FILE [--tag TEXT] [--build NAME] [--machine NAME]\n"
@@ -431,11 +432,11 @@ std::string usage() {
            "\n"
            "Runs each executable in alternating rounds, as many as the warm-up's pace plans\n"
            "(fewer where every row's answer is clear early; N with --runs N), checks every\n"
-           "report, and prints\n"
-           "each figure's median with its range, each candidate's ratio to the baseline (the\n"
-           "first) and whether it is clearly faster or slower. Any executable may be given as\n"
-           "--load FILE instead: the baseline of a comparison saved earlier with --json. Each\n"
-           "option is given once (--load once for each saved baseline).\n"
+           "report, and prints each figure's median with its range, each candidate's ratio\n"
+           "to the baseline (the first) and whether it is clearly faster or slower. Any\n"
+           "executable may be given as --load FILE instead: the baseline of a comparison\n"
+           "saved earlier with --json. Each option is given once (--load once for each saved\n"
+           "baseline).\n"
            "\n"
            "  --runs N           a fixed number of rounds instead (" + std::to_string(default_runs) +
            " or more can show a difference)\n"

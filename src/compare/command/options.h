@@ -12,10 +12,10 @@
 #include "stopping_rule.h"
 
 // Rounds of a comparison whose runs nothing pairs (a saved baseline), and the fewest --runs with
-// which a paired row can show a difference at all. The signed-rank test of n rounds gives at best
+// which a paired row can show a difference at all. The swap test of n rounds gives at best
 // 2 / 2^n, below 0.05 / 11 = 0.0045 from n = 9 on; the rank-sum test of 9 runs against 9 allows
-// up to 9 of the 81 pairs of runs out of order. 9 rounds of two runs take about a minute where a
-// full run takes 3 s.
+// up to 9 of the 81 pairs of runs out of order. 9 rounds of two runs take about two minutes where
+// a full run takes 6 s.
 constexpr unsigned default_runs = 9;
 // Limit of one run. A full run takes 5 to 15 s on a slow virtual machine; eight times the slowest
 // leaves room for a loaded machine and still ends a hung run within minutes.
