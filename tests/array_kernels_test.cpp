@@ -14,7 +14,8 @@ constexpr Element guard = 0x5a5a5a5a;
 constexpr std::size_t guard_count = 4;
 
 struct Guarded {
-    explicit Guarded(std::vector<Element> values) : storage(values.size() + 2 * guard_count, guard) {
+    explicit Guarded(std::vector<Element> values)
+        : storage(values.size() + 2 * guard_count, guard) {
         std::copy(values.begin(), values.end(), storage.begin() + guard_count);
         count = static_cast<std::uint32_t>(values.size());
     }
@@ -118,8 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MinimumCase>& info) { return info.param.name; });
 
 // An empty array gives -1 without reading anything: a null pointer shows that nothing is read.
-TEST(FindMinEmpty, ReturnsMinusOneWithoutReading) {
-    EXPECT_EQ(find_min(nullptr, 0), -1);
-}
+TEST(FindMinEmpty, ReturnsMinusOneWithoutReading) { EXPECT_EQ(find_min(nullptr, 0), -1); }
 
 }  // namespace

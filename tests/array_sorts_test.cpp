@@ -59,13 +59,20 @@ struct Sort {
 
 // An empty range reaches the range forms as low > high (high = low - 1), never as a wrapped bound.
 const Sort sorts[] = {
-    {"InsertionSort", 0, [](Element* values, std::uint32_t, std::uint32_t n) { insertion_sort(values, n); }},
-    {"QuickSort", 0, [](Element* values, std::uint32_t, std::uint32_t n) { quick_sort(values, n); }},
-    {"LibrarySort", 0, [](Element* values, std::uint32_t, std::uint32_t n) { library_sort(values, n); }},
+    {"InsertionSort", 0,
+     [](Element* values, std::uint32_t, std::uint32_t n) { insertion_sort(values, n); }},
+    {"QuickSort", 0,
+     [](Element* values, std::uint32_t, std::uint32_t n) { quick_sort(values, n); }},
+    {"LibrarySort", 0,
+     [](Element* values, std::uint32_t, std::uint32_t n) { library_sort(values, n); }},
     {"InsertionSortRange", 37,
-     [](Element* values, std::uint32_t low, std::uint32_t n) { insertion_sort_range(values, low, low + n - 1); }},
+     [](Element* values, std::uint32_t low, std::uint32_t n) {
+         insertion_sort_range(values, low, low + n - 1);
+     }},
     {"QuickSortRange", 37,
-     [](Element* values, std::uint32_t low, std::uint32_t n) { quick_sort_range(values, low, low + n - 1); }},
+     [](Element* values, std::uint32_t low, std::uint32_t n) {
+         quick_sort_range(values, low, low + n - 1);
+     }},
 };
 
 struct Input {
@@ -95,12 +102,8 @@ const Input inputs[] = {
 };
 
 // A failing case names itself instead of dumping its bytes.
-void PrintTo(const Sort& sort, std::ostream* out) {
-    *out << sort.name;
-}
-void PrintTo(const Input& input, std::ostream* out) {
-    *out << input.name;
-}
+void PrintTo(const Sort& sort, std::ostream* out) { *out << sort.name; }
+void PrintTo(const Input& input, std::ostream* out) { *out << input.name; }
 
 using SortCase = std::tuple<Sort, Input>;
 
@@ -146,19 +149,21 @@ TEST_P(CompareElements, GivesTheSignOfTheOrder) {
     EXPECT_EQ((result > 0) - (result < 0), pair.sign) << "result " << result;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, CompareElements,
-    ::testing::Values(Comparison{"Smaller", -3, 4, -1}, Comparison{"Larger", 4, -3, 1},
-                      Comparison{"Equal", 9, 9, 0},
-                      // first - second overflows for each of these.
-                      Comparison{"MinAgainstOne", INT_MIN, 1, -1},
-                      Comparison{"OneAgainstMin", 1, INT_MIN, 1},
-                      Comparison{"MaxAgainstMinusOne", INT_MAX, -1, 1},
-                      Comparison{"MinusOneAgainstMax", -1, INT_MAX, -1},
-                      Comparison{"MinAgainstMax", INT_MIN, INT_MAX, -1},
-                      Comparison{"MaxAgainstMin", INT_MAX, INT_MIN, 1},
-                      Comparison{"MinAgainstMin", INT_MIN, INT_MIN, 0}),
-    [](const ::testing::TestParamInfo<Comparison>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pairs, CompareElements,
+                         ::testing::Values(Comparison{"Smaller", -3, 4, -1},
+                                           Comparison{"Larger", 4, -3, 1},
+                                           Comparison{"Equal", 9, 9, 0},
+                                           // first - second overflows for each of these.
+                                           Comparison{"MinAgainstOne", INT_MIN, 1, -1},
+                                           Comparison{"OneAgainstMin", 1, INT_MIN, 1},
+                                           Comparison{"MaxAgainstMinusOne", INT_MAX, -1, 1},
+                                           Comparison{"MinusOneAgainstMax", -1, INT_MAX, -1},
+                                           Comparison{"MinAgainstMax", INT_MIN, INT_MAX, -1},
+                                           Comparison{"MaxAgainstMin", INT_MAX, INT_MIN, 1},
+                                           Comparison{"MinAgainstMin", INT_MIN, INT_MIN, 0}),
+                         [](const ::testing::TestParamInfo<Comparison>& info) {
+                             return info.param.name;
+                         });
 
 // Where the quicksort stops partitioning. The range's first element is the smallest and already in
 // place, and it lies alone on a read-only page. An insertion sort never stores into that slot:
@@ -193,9 +198,7 @@ struct Case {
     bool partitioned;
 };
 
-void PrintTo(const Case& test, std::ostream* out) {
-    *out << test.name;
-}
+void PrintTo(const Case& test, std::ostream* out) { *out << test.name; }
 
 class QuickSortCutoff : public ::testing::TestWithParam<Case> {};
 

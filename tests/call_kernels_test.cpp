@@ -43,7 +43,8 @@ TEST_P(CallKernels, CallVirtualOnADerivedCounterLeavesValueAlone) {
     counter.value = 7;
     counter.derived_value = GetParam().start;
     call_virtual(&counter, GetParam().steps);
-    EXPECT_EQ(counter.derived_value, GetParam().start + static_cast<std::int32_t>(GetParam().steps));
+    EXPECT_EQ(counter.derived_value,
+              GetParam().start + static_cast<std::int32_t>(GetParam().steps));
     EXPECT_EQ(counter.value, 7);
 }
 
@@ -52,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, CallKernels,
                          ::testing::Values(StepCase{"None", 5, 0}, StepCase{"One", 5, 1},
                                            StepCase{"Measured", 0, 10000},
                                            StepCase{"FromNegative", -20000, 10000}),
-                         [](const ::testing::TestParamInfo<StepCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
+                             return info.param.name;
+                         });
 
 // The measurement's object over all its samples: 10000 calls of 10000 steps.
 TEST(CallKernels, OneMeasurementAdvancesItsCounterBy100Million) {

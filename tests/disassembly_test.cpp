@@ -78,7 +78,8 @@ TEST_F(Excerpt, ReadsDirectTargetsAndDropsNotes) {
 TEST(Disassembly, ReadsTheOffsetOfANotedAddress) {
     const std::vector<Function> functions = parse_disassembly(
         "0000000000002d10 <quartic(double)>:\n"
-        "    2d14:\tmovsd  0x13c4(%rip),%xmm1        # 40e0 <typeinfo name for DerivedCounter+0x40>\n");
+        "    2d14:\tmovsd  0x13c4(%rip),%xmm1        # 40e0 <typeinfo name for "
+        "DerivedCounter+0x40>\n");
     ASSERT_EQ(functions.size(), 1u);
     const Instruction& load = functions[0].instructions.at(0);
     EXPECT_EQ(load.operands, "0x13c4(%rip),%xmm1");
@@ -201,9 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         VectorCase{"pshufd", "$0xe,%xmm0,%xmm1", 128}, VectorCase{"mulpd", "%xmm1,%xmm0", 128},
         VectorCase{"vpminsd", "%ymm1,%ymm0,%ymm0", 256},
         VectorCase{"vbroadcastsd", "0x10(%rip),%ymm2", 256},
-        VectorCase{"vcvtps2pd", "%xmm0,%ymm1", 256},
-        VectorCase{"vpaddd", "%zmm1,%zmm0,%zmm0", 512}, VectorCase{"movhlps", "%xmm0,%xmm1", 128},
-        VectorCase{"pxor", "%xmm1,%xmm0", 128},
+        VectorCase{"vcvtps2pd", "%xmm0,%ymm1", 256}, VectorCase{"vpaddd", "%zmm1,%zmm0,%zmm0", 512},
+        VectorCase{"movhlps", "%xmm0,%xmm1", 128}, VectorCase{"pxor", "%xmm1,%xmm0", 128},
         // Scalar floating point and the idioms scalar code uses.
         VectorCase{"mulsd", "%xmm0,%xmm2", 0}, VectorCase{"vaddsd", "%xmm1,%xmm0,%xmm0", 0},
         VectorCase{"movsd", "0x13c4(%rip),%xmm1", 0}, VectorCase{"ucomisd", "%xmm1,%xmm0", 0},

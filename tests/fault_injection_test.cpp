@@ -43,8 +43,9 @@ TEST_P(OutOfMemory, StopsWithTheMessageAndTheFailureStatus) {
     EXPECT_EQ(result.err, "\nNot enough memory\n\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllocationSites, OutOfMemory, ::testing::ValuesIn(allocation_sites()),
-    [](const ::testing::TestParamInfo<AllocationSite>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(AllocationSites, OutOfMemory, ::testing::ValuesIn(allocation_sites()),
+                         [](const ::testing::TestParamInfo<AllocationSite>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

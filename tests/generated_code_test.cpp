@@ -39,9 +39,10 @@ std::string list(const std::vector<Call>& calls) {
 ::testing::AssertionResult calls_only(const Function& function, const std::string& callee,
                                       bool in_a_loop) {
     const std::vector<Call> calls = calls_of(function);
-    const bool only = !calls.empty() && std::all_of(calls.begin(), calls.end(), [&](const Call& call) {
-        return !call.indirect && base_name(call.target) == callee;
-    });
+    const bool only =
+        !calls.empty() && std::all_of(calls.begin(), calls.end(), [&](const Call& call) {
+            return !call.indirect && base_name(call.target) == callee;
+        });
     if (!only) {
         return ::testing::AssertionFailure()
                << "expected only direct calls of " << callee << ", found:" << list(calls);
@@ -60,7 +61,8 @@ std::string list(const std::vector<Call>& calls) {
     const bool dynamic = std::any_of(calls.begin(), calls.end(), [&](const Call& call) {
         return call.indirect && in_loop(function, call.address);
     });
-    const bool resolved = std::any_of(calls.begin(), calls.end(), [](const Call& call) { return !call.indirect; });
+    const bool resolved =
+        std::any_of(calls.begin(), calls.end(), [](const Call& call) { return !call.indirect; });
     if (!dynamic || resolved) {
         return ::testing::AssertionFailure()
                << "expected indirect calls in a loop and no direct call, found:" << list(calls);
@@ -95,7 +97,8 @@ std::string list(const std::vector<Call>& calls) {
     const std::vector<Call> calls = calls_of(function);
     if (std::none_of(calls.begin(), calls.end(),
                      [&](const Call& call) { return call.target == callee; })) {
-        return ::testing::AssertionFailure() << "no call of " << callee << ", found:" << list(calls);
+        return ::testing::AssertionFailure()
+               << "no call of " << callee << ", found:" << list(calls);
     }
     if (std::none_of(function.instructions.begin(), function.instructions.end(),
                      [&](const Instruction& instruction) {
@@ -136,7 +139,8 @@ bool is_reading(const Function& function, std::size_t index) {
             base_name(calls[0]->target) == kernel) {
             return ::testing::AssertionSuccess();
         }
-        spans += "\n  between readings " + std::to_string(r + 1) + " and " + std::to_string(r + 2) + ":";
+        spans +=
+            "\n  between readings " + std::to_string(r + 1) + " and " + std::to_string(r + 2) + ":";
         for (const Instruction* call : calls) {
             spans += " " + call->mnemonic + " " + call->operands + ";";
         }
@@ -152,8 +156,10 @@ std::vector<const Function*> with_callees(const Function& function) {
     std::vector<const Function*> reached = {&function};
     for (std::size_t next = 0; next < reached.size(); ++next) {
         for (const Call& call : calls_of(*reached[next])) {
-            const Function* callee = call.indirect ? nullptr : find_function(program_code(), call.target);
-            if (callee != nullptr && std::find(reached.begin(), reached.end(), callee) == reached.end()) {
+            const Function* callee =
+                call.indirect ? nullptr : find_function(program_code(), call.target);
+            if (callee != nullptr &&
+                std::find(reached.begin(), reached.end(), callee) == reached.end()) {
                 reached.push_back(callee);
             }
         }
@@ -166,9 +172,9 @@ std::vector<const Function*> with_callees(const Function& function) {
 ::testing::AssertionResult divides_32_bit_signed(const Function& function) {
     for (const Function* part : with_callees(function)) {
         for (const Instruction& instruction : part->instructions) {
-            const bool register_operand = instruction.operands.rfind("%e", 0) == 0 ||
-                                          (instruction.operands.rfind("%r", 0) == 0 &&
-                                           instruction.operands.back() == 'd');
+            const bool register_operand =
+                instruction.operands.rfind("%e", 0) == 0 ||
+                (instruction.operands.rfind("%r", 0) == 0 && instruction.operands.back() == 'd');
             if (instruction.mnemonic == "idivl" ||
                 (instruction.mnemonic == "idiv" && register_operand)) {
                 return ::testing::AssertionSuccess();
@@ -216,19 +222,18 @@ Expectation measurement(const char* function, const char* kernel) {
             [kernel](const Function& f) { return times_kernel(f, kernel); }};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Measurements, GeneratedCode,
-    ::testing::Values(measurement("measure_inc", "call_direct"),
-                      measurement("measure_vinc", "call_virtual"),
-                      measurement("measure_copy", "copy_elements"),
-                      measurement("measure_cmin", "find_min"),
-                      measurement("measure_cisort", "insertion_sort"),
-                      measurement("measure_cqsort", "quick_sort"),
-                      measurement("measure_qsort", "library_sort"),
-                      measurement("measure_ctsort", "tree_sort"),
-                      measurement("measure_cpi", "pi_digits"),
-                      measurement("measure_flops", "root_search")),
-    test_name);
+INSTANTIATE_TEST_SUITE_P(Measurements, GeneratedCode,
+                         ::testing::Values(measurement("measure_inc", "call_direct"),
+                                           measurement("measure_vinc", "call_virtual"),
+                                           measurement("measure_copy", "copy_elements"),
+                                           measurement("measure_cmin", "find_min"),
+                                           measurement("measure_cisort", "insertion_sort"),
+                                           measurement("measure_cqsort", "quick_sort"),
+                                           measurement("measure_qsort", "library_sort"),
+                                           measurement("measure_ctsort", "tree_sort"),
+                                           measurement("measure_cpi", "pi_digits"),
+                                           measurement("measure_flops", "root_search")),
+                         test_name);
 
 INSTANTIATE_TEST_SUITE_P(
     CallKernels, GeneratedCode,
@@ -262,11 +267,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     test_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    PiDigits, GeneratedCode,
-    ::testing::Values(Expectation{"pi_digits", "divides in 32-bit signed arithmetic",
-                                  divides_32_bit_signed}),
-    test_name);
+INSTANTIATE_TEST_SUITE_P(PiDigits, GeneratedCode,
+                         ::testing::Values(Expectation{"pi_digits",
+                                                       "divides in 32-bit signed arithmetic",
+                                                       divides_32_bit_signed}),
+                         test_name);
 
 // The program needs nothing but the standard run-time library: the C and C++ libraries and what
 // they stand on.

@@ -29,13 +29,16 @@ TEST_P(IncrementCalls, OnePerStep) {
     EXPECT_EQ(increment_calls, static_cast<long>(GetParam().steps));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kernels, IncrementCalls,
-    ::testing::Values(CallCase{"DirectNone", false, false, 0}, CallCase{"DirectOne", false, false, 1},
-                      CallCase{"DirectMeasured", false, false, 10000},
-                      CallCase{"VirtualNone", true, true, 0}, CallCase{"VirtualOne", true, true, 1},
-                      CallCase{"VirtualMeasured", true, true, 10000},
-                      CallCase{"VirtualOnPlainCounter", false, true, 10000}),
-    [](const ::testing::TestParamInfo<CallCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kernels, IncrementCalls,
+                         ::testing::Values(CallCase{"DirectNone", false, false, 0},
+                                           CallCase{"DirectOne", false, false, 1},
+                                           CallCase{"DirectMeasured", false, false, 10000},
+                                           CallCase{"VirtualNone", true, true, 0},
+                                           CallCase{"VirtualOne", true, true, 1},
+                                           CallCase{"VirtualMeasured", true, true, 10000},
+                                           CallCase{"VirtualOnPlainCounter", false, true, 10000}),
+                         [](const ::testing::TestParamInfo<CallCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -31,9 +31,7 @@ struct MemcheckRun {
     bool everything_released;  // the complete run: every block released before exit
 };
 
-void PrintTo(const MemcheckRun& run, std::ostream* out) {
-    *out << run.name;
-}
+void PrintTo(const MemcheckRun& run, std::ostream* out) { *out << run.name; }
 
 class Memcheck : public ::testing::TestWithParam<MemcheckRun> {};
 
@@ -69,15 +67,29 @@ std::vector<MemcheckRun> runs() {
     const std::string preload = std::string("LD_PRELOAD=") + FAULT_INJECTION_LIBRARY;
     std::vector<MemcheckRun> result = {
         {"CompleteRun", CCBENCH_PROGRAM, {}, 0, report_labels, "", true},
-        {"TreeSortFails", TREE_SORT_FAILS_FIRST_PROGRAM, {}, failure_status,
-         labels_before("ctsort"), "ctsort( ) failed\n", false},
-        {"PiDigitsFails", PI_DIGITS_FAILS_FIRST_PROGRAM, {}, failure_status,
-         labels_before("cpi"), "cpi( ) failed\n", false},
+        {"TreeSortFails",
+         TREE_SORT_FAILS_FIRST_PROGRAM,
+         {},
+         failure_status,
+         labels_before("ctsort"),
+         "ctsort( ) failed\n",
+         false},
+        {"PiDigitsFails",
+         PI_DIGITS_FAILS_FIRST_PROGRAM,
+         {},
+         failure_status,
+         labels_before("cpi"),
+         "cpi( ) failed\n",
+         false},
     };
     for (const AllocationSite& site : allocation_sites()) {
-        result.push_back({std::string("NoMemoryFor") + site.name, CCBENCH_PROGRAM,
-                          {preload, "FAULT_INJECTION=fail " + site.request}, failure_status,
-                          site.lines_before, "\nNot enough memory\n\n", false});
+        result.push_back({std::string("NoMemoryFor") + site.name,
+                          CCBENCH_PROGRAM,
+                          {preload, "FAULT_INJECTION=fail " + site.request},
+                          failure_status,
+                          site.lines_before,
+                          "\nNot enough memory\n\n",
+                          false});
     }
     return result;
 }

@@ -90,7 +90,8 @@ std::string expected_text(std::uint32_t count) {
 
 TEST(PiDigitsReference, HoldsTheKnownDigits) {
     ASSERT_EQ(reference_digits().size(), 54900u) << "cannot read " << PI_DIGITS_FILE;
-    EXPECT_EQ(reference_digits().substr(0, 50), "31415926535897932384626433832795028841971693993751");
+    EXPECT_EQ(reference_digits().substr(0, 50),
+              "31415926535897932384626433832795028841971693993751");
     EXPECT_EQ(reference_digits().substr(240, 16), "5271201909145648");
 }
 
@@ -118,26 +119,21 @@ TEST_P(PiDigits, WritesTheFirstDigitsOfPiAndNothingElse) {
 // more than the groups asked for; 64-bit elements above.
 INSTANTIATE_TEST_SUITE_P(
     Counts, PiDigits,
-    ::testing::Values(DigitsCase{"Measured256", 256, 65 * 14 * 4},
-                      DigitsCase{"Count257", 257, 65 * 14 * 4},
-                      DigitsCase{"Count258", 258, 65 * 14 * 4},
-                      DigitsCase{"Count259", 259, 65 * 14 * 4},
-                      DigitsCase{"OneGroup", 4, 2 * 14 * 4},
-                      DigitsCase{"Count7", 7, 2 * 14 * 4},
-                      DigitsCase{"Empty0", 0, 14 * 4},
-                      DigitsCase{"Empty1", 1, 14 * 4},
-                      DigitsCase{"Empty2", 2, 14 * 4},
-                      DigitsCase{"Empty3", 3, 14 * 4},
-                      DigitsCase{"Count1000", 1000, 251 * 14 * 4},
-                      DigitsCase{"Largest32Bit15451", 15451, 3863 * 14 * 4},
-                      DigitsCase{"Count15452", 15452, 3864 * 14 * 8},
-                      DigitsCase{"Count15456", 15456, 3865 * 14 * 8},
-                      DigitsCase{"Limit54900", 54900, 192164 * 8},
-                      // The digits after these begin 0016, 0021 and 0001: the last pass alone
-                      // would give the last digit one too low.
-                      DigitsCase{"LastDigitCarried1608", 1608, 403 * 14 * 4},
-                      DigitsCase{"LastDigitCarried13376", 13376, 3345 * 14 * 4},
-                      DigitsCase{"LastDigitCarried17536", 17536, 4385 * 14 * 8}),
+    ::testing::Values(
+        DigitsCase{"Measured256", 256, 65 * 14 * 4}, DigitsCase{"Count257", 257, 65 * 14 * 4},
+        DigitsCase{"Count258", 258, 65 * 14 * 4}, DigitsCase{"Count259", 259, 65 * 14 * 4},
+        DigitsCase{"OneGroup", 4, 2 * 14 * 4}, DigitsCase{"Count7", 7, 2 * 14 * 4},
+        DigitsCase{"Empty0", 0, 14 * 4}, DigitsCase{"Empty1", 1, 14 * 4},
+        DigitsCase{"Empty2", 2, 14 * 4}, DigitsCase{"Empty3", 3, 14 * 4},
+        DigitsCase{"Count1000", 1000, 251 * 14 * 4},
+        DigitsCase{"Largest32Bit15451", 15451, 3863 * 14 * 4},
+        DigitsCase{"Count15452", 15452, 3864 * 14 * 8},
+        DigitsCase{"Count15456", 15456, 3865 * 14 * 8}, DigitsCase{"Limit54900", 54900, 192164 * 8},
+        // The digits after these begin 0016, 0021 and 0001: the last pass alone
+        // would give the last digit one too low.
+        DigitsCase{"LastDigitCarried1608", 1608, 403 * 14 * 4},
+        DigitsCase{"LastDigitCarried13376", 13376, 3345 * 14 * 4},
+        DigitsCase{"LastDigitCarried17536", 17536, 4385 * 14 * 8}),
     [](const ::testing::TestParamInfo<DigitsCase>& info) { return info.param.name; });
 
 // Every count up to a few hundred groups: the digits, the zero byte, and not a byte past the
@@ -197,8 +193,7 @@ TEST_P(WriteGroup, WritesFourDigitsAndAZeroByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, WriteGroup,
-    ::testing::Values(GroupCase{"Zero", "", 0, "0000"},
-                      GroupCase{"Seven", "", 7, "0007"},
+    ::testing::Values(GroupCase{"Zero", "", 0, "0000"}, GroupCase{"Seven", "", 7, "0007"},
                       GroupCase{"FortyTwo", "", 42, "0042"},
                       GroupCase{"TwoEightyEight", "3141592653589793238462643383279502884197", 288,
                                 "31415926535897932384626433832795028841970288"},
@@ -225,12 +220,13 @@ TEST_P(PiDigitsRefused, ReturnsFalseWritingAndAllocatingNothing) {
     EXPECT_TRUE(call.heap.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AboveTheLimit, PiDigitsRefused,
-    ::testing::Values(RefusedCase{"JustAbove54901", 54901},
-                      RefusedCase{"NextGroup54904", 54904},
-                      RefusedCase{"SignBit", 0x80000000u},
-                      RefusedCase{"LargestUnsigned", UINT32_MAX}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(AboveTheLimit, PiDigitsRefused,
+                         ::testing::Values(RefusedCase{"JustAbove54901", 54901},
+                                           RefusedCase{"NextGroup54904", 54904},
+                                           RefusedCase{"SignBit", 0x80000000u},
+                                           RefusedCase{"LargestUnsigned", UINT32_MAX}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -34,9 +34,7 @@ struct UnwritableOutput {
     const char* redirection;  // what the shell does to standard output before it starts the program
 };
 
-void PrintTo(const UnwritableOutput& output, std::ostream* out) {
-    *out << output.redirection;
-}
+void PrintTo(const UnwritableOutput& output, std::ostream* out) { *out << output.redirection; }
 
 class ReportNotWritten : public ::testing::TestWithParam<UnwritableOutput> {};
 
@@ -47,11 +45,12 @@ TEST_P(ReportNotWritten, EndsWithTheMessageAndTheFailureStatus) {
     EXPECT_EQ(result.err, "\nCannot write the report\n\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, ReportNotWritten,
-    ::testing::Values(UnwritableOutput{"FullDevice", ">/dev/full"},
-                      UnwritableOutput{"ClosedStream", ">&-"},
-                      UnwritableOutput{"ReadOnlyStream", "</dev/null >&0"}),
-    [](const ::testing::TestParamInfo<UnwritableOutput>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Streams, ReportNotWritten,
+                         ::testing::Values(UnwritableOutput{"FullDevice", ">/dev/full"},
+                                           UnwritableOutput{"ClosedStream", ">&-"},
+                                           UnwritableOutput{"ReadOnlyStream", "</dev/null >&0"}),
+                         [](const ::testing::TestParamInfo<UnwritableOutput>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

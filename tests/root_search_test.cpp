@@ -33,9 +33,7 @@ TEST(RootSearch, SettlesFrom75Steps) {
     }
 }
 
-TEST(RootSearch, ZeroStepsIsNaN) {
-    EXPECT_TRUE(std::isnan(root_search(0)));
-}
+TEST(RootSearch, ZeroStepsIsNaN) { EXPECT_TRUE(std::isnan(root_search(0))); }
 
 struct QuarticCase {
     double t;

@@ -19,8 +19,7 @@ class Average : public ::testing::TestWithParam<AverageCase> {};
 
 TEST_P(Average, IsTheLow32BitsOfTheTruncatedQuotient) {
     EXPECT_EQ(average_cycles(GetParam().sum, GetParam().samples), GetParam().unsigned_average);
-    EXPECT_EQ(average_cycles_signed(GetParam().sum, GetParam().samples),
-              GetParam().signed_average);
+    EXPECT_EQ(average_cycles_signed(GetParam().sum, GetParam().samples), GetParam().signed_average);
 }
 
 constexpr std::uint64_t two_to_32 = std::uint64_t{1} << 32;
@@ -28,8 +27,7 @@ constexpr std::uint64_t two_to_32 = std::uint64_t{1} << 32;
 INSTANTIATE_TEST_SUITE_P(
     Sums, Average,
     ::testing::Values(
-        AverageCase{"Exact", 123000, 1000, 123, 123},
-        AverageCase{"Truncates", 1999, 1000, 1, 1},
+        AverageCase{"Exact", 123000, 1000, 123, 123}, AverageCase{"Truncates", 1999, 1000, 1, 1},
         AverageCase{"BelowOne", 999, 1000, 0, 0},
         // 2^32 + 7 ticks a call reads as 7.
         AverageCase{"Wraps32", (two_to_32 + 7) * 10000, 10000, 7, 7},
@@ -51,8 +49,7 @@ TEST(SumCycles, RunsExactlyTheSamplesInOrder) {
             trace += 'T';
             return ++calls;
         },
-        [&] { trace += 'P'; },
-        [&](int result) { trace += 'C' + std::to_string(result); });
+        [&] { trace += 'P'; }, [&](int result) { trace += 'C' + std::to_string(result); });
     EXPECT_EQ(trace, "PTC1PTC2PTC3");
 }
 

@@ -37,9 +37,7 @@ void insertion_sort(Element* values, std::uint32_t n) {
     record_and_scramble("insertion_sort", values, n);
 }
 
-void quick_sort(Element* values, std::uint32_t n) {
-    record_and_scramble("quick_sort", values, n);
-}
+void quick_sort(Element* values, std::uint32_t n) { record_and_scramble("quick_sort", values, n); }
 
 void library_sort(Element* values, std::uint32_t n) {
     record_and_scramble("library_sort", values, n);
@@ -58,9 +56,7 @@ struct Measurement {
     const char* kernel;
 };
 
-void PrintTo(const Measurement& measurement, std::ostream* out) {
-    *out << measurement.name;
-}
+void PrintTo(const Measurement& measurement, std::ostream* out) { *out << measurement.name; }
 
 class SortMeasurement : public ::testing::TestWithParam<Measurement> {};
 
@@ -91,11 +87,12 @@ TEST_P(SortMeasurement, HandsEverySampleTheSameDescendingInput) {
                             [](Element value) { return value == untouched; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sorts, SortMeasurement,
-    ::testing::Values(Measurement{"cisort", measure_cisort, "insertion_sort"},
-                      Measurement{"cqsort", measure_cqsort, "quick_sort"},
-                      Measurement{"qsort", measure_qsort, "library_sort"}),
-    [](const ::testing::TestParamInfo<Measurement>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sorts, SortMeasurement,
+                         ::testing::Values(Measurement{"cisort", measure_cisort, "insertion_sort"},
+                                           Measurement{"cqsort", measure_cqsort, "quick_sort"},
+                                           Measurement{"qsort", measure_qsort, "library_sort"}),
+                         [](const ::testing::TestParamInfo<Measurement>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

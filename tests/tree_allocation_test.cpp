@@ -69,18 +69,18 @@ std::vector<std::size_t> measured_releases() {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, TreeSortHeap,
-    ::testing::Values(
-        AllocationCase{"Empty", 512, {}, {}, {}},
-        // The kind follows the sign; the root (a zero pivot, yet a local) is never allocated.
-        // Released: 5, the second 3, the first 3, -7, the second -1, the first -1, then the
-        // zeros from the last to the first.
-        AllocationCase{"MixedSigns",
-                       0,
-                       {3, -1, 0, 0, 5, -7, 3, 0, -1},
-                       {small, medium, large, large, small, medium, small, large, medium},
-                       {4, 6, 0, 5, 8, 1, 7, 3, 2}},
-        AllocationCase{"MeasuredInput", 512, measured_input(),
-                       std::vector<std::size_t>(1024, small), measured_releases()}),
+    ::testing::Values(AllocationCase{"Empty", 512, {}, {}, {}},
+                      // The kind follows the sign; the root (a zero pivot, yet a local) is never
+                      // allocated. Released: 5, the second 3, the first 3, -7, the second -1, the
+                      // first -1, then the zeros from the last to the first.
+                      AllocationCase{"MixedSigns",
+                                     0,
+                                     {3, -1, 0, 0, 5, -7, 3, 0, -1},
+                                     {small, medium, large, large, small, medium, small, large,
+                                      medium},
+                                     {4, 6, 0, 5, 8, 1, 7, 3, 2}},
+                      AllocationCase{"MeasuredInput", 512, measured_input(),
+                                     std::vector<std::size_t>(1024, small), measured_releases()}),
     [](const ::testing::TestParamInfo<AllocationCase>& info) { return info.param.name; });
 
 }  // namespace

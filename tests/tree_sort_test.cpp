@@ -60,18 +60,17 @@ TEST_P(TreeInsert, BuildsTheTreeLeafByLeaf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, TreeInsert,
-    ::testing::Values(
-        ShapeCase{"RootOnly", 7, {}, "7"},
-        // Equal values chain through equal links in the order of their insertion.
-        ShapeCase{"MixedSigns",
-                  0,
-                  {3, -1, 0, 0, 5, -7, 3, 0, -1},
-                  "0{>3{>5 =3} <-1{<-7 =-1} =0{=0{=0}}}"},
-        // Signed comparison over the whole range: a difference would overflow here.
-        ShapeCase{"Extremes",
-                  INT_MIN,
-                  {INT_MAX, INT_MIN, 0, -1},
-                  "-2147483648{>2147483647{<0{<-1}} =-2147483648}"}),
+    ::testing::Values(ShapeCase{"RootOnly", 7, {}, "7"},
+                      // Equal values chain through equal links in the order of their insertion.
+                      ShapeCase{"MixedSigns",
+                                0,
+                                {3, -1, 0, 0, 5, -7, 3, 0, -1},
+                                "0{>3{>5 =3} <-1{<-7 =-1} =0{=0{=0}}}"},
+                      // Signed comparison over the whole range: a difference would overflow here.
+                      ShapeCase{"Extremes",
+                                INT_MIN,
+                                {INT_MAX, INT_MIN, 0, -1},
+                                "-2147483648{>2147483647{<0{<-1}} =-2147483648}"}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 // Follows less links from node and returns the values met; every node on the way has empty

@@ -25,10 +25,11 @@ inline std::uint64_t read_cycles() {
     // volatile: never dropped, merged with another reading or hoisted out of a loop.
     // "memory": no load, store or call (the kernel's) moves across the reading.
     // rbx: CPUID overwrites EBX.
-    asm volatile("cpuid\n\t"
-                 "rdtsc"
-                 : "+a"(low), "=d"(high), "+c"(sub_leaf)
-                 :
-                 : "rbx", "memory");
+    asm volatile(
+        "cpuid\n\t"
+        "rdtsc"
+        : "+a"(low), "=d"(high), "+c"(sub_leaf)
+        :
+        : "rbx", "memory");
     return (static_cast<std::uint64_t>(high) << 32) | low;
 }

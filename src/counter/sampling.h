@@ -18,7 +18,8 @@ struct Nothing {
 // Nothing but the call lies between the readings; the preparation, the check and the sum lie
 // outside them.
 template <typename Timed, typename Prepare = Nothing, typename Check = Nothing>
-std::uint64_t sum_cycles(std::uint32_t samples, Timed timed, Prepare prepare = {}, Check check = {}) {
+std::uint64_t sum_cycles(std::uint32_t samples, Timed timed, Prepare prepare = {},
+                         Check check = {}) {
     std::uint64_t sum = 0;
     std::uint32_t remaining = samples;
     do {

@@ -16,8 +16,8 @@ bool parse_hex(std::string_view text, std::uint64_t& value) {
     value = 0;
     for (const char digit : text) {
         const int nibble = std::isdigit(static_cast<unsigned char>(digit)) != 0 ? digit - '0'
-                           : digit >= 'a' && digit <= 'f'                    ? digit - 'a' + 10
-                                                                             : -1;
+                           : digit >= 'a' && digit <= 'f'                       ? digit - 'a' + 10
+                                                                                : -1;
         if (nibble < 0) {
             return false;
         }
@@ -28,9 +28,10 @@ bool parse_hex(std::string_view text, std::uint64_t& value) {
 
 // Instruction prefixes objdump prints before the mnemonic.
 bool is_prefix(std::string_view word) {
-    static constexpr std::string_view prefixes[] = {
-        "rep", "repz", "repe", "repnz", "repne", "lock", "notrack", "bnd",
-        "data16", "data32", "addr32", "cs", "ds", "es", "fs", "gs", "ss", "rex", "rex.W"};
+    static constexpr std::string_view prefixes[] = {"rep",    "repz",    "repe", "repnz",  "repne",
+                                                    "lock",   "notrack", "bnd",  "data16", "data32",
+                                                    "addr32", "cs",      "ds",   "es",     "fs",
+                                                    "gs",     "ss",      "rex",  "rex.W"};
     return std::find(std::begin(prefixes), std::end(prefixes), word) != std::end(prefixes);
 }
 
@@ -56,7 +57,8 @@ bool parse_address_and_symbol(std::string_view text, std::uint64_t& address, std
 
 bool parse_instruction(std::string_view line, Instruction& instruction) {
     const std::size_t colon = line.find(":\t");
-    if (colon == std::string_view::npos || !parse_hex(trimmed(line.substr(0, colon)), instruction.address)) {
+    if (colon == std::string_view::npos ||
+        !parse_hex(trimmed(line.substr(0, colon)), instruction.address)) {
         return false;
     }
     std::string_view rest = line.substr(colon + 2);
@@ -83,9 +85,7 @@ bool parse_instruction(std::string_view line, Instruction& instruction) {
     return !instruction.mnemonic.empty();
 }
 
-bool is_jump(const std::string& mnemonic) {
-    return mnemonic.size() >= 2 && mnemonic[0] == 'j';
-}
+bool is_jump(const std::string& mnemonic) { return mnemonic.size() >= 2 && mnemonic[0] == 'j'; }
 
 // The operands of an AT&T instruction, split at the commas outside parentheses:
 // "0x8(%rax,%rbx,4),%xmm0" is "0x8(%rax,%rbx,4)" and "%xmm0".
@@ -120,18 +120,17 @@ bool is_scalar(std::string_view mnemonic) {
         return true;
     }
     // Conversions to or from one element: "cvtsi2sdl", "cvttsd2si", "cvtsd2ss".
-    return starts_with(mnemonic, "cvt") &&
-           (mnemonic.find("2sd") != std::string_view::npos ||
-            mnemonic.find("2ss") != std::string_view::npos ||
-            mnemonic.find("sd2") != std::string_view::npos ||
-            mnemonic.find("ss2") != std::string_view::npos);
+    return starts_with(mnemonic, "cvt") && (mnemonic.find("2sd") != std::string_view::npos ||
+                                            mnemonic.find("2ss") != std::string_view::npos ||
+                                            mnemonic.find("sd2") != std::string_view::npos ||
+                                            mnemonic.find("ss2") != std::string_view::npos);
 }
 
 // Scalar code clears a register with "pxor %xmm0,%xmm0" and copies one with "movapd %xmm1,%xmm0".
 bool is_idiom(std::string_view mnemonic, const std::vector<std::string_view>& operands) {
-    const bool all_registers = std::all_of(operands.begin(), operands.end(), [](std::string_view operand) {
-        return !operand.empty() && operand[0] == '%';
-    });
+    const bool all_registers =
+        std::all_of(operands.begin(), operands.end(),
+                    [](std::string_view operand) { return !operand.empty() && operand[0] == '%'; });
     if (!all_registers || operands.empty()) {
         return false;
     }
@@ -141,9 +140,8 @@ bool is_idiom(std::string_view mnemonic, const std::vector<std::string_view>& op
     }
     const bool clears = mnemonic == "pxor" || mnemonic == "xorps" || mnemonic == "xorpd" ||
                         mnemonic == "pxord" || mnemonic == "pxorq";
-    return clears && std::all_of(operands.begin(), operands.end(), [&](std::string_view operand) {
-               return operand == operands[0];
-           });
+    return clears && std::all_of(operands.begin(), operands.end(),
+                                 [&](std::string_view operand) { return operand == operands[0]; });
 }
 
 }  // namespace
@@ -153,13 +151,15 @@ std::vector<Function> parse_disassembly(std::string_view objdump_text) {
     while (!objdump_text.empty()) {
         const std::size_t end = objdump_text.find('\n');
         const std::string_view line = objdump_text.substr(0, end);
-        objdump_text = end == std::string_view::npos ? std::string_view() : objdump_text.substr(end + 1);
+        objdump_text =
+            end == std::string_view::npos ? std::string_view() : objdump_text.substr(end + 1);
 
         // A symbol's block starts with "0000000000001860 <increment(int)>:".
         const std::size_t open = line.find(" <");
         std::uint64_t address = 0;
         if (open != std::string_view::npos && line.size() > open + 4 &&
-            line.compare(line.size() - 2, 2, ">:") == 0 && parse_hex(line.substr(0, open), address)) {
+            line.compare(line.size() - 2, 2, ">:") == 0 &&
+            parse_hex(line.substr(0, open), address)) {
             Function function;
             function.name = std::string(line.substr(open + 2, line.size() - open - 4));
             function.address = address;
@@ -223,7 +223,8 @@ std::string clone_suffix(std::string_view name) {
          at = name.find(" [clone ", at + 1)) {
         const std::size_t start = at + 8;
         const std::size_t end = name.find(']', start);
-        suffix += std::string(name.substr(start, end == std::string_view::npos ? end : end - start));
+        suffix +=
+            std::string(name.substr(start, end == std::string_view::npos ? end : end - start));
     }
     return suffix;
 }
@@ -235,7 +236,8 @@ const Function* find_function(const std::vector<Function>& functions, std::strin
         }
     }
     for (const Function& function : functions) {
-        if (function.name.find(" [clone ") == std::string::npos && base_name(function.name) == name) {
+        if (function.name.find(" [clone ") == std::string::npos &&
+            base_name(function.name) == name) {
             return &function;
         }
     }
@@ -287,9 +289,8 @@ bool in_loop(const Function& function, std::uint64_t address) {
 
 unsigned vector_width(const Instruction& instruction) {
     unsigned width = 0;
-    for (const auto& [prefix, bits] : {std::pair<std::string_view, unsigned>{"%xmm", 128},
-                                       {"%ymm", 256},
-                                       {"%zmm", 512}}) {
+    for (const auto& [prefix, bits] :
+         {std::pair<std::string_view, unsigned>{"%xmm", 128}, {"%ymm", 256}, {"%zmm", 512}}) {
         if (instruction.operands.find(prefix) != std::string::npos) {
             width = std::max(width, bits);
         }

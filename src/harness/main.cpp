@@ -14,9 +14,7 @@ constexpr std::uint32_t buffer_elements = 8192;
 
 // Runs whenever the global allocation operator cannot satisfy a request, anywhere in the program.
 // It never returns, so no allocation is retried and no allocation result is ever null.
-void handle_out_of_memory() {
-    fail("\nNot enough memory\n\n");
-}
+void handle_out_of_memory() { fail("\nNot enough memory\n\n"); }
 
 // A report line that did not reach standard output (a full disk, a closed stream) is a failed
 // run, not a complete one. Checked on the print's result, after the measurement has returned, so

@@ -13,9 +13,7 @@ constexpr std::uint32_t sort_elements = 1024;
 constexpr std::uint32_t sort_samples = 1000;
 
 // Once, before the first sample: the master holds 1024, 1023, ..., 1.
-inline void prepare_sort_master(Element* master) {
-    fill_descending(master, sort_elements);
-}
+inline void prepare_sort_master(Element* master) { fill_descending(master, sort_elements); }
 
 // Before every sample, untimed: the work block becomes a fresh copy of the master, whatever the
 // previous sample left in it. A plain block copy, not the timed copy kernel.

@@ -1,16 +1,10 @@
 #include "kernels.h"
 
-void Counter::step_virtual() {
-    value = increment(value);
-}
+void Counter::step_virtual() { value = increment(value); }
 
-void DerivedCounter::step_virtual() {
-    derived_value = increment(derived_value);
-}
+void DerivedCounter::step_virtual() { derived_value = increment(derived_value); }
 
-inline void Counter::step() {
-    value = increment(value);
-}
+inline void Counter::step() { value = increment(value); }
 
 // The check keeps n = 0 from wrapping around to 2^32 steps; the loop itself tests its count only
 // after a step.

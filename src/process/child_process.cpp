@@ -189,8 +189,8 @@ Result<void> ChildProcess::read_streams(ProcessResult& result, double time_limit
     while (open_streams > 0) {
         int timeout = limited ? poll_timeout(deadline) : -1;
         if (!exited && !exit_.valid()) {
-            timeout = timeout < 0 ? exit_check_milliseconds
-                                  : std::min(timeout, exit_check_milliseconds);
+            timeout =
+                timeout < 0 ? exit_check_milliseconds : std::min(timeout, exit_check_milliseconds);
         }
         const int ready = poll(polled, 3, timeout);
         if (ready < 0) {

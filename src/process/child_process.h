@@ -21,8 +21,8 @@ struct ProcessResult {
     // may not be all it meant to write, and that process may still be running.
     bool out_held_open = false;
     bool err_held_open = false;
-    std::string out;         // what it wrote to standard output (at most the bytes kept)
-    std::string err;         // what it wrote to standard error (at most the bytes kept)
+    std::string out;  // what it wrote to standard output (at most the bytes kept)
+    std::string err;  // what it wrote to standard error (at most the bytes kept)
 };
 
 // Bytes kept of each stream. A report is a few hundred bytes; the rest of a runaway writer's output
@@ -69,11 +69,11 @@ private:
     void end();
 
     pid_t pid_ = -1;
-    FileDescriptor out_;      // read end of the child's standard output
-    FileDescriptor err_;      // read end of the child's standard error
-    FileDescriptor exit_;     // readable once the program has exited (pidfd_open); may be unset
+    FileDescriptor out_;       // read end of the child's standard output
+    FileDescriptor err_;       // read end of the child's standard error
+    FileDescriptor exit_;      // readable once the program has exited (pidfd_open); may be unset
     double started_at_ = 0.0;  // monotonic clock, seconds
-    bool killed_ = false;     // its group has been sent SIGKILL
+    bool killed_ = false;      // its group has been sent SIGKILL
 };
 
 // Starts argv[0] (a path; no search of PATH, no shell) with argv, this process's environment plus

@@ -128,9 +128,7 @@ EndingSignalsHeld::EndingSignalsHeld() {
     sigprocmask(SIG_BLOCK, &set, &previous_);
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() {
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
-}
+EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 bool track_group(pid_t group) {
     for (volatile sig_atomic_t& slot : tracked_groups) {

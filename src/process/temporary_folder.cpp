@@ -79,8 +79,7 @@ void remove_stale_folders(const std::string& parent, const std::string& prefix) 
         const FileDescriptor folder = open_folder(path);
         struct stat status {};
         // Held while the folder goes, so that no second run removes it at the same time.
-        if (!folder.valid() || fstat(folder.get(), &status) != 0 ||
-            status.st_uid != geteuid() ||
+        if (!folder.valid() || fstat(folder.get(), &status) != 0 || status.st_uid != geteuid() ||
             static_cast<double>(now - status.st_mtime) < stale_folder_age ||
             flock(folder.get(), LOCK_EX | LOCK_NB) != 0) {
             continue;

@@ -38,8 +38,7 @@ protected:
     // The page opened by Chromium in a window `width` pixels wide, with a new empty profile and
     // nothing of its own running in the background; returns the path of the DOM it dumped, and its
     // network log in `net_log`.
-    std::string open_in_browser(const std::string& page, std::string& net_log,
-                                int width = 1400) {
+    std::string open_in_browser(const std::string& page, std::string& net_log, int width = 1400) {
         const std::string profile = folder_ + "/profile";
         std::filesystem::create_directory(profile);
         net_log = folder_ + "/net-log.json";
@@ -99,7 +98,8 @@ TEST_F(Browser, RendersEveryPartOfThePageOfFiveBuilds) {
     for (const char* table : {"verdicts", "net"}) {
         EXPECT_EQ(count(dom, "//table[@class='" + std::string(table) + "']"), "4") << table;
     }
-    EXPECT_EQ(html_xpath(dom, "string(//h3[following-sibling::div[1]/table[@class='verdicts']][3])"),
+    EXPECT_EQ(html_xpath(dom,
+                         "string(//h3[following-sibling::div[1]/table[@class='verdicts']][3])"),
               "fourth against " + hostile_name);
     // A figures row per label; a verdicts row per label, and the geometric means.
     EXPECT_EQ(count(dom, "//table[@class='figures']/tbody/tr"), std::to_string(label_count));
@@ -118,18 +118,21 @@ TEST_F(Browser, RendersEveryPartOfThePageOfFiveBuilds) {
 
     // Nothing from elsewhere in what the browser made of the page: no element that loads
     // anything, no attribute that names a file, no style that imports one.
-    EXPECT_EQ(count(dom, "//script | //link | //img | //iframe | //object | //embed | //video | "
-                         "//audio | //source | //image | //use | //base"),
+    EXPECT_EQ(count(dom,
+                    "//script | //link | //img | //iframe | //object | //embed | //video | "
+                    "//audio | //source | //image | //use | //base"),
               "0");
-    EXPECT_EQ(count(dom, "//@src | //@href | //@srcset | //@data | //@action | //@poster | "
-                         "//@*[local-name()='href']"),
+    EXPECT_EQ(count(dom,
+                    "//@src | //@href | //@srcset | //@data | //@action | //@poster | "
+                    "//@*[local-name()='href']"),
               "0");
     const std::string styles = html_xpath(dom, "string(//style)");
     EXPECT_EQ(styles.find("url("), std::string::npos);
     EXPECT_EQ(styles.find("@import"), std::string::npos);
     // Attributes may refer only to the page's own parts ("url(#ccbench-hatch)").
-    EXPECT_EQ(count(dom, "//@*[contains(., 'url(') and not(starts-with(substring-after(., "
-                         "'url('), '#'))]"),
+    EXPECT_EQ(count(dom,
+                    "//@*[contains(., 'url(') and not(starts-with(substring-after(., "
+                    "'url('), '#'))]"),
               "0");
     EXPECT_EQ(page_requests(net_log), std::vector<std::string>());
 }
@@ -162,9 +165,9 @@ TEST_F(Browser, FitsTheWindowWithRowsOfOneHeight) {
     const std::size_t end = html.rfind("</body>");
     ASSERT_NE(end, std::string::npos);
     const std::string page = folder_ + "/measured.html";
-    ASSERT_EQ(write_output_file(page, html.substr(0, end) + measuring_script + html.substr(end))
-                  .error(),
-              "");
+    ASSERT_EQ(
+        write_output_file(page, html.substr(0, end) + measuring_script + html.substr(end)).error(),
+        "");
     std::string net_log;
     const std::string dom = open_in_browser(page, net_log, 1400);
     std::istringstream lines(html_xpath(dom, "string(//pre[@id='measured'])"));

@@ -59,14 +59,18 @@ TEST_P(UnreadableFile, SaysWhyAndRecordsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnreadableFile,
-    ::testing::Values(
-        Unreadable{"Script", "#!/bin/sh\necho hello\n", "not an ELF file"},
-        Unreadable{"Empty", "", "not an ELF file"},
-        Unreadable{"ThirtyTwoBit", std::string("\x7f" "ELF\x01\x01\x01", 7) + std::string(57, '\0'),
-                   "not a 64-bit little-endian ELF file"},
-        // The header promises section headers that the file does not hold.
-        Unreadable{"Truncated", "TRUNCATED", "it has no readable section headers"},
-        Unreadable{"NoSectionNames", "NO_SECTION_NAMES", "it has no readable section headers"}),
+    ::testing::Values(Unreadable{"Script", "#!/bin/sh\necho hello\n", "not an ELF file"},
+                      Unreadable{"Empty", "", "not an ELF file"},
+                      Unreadable{"ThirtyTwoBit",
+                                 std::string("\x7f"
+                                             "ELF\x01\x01\x01",
+                                             7) +
+                                     std::string(57, '\0'),
+                                 "not a 64-bit little-endian ELF file"},
+                      // The header promises section headers that the file does not hold.
+                      Unreadable{"Truncated", "TRUNCATED", "it has no readable section headers"},
+                      Unreadable{"NoSectionNames", "NO_SECTION_NAMES",
+                                 "it has no readable section headers"}),
     [](const ::testing::TestParamInfo<Unreadable>& info) { return info.param.name; });
 
 TEST(BuildRecord, MissingFileCannotBeOpened) {

@@ -1,7 +1,7 @@
 // Reading callgrind's profiles: a fixed file of two parts that uses every compression the format
 // has, and the ways a damaged or foreign file must be refused.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,12 +60,13 @@ TEST(CallgrindFile, SumsOwnCostsPerFunction) {
     ASSERT_EQ(first.functions.size(), 3u);
     EXPECT_EQ(first.functions[function_named(first, ccbench, "measure_cmin(int const*)")].self,
               (Costs{9, 2, 1}));
-    EXPECT_EQ(first.functions[function_named(first, ccbench, "find_min(int const*, unsigned int)")]
-                  .self,
-              (Costs{1000, 400, 11}));
+    EXPECT_EQ(
+        first.functions[function_named(first, ccbench, "find_min(int const*, unsigned int)")].self,
+        (Costs{1000, 400, 11}));
     EXPECT_EQ(first.functions[function_named(first, libc, "memset")].self, (Costs{50, 0, 0}));
     const CallgrindPart& second = profile.parts[1];
-    EXPECT_EQ(second.functions[function_named(second, ccbench, "find_min(int const*, unsigned int)")]
+    EXPECT_EQ(second
+                  .functions[function_named(second, ccbench, "find_min(int const*, unsigned int)")]
                   .self,
               (Costs{5, 0, 0}));
 }
@@ -109,9 +110,9 @@ TEST(CallgrindFile, CountsARecursionOnce) {
 TEST(CallgrindFile, GivesEachInstructionsOwnCostOverAllParts) {
     const auto costs = instruction_costs(fixture());
     const std::map<std::uint64_t, Costs> expected = {
-        {0x15c0, {4, 1, 0}},    {0x15c2, {3, 0, 0}}, {0x15c7, {1, 1, 0}}, {0x15cb, {1, 0, 1}},
-        {0x1d70, {15, 4, 0}},   {0x1d73, {890, 396, 11}}, {0x1d77, {100, 0, 0}},
-        {0x2000, {25, 0, 0}},   {0x2004, {12, 0, 0}}};
+        {0x15c0, {4, 1, 0}},   {0x15c2, {3, 0, 0}},  {0x15c7, {1, 1, 0}},
+        {0x15cb, {1, 0, 1}},   {0x1d70, {15, 4, 0}}, {0x1d73, {890, 396, 11}},
+        {0x1d77, {100, 0, 0}}, {0x2000, {25, 0, 0}}, {0x2004, {12, 0, 0}}};
     ASSERT_EQ(costs.size(), 2u);
     EXPECT_EQ(costs.at(ccbench), expected);
     EXPECT_EQ(costs.at(libc), (std::map<std::uint64_t, Costs>{{0x1000, {50, 0, 0}}}));
@@ -148,9 +149,11 @@ TEST(CallgrindFile, RefusesMalformedText) {
         {"a sum beyond 64 bits", start + "5 18446744073709551615\n6 1\n",
          "line 4: a cost overflows 64 bits"},
         {"a position below zero", start + "-1 3\n", "line 3: a malformed position"},
-        {"a cost before any function", "events: Ir\n1 2\n", "line 2: a cost line before any \"fn=\""},
+        {"a cost before any function", "events: Ir\n1 2\n",
+         "line 2: a cost line before any \"fn=\""},
         {"an undefined name id", "events: Ir\nfn=(3)\n", "line 2: name id 3 is used before"},
-        {"a call without its callee", start + "calls=1 5\n5 3\n", "line 4: a call without \"cfn=\""},
+        {"a call without its callee", start + "calls=1 5\n5 3\n",
+         "line 4: a call without \"cfn=\""},
         {"a call without its cost", start + "cfn=g\ncalls=1 5\nfn=h\n",
          "line 5: a call without its cost line"},
         {"a call at the end", start + "cfn=g\ncalls=1 5\n", "ends after a call"},

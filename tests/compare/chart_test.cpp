@@ -1,8 +1,8 @@
 // The chart of a comparison made from fixed figures: what each bar shows, read back from the SVG
 // by an XML parser, alone and inside the page; the whiskers and the axis it is drawn on.
-#include "svg_output.h"
 #include "count_ratios.h"
 #include "count_text.h"
+#include "svg_output.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +199,8 @@ TEST(Chart, DrawsTheRatiosOnALogarithmicAxisCentredAtOne) {
         const std::size_t row = static_cast<std::size_t>(
             std::find(report_labels.begin(), report_labels.end(), std::string(label)) -
             report_labels.begin());
-        return unity + per_log * std::log(*comparison.executables[1].against_baseline->rows[row].net_ratio);
+        return unity +
+               per_log * std::log(*comparison.executables[1].against_baseline->rows[row].net_ratio);
     };
     EXPECT_NEAR(bar_ends(file, "vinc").second, at("vinc"), 2 * rounding);
     EXPECT_NEAR(bar_ends(file, "inc").first, at("inc"), 2 * rounding);
@@ -360,7 +361,8 @@ TEST(Chart, MarksEachBarWithItsCountRatio) {
     EXPECT_NE(xpath(file, "string(" + bar_of("vinc") + "/" + element("title") + ")")
                   .find("count ratio 2.000"),
               std::string::npos);
-    EXPECT_NE(xpath(file, "count(//" + element("text") + "[starts-with(., 'diamonds: the count')])"),
+    EXPECT_NE(xpath(file,
+                    "count(//" + element("text") + "[starts-with(., 'diamonds: the count')])"),
               "0");
     EXPECT_EQ(xpath(Documents::svg(), "count(//" + element("path") + "[@class='count'])"), "0");
 }

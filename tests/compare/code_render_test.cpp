@@ -41,10 +41,11 @@ std::vector<ExecutableCode> example_code() {
         function("call_direct", {part("call_direct(Counter*, unsigned int)", "", 49, 20)},
                  {{"increment", 1, 0}}),
         inlined,
-        function("tree_sort",
-                 {part("tree_sort(int, int const*, unsigned int)", "", 1273, 340, 128),
-                  part("tree_sort(int, int const*, unsigned int) [clone .cold]", ".cold", 16, 4)},
-                 {{"operator new", 3, 0}, {"TreeNode::~TreeNode", 28, 0}, {"_Unwind_Resume", 1, 0}}),
+        function(
+            "tree_sort",
+            {part("tree_sort(int, int const*, unsigned int)", "", 1273, 340, 128),
+             part("tree_sort(int, int const*, unsigned int) [clone .cold]", ".cold", 16, 4)},
+            {{"operator new", 3, 0}, {"TreeNode::~TreeNode", 28, 0}, {"_Unwind_Resume", 1, 0}}),
         function("(anonymous namespace)::release_node", {}, {}),
         function("library_sort", {part("library_sort(int*, unsigned int)", "", 19, 4)},
                  {{"qsort", 1, 1}})};
@@ -181,19 +182,21 @@ Comparison with_code() {
 TEST(RenderFigures, EndEachRowWithItsCodeBytes) {
     const std::string text = render_tables(with_code());
     EXPECT_NE(
-        text.find("         first (baseline)       second                 second / first (paired, "
-                  "low-third swap test)                code\n"
-                  "label    median        min-max  median        min-max  ratio        paired [96.8%]  "
-                  "p (Holm)  verdict                 bytes\n"
-                  "inc       10002    10000-10005   10002    10000-10005  1.000  1.000 [1.000, 1.000]  "
-                  "    1.00  no clear difference    100/50\n"
-                  "vinc      20002    20000-20005   20002    20000-20005  1.000  1.000 [1.000, 1.000]  "
-                  "    1.00  no clear difference  101/101=\n"),
+        text.find(
+            "         first (baseline)       second                 second / first (paired, "
+            "low-third swap test)                code\n"
+            "label    median        min-max  median        min-max  ratio        paired [96.8%]  "
+            "p (Holm)  verdict                 bytes\n"
+            "inc       10002    10000-10005   10002    10000-10005  1.000  1.000 [1.000, 1.000]  "
+            "    1.00  no clear difference    100/50\n"
+            "vinc      20002    20000-20005   20002    20000-20005  1.000  1.000 [1.000, 1.000]  "
+            "    1.00  no clear difference  101/101=\n"),
         std::string::npos)
         << text;
-    EXPECT_NE(text.find("\ncode bytes: each executable's machine code for the row, the timed kernel "
-                        "and the functions it runs\n(ccbench-compare --code shows them); = after a "
-                        "candidate's: its code is the baseline's, byte for\n"),
+    EXPECT_NE(text.find(
+                  "\ncode bytes: each executable's machine code for the row, the timed kernel "
+                  "and the functions it runs\n(ccbench-compare --code shows them); = after a "
+                  "candidate's: its code is the baseline's, byte for\n"),
               std::string::npos)
         << text;
 }
@@ -243,8 +246,9 @@ TEST(RenderJson, SaysWhenTheCodeWasNotRead) {
     ASSERT_TRUE(read_json(render_json(comparison), root, error)) << error;
     EXPECT_EQ(root.find("executables")->array.at(1).find("code")->find("problem")->string,
               "a saved baseline");
-    EXPECT_EQ(root.find("comparisons")->array.at(0).find("rows")->array.at(1).find("same_code")->type,
-              JsonValue::Type::null);
+    EXPECT_EQ(
+        root.find("comparisons")->array.at(0).find("rows")->array.at(1).find("same_code")->type,
+        JsonValue::Type::null);
     for (Executable& executable : comparison.executables) {
         executable.code.reset();
     }

@@ -3,9 +3,9 @@
 // and every file or function they cannot show.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,9 +19,9 @@
 #include "json.h"
 #include "json_check.h"
 #include "kernel_functions.h"
+#include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
-#include "markup_check.h"
 #include "test_files.h"
 
 namespace {
@@ -32,17 +32,33 @@ constexpr double tool_time_limit = hang_guard_seconds;
 // The functions every build has out of line: the entries the harness calls from other files, and
 // the functions the virtual table and the tree's teardown reach. Every other kernel function may
 // be inlined.
-const std::vector<std::string> out_of_line = {
-    "call_direct",     "call_virtual",   "Counter::step_virtual", "DerivedCounter::step_virtual",
-    "increment",       "copy_elements",  "find_min",              "fill_descending",
-    "fill_zero",       "insertion_sort", "quick_sort",            "quick_sort_range",
-    "insertion_sort_range", "library_sort", "compare_elements",   "tree_sort",
-    "tree_insert",     "TreeNode::~TreeNode", "pi_digits",        "root_search",
-    "quartic_sum",     "quartic"};
+const std::vector<std::string> out_of_line = {"call_direct",
+                                              "call_virtual",
+                                              "Counter::step_virtual",
+                                              "DerivedCounter::step_virtual",
+                                              "increment",
+                                              "copy_elements",
+                                              "find_min",
+                                              "fill_descending",
+                                              "fill_zero",
+                                              "insertion_sort",
+                                              "quick_sort",
+                                              "quick_sort_range",
+                                              "insertion_sort_range",
+                                              "library_sort",
+                                              "compare_elements",
+                                              "tree_sort",
+                                              "tree_insert",
+                                              "TreeNode::~TreeNode",
+                                              "pi_digits",
+                                              "root_search",
+                                              "quartic_sum",
+                                              "quartic"};
 
 std::size_t row_of(const std::string& name) {
     return static_cast<std::size_t>(
-        std::find(kernel_functions.begin(), kernel_functions.end(), name) - kernel_functions.begin());
+        std::find(kernel_functions.begin(), kernel_functions.end(), name) -
+        kernel_functions.begin());
 }
 
 struct Build {
@@ -143,7 +159,9 @@ TEST_P(BuildCode, IsTheSameCodeAsItself) {
 INSTANTIATE_TEST_SUITE_P(Builds, BuildCode,
                          ::testing::Values(Build{"First", FIRST_PROGRAM},
                                            Build{"Second", SECOND_PROGRAM}),
-                         [](const ::testing::TestParamInfo<Build>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Build>& info) {
+                             return info.param.name;
+                         });
 
 // The two builds side by side: code reported the same has the same size.
 TEST(BothBuilds, SameCodeHasTheSameSize) {
@@ -154,7 +172,8 @@ TEST(BothBuilds, SameCodeHasTheSameSize) {
     const std::vector<ExecutableCode> code = summarise_code({first, second});
     for (std::size_t f = 0; f < kernel_functions.size(); ++f) {
         if (code[1].same_functions[f]) {
-            EXPECT_EQ(code[0].functions[f].bytes, code[1].functions[f].bytes) << kernel_functions[f];
+            EXPECT_EQ(code[0].functions[f].bytes, code[1].functions[f].bytes)
+                << kernel_functions[f];
         }
     }
 }
@@ -196,7 +215,8 @@ std::string calls_shown(const std::string& out, const std::string& function) {
     do {
         end = out.find('\n', end + 1);
     } while (end != std::string::npos && end + 1 < out.size() && out[end + 1] == ' ');
-    std::istringstream stream(out.substr(start + 1 + function.size(), end - start - 1 - function.size()));
+    std::istringstream stream(
+        out.substr(start + 1 + function.size(), end - start - 1 - function.size()));
     std::string text;
     for (std::string word; stream >> word;) {
         text += (text.empty() ? "" : " ") + word;
@@ -222,14 +242,16 @@ TEST(CodeOption, ShowsEveryKernelFunctionOfBothBuilds) {
     EXPECT_EQ(compilers[0].at(1), "GCC:");
     EXPECT_NE(std::find(compilers[1].begin(), compilers[1].end(), "clang"), compilers[1].end());
     EXPECT_NE(out.find("baseline  " + std::string(FIRST_PROGRAM) + "\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("candidate " + std::string(SECOND_PROGRAM) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("candidate " + std::string(SECOND_PROGRAM) + "\n"), std::string::npos)
+        << out;
     for (const std::string& name : kernel_functions) {
         // Once in the sizes, once in the calls.
         const std::vector<Words> rows = rows_starting(out, display_name(name), true);
         ASSERT_EQ(rows.size(), 2u) << name << "\n" << out;
         // name, three figures per build, and whether the code is the same.
         EXPECT_EQ(rows[0].size(), 8u) << name;
-        EXPECT_TRUE(rows[0].back() == "same" || rows[0].back() == "differs" || rows[0].back() == "-")
+        EXPECT_TRUE(rows[0].back() == "same" || rows[0].back() == "differs" ||
+                    rows[0].back() == "-")
             << name;
     }
     EXPECT_EQ(rows_starting(out, "Counter::step")[0],
@@ -242,7 +264,8 @@ TEST(CodeOption, ShowsEveryKernelFunctionOfBothBuilds) {
 }
 
 TEST(CodeOption, FindsABuildTheSameAsItself) {
-    const ProcessResult result = compare({"--sampled-runs", "0", "--code", FIRST_PROGRAM, FIRST_PROGRAM});
+    const ProcessResult result =
+        compare({"--sampled-runs", "0", "--code", FIRST_PROGRAM, FIRST_PROGRAM});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     for (const std::string& name : out_of_line) {
         EXPECT_EQ(rows_starting(result.out, display_name(name)).at(0).back(), "same") << name;
@@ -252,8 +275,9 @@ TEST(CodeOption, FindsABuildTheSameAsItself) {
 // The code alone, without runs under perf or callgrind (hot_spot_test shows the shares beside
 // it).
 TEST(DisasmOption, SetsBothBuildsSideBySideWithinTheWidth) {
-    const ProcessResult result = compare(
-        {"--sampled-runs", "0", "--no-count", "--disasm", "call_direct", FIRST_PROGRAM, SECOND_PROGRAM}, {"COLUMNS=100"});
+    const ProcessResult result = compare({"--sampled-runs", "0", "--no-count", "--disasm",
+                                          "call_direct", FIRST_PROGRAM, SECOND_PROGRAM},
+                                         {"COLUMNS=100"});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::vector<std::string> lines = lines_of(result.out);
     ASSERT_GT(lines.size(), 6u) << result.out;
@@ -269,17 +293,19 @@ TEST(DisasmOption, SetsBothBuildsSideBySideWithinTheWidth) {
     bool right_calls = false;
     for (const std::string& line : lines) {
         EXPECT_LE(line.size(), 100u) << line;
-        left_calls = left_calls || line.substr(0, 48).find("call   <increment>") != std::string::npos;
-        right_calls = right_calls || (line.size() > 51 &&
-                                      line.substr(51).find("call   <increment>") != std::string::npos);
+        left_calls =
+            left_calls || line.substr(0, 48).find("call   <increment>") != std::string::npos;
+        right_calls =
+            right_calls ||
+            (line.size() > 51 && line.substr(51).find("call   <increment>") != std::string::npos);
     }
     EXPECT_TRUE(left_calls && right_calls) << result.out;
 }
 
 TEST(DisasmOption, MarksTheSameInstructionsAndKeepsTheDefaultWidth) {
-    const ProcessResult result =
-        compare({"--sampled-runs", "0", "--no-count", "--disasm", "quick_sort_range", FIRST_PROGRAM, FIRST_PROGRAM},
-                {"COLUMNS="});
+    const ProcessResult result = compare({"--sampled-runs", "0", "--no-count", "--disasm",
+                                          "quick_sort_range", FIRST_PROGRAM, FIRST_PROGRAM},
+                                         {"COLUMNS="});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::vector<std::string> lines = lines_of(result.out);
     ASSERT_GT(lines.size(), 10u);
@@ -322,20 +348,30 @@ TEST_P(DisasmSides, ShowsTheTwoChosen) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, DisasmSides,
     ::testing::Values(
-        SidesCase{"ByName", {"--sides", "third,second"}, 0,
+        SidesCase{"ByName",
+                  {"--sides", "third,second"},
+                  0,
                   "increment: the same code in both (byte for byte apart from addresses)\n"
                   "third: GCC: "},
-        SidesCase{"ByPosition", {"--sides=3,1"}, 0,
+        SidesCase{"ByPosition",
+                  {"--sides=3,1"},
+                  0,
                   "increment: the same code in both (byte for byte apart from addresses)\n"
                   "third: GCC: "},
         SidesCase{"Mixed", {"--sides", "2,first"}, 0, "increment: the same code in both"},
-        SidesCase{"NotAmongThem", {"--sides", "4,first"}, 1,
+        SidesCase{"NotAmongThem",
+                  {"--sides", "4,first"},
+                  1,
                   "ccbench-compare: --sides: no executable 4 among first, second, third (give a "
                   "position from 1 to 3 or one of those names)\n"},
-        SidesCase{"NoSides", {}, 2,
+        SidesCase{"NoSides",
+                  {},
+                  2,
                   "ccbench-compare: --disasm shows two executables side by side: give a "
                   "baseline and a candidate, or choose two of more with --sides LEFT,RIGHT\n"},
-        SidesCase{"OneSide", {"--sides", "first"}, 2,
+        SidesCase{"OneSide",
+                  {"--sides", "first"},
+                  2,
                   "ccbench-compare: --sides needs two executables, LEFT,RIGHT, each a position "
                   "or a folder name, not \"first\"\n"}),
     [](const ::testing::TestParamInfo<SidesCase>& info) { return info.param.name; });
@@ -350,12 +386,14 @@ TEST(DisasmOption, ShowsEveryPart) {
         if (parts.size() < 2) {
             continue;
         }
-        const ProcessResult result = compare(
-            {"--sampled-runs", "0", "--no-count", "--disasm", display_name(name), FIRST_PROGRAM, FIRST_PROGRAM});
+        const ProcessResult result = compare({"--sampled-runs", "0", "--no-count", "--disasm",
+                                              display_name(name), FIRST_PROGRAM, FIRST_PROGRAM});
         ASSERT_EQ(result.exit_status, 0) << describe(result);
         for (const std::size_t part : parts) {
-            EXPECT_NE(result.out.find("\n" + code.functions[part].name.substr(0, 40)), std::string::npos)
-                << code.functions[part].name << "\n" << result.out;
+            EXPECT_NE(result.out.find("\n" + code.functions[part].name.substr(0, 40)),
+                      std::string::npos)
+                << code.functions[part].name << "\n"
+                << result.out;
         }
     }
 }
@@ -391,7 +429,8 @@ TEST_F(Unreadable, FiguresOfAStrippedBuildHaveNoCodeBytes) {
     const std::vector<JsonValue>& notes = root.find("notes")->array;
     EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const JsonValue& note) {
         return note.string.compare(0, 21 + stripped.size() + 24,
-                                   "no code sizes for B: " + stripped + ": it has no symbol table") == 0;
+                                   "no code sizes for B: " + stripped +
+                                       ": it has no symbol table") == 0;
     })) << saved;
 }
 
@@ -413,8 +452,9 @@ TEST_P(CannotShow, SaysWhatAndExitsWithOne) {
     const std::string stripped = folder_ + "/stripped";
     ASSERT_EQ(run_process({STRIP_PROGRAM, "-o", stripped, SECOND_PROGRAM}).exit_status, 0);
     const auto substitute = [&](std::string value) {
-        for (const auto& [placeholder, path] :
-             {std::pair<std::string, std::string>{"TEXT", text}, {"STRIPPED", stripped}, {"FOLDER", folder_}}) {
+        for (const auto& [placeholder, path] : {std::pair<std::string, std::string>{"TEXT", text},
+                                                {"STRIPPED", stripped},
+                                                {"FOLDER", folder_}}) {
             for (std::size_t at = value.find(placeholder); at != std::string::npos;
                  at = value.find(placeholder, at + path.size())) {
                 value.replace(at, placeholder.size(), path);
@@ -460,13 +500,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "STRIPPED: it has no symbol table (it was stripped), so its functions cannot be "
                 "told apart; compare builds that keep their symbols"},
         Failure{"NotElf", {"--code", first, "TEXT"}, "TEXT: not an ELF file"},
-        Failure{"ObjectFile", {"--code", OBJECT_FILE, first}, OBJECT_FILE + std::string(
-                ": not an executable (an object file)")},
+        Failure{"ObjectFile",
+                {"--code", OBJECT_FILE, first},
+                OBJECT_FILE + std::string(": not an executable (an object file)")},
         Failure{"Missing", {"--code", first, "FOLDER/missing"}, "FOLDER/missing: cannot be opened"},
         Failure{"NotABuildOfCcbench",
                 {"--code", first, FAKE_PROGRAM},
-                FAKE_PROGRAM + std::string(
-                    ": none of the kernels' functions is in it; is it a build of ccbench?")},
+                FAKE_PROGRAM +
+                    std::string(
+                        ": none of the kernels' functions is in it; is it a build of ccbench?")},
         Failure{"NoObjdump",
                 {"--code", first, second},
                 "objdump was not found on PATH: ccbench-compare reads the code with GNU "

@@ -58,10 +58,12 @@ bool has_note(const Comparison& comparison, const std::string& start) {
 
 TEST(Comparison, DoubleFiguresAreSlowerInEveryRow) {
     const std::size_t runs = 9;
-    const Comparison comparison = compare(
-        session(runs),
-        {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
-         program("b", runs, [](std::size_t r, std::size_t l) { return 2 * (100000 + noise(r, l)); })});
+    const Comparison comparison =
+        compare(session(runs),
+                {program("a", runs,
+                         [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
+                 program("b", runs,
+                         [](std::size_t r, std::size_t l) { return 2 * (100000 + noise(r, l)); })});
     ASSERT_EQ(comparison.executables.size(), 2u);
     const CandidateComparison& candidate = (*comparison.executables[1].against_baseline);
     EXPECT_TRUE(candidate.paired);
@@ -92,12 +94,14 @@ TEST(Comparison, DoubleFiguresAreSlowerInEveryRow) {
 // are ties throughout and show nothing.
 TEST(Comparison, VerdictsFollowTheDirection) {
     const std::size_t runs = 9;
-    const Comparison comparison = compare(
-        session(runs), {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
-                        program("b", runs, [](std::size_t r, std::size_t l) {
-                            const double base = 100000 + noise(r, l);
-                            return l == 0 ? base / 2 : l == 2 ? base * 2 : base;
-                        })});
+    const Comparison comparison =
+        compare(session(runs),
+                {program("a", runs,
+                         [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
+                 program("b", runs, [](std::size_t r, std::size_t l) {
+                     const double base = 100000 + noise(r, l);
+                     return l == 0 ? base / 2 : l == 2 ? base * 2 : base;
+                 })});
     const auto& rows = (*comparison.executables[1].against_baseline).rows;
     EXPECT_EQ(rows[0].verdict, Verdict::faster);
     EXPECT_NEAR(*rows[0].ratio, 0.5, 1e-3);
@@ -113,11 +117,12 @@ TEST(Comparison, VerdictsFollowTheDirection) {
 // the fastest one, where it is a little faster.
 TEST(Comparison, CorrectsForTheElevenRows) {
     const std::size_t runs = 11;
-    const Comparison comparison = compare(
-        session(runs), {program("a", runs, [](std::size_t r, std::size_t) { return 100000.0 + 1000 * r; }),
-                        program("b", runs, [](std::size_t r, std::size_t l) {
-                            return 100000.0 + 1000 * r + (l == 5 ? (r == 0 ? -100 : 3500) : 0);
-                        })});
+    const Comparison comparison =
+        compare(session(runs),
+                {program("a", runs, [](std::size_t r, std::size_t) { return 100000.0 + 1000 * r; }),
+                 program("b", runs, [](std::size_t r, std::size_t l) {
+                     return 100000.0 + 1000 * r + (l == 5 ? (r == 0 ? -100 : 3500) : 0);
+                 })});
     const RowComparison& row = (*comparison.executables[1].against_baseline).rows[5];
     ASSERT_TRUE(row.paired_test.has_value());
     EXPECT_NEAR(row.paired_test->p_value, 64.0 / 2048, 1e-12);  // enumerated
@@ -135,10 +140,14 @@ TEST(Comparison, TheQuietRoundsDecide) {
         return r % 3 == 0 ? 1.0
                           : 1.3 + 0.7 * std::fabs(std::sin(1.7 * static_cast<double>(r) + build));
     };
-    const Comparison comparison = compare(
-        session(runs),
-        {program("a", runs, [&](std::size_t r, std::size_t l) { return (100000.0 + noise(r, l)) * slowed(r, 0); }),
-         program("b", runs, [&](std::size_t r, std::size_t l) { return (90000.0 + noise(r, l)) * slowed(r, 1); })});
+    const Comparison comparison =
+        compare(session(runs), {program("a", runs,
+                                        [&](std::size_t r, std::size_t l) {
+                                            return (100000.0 + noise(r, l)) * slowed(r, 0);
+                                        }),
+                                program("b", runs, [&](std::size_t r, std::size_t l) {
+                                    return (90000.0 + noise(r, l)) * slowed(r, 1);
+                                })});
     for (const RowComparison& row : (*comparison.executables[1].against_baseline).rows) {
         EXPECT_EQ(row.verdict_test, VerdictTest::low_third_swap);
         EXPECT_EQ(row.verdict, Verdict::faster);
@@ -159,8 +168,10 @@ TEST(Comparison, SwappingTheBuildsGivesTheReciprocalRatioAndTheSameVerdict) {
     const auto b = [](std::size_t r, std::size_t l) {
         return (l % 2 == 0 ? 104000 : 100000) + noise(r + 5, l) * (r % 3 == 2 ? 20 : 1);
     };
-    const Comparison forward = compare(session(runs), {program("a", runs, a), program("b", runs, b)});
-    const Comparison backward = compare(session(runs), {program("b", runs, b), program("a", runs, a)});
+    const Comparison forward =
+        compare(session(runs), {program("a", runs, a), program("b", runs, b)});
+    const Comparison backward =
+        compare(session(runs), {program("b", runs, b), program("a", runs, a)});
     const CandidateComparison& there = *forward.executables[1].against_baseline;
     const CandidateComparison& back = *backward.executables[1].against_baseline;
     std::size_t called = 0;
@@ -190,8 +201,8 @@ TEST(Comparison, NetFiguresThatAreNotClearlyAboveZeroGetNoRatio) {
     const auto figure = [&](std::size_t r, std::size_t l) {
         return l == 0 ? cost - 500 + noise(r, l) : 150000;
     };
-    const Comparison comparison =
-        compare(session(runs, cost), {program("a", runs, figure, cost), program("b", runs, figure, cost)});
+    const Comparison comparison = compare(session(runs, cost), {program("a", runs, figure, cost),
+                                                                program("b", runs, figure, cost)});
     EXPECT_EQ(comparison.reading_cost.value, cost);
     const FigureSummary& short_kernel = comparison.executables[0].figures[0];
     EXPECT_FALSE(short_kernel.net_above_zero);
@@ -202,7 +213,8 @@ TEST(Comparison, NetFiguresThatAreNotClearlyAboveZeroGetNoRatio) {
     EXPECT_EQ(long_kernel.net.value, 100000);
     EXPECT_EQ(long_kernel.net.low, 100000);
     EXPECT_EQ(*(*comparison.executables[1].against_baseline).rows[1].net_ratio, 1);
-    EXPECT_EQ((*comparison.executables[1].against_baseline).geometric_mean.net_labels, label_count - 1);
+    EXPECT_EQ((*comparison.executables[1].against_baseline).geometric_mean.net_labels,
+              label_count - 1);
     // The gross ratio is still there.
     EXPECT_TRUE((*comparison.executables[1].against_baseline).rows[0].ratio.has_value());
     EXPECT_TRUE(has_note(comparison, "one counter reading costs about 50000 ticks"));
@@ -217,8 +229,10 @@ TEST(Comparison, TheNetRatioIsOfTheQuietLevels) {
     const auto disturbed = [](std::size_t k, double phase) {
         return k % 3 == 0 ? 1.0 : 1.3 + 0.5 * std::fabs(std::sin(static_cast<double>(k) + phase));
     };
-    Program baseline = program("a", runs, [&](std::size_t r, std::size_t) { return 8000 * disturbed(r, 0); });
-    Program candidate = program("b", runs, [&](std::size_t r, std::size_t) { return 5000 * disturbed(r, 1); });
+    Program baseline =
+        program("a", runs, [&](std::size_t r, std::size_t) { return 8000 * disturbed(r, 0); });
+    Program candidate =
+        program("b", runs, [&](std::size_t r, std::size_t) { return 5000 * disturbed(r, 1); });
     Session rounds = session(runs);
     rounds.reading_cost.batches.clear();
     for (std::size_t k = 0; k < 2 * runs; ++k) {
@@ -239,8 +253,7 @@ TEST(Comparison, TheNetRatioIsOfTheQuietLevels) {
     EXPECT_NEAR(*row.net_ratio, 0.5, 1e-9);
     EXPECT_GT(*row.ratio, 0.6);  // the gross figures carry the cost
     // Each build's own net figure: the median of its runs, each less the batch before it.
-    EXPECT_EQ(comparison.executables[0].figures[2].net.value,
-              median([&] {
+    EXPECT_EQ(comparison.executables[0].figures[2].net.value, median([&] {
                   std::vector<double> values;
                   for (std::size_t r = 0; r < runs; ++r) {
                       values.push_back(baseline.runs[r][2] - baseline.run_reading_costs[r]);
@@ -251,12 +264,15 @@ TEST(Comparison, TheNetRatioIsOfTheQuietLevels) {
 
 TEST(Comparison, ASavedBaselineIsNotPairedWithTheRunsMadeNow) {
     const std::size_t runs = 9;
-    Program saved = program("old/ccbench", 12, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); });
+    Program saved = program("old/ccbench", 12,
+                            [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); });
     saved.loaded_from = "saved.json";
     saved.processor = "Other processor";
-    const Comparison comparison = compare(
-        session(runs),
-        {saved, program("new/ccbench", runs, [](std::size_t r, std::size_t l) { return 300000 + noise(r, l); })});
+    const Comparison comparison =
+        compare(session(runs),
+                {saved, program("new/ccbench", runs, [](std::size_t r, std::size_t l) {
+                     return 300000 + noise(r, l);
+                 })});
     const CandidateComparison& candidate = (*comparison.executables[1].against_baseline);
     EXPECT_FALSE(candidate.paired);
     EXPECT_FALSE(candidate.geometric_mean.paired_ratio.has_value());
@@ -274,25 +290,28 @@ TEST(Comparison, ASavedBaselineIsNotPairedWithTheRunsMadeNow) {
 
 TEST(Comparison, TooFewRunsCannotShowADifference) {
     const std::size_t runs = 5;
-    const Comparison comparison = compare(
-        session(runs), {program("a", runs, [](std::size_t, std::size_t) { return 100000; }),
-                        program("b", runs, [](std::size_t, std::size_t) { return 900000; })});
+    const Comparison comparison =
+        compare(session(runs),
+                {program("a", runs, [](std::size_t, std::size_t) { return 100000; }),
+                 program("b", runs, [](std::size_t, std::size_t) { return 900000; })});
     const CandidateComparison& candidate = (*comparison.executables[1].against_baseline);
     EXPECT_FALSE(candidate.can_reach_level);
     for (const RowComparison& row : candidate.rows) {
         EXPECT_EQ(row.verdict, Verdict::no_clear_difference);
         EXPECT_NEAR(row.test.p_value, 2.0 / 252, 1e-12);
     }
-    EXPECT_TRUE(has_note(comparison, "too few runs for the test: with 5 rounds the smallest p-value "
-                                     "it can give, 0.062, is not below 0.05/11 = 0.0045, so no "
-                                     "row can show a clear difference; use --runs 9 or more"));
+    EXPECT_TRUE(has_note(comparison,
+                         "too few runs for the test: with 5 rounds the smallest p-value "
+                         "it can give, 0.062, is not below 0.05/11 = 0.0045, so no "
+                         "row can show a clear difference; use --runs 9 or more"));
 }
 
 TEST(Comparison, ABaselineFigureOfZeroHasNoRatio) {
     const std::size_t runs = 6;
-    const Comparison comparison = compare(
-        session(runs), {program("a", runs, [](std::size_t, std::size_t l) { return l == 3 ? 0 : 5000; }),
-                        program("b", runs, [](std::size_t, std::size_t) { return 5000; })});
+    const Comparison comparison =
+        compare(session(runs),
+                {program("a", runs, [](std::size_t, std::size_t l) { return l == 3 ? 0 : 5000; }),
+                 program("b", runs, [](std::size_t, std::size_t) { return 5000; })});
     const CandidateComparison& candidate = (*comparison.executables[1].against_baseline);
     EXPECT_FALSE(candidate.rows[3].ratio.has_value());
     EXPECT_FALSE(candidate.rows[3].paired_ratio.has_value());
@@ -303,10 +322,11 @@ TEST(Comparison, ABaselineFigureOfZeroHasNoRatio) {
 
 TEST(Comparison, EachCandidateFacesTheBaseline) {
     const std::size_t runs = 6;
-    const Comparison comparison = compare(
-        session(runs), {program("a", runs, [](std::size_t, std::size_t) { return 100000; }),
-                        program("b", runs, [](std::size_t, std::size_t) { return 200000; }),
-                        program("c", runs, [](std::size_t, std::size_t) { return 50000; })});
+    const Comparison comparison =
+        compare(session(runs),
+                {program("a", runs, [](std::size_t, std::size_t) { return 100000; }),
+                 program("b", runs, [](std::size_t, std::size_t) { return 200000; }),
+                 program("c", runs, [](std::size_t, std::size_t) { return 50000; })});
     ASSERT_EQ(comparison.executables.size(), 3u);
     EXPECT_EQ(comparison.executables[1].role, Role::candidate);
     EXPECT_EQ(*(*comparison.executables[1].against_baseline).rows[0].ratio, 2);
@@ -316,7 +336,7 @@ TEST(Comparison, EachCandidateFacesTheBaseline) {
 
 TEST(RunsNeeded, IsTheFewestThatCanReachTheCorrectedLevel) {
     EXPECT_EQ(runs_needed(), 6u);
-    EXPECT_EQ(runs_needed(true), 9u);      // 2 / 2^9 < 0.05 / 11
+    EXPECT_EQ(runs_needed(true), 9u);        // 2 / 2^9 < 0.05 / 11
     EXPECT_EQ(runs_needed(true, 0.2), 12u);  // 2 / 2^12 < 0.05 * 0.2 / 11
 }
 
@@ -331,19 +351,24 @@ struct FloorCase {
 TEST(Comparison, TheFloorHoldsBackASmallDifference) {
     const std::size_t runs = 9;
     const std::vector<FloorCase> cases = {
-        {1.005, 0.01, Verdict::no_clear_difference}, {1.005, 0, Verdict::slower},
-        {1.02, 0.01, Verdict::slower},               {1 / 1.02, 0.01, Verdict::faster},
-        {1 / 1.005, 0.01, Verdict::no_clear_difference}, {1.02, 0.025, Verdict::no_clear_difference},
+        {1.005, 0.01, Verdict::no_clear_difference},
+        {1.005, 0, Verdict::slower},
+        {1.02, 0.01, Verdict::slower},
+        {1 / 1.02, 0.01, Verdict::faster},
+        {1 / 1.005, 0.01, Verdict::no_clear_difference},
+        {1.02, 0.025, Verdict::no_clear_difference},
     };
     for (const FloorCase& each : cases) {
         Session with_floor = session(runs);
         with_floor.stopping.floor = each.floor;
-        const Comparison comparison = compare(
-            with_floor,
-            {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l) / 100; }),
-             program("b", runs, [&](std::size_t r, std::size_t l) {
-                 return each.factor * (100000 + noise(r, l) / 100);
-             })});
+        const Comparison comparison =
+            compare(with_floor, {program("a", runs,
+                                         [](std::size_t r, std::size_t l) {
+                                             return 100000 + noise(r, l) / 100;
+                                         }),
+                                 program("b", runs, [&](std::size_t r, std::size_t l) {
+                                     return each.factor * (100000 + noise(r, l) / 100);
+                                 })});
         const RowComparison& row = (*comparison.executables[1].against_baseline).rows[0];
         EXPECT_LT(row.adjusted_p_value, 0.05) << each.factor;
         EXPECT_EQ(row.verdict, each.verdict) << each.factor << " floor " << each.floor;
@@ -357,10 +382,13 @@ TEST(Comparison, EachLookGetsItsShareOfTheError) {
     for (const std::size_t runs : {9, 12}) {
         Session sequential = session(runs);
         sequential.look_share = 0.2;
-        const Comparison comparison = compare(
-            sequential,
-            {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
-             program("b", runs, [](std::size_t r, std::size_t l) { return 2 * (100000 + noise(r, l)); })});
+        const Comparison comparison =
+            compare(sequential,
+                    {program("a", runs,
+                             [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
+                     program("b", runs, [](std::size_t r, std::size_t l) {
+                         return 2 * (100000 + noise(r, l));
+                     })});
         const RowComparison& row = (*comparison.executables[1].against_baseline).rows[0];
         const double p = 2 / std::pow(2.0, static_cast<double>(runs));
         EXPECT_NEAR(row.adjusted_p_value, std::min(1.0, p * 11 * 5), 1e-12);
@@ -413,8 +441,9 @@ TEST_P(ReadingGroupsNote, SaysWhenTheBatchesFallApart) {
     Session made = session(runs);
     made.reading_cost.batches = param.batches;
     const Comparison comparison = compare(
-        made, {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
-               program("b", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); })});
+        made,
+        {program("a", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); }),
+         program("b", runs, [](std::size_t r, std::size_t l) { return 100000 + noise(r, l); })});
     std::string found;
     for (const std::string& note : comparison_notes(comparison)) {
         if (note.rfind("the reading-cost batches", 0) == 0) {
@@ -439,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "(3) and about 3210 (3) ticks a reading, 1 more apart from them"},
         // A loaded machine: a batch now and then interrupted.
         ReadingGroupsCase{"InterruptedNowAndThen",
-                          {2250, 2260, 2240, 2255, 2245, 2250, 2265, 2235, 2250, 2260, 2250, 2245,
-                           2255, 2250, 2240, 2260, 2250, 2255, 2245, 2250, 3025, 4300},
+                          {2250, 2260, 2240, 2255, 2245, 2250, 2265, 2235, 2250, 2260, 2250,
+                           2245, 2255, 2250, 2240, 2260, 2250, 2255, 2245, 2250, 3025, 4300},
                           ""}),
     [](const ::testing::TestParamInfo<ReadingGroupsCase>& info) { return info.param.name; });
 

@@ -21,21 +21,26 @@ TEST_P(EscapeControlCharacters, ShowsTheTextWithoutAnyControlCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EscapeControlCharacters,
-    ::testing::Values(
-        Escape{"PlainPath", "build/first/ccbench", "build/first/ccbench"},
-        Escape{"BackslashStays", "a\\b", "a\\b"},
-        Escape{"LineBreaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
-        Escape{"ColourSequence", "\x1b[31mred", "\\e[31mred"},
-        Escape{"BellAndDelete", std::string("x\x07y\x7f", 4), "x\\x07y\\x7f"},
-        Escape{"NulByte", std::string("a\0b", 3), "a\\x00b"},
-        Escape{"Utf8Stays", "caf\xc3\xa9 \xe2\x80\x93 \xf0\x9f\x98\x80",
-               "caf\xc3\xa9 \xe2\x80\x93 \xf0\x9f\x98\x80"},
-        Escape{"C1ControlInUtf8", "a\xc2\x9b" "1m", "a\\u009b1m"},
-        Escape{"LoneC1Byte", "a\x9b" "1m", "a\\x9b1m"},
-        Escape{"CutSequence", "a\xe2\x80", "a\\xe2\\x80"},
-        Escape{"OverlongSlash", "\xc0\xaf", "\\xc0\\xaf"},
-        Escape{"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
-        Escape{"BeyondUnicode", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}),
+    ::testing::Values(Escape{"PlainPath", "build/first/ccbench", "build/first/ccbench"},
+                      Escape{"BackslashStays", "a\\b", "a\\b"},
+                      Escape{"LineBreaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
+                      Escape{"ColourSequence", "\x1b[31mred", "\\e[31mred"},
+                      Escape{"BellAndDelete", std::string("x\x07y\x7f", 4), "x\\x07y\\x7f"},
+                      Escape{"NulByte", std::string("a\0b", 3), "a\\x00b"},
+                      Escape{"Utf8Stays", "caf\xc3\xa9 \xe2\x80\x93 \xf0\x9f\x98\x80",
+                             "caf\xc3\xa9 \xe2\x80\x93 \xf0\x9f\x98\x80"},
+                      Escape{"C1ControlInUtf8",
+                             "a\xc2\x9b"
+                             "1m",
+                             "a\\u009b1m"},
+                      Escape{"LoneC1Byte",
+                             "a\x9b"
+                             "1m",
+                             "a\\x9b1m"},
+                      Escape{"CutSequence", "a\xe2\x80", "a\\xe2\\x80"},
+                      Escape{"OverlongSlash", "\xc0\xaf", "\\xc0\\xaf"},
+                      Escape{"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+                      Escape{"BeyondUnicode", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}),
     [](const ::testing::TestParamInfo<Escape>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,18 +8,19 @@
 #include "cycle_counter.h"
 
 // LOOP(name): name(rdi) runs "dec; jnz" rdi times (rdi >= 1): 2 + 2 * rdi instructions.
-#define LOOP(name)            \
-    ".globl " #name "\n"      \
-    ".type " #name ", @function\n" #name ":\n" \
-    "    mov %rdi, %rcx\n"    \
-    "1:  dec %rcx\n"          \
-    "    jnz 1b\n"            \
-    "    ret\n"               \
+#define LOOP(name)                       \
+    ".globl " #name                      \
+    "\n"                                 \
+    ".type " #name ", @function\n" #name \
+    ":\n"                                \
+    "    mov %rdi, %rcx\n"               \
+    "1:  dec %rcx\n"                     \
+    "    jnz 1b\n"                       \
+    "    ret\n"                          \
     ".size " #name ", .-" #name "\n"
 
-asm(".text\n"
-    LOOP(call_direct) LOOP(call_virtual) LOOP(copy_elements) LOOP(find_min)
-    LOOP(insertion_sort) LOOP(tree_sort) LOOP(pi_digits) LOOP(root_search)
+asm(".text\n" LOOP(call_direct) LOOP(call_virtual) LOOP(copy_elements) LOOP(find_min)
+        LOOP(insertion_sort) LOOP(tree_sort) LOOP(pi_digits) LOOP(root_search)
     // quick_sort(rdi): a recursion rdi levels deep, 5 instructions a level and 3 at the bottom.
     ".globl quick_sort\n"
     ".type quick_sort, @function\n"
@@ -78,16 +79,14 @@ unsigned measure(void (*kernel)(unsigned long), unsigned long argument, unsigned
     return static_cast<unsigned>(sum / calls);
 }
 
-const CountedRow& row(std::size_t label) {
-    return counted_rows[label];
-}
+const CountedRow& row(std::size_t label) { return counted_rows[label]; }
 
 }  // namespace
 
 // Out of line and with the real measurements' names: the counting run dumps its profile as each
 // begins and ends.
-#define MEASUREMENT(name, kernel, label)                            \
-    __attribute__((noinline)) unsigned name() {                      \
+#define MEASUREMENT(name, kernel, label)                               \
+    __attribute__((noinline)) unsigned name() {                        \
         return measure(kernel, row(label).argument, row(label).calls); \
     }
 MEASUREMENT(measure_inc, call_direct, 0)

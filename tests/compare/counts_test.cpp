@@ -97,7 +97,8 @@ TEST(Counts, CutShortByAFullDiskAreNeitherUsedNorKept) {
     ASSERT_FALSE(profiles.at(0));
     EXPECT_EQ(profiles.at(0).error(),
               "the counting run under callgrind wrote a profile cut short at 65536 bytes: no space "
-              "left on the device of " + disk);
+              "left on the device of " +
+                  disk);
     EXPECT_TRUE(fs::is_empty(disk));
 }
 
@@ -114,13 +115,13 @@ std::string part(const std::string& measurement, const std::string& kernel) {
 }
 
 TEST(Counts, NeedOnePartPerMeasurementInReportOrder) {
-    const char* const measurements[] = {"measure_inc",    "measure_vinc",   "measure_copy",
-                                        "measure_cmin",   "measure_cmin",   "measure_cisort",
-                                        "measure_cqsort", "measure_qsort",  "measure_ctsort",
+    const char* const measurements[] = {"measure_inc",    "measure_vinc",  "measure_copy",
+                                        "measure_cmin",   "measure_cmin",  "measure_cisort",
+                                        "measure_cqsort", "measure_qsort", "measure_ctsort",
                                         "measure_cpi",    "measure_flops"};
-    const char* const kernels[] = {"call_direct", "call_virtual", "copy_elements", "find_min",
-                                   "find_min", "insertion_sort", "quick_sort", "library_sort",
-                                   "tree_sort", "pi_digits", "root_search"};
+    const char* const kernels[] = {"call_direct", "call_virtual",   "copy_elements", "find_min",
+                                   "find_min",    "insertion_sort", "quick_sort",    "library_sort",
+                                   "tree_sort",   "pi_digits",      "root_search"};
     std::string whole;
     for (std::size_t label = 0; label < label_count; ++label) {
         whole += part(measurements[label], kernels[label]);
@@ -162,8 +163,8 @@ ToolRun compare_stand_in(const Folder& folder, const std::string& path, const st
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.insert(argv.end(), {counted, copy});
     ToolRun run;
-    run.result = run_process(argv, {"PATH=" + path, "CCBENCH_COMPARE_CACHE=" + cache},
-                             tool_time_limit);
+    run.result =
+        run_process(argv, {"PATH=" + path, "CCBENCH_COMPARE_CACHE=" + cache}, tool_time_limit);
     const Result<JsonValue> parsed = parse_json(file_text(json));
     EXPECT_TRUE(parsed) << parsed.error();
     if (parsed) {
@@ -229,8 +230,8 @@ TEST(Counts, AreCachedByTheExecutablesContent) {
     std::ofstream(folder.path + "/copy", std::ios::app) << "changed";
     EXPECT_EQ(compare_stand_in(folder, path, cache).result.exit_status, 0);
     EXPECT_EQ(runs_logged(), 3u);
-    const ToolRun uncounted = compare_stand_in(folder, path, folder.path + "/other",
-                                               {"--no-count"});
+    const ToolRun uncounted =
+        compare_stand_in(folder, path, folder.path + "/other", {"--no-count"});
     EXPECT_EQ(runs_logged(), 3u);
     EXPECT_EQ(uncounted.json.find("executables")->array[0].find("counts")->type,
               JsonValue::Type::null);

@@ -61,8 +61,7 @@ TEST_P(ExecutableChange, IsToldFromTheRecordedIdentity) {
         return;
     }
     ASSERT_FALSE(now);
-    EXPECT_EQ(now.error(), "the executable changed during the comparison: " +
-                               GetParam().problem +
+    EXPECT_EQ(now.error(), "the executable changed during the comparison: " + GetParam().problem +
                                "; its runs would mix two programs, so the comparison stops");
 }
 

@@ -35,7 +35,8 @@ void log_where_it_ran(const char* path) {
     }
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    const int count = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : -1;
+    const int count =
+        sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : -1;
     std::FILE* log = std::fopen(path, "a");
     if (log != nullptr) {
         std::fprintf(log, "%d %d %zu\n", sched_getcpu(), count, bytes);

@@ -7,10 +7,10 @@
 #include "count_ratios.h"
 
 // Nine rounds that all go one way give the paired test's p = 2 / 2^9 = 0.0039, 0.042 after
-// Holm's correction: a clear verdict. Rounds that go both ways give none. A figure within a few ticks of the reading's cost
-// has a net interval that reaches 0: drawn raw. The net ratio is of the builds' quiet levels, the
-// mean of the lowest three of nine runs less the reading cost: (21000 - 30 - 1000) / (11000 - 30 -
-// 1000) = 2.003 for "vinc".
+// Holm's correction: a clear verdict. Rounds that go both ways give none. A figure within a few
+// ticks of the reading's cost has a net interval that reaches 0: drawn raw. The net ratio is of the
+// builds' quiet levels, the mean of the lowest three of nine runs less the reading cost: (21000 -
+// 30 - 1000) / (11000 - 30 - 1000) = 2.003 for "vinc".
 const std::vector<KernelCase> kernel_cases = {
     {"inc", 11000, 10, 6000, 10, Side::left, "faster", "net", "0.498"},
     {"vinc", 11000, 10, 21000, 10, Side::right, "slower", "net", "2.003"},
@@ -140,8 +140,8 @@ Program full_program(const std::string& path, std::size_t which) {
                                         : "Debian clang version 14.0.6"};
     result.build.command_lines = {"GNU C++17 12.2.0 -O3"};
     for (std::size_t layout = 0; layout < layouts; ++layout) {
-        result.layouts.push_back({layout == 0 ? path : path + ".layout" + std::to_string(layout),
-                                  64 * layout});
+        result.layouts.push_back(
+            {layout == 0 ? path : path + ".layout" + std::to_string(layout), 64 * layout});
     }
     for (std::size_t round = 0; round < rounds; ++round) {
         const std::size_t layout = (round * 3 + which) % layouts;
@@ -152,8 +152,7 @@ Program full_program(const std::string& path, std::size_t which) {
         for (std::size_t label = 0; label < label_count; ++label) {
             const FullRow& row = full_rows[label];
             const double stray = round % 2 == 0 ? 1 + row.stray : 1 / (1 + row.stray);
-            const double figure =
-                row.baseline * machine * (which == 0 ? 1 : row.ratio * stray);
+            const double figure = row.baseline * machine * (which == 0 ? 1 : row.ratio * stray);
             figures[label] = static_cast<std::uint32_t>(std::lround(figure));
         }
         result.runs.push_back(figures);
@@ -177,8 +176,8 @@ Comparison full_comparison() {
     session.environment.processor = "AMD EPYC";
     session.reading_cost.batches.assign(2 * session.runs + 1, 12293);
     session.layout_seed = 5256519285810702;
-    Comparison comparison = compare(
-        session, {full_program("first/ccbench", 0), full_program("second/ccbench", 1)});
+    Comparison comparison =
+        compare(session, {full_program("first/ccbench", 0), full_program("second/ccbench", 1)});
     attach_count_ratios(comparison);
     for (std::size_t which = 0; which < 2; ++which) {
         ExecutableCode code;
@@ -195,9 +194,10 @@ Comparison full_comparison() {
 
 Comparison fixed_comparison(bool third) {
     const Session session = fixed_session();
-    std::vector<Program> programs = {
-        program("build/" + hostile_name + "/ccbench", hostile_compiler, false, 1),
-        program("build/second/ccbench", "Debian clang version 14.0.6", true, 1)};
+    std::vector<Program> programs = {program("build/" + hostile_name + "/ccbench", hostile_compiler,
+                                             false, 1),
+                                     program("build/second/ccbench", "Debian clang version 14.0.6",
+                                             true, 1)};
     if (third) {
         programs.push_back(
             program("build/third/ccbench", "Debian clang version 14.0.6", true, 0.75));

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,6 @@ namespace {
 
 const std::string tool = COMPARE_PROGRAM;
 constexpr double tool_time_limit = hang_guard_seconds;
-
 
 // An executable in the test's folder, and what becomes of it: a script printing the same report
 // in every run, scaled; a failing one; or a copy of the fake with the kernels' code, whose name
@@ -56,17 +55,16 @@ protected:
 
     std::string make(const Executable& executable, std::size_t index) {
         // A folder each, which names it in the output.
-        const std::string folder =
-            folder_ + "/b" + std::to_string(index) +
-            (executable.kind == Kind::same_code_slower ? "-slower" : "");
+        const std::string folder = folder_ + "/b" + std::to_string(index) +
+                                   (executable.kind == Kind::same_code_slower ? "-slower" : "");
         std::filesystem::create_directory(folder);
         const std::string path = folder + "/ccbench";
         switch (executable.kind) {
             case Kind::report:
             case Kind::failing: {
-                std::ofstream(path) << (executable.kind == Kind::report
-                                            ? report_script(executable.scale_percent)
-                                            : std::string("#!/bin/sh\nexit 1\n"));
+                std::ofstream(path)
+                    << (executable.kind == Kind::report ? report_script(executable.scale_percent)
+                                                        : std::string("#!/bin/sh\nexit 1\n"));
                 chmod(path.c_str(), 0755);
                 return path;
             }
@@ -122,29 +120,57 @@ INSTANTIATE_TEST_SUITE_P(
     Statuses, Gate,
     ::testing::Values(
         // Twice the figures: clearly slower, beyond 1.5, within 2.5.
-        GateCase{"ClearlySlowerAboveTheRatio", {{Kind::report}, {Kind::report, 200}}, "1.5", 3,
-                 head_two_b1 + listed("b1", "2.000"), {"  slower", failed_b1}},
-        GateCase{"ClearlySlowerBelowTheRatio", {{Kind::report}, {Kind::report, 200}}, "2.5", 0, "",
-                 {"  slower", "--fail-if-slower 2.500: passed, no row is clearly slower than the "
-                              "baseline (b0) by more than that"}},
+        GateCase{"ClearlySlowerAboveTheRatio",
+                 {{Kind::report}, {Kind::report, 200}},
+                 "1.5",
+                 3,
+                 head_two_b1 + listed("b1", "2.000"),
+                 {"  slower", failed_b1}},
+        GateCase{"ClearlySlowerBelowTheRatio",
+                 {{Kind::report}, {Kind::report, 200}},
+                 "2.5",
+                 0,
+                 "",
+                 {"  slower",
+                  "--fail-if-slower 2.500: passed, no row is clearly slower than the "
+                  "baseline (b0) by more than that"}},
         // The same figures: no clear difference, even at a ratio of 1.
-        GateCase{"NoClearDifference", {{Kind::report}, {Kind::report}}, "1", 0, "",
+        GateCase{"NoClearDifference",
+                 {{Kind::report}, {Kind::report}},
+                 "1",
+                 0,
+                 "",
                  {"  no clear difference", "--fail-if-slower 1.000: passed"}},
         // Clearly faster is never too slow.
-        GateCase{"ClearlyFaster", {{Kind::report}, {Kind::report, 50}}, "1", 0, "",
+        GateCase{"ClearlyFaster",
+                 {{Kind::report}, {Kind::report, 50}},
+                 "1",
+                 0,
+                 "",
                  {"  faster", "--fail-if-slower 1.000: passed"}},
         // The same code, twice the figures: excused, and a note says why.
-        GateCase{"IdenticalCode", {{Kind::same_code}, {Kind::same_code_slower}}, "1.5", 0, "",
+        GateCase{"IdenticalCode",
+                 {{Kind::same_code}, {Kind::same_code_slower}},
+                 "1.5",
+                 0,
+                 "",
                  {"--fail-if-slower 1.500: passed",
                   "but its code for those rows is the baseline's byte for byte apart from "
                   "addresses"}},
         // Of three, only the slower candidate is listed.
         GateCase{"OneOfTwoCandidates",
                  {{Kind::report}, {Kind::report, 200}, {Kind::report, 101}},
-                 "1.5", 3, head_two_b1 + listed("b1", "2.000"), {"b2 / b0", failed_b1}},
+                 "1.5",
+                 3,
+                 head_two_b1 + listed("b1", "2.000"),
+                 {"b2 / b0", failed_b1}},
         // A run that fails ends the comparison with 1 before any gate.
-        GateCase{"FailedRunWins", {{Kind::report}, {Kind::report, 200}, {Kind::failing}}, "1.5", 1,
-                 "", {}}),
+        GateCase{"FailedRunWins",
+                 {{Kind::report}, {Kind::report, 200}, {Kind::failing}},
+                 "1.5",
+                 1,
+                 "",
+                 {}}),
     [](const ::testing::TestParamInfo<GateCase>& info) { return info.param.name; });
 
 // One candidate's row as the analysis left it, and what the gate makes of it at 1.05.
@@ -192,8 +218,8 @@ TEST_P(GateRule, JudgesTheRowByItsVerdictsRatio) {
         EXPECT_EQ(listed[0].ratio, rule.listed_ratio);
     }
     EXPECT_EQ(gate.outcome, rule.gate);
-    EXPECT_EQ(gate.unjudged, rule.can_reach_level ? std::vector<std::size_t>{}
-                                                  : std::vector<std::size_t>{1});
+    EXPECT_EQ(gate.unjudged,
+              rule.can_reach_level ? std::vector<std::size_t>{} : std::vector<std::size_t>{1});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                  GateOutcome::failed},
         RuleCase{"SlowerWithin", Verdict::slower, 1.04, std::nullopt, false, "passes", 0},
         RuleCase{"SlowerAtTheRatio", Verdict::slower, 1.05, std::nullopt, false, "passes", 0},
-        RuleCase{"NoClearDifferenceBeyond", Verdict::no_clear_difference, 1.5, std::nullopt,
-                 false, "passes", 0},
+        RuleCase{"NoClearDifferenceBeyond", Verdict::no_clear_difference, 1.5, std::nullopt, false,
+                 "passes", 0},
         RuleCase{"FasterBeyond", Verdict::faster, 1.5, std::nullopt, false, "passes", 0},
         RuleCase{"NoRatio", Verdict::slower, std::nullopt, std::nullopt, false, "passes", 0},
         // Where the rounds pair the builds the verdict goes by their estimate, and so does the
@@ -217,8 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
         // has not passed; a row failing it still fails it.
         RuleCase{"TooFewRuns", Verdict::no_clear_difference, 2.0, std::nullopt, false, "passes", 0,
                  false, GateOutcome::undecided},
-        RuleCase{"TooFewRunsOneFailing", Verdict::slower, 1.2, std::nullopt, false, "failing",
-                 1.2, false, GateOutcome::failed}),
+        RuleCase{"TooFewRunsOneFailing", Verdict::slower, 1.2, std::nullopt, false, "failing", 1.2,
+                 false, GateOutcome::failed}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 // A candidate measured apart from the baseline (a saved or stored one, whose rounds do not pair

@@ -127,7 +127,8 @@ std::string trimmed(const std::string& text) {
 }
 
 bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // The options a page gives ccbench-compare: in a code span that is one of its commands or starts
@@ -206,9 +207,9 @@ std::vector<std::string> guide_faults(const std::string& help, const Pages& page
     std::vector<std::string> faults;
     const std::set<std::string> listed = dashed_words(help);
     const auto options_page = pages.find("docs/options.md");
-    const std::set<std::string> documented =
-        options_page == pages.end() ? std::set<std::string>{}
-                                    : options_documented(options_page->second);
+    const std::set<std::string> documented = options_page == pages.end()
+                                                 ? std::set<std::string>{}
+                                                 : options_documented(options_page->second);
     for (const std::string& option : listed)
         if (!documented.count(option))
             faults.push_back(option + " is listed by --help but has no row in docs/options.md");
@@ -229,8 +230,9 @@ std::vector<std::string> guide_faults(const std::string& help, const Pages& page
                 const std::size_t hash = target.find('#');
                 const std::string file = target.substr(0, hash);
                 const std::string resolved =
-                    file.empty() ? path
-                                 : (fs::path(path).parent_path() / file).lexically_normal().string();
+                    file.empty()
+                        ? path
+                        : (fs::path(path).parent_path() / file).lexically_normal().string();
                 if (!pages.count(resolved) && !exists(resolved)) {
                     faults.push_back(path + " links to " + target + ": there is no " + resolved);
                     continue;
@@ -264,8 +266,9 @@ TEST(Guide, EveryOptionDocumentedAndEveryLinkLeadsSomewhere) {
         if (entry.path().extension() == ".md")
             pages["docs/" + entry.path().filename().string()] = file_text(entry.path());
     ASSERT_TRUE(pages.count("docs/options.md"));
-    const std::vector<std::string> faults = guide_faults(
-        help.out, pages, [&](const std::string& path) { return fs::exists(source / path); });
+    const std::vector<std::string> faults =
+        guide_faults(help.out, pages,
+                     [&](const std::string& path) { return fs::exists(source / path); });
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
@@ -276,8 +279,9 @@ struct GuideCase {
 };
 
 TEST(Guide, FindsEachKindOfFault) {
-    const std::string help = "usage: ccbench-compare [--runs N] [--json FILE] BASELINE CANDIDATE\n"
-                             "  --help  show this text\n";
+    const std::string help =
+        "usage: ccbench-compare [--runs N] [--json FILE] BASELINE CANDIDATE\n"
+        "  --help  show this text\n";
     const std::string options =
         "# Options\n\n| option | default |\n|---|---|\n| `--runs N` | none |\n"
         "| `--json FILE` | none |\n| `--help` | |\n";
@@ -316,8 +320,9 @@ TEST(Guide, FindsEachKindOfFault) {
           "docs/a.md links to #not-a-heading: docs/a.md has no heading #not-a-heading"}},
     };
     for (const GuideCase& c : cases) {
-        const std::vector<std::string> faults = guide_faults(
-            help, c.pages, [](const std::string& path) { return path == "docs/chart.svg"; });
+        const std::vector<std::string> faults =
+            guide_faults(help, c.pages,
+                         [](const std::string& path) { return path == "docs/chart.svg"; });
         EXPECT_EQ(joined(faults), joined(c.faults)) << c.name;
     }
 }

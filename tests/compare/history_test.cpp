@@ -26,7 +26,7 @@ struct Stored {
     const char* baseline;
     const char* candidate;
     double value;
-    double low;   // 0: no interval (a saved baseline, unpaired)
+    double low;  // 0: no interval (a saved baseline, unpaired)
     double high;
     const char* verdict;
 };
@@ -67,14 +67,16 @@ StoredComparison record(const Stored& stored) {
 // In time order, as the store gives them: first and second on bench-1 six times, a comparison of
 // other builds among them, a saved baseline with no interval, then one on another machine.
 const std::vector<Stored> stored_comparisons = {
-    {1, "c1", "2026-12-20T10:00:00Z", "bench-1", "first", "second", 1.00, 0.98, 1.02, "no clear difference"},
+    {1, "c1", "2026-12-20T10:00:00Z", "bench-1", "first", "second", 1.00, 0.98, 1.02,
+     "no clear difference"},
     {2, "c2", "2026-12-20T11:00:00Z", "bench-1", "first", "second", 1.05, 1.03, 1.07, "slower"},
     {3, "", "2026-12-20T11:30:00Z", "bench-1", "gcc-o2", "clang-o2", 0.50, 0.49, 0.51, "faster"},
     {4, "c3", "2026-12-20T12:00:00Z", "bench-1", "first", "second", 1.04, 1.02, 1.06, "slower"},
     {5, "c4", "2026-12-20T13:00:00Z", "bench-1", "first", "second", 0.95, 0.93, 0.97, "faster"},
     {6, "c5", "2026-12-20T14:00:00Z", "bench-1", "first", "second", 0.90, 0, 0, "faster"},
     {7, "c6", "2026-12-20T15:00:00Z", "bench-1", "first", "second", 1.20, 1.10, 1.30, "slower"},
-    {8, "c1", "2026-12-21T09:00:00Z", "bench-2", "first", "second", 1.01, 0.99, 1.03, "no clear difference"},
+    {8, "c1", "2026-12-21T09:00:00Z", "bench-2", "first", "second", 1.01, 0.99, 1.03,
+     "no clear difference"},
 };
 
 std::vector<StoredComparison> store() {
@@ -121,13 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
         // 2 above 1's interval; 4 within 2's; 5 below 4's, and 6 (whose ratio is its estimate)
         // too; 6 has no interval to hold 7 against; 3 (other builds) and 8 (another host) are
         // series of their own.
-        Filtered{"everything", {}, {1, 2, 3, 4, 5, 6, 7, 8},
+        Filtered{"everything",
+                 {},
+                 {1, 2, 3, 4, 5, 6, 7, 8},
                  {M::none, M::up, M::none, M::none, M::down, M::down, M::none, M::none}},
         Filtered{"by_tag", {"c1", "", ""}, {1, 8}, {M::none, M::none}},
         Filtered{"by_build", {"", "clang-o2", ""}, {3}, {M::none}},
         Filtered{"by_sha256", {"", std::string(64, 'g'), ""}, {3}, {M::none}},
         Filtered{"by_host", {"", "", "bench-2"}, {8}, {M::none}},
-        Filtered{"by_processor", {"", "second", "AMD EPYC"}, {1, 2, 4, 5, 6, 7, 8},
+        Filtered{"by_processor",
+                 {"", "second", "AMD EPYC"},
+                 {1, 2, 4, 5, 6, 7, 8},
                  {M::none, M::up, M::none, M::down, M::down, M::none, M::none}},
         Filtered{"none_matches", {"no-such-tag", "", ""}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -146,22 +152,28 @@ TEST(HistoryText, ShowsEachRowsComparisonsInOrder) {
         "    2026-12-20T11:00:00Z\n"
         "\n"
         "inc\n"
-        "comparison  tag  time                  machine  builds          ratio                paired  "
+        "comparison  tag  time                  machine  builds          ratio                "
+        "paired  "
         "level  verdict              moved\n"
-        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.001  1.000 [0.980, 1.020]  "
+        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.001  1.000 [0.980, "
+        "1.020]  "
         "99.9%  no clear difference\n"
-        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.051  1.050 [1.030, 1.070]  "
+        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.051  1.050 [1.030, "
+        "1.070]  "
         "99.9%  slower               up\n"
         "\n"
         "vinc\n";
     EXPECT_EQ(text.substr(0, inc.size()), inc);
     const std::string geomean =
         "geomean\n"
-        "comparison  tag  time                  machine  builds          ratio                paired  "
+        "comparison  tag  time                  machine  builds          ratio                "
+        "paired  "
         "level  verdict  moved\n"
-        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.000  1.000 [0.980, 1.020]  "
+        "         1  c1   2026-12-20T10:00:00Z  bench-1  second / first  1.000  1.000 [0.980, "
+        "1.020]  "
         "95.4%  -\n"
-        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.050  1.050 [1.030, 1.070]  "
+        "         2  c2   2026-12-20T11:00:00Z  bench-1  second / first  1.050  1.050 [1.030, "
+        "1.070]  "
         "95.4%  -        up\n"
         "\n"
         "Each row's stored comparisons in the order they ran.";
@@ -182,14 +194,15 @@ TEST(HistoryMarkdown, HasATablePerRow) {
     EXPECT_EQ(markdown.substr(0, markdown.find("\n\n")),
               "# ccbench-compare history of history.db: 2 of 2 stored comparisons, "
               "2026-12-20T10:00:00Z to 2026-12-20T11:00:00Z");
-    EXPECT_NE(markdown.find("## inc\n\n"
-                            "| comparison | tag | time | machine | builds | ratio | paired | "
-                            "level | verdict | moved |\n"
-                            "| ---: | :--- | :--- | :--- | :--- | ---: | ---: | ---: | :--- | :--- |\n"
-                            "| 1 | c1 | 2026-12-20T10:00:00Z | bench-1 | second / first | 1.001 | "
-                            "1.000 \\[0.980, 1.020\\] | 99.9% | no clear difference |  |\n"
-                            "| 2 | c2 | 2026-12-20T11:00:00Z | bench-1 | second / first | 1.051 | "
-                            "1.050 \\[1.030, 1.070\\] | 99.9% | slower | up |\n"),
+    EXPECT_NE(markdown.find(
+                  "## inc\n\n"
+                  "| comparison | tag | time | machine | builds | ratio | paired | "
+                  "level | verdict | moved |\n"
+                  "| ---: | :--- | :--- | :--- | :--- | ---: | ---: | ---: | :--- | :--- |\n"
+                  "| 1 | c1 | 2026-12-20T10:00:00Z | bench-1 | second / first | 1.001 | "
+                  "1.000 \\[0.980, 1.020\\] | 99.9% | no clear difference |  |\n"
+                  "| 2 | c2 | 2026-12-20T11:00:00Z | bench-1 | second / first | 1.051 | "
+                  "1.050 \\[1.030, 1.070\\] | 99.9% | slower | up |\n"),
               std::string::npos)
         << markdown;
     EXPECT_EQ(markdown.back(), '\n');
@@ -212,7 +225,8 @@ TEST(HistoryPage, HasATrendChartPerRowAndReadsAsXml) {
     const std::string chart = "(//" + element("svg") + ")[1]";
     EXPECT_EQ(xpath(page, "count(" + chart + "//" + element("circle") + ")"), "8");
     EXPECT_EQ(xpath(page, "count(" + chart + "//" + element("circle") + "[@r='5'])"), "3");
-    EXPECT_EQ(xpath(page, "string(" + chart + "//" + element("g") + "[2]/" + element("title") + ")"),
+    EXPECT_EQ(xpath(page,
+                    "string(" + chart + "//" + element("g") + "[2]/" + element("title") + ")"),
               "comparison 2 (tag c2), 2026-12-20T11:00:00Z: second / first 1.050 [1.030, 1.070], "
               "slower, moved up");
     EXPECT_EQ(xpath(page, "count(" + chart + "//" + element("rect") + ")"), "3");

@@ -6,9 +6,9 @@
 // it names, and that nothing the fakes started is still running.
 #include <dirent.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -151,19 +151,17 @@ struct HostileCase {
     // Shell words around the tool: its standard output (">/dev/full", ">$D/out"), or a limit
     // set before it starts ("ulimit -f 2;" comes before the tool, the rest after it).
     std::string redirection;
-    bool hanging_objdump = false;  // the fake objdump comes first on PATH
-    int signal = 0;                // sent to the tool once the fakes' sentinel sleep runs
-    int status = 0;                // as a shell shows it: 128 + the signal that ended the tool
-    std::string message;           // the first line of standard error, "" when it is empty
+    bool hanging_objdump = false;      // the fake objdump comes first on PATH
+    int signal = 0;                    // sent to the tool once the fakes' sentinel sleep runs
+    int status = 0;                    // as a shell shows it: 128 + the signal that ended the tool
+    std::string message;               // the first line of standard error, "" when it is empty
     std::vector<std::string> written;  // files of the folder the case may create or change
     // Prepares the folder beyond the copies, and checks what else the case promises.
     std::function<void(const std::string& folder)> prepare = nullptr;
     std::function<void(const std::string& folder, const ProcessResult& result)> check = nullptr;
 };
 
-void PrintTo(const HostileCase& each, std::ostream* out) {
-    *out << each.name;
-}
+void PrintTo(const HostileCase& each, std::ostream* out) { *out << each.name; }
 
 class HostileUse : public ::testing::TestWithParam<HostileCase> {
 protected:
@@ -181,9 +179,8 @@ protected:
     void SetUp() override {
         folder_ = new_test_folder();
         ASSERT_FALSE(folder_.empty());
-        for (const char* fake :
-             {"report.sh", "counted_report.sh", "lingering_report.sh", "waiting_report.sh",
-              "replacing_report.sh"}) {
+        for (const char* fake : {"report.sh", "counted_report.sh", "lingering_report.sh",
+                                 "waiting_report.sh", "replacing_report.sh"}) {
             copy_file(fakes + "/" + fake, folder_ + "/" + fake);
         }
         copy_file(FAKE_PROGRAM, folder_ + "/elf");
@@ -211,8 +208,8 @@ protected:
         std::vector<std::string> environment = {"CCBENCH_TEST_SENTINEL=" + sentinel};
         if (each.hanging_objdump) {
             const char* path = std::getenv("PATH");
-            environment.push_back("PATH=" + fakes + "/hanging-objdump:" +
-                                  (path != nullptr ? path : ""));
+            environment.push_back("PATH=" + fakes +
+                                  "/hanging-objdump:" + (path != nullptr ? path : ""));
         }
         return spawn_process(argv, environment);
     }
@@ -236,8 +233,7 @@ TEST_P(HostileUse, EndsAsItShouldAndLeavesNothingBehind) {
 
     const int status = result.signal != 0 ? 128 + result.signal : result.exit_status;
     EXPECT_EQ(status, each.status) << describe(result);
-    EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
-              replaced(each.message, "$D", folder_))
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), replaced(each.message, "$D", folder_))
         << describe(result);
     EXPECT_FALSE(await_running(sentinel, false)) << "a process the fakes started is still running";
     // A failed case ends what it left, so that no day-long sleep outlives the test.
@@ -357,8 +353,8 @@ bool runs_mentioning(const std::string& text) {
 std::vector<double> flops_counts(const JsonValue& json) {
     std::vector<double> counts;
     const JsonValue* executables = json.find("executables");
-    for (const JsonValue& executable : executables != nullptr ? executables->array
-                                                              : std::vector<JsonValue>{}) {
+    for (const JsonValue& executable :
+         executables != nullptr ? executables->array : std::vector<JsonValue>{}) {
         const JsonValue* labels = executable.find("counts")->find("labels");
         counts.push_back(labels->array.size() == label_count
                              ? labels->array.back().find("instructions_per_call")->number
@@ -401,16 +397,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostileUse,
     ::testing::Values(
         // A stream named as an output is written through the stream, after the table.
-        HostileCase{"JsonToStandardOutput", with({"--runs", "9", "--json", "/dev/stdout"}),
-                    ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
+        HostileCase{"JsonToStandardOutput",
+                    with({"--runs", "9", "--json", "/dev/stdout"}),
+                    ">$D/out.txt",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {"out.txt"},
+                    nullptr,
                     [](const std::string& folder, const ProcessResult&) {
                         const std::string text = file_text(folder + "/out.txt");
                         EXPECT_EQ(text.compare(0, 16, "ccbench-compare "), 0) << text;
                         EXPECT_NE(text.find("\ngeomean "), std::string::npos);
                         EXPECT_GT(text.find("\"schema\""), text.find("\ngeomean ")) << text;
                     }},
-        HostileCase{"CsvThroughProcSelfFd", with({"--runs", "9", "--csv", "/proc/self/fd/1"}),
-                    ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
+        HostileCase{"CsvThroughProcSelfFd",
+                    with({"--runs", "9", "--csv", "/proc/self/fd/1"}),
+                    ">$D/out.txt",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {"out.txt"},
+                    nullptr,
                     [](const std::string& folder, const ProcessResult&) {
                         const std::string text = file_text(folder + "/out.txt");
                         EXPECT_EQ(text.compare(0, 16, "ccbench-compare "), 0) << text;
@@ -419,7 +429,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Two outputs through one stream follow one another: nothing is lost, so both may.
         HostileCase{"JsonAndCsvThroughOneStream",
                     with({"--runs", "9", "--json", "/dev/stdout", "--csv", "$D/out.txt"}),
-                    ">$D/out.txt", false, 0, 0, "", {"out.txt"}, nullptr,
+                    ">$D/out.txt",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {"out.txt"},
+                    nullptr,
                     [](const std::string& folder, const ProcessResult&) {
                         const std::string text = file_text(folder + "/out.txt");
                         const std::size_t json = text.find("\"schema\"");
@@ -427,8 +443,15 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_GT(text.find("\nlabel,role,path,"), json) << text;
                         EXPECT_NE(text.find("\nlabel,role,path,"), std::string::npos) << text;
                     }},
-        HostileCase{"JsonToStandardError", with({"--runs", "9", "--json", "/dev/stderr"}), "",
-                    false, 0, 0, "{", {}, nullptr,
+        HostileCase{"JsonToStandardError",
+                    with({"--runs", "9", "--json", "/dev/stderr"}),
+                    "",
+                    false,
+                    0,
+                    0,
+                    "{",
+                    {},
+                    nullptr,
                     [](const std::string&, const ProcessResult& result) {
                         EXPECT_EQ(result.out.compare(0, 16, "ccbench-compare "), 0);
                     }},
@@ -438,17 +461,34 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TableToAClosedStream", with({"--runs", "9"}), ">&-", false, 0, 1,
                     "ccbench-compare: standard output cannot be written: Bad file descriptor"},
         // The JSON still holds every run when the table is lost.
-        HostileCase{"TableLostJsonKept", with({"--runs", "9", "--json", "$D/new.json"}),
-                    ">/dev/full", false, 0, 1,
+        HostileCase{"TableLostJsonKept",
+                    with({"--runs", "9", "--json", "$D/new.json"}),
+                    ">/dev/full",
+                    false,
+                    0,
+                    1,
                     "ccbench-compare: standard output cannot be written: No space left on device",
                     {"new.json"}},
-        HostileCase{"CodeToAFullDevice", {"--no-count", "--code", "$D/first", "$D/second"}, ">/dev/full",
-                    false, 0, 1,
+        HostileCase{"CodeToAFullDevice",
+                    {"--no-count", "--code", "$D/first", "$D/second"},
+                    ">/dev/full",
+                    false,
+                    0,
+                    1,
                     "ccbench-compare: standard output cannot be written: No space left on device"},
-        HostileCase{"DisasmToAClosedStream", {"--disasm", "find_min", "$D/first", "$D/second"},
-                    ">&-", false, 0, 1,
+        HostileCase{"DisasmToAClosedStream",
+                    {"--disasm", "find_min", "$D/first", "$D/second"},
+                    ">&-",
+                    false,
+                    0,
+                    1,
                     "ccbench-compare: standard output cannot be written: Bad file descriptor"},
-        HostileCase{"HelpToAFullDevice", {"--help"}, ">/dev/full", false, 0, 1,
+        HostileCase{"HelpToAFullDevice",
+                    {"--help"},
+                    ">/dev/full",
+                    false,
+                    0,
+                    1,
                     "ccbench-compare: standard output cannot be written: No space left on device"},
         // An output that is an input, or another output, is refused before any run (a run of
         // counted_report.sh would leave its count in the folder).
@@ -465,8 +505,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "ccbench-compare: --csv $D/saved.json is the saved comparison $D/saved.json: "
                     "an output must not replace what the comparison reads"},
         HostileCase{"SvgThroughALinkToTheBaseline",
-                    with({"--svg", "$D/link"}, {"$D/counted_report.sh", "$D/report.sh"}), "",
-                    false, 0, 2,
+                    with({"--svg", "$D/link"}, {"$D/counted_report.sh", "$D/report.sh"}),
+                    "",
+                    false,
+                    0,
+                    2,
                     "ccbench-compare: --svg $D/link is the executable $D/counted_report.sh: an "
                     "output must not replace what the comparison reads",
                     {},
@@ -481,8 +524,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "only the last would be kept; give each output a file of its own"},
         // A build that leaves a child running after a good run: ended with the run.
         HostileCase{"BackgroundChildOfAGoodRun",
-                    with({"--runs", "9"}, {"$D/lingering_report.sh", "$D/report.sh"}), "", false,
-                    0, 0, ""},
+                    with({"--runs", "9"}, {"$D/lingering_report.sh", "$D/report.sh"}), "", false, 0,
+                    0, ""},
         // A signal during a run, or while objdump runs, in every mode: what the tool started ends
         // with it, the tool ends by the signal, and the old output is left as it was.
         HostileCase{"QuitDuringARun",
@@ -501,15 +544,37 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"FileSizeLimitWhileWritingTheJson",
                     with({"--runs", "9", "--json", "$D/saved.json"}), "ulimit -f 2;", false, 0,
                     128 + SIGXFSZ, ""},
-        HostileCase{"InterruptDuringCode", {"--code", "$D/first", "$D/second"}, "", true, SIGINT,
-                    128 + SIGINT, ""},
-        HostileCase{"TerminateDuringDisasm", {"--disasm", "find_min", "$D/first", "$D/second"},
-                    "", true, SIGTERM, 128 + SIGTERM, ""},
-        HostileCase{"QuitDuringCode", {"--code", "$D/first", "$D/second"}, "", true, SIGQUIT,
-                    128 + SIGQUIT, ""},
+        HostileCase{"InterruptDuringCode",
+                    {"--code", "$D/first", "$D/second"},
+                    "",
+                    true,
+                    SIGINT,
+                    128 + SIGINT,
+                    ""},
+        HostileCase{"TerminateDuringDisasm",
+                    {"--disasm", "find_min", "$D/first", "$D/second"},
+                    "",
+                    true,
+                    SIGTERM,
+                    128 + SIGTERM,
+                    ""},
+        HostileCase{"QuitDuringCode",
+                    {"--code", "$D/first", "$D/second"},
+                    "",
+                    true,
+                    SIGQUIT,
+                    128 + SIGQUIT,
+                    ""},
         // Text from a saved file reaches the terminal escaped: no colour, no forged line.
         HostileCase{"CraftedSavedBaseline",
-                    {"--runs", "9", "--load", "$D/saved.json", "$D/report.sh"}, "", false, 0, 0, "", {}, nullptr,
+                    {"--runs", "9", "--load", "$D/saved.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    nullptr,
                     [](const std::string&, const ProcessResult& result) {
                         for (const char* raw : {"\x1b", "\r", "\a", "\xc2\x9b"}) {
                             EXPECT_EQ(result.out.find(raw), std::string::npos) << result.out;
@@ -524,13 +589,27 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_NE(result.out.find("-O3\\r-forged"), std::string::npos);
                     }},
         // Messages that say what is wrong.
-        HostileCase{"LoadADirectory", {"--load", "$D", "$D/report.sh"}, "", false, 0, 1,
+        HostileCase{"LoadADirectory",
+                    {"--load", "$D", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
                     "ccbench-compare: $D: cannot be read: it is a directory"},
-        HostileCase{"LoadAMissingFile", {"--load", "$D/missing.json", "$D/report.sh"}, "", false,
-                    0, 1,
+        HostileCase{"LoadAMissingFile",
+                    {"--load", "$D/missing.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
                     "ccbench-compare: $D/missing.json: cannot be read: No such file or directory"},
-        HostileCase{"LoadAnEndlessDevice", {"--load", "/dev/zero", "$D/report.sh"}, "", false, 0,
-                    1, "ccbench-compare: /dev/zero: larger than 64 MiB, more than is read"},
+        HostileCase{"LoadAnEndlessDevice",
+                    {"--load", "/dev/zero", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: /dev/zero: larger than 64 MiB, more than is read"},
         HostileCase{"PageIntoProc",
                     with({"--html", "/proc/version"},
                          {"$D/counted_report.sh", "$D/counted_report.sh"}),
@@ -544,7 +623,12 @@ INSTANTIATE_TEST_SUITE_P(
         // profile of another program, without a label's count:
         HostileCase{"JunkOrAForeignProfileInACacheEntry",
                     with({"--runs", "1", "--json", "$D/out.json"}, counted_pair),
-                    counting_here, false, 0, 0, one_run_warning, {"out.json"},
+                    counting_here,
+                    false,
+                    0,
+                    0,
+                    one_run_warning,
+                    {"out.json"},
                     [](const std::string& folder) {
                         prepare_counting(folder);
                         std::ofstream(entry_of(folder, "counted")) << "precious\n";
@@ -553,8 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [](const std::string& folder, const ProcessResult&) {
                         const JsonValue json = json_in(folder + "/out.json");
-                        EXPECT_EQ(flops_counts(json), (std::vector<double>{flops_per_call,
-                                                                           flops_per_call}));
+                        EXPECT_EQ(flops_counts(json),
+                                  (std::vector<double>{flops_per_call, flops_per_call}));
                         const std::string counted = entry_of(folder, "counted");
                         const std::string other = entry_of(folder, "other");
                         for (const std::string& note :
@@ -572,8 +656,14 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         // Counted in parallel: the damaged entry's thread must not end the tool while the other
         // build's counting run goes on.
-        HostileCase{"JunkInACacheEntryBesideACountingRun", with(counted_disasm, counted_pair),
-                    counting_here, false, 0, 0, "", {},
+        HostileCase{"JunkInACacheEntryBesideACountingRun",
+                    with(counted_disasm, counted_pair),
+                    counting_here,
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
                     [](const std::string& folder) {
                         prepare_counting(folder);
                         std::ofstream(entry_of(folder, "counted")) << "fn";
@@ -588,14 +678,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut in the middle of the last row's cost, as a full disk leaves a profile: read as it
         // stands, "flops" would make a tenth of its instructions.
         HostileCase{"CacheEntryCutInItsLastCost",
-                    with({"--runs", "1", "--json", "$D/out.json"}, counted_pair), counting_here,
-                    false, 0, 0, one_run_warning, {"out.json"},
+                    with({"--runs", "1", "--json", "$D/out.json"}, counted_pair),
+                    counting_here,
+                    false,
+                    0,
+                    0,
+                    one_run_warning,
+                    {"out.json"},
                     [](const std::string& folder) {
                         prepare_counting(folder);
                         const std::string whole = profile_of_counted(folder);
                         const std::size_t call =
-                            whole.find("calls=", whole.find("root_search", whole.find(
-                                                                               "measure_flops")));
+                            whole.find("calls=",
+                                       whole.find("root_search", whole.find("measure_flops")));
                         const std::size_t cost = whole.find('\n', call) + 1;
                         const std::size_t number = whole.rfind(' ', whole.find('\n', cost)) + 1;
                         ASSERT_LT(number, whole.find('\n', cost) - 1) << whole.substr(cost, 80);
@@ -603,8 +698,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [](const std::string& folder, const ProcessResult&) {
                         const JsonValue json = json_in(folder + "/out.json");
-                        EXPECT_EQ(flops_counts(json), (std::vector<double>{flops_per_call,
-                                                                           flops_per_call}));
+                        EXPECT_EQ(flops_counts(json),
+                                  (std::vector<double>{flops_per_call, flops_per_call}));
                         EXPECT_NE(notes_in(json).find("cannot be used (not a whole callgrind "
                                                       "profile: cut short: its last line has no "
                                                       "newline)"),
@@ -613,9 +708,15 @@ INSTANTIATE_TEST_SUITE_P(
                         expect_whole_entry(entry_of(folder, "counted"));
                     }},
         // callgrind on a full disk ends well and says nothing: its profile is cut short.
-        HostileCase{"ProfileCutShortByCallgrind", with(counted_disasm, counted_pair),
-                    counting_here + " export PATH=" + fakes + "/cutting-valgrind:\"$PATH\";", false,
-                    0, 0, "", {}, prepare_counting,
+        HostileCase{"ProfileCutShortByCallgrind",
+                    with(counted_disasm, counted_pair),
+                    counting_here + " export PATH=" + fakes + "/cutting-valgrind:\"$PATH\";",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    prepare_counting,
                     [](const std::string& folder, const ProcessResult& result) {
                         EXPECT_NE(result.out.find("wrote a profile that cannot be used: not a "
                                                   "whole callgrind profile: cut short: its last "
@@ -625,8 +726,14 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(names_in(folder + "/cache"), std::vector<std::string>{});
                     }},
         // Only a regular file is read as an entry: opening a FIFO would wait for ever.
-        HostileCase{"FifoAtACacheEntry", with(counted_disasm, counted_pair), counting_here, false,
-                    0, 0, "", {},
+        HostileCase{"FifoAtACacheEntry",
+                    with(counted_disasm, counted_pair),
+                    counting_here,
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
                     [](const std::string& folder) {
                         prepare_counting(folder);
                         ASSERT_EQ(mkfifo(entry_of(folder, "counted").c_str(), 0600), 0);
@@ -641,27 +748,39 @@ INSTANTIATE_TEST_SUITE_P(
         // read-only one, where no folder can be made, as root too): counted in $TMPDIR, said so.
         HostileCase{"CacheUnderARegularFile",
                     with({"--runs", "1", "--json", "$D/out.json"}, counted_pair),
-                    "export CCBENCH_COMPARE_CACHE=$D/file/cache TMPDIR=$D/tmp;", false, 0, 0,
-                    one_run_warning, {"out.json"},
+                    "export CCBENCH_COMPARE_CACHE=$D/file/cache TMPDIR=$D/tmp;",
+                    false,
+                    0,
+                    0,
+                    one_run_warning,
+                    {"out.json"},
                     [](const std::string& folder) {
                         prepare_counting(folder);
                         std::ofstream(folder + "/file") << "not a folder\n";
                     },
                     [](const std::string& folder, const ProcessResult&) {
                         const JsonValue json = json_in(folder + "/out.json");
-                        EXPECT_EQ(flops_counts(json), (std::vector<double>{flops_per_call,
-                                                                           flops_per_call}));
+                        EXPECT_EQ(flops_counts(json),
+                                  (std::vector<double>{flops_per_call, flops_per_call}));
                         EXPECT_NE(notes_in(json).find(
-                                      "counts of " + folder + "/other: not kept in the cache (no "
-                                      "folder can be made in it: " + folder +
+                                      "counts of " + folder +
+                                      "/other: not kept in the cache (no "
+                                      "folder can be made in it: " +
+                                      folder +
                                       "/file/cache: Not a directory), so they are counted again "
                                       "next time\n"),
                                   std::string::npos)
                             << notes_in(json);
                         EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
                     }},
-        HostileCase{"CacheWhereNoFolderCanBeMade", with(counted_disasm, counted_pair),
-                    "export CCBENCH_COMPARE_CACHE=/proc TMPDIR=$D/tmp;", false, 0, 0, "", {},
+        HostileCase{"CacheWhereNoFolderCanBeMade",
+                    with(counted_disasm, counted_pair),
+                    "export CCBENCH_COMPARE_CACHE=/proc TMPDIR=$D/tmp;",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
                     prepare_counting,
                     [](const std::string& folder, const ProcessResult& result) {
                         EXPECT_NE(result.out.find("A: 4418 instructions executed; B:"),
@@ -670,22 +789,40 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
                     }},
         // A signal while the counting runs write, or while perf samples: their folders go too.
-        HostileCase{"TerminateDuringCounting", with(counted_disasm, counted_pair),
-                    counting_here + waiting_tools, false, SIGTERM, 128 + SIGTERM, "", {},
+        HostileCase{"TerminateDuringCounting",
+                    with(counted_disasm, counted_pair),
+                    counting_here + waiting_tools,
+                    false,
+                    SIGTERM,
+                    128 + SIGTERM,
+                    "",
+                    {},
                     prepare_counting,
                     [](const std::string& folder, const ProcessResult&) {
                         EXPECT_EQ(names_in(folder + "/cache"), std::vector<std::string>{});
                         EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
                     }},
-        HostileCase{"TerminateDuringSampling", {"--code", "$D/counted", "$D/other"},
-                    counting_here + waiting_tools, false, SIGTERM, 128 + SIGTERM, "", {},
+        HostileCase{"TerminateDuringSampling",
+                    {"--code", "$D/counted", "$D/other"},
+                    counting_here + waiting_tools,
+                    false,
+                    SIGTERM,
+                    128 + SIGTERM,
+                    "",
+                    {},
                     prepare_counting,
                     [](const std::string& folder, const ProcessResult&) {
                         EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
                     }},
         // What a run killed outright left is removed by the next; a folder in use is not.
-        HostileCase{"StaleCountingFolders", with(counted_disasm, counted_pair), counting_here,
-                    false, 0, 0, "", {},
+        HostileCase{"StaleCountingFolders",
+                    with(counted_disasm, counted_pair),
+                    counting_here,
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
                     [](const std::string& folder) {
                         prepare_counting(folder);
                         make_old_run_folder(folder + "/cache", ".ccbench-count.dead01");
@@ -698,17 +835,23 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& folder, const ProcessResult&) {
                         close(held_lock);
                         const std::size_t cache = folder.size() + 7;
-                        std::vector<std::string> kept = {
-                            ".ccbench-count.live01", entry_of(folder, "counted").substr(cache),
-                            entry_of(folder, "other").substr(cache)};
+                        std::vector<std::string> kept = {".ccbench-count.live01",
+                                                         entry_of(folder, "counted").substr(cache),
+                                                         entry_of(folder, "other").substr(cache)};
                         std::sort(kept.begin(), kept.end());
                         EXPECT_EQ(names_in(folder + "/cache"), kept);
                         EXPECT_EQ(names_in(folder + "/tmp"), std::vector<std::string>{});
                     }},
-        HostileCase{"SymbolTablePastTheEnd", {"--code", "$D/damaged", "$D/first"}, "", false, 0, 1,
+        HostileCase{"SymbolTablePastTheEnd",
+                    {"--code", "$D/damaged", "$D/first"},
+                    "",
+                    false,
+                    0,
+                    1,
                     "ccbench-compare: $D/damaged: the file is damaged: its symbol table lies "
                     "outside the file",
-                    {}, [](const std::string& folder) {
+                    {},
+                    [](const std::string& folder) {
                         copy_file(folder + "/first", folder + "/damaged");
                         claim_a_huge_symbol_table(folder + "/damaged");
                     }},
@@ -736,13 +879,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A saved baseline of 6 runs against 3 new ones: no row can show a difference, so the
         // gate is undecided, with its own status, in every rendering that shows it.
         HostileCase{"GateUndecidedOnTooFewRuns",
-                    {"--runs", "3", "--no-count", "--sampled-runs", "0", "--fail-if-slower",
-                     "1.05", "--markdown", "$D/gate.md", "--html", "$D/gate.html", "--load",
+                    {"--runs", "3", "--no-count", "--sampled-runs", "0", "--fail-if-slower", "1.05",
+                     "--markdown", "$D/gate.md", "--html", "$D/gate.html", "--load",
                      "$D/saved.json", "$D/report.sh"},
-                    "", false, 0, 4,
+                    "",
+                    false,
+                    0,
+                    4,
                     "ccbench-compare: warning: with 3 runs of each executable no row can show a "
                     "clear difference; --runs 6 or more can",
-                    {"gate.md", "gate.html"}, nullptr,
+                    {"gate.md", "gate.html"},
+                    nullptr,
                     [](const std::string& folder, const ProcessResult& result) {
                         const std::string outcome =
                             "--fail-if-slower 1.050: undecided, not passed: no row is clearly "
@@ -759,46 +906,62 @@ INSTANTIATE_TEST_SUITE_P(
                         for (std::size_t at; (at = table.find("\n    ")) != std::string::npos;) {
                             table.replace(at, 5, " ");
                         }
-                        for (const std::string& text :
-                             {table, file_text(folder + "/gate.md"),
-                              file_text(folder + "/gate.html")}) {
+                        for (const std::string& text : {table, file_text(folder + "/gate.md"),
+                                                        file_text(folder + "/gate.html")}) {
                             EXPECT_NE(text.find(outcome), std::string::npos) << text;
                             EXPECT_EQ(text.find("passed,"), std::string::npos) << text;
                         }
                     }},
         // What the comparison reads and writes. A saved comparison is read as a reviewer's
         // reader would read it: a member given twice is refused, not read as the first or last.
-        HostileCase{"LoadAMemberGivenTwice", {"--load", "$D/twice.json", "$D/report.sh"}, "",
-                    false, 0, 1,
+        HostileCase{"LoadAMemberGivenTwice",
+                    {"--load", "$D/twice.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
                     "ccbench-compare: $D/twice.json: not valid JSON: line 2: the member "
                     "\"schema\" is given twice in one object",
-                    {}, [](const std::string& folder) {
+                    {},
+                    [](const std::string& folder) {
                         std::ofstream(folder + "/twice.json")
-                            << replaced(file_text(folder + "/saved.json"), "\"schema\": ",
-                                        "\"schema\": \"other\", \"schema\": ");
+                            << replaced(file_text(folder + "/saved.json"),
+                                        "\"schema\": ", "\"schema\": \"other\", \"schema\": ");
                     }},
         // Counts with no call of a kernel are damaged: never "0 instructions per call".
-        HostileCase{"LoadCountsWithoutCalls", {"--load", "$D/counted.json", "$D/report.sh"}, "",
-                    false, 0, 1,
+        HostileCase{"LoadCountsWithoutCalls",
+                    {"--load", "$D/counted.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
                     "ccbench-compare: $D/counted.json: the counts of its baseline for cmin(0) are "
                     "damaged: no call of its kernel",
-                    {}, [](const std::string& folder) {
+                    {},
+                    [](const std::string& folder) {
                         std::string labels;
                         for (int label = 0; label < 11; ++label) {
-                            labels += std::string(label > 0 ? ", " : "") + "{\"calls\": " +
-                                      (label == 3 ? "0" : "1000") + ", \"instructions\": 5000}";
+                            labels += std::string(label > 0 ? ", " : "") +
+                                      "{\"calls\": " + (label == 3 ? "0" : "1000") +
+                                      ", \"instructions\": 5000}";
                         }
                         std::ofstream(folder + "/counted.json")
                             << replaced(file_text(folder + "/saved.json"), "\"code\": {",
                                         "\"counts\": {\"problem\": \"\", \"simulated\": false, "
-                                        "\"labels\": [" + labels + "]}, \"code\": {");
+                                        "\"labels\": [" +
+                                            labels + "]}, \"code\": {");
                     }},
         // A loaded path that a spreadsheet would read as a formula, with a NUL and escapes in it,
         // reaches the CSV as one quoted text cell.
         HostileCase{"CsvOfAFormulaPath",
                     {"--runs", "9", "--csv", "$D/out.csv", "--load", "$D/formula.json",
                      "$D/report.sh"},
-                    "", false, 0, 0, "", {"out.csv"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {"out.csv"},
                     [](const std::string& folder) {
                         std::ofstream(folder + "/formula.json")
                             << replaced(file_text(folder + "/saved.json"), "\"/opt/build\\u001b",

@@ -47,13 +47,9 @@ std::uint64_t call_direct(std::uint64_t value, unsigned calls) {
     return value;
 }
 
-std::uint64_t measure_cmin(std::uint64_t seed) {
-    return find_min(&seed, 40000000);
-}
+std::uint64_t measure_cmin(std::uint64_t seed) { return find_min(&seed, 40000000); }
 
-std::uint64_t measure_inc(std::uint64_t seed) {
-    return call_direct(seed, 20000);
-}
+std::uint64_t measure_inc(std::uint64_t seed) { return call_direct(seed, 20000); }
 
 int main(int argc, char**) {
     // The arguments keep the compiler from computing the kernels at build time.

@@ -28,7 +28,9 @@ RowHotSpots baseline_row() {
     row.parts.elsewhere = 10;
     row.parts.measurement = 30;
     row.parts.places = {{"libc.so.6 malloc", 10}};
-    row.functions = {{"tree_sort", "", 180}, {"tree_sort", ".cold", 10}, {"TreeNode::~TreeNode", "", 0}};
+    row.functions = {{"tree_sort", "", 180},
+                     {"tree_sort", ".cold", 10},
+                     {"TreeNode::~TreeNode", "", 0}};
     row.instructions = {{"tree_sort", 0xaf, "cmp    %ecx,%ebx", 130, 0, 0},
                         {"tree_sort", 0xb9, "lea    0x10(%rdx),%rcx", 40, 0, 0},
                         {"tree_sort.cold", 0x4, "call   <abort@plt>", 10, 0, 0}};
@@ -105,11 +107,13 @@ TEST(HotSpotSection, HasATableForEachRowWithAClearVerdict) {
     for (const Table& table : section.tables) {
         headings.push_back(table.heading);
     }
-    EXPECT_EQ(headings, (std::vector<std::string>{
-                            "inc: second faster, ratio 0.545", "vinc: second slower, ratio 1.909",
-                            "cmin(0): second slower, ratio 1.500", "cmin(R): second faster, ratio 0.333",
-                            "cqsort: second faster, ratio 0.818", "ctsort: second slower, ratio 1.227",
-                            "flops: second slower, ratio 2.818"}));
+    EXPECT_EQ(headings, (std::vector<std::string>{"inc: second faster, ratio 0.545",
+                                                  "vinc: second slower, ratio 1.909",
+                                                  "cmin(0): second slower, ratio 1.500",
+                                                  "cmin(R): second faster, ratio 0.333",
+                                                  "cqsort: second faster, ratio 0.818",
+                                                  "ctsort: second slower, ratio 1.227",
+                                                  "flops: second slower, ratio 2.818"}));
     EXPECT_TRUE(hot_spots_section(fixed_comparison()).tables.empty());
 }
 
@@ -121,14 +125,18 @@ TEST(HotSpotSection, ShowsBothBuildsSideBySideInMarkdown) {
     ASSERT_LT(at + 9, lines.size());
     const std::string a = markdown_text(hostile_name);
     const std::vector<std::string> expected = {
-        "| " + a + " (baseline)<br>where | instruction | time | second<br>where | instruction | time |",
+        "| " + a +
+            " (baseline)<br>where | instruction | time | second<br>where | instruction | time |",
         "| :--- | :--- | ---: | :--- | :--- | ---: |",
-        "| hottest loop | tree\\_sort +0xad to +0xc4 | 89.0% | hottest loop | tree\\_sort +0xd0 to +0xee | 100.0% |",
+        "| hottest loop | tree\\_sort +0xad to +0xc4 | 89.0% | hottest loop | tree\\_sort +0xd0 to "
+        "+0xee | 100.0% |",
         "| tree\\_sort+0xaf | cmp    %ecx,%ebx | 65.0% | tree\\_sort+0xd7 | setge  %sil | 42.0% |",
-        "| tree\\_sort+0xb9 | lea    0x10(%rdx),%rcx | 20.0% | tree\\_sort+0xeb | test   %rdi,%rdi | 30.0% |",
+        "| tree\\_sort+0xb9 | lea    0x10(%rdx),%rcx | 20.0% | tree\\_sort+0xeb | test   %rdi,%rdi "
+        "| 30.0% |",
         "| tree\\_sort.cold+0x4 | call   \\<abort@plt\\> | 5.0% |  |  |  |",
         "",
-        a + ": 200 samples in the row (tree\\_sort 90.0%, tree\\_sort.cold 5.0%, TreeNode::\\~TreeNode "
+        a + ": 200 samples in the row (tree\\_sort 90.0%, tree\\_sort.cold 5.0%, "
+            "TreeNode::\\~TreeNode "
             "0%); elsewhere while it was measured 5.0%, most in libc.so.6 malloc 5.0%; the "
             "measurement around the kernel (counter readings, refills), counted apart: 30 samples. "
             "second: 50 samples in the row (tree\\_sort 100.0%); fewer than 100 samples: rough "
@@ -144,10 +152,12 @@ TEST(HotSpotSection, ShowsBothBuildsSideBySideInMarkdown) {
 TEST(HotSpotSection, IsOnThePageWithEachInstructionAsCode) {
     const std::string page = render_html(with_hot_spots("perf was not found on PATH"));
     EXPECT_NE(page.find("<h2>Hot spots</h2>"), std::string::npos);
-    EXPECT_NE(page.find("<h3>ctsort: second slower, ratio 1.227</h3>\n<div class=\"wide\">\n<table class=\"hot\">"),
+    EXPECT_NE(page.find("<h3>ctsort: second slower, ratio 1.227</h3>\n<div class=\"wide\">\n<table "
+                        "class=\"hot\">"),
               std::string::npos);
-    EXPECT_NE(page.find("<td>tree_sort+0xaf</td><td><code>cmp    %ecx,%ebx</code></td>"
-                        "<td class=\"number\">65.0%</td><td></td><td></td><td class=\"number\"></td>"),
+    EXPECT_NE(page.find(
+                  "<td>tree_sort+0xaf</td><td><code>cmp    %ecx,%ebx</code></td>"
+                  "<td class=\"number\">65.0%</td><td></td><td></td><td class=\"number\"></td>"),
               std::string::npos);
     EXPECT_NE(page.find("second: none, perf was not found on PATH.</p>"), std::string::npos);
     const std::string without = render_html(fixed_comparison());
@@ -164,20 +174,26 @@ TEST(HotSpotSection, ShowsTheLoopsModelledBesideTheirTicks) {
     const std::vector<std::string> lines = lines_of(render_markdown(comparison));
     const std::size_t at = line_at(lines, "### ctsort: second slower, ratio 1.227");
     ASSERT_LT(at + 16, lines.size());
-    EXPECT_EQ(lines[at + 5], "| modelled | 5.01 cycles per iteration |  | modelled | 14.0 cycles per iteration |  |");
-    EXPECT_EQ(lines[at + 6], "| measured | 180 ticks per iteration |  | measured | 486 ticks per iteration |  |");
+    EXPECT_EQ(
+        lines[at + 5],
+        "| modelled | 5.01 cycles per iteration |  | modelled | 14.0 cycles per iteration |  |");
+    EXPECT_EQ(lines[at + 6],
+              "| measured | 180 ticks per iteration |  | measured | 486 ticks per iteration |  |");
     const std::string a = markdown_text(hostile_name);
-    EXPECT_EQ(lines[at + 13],
-              a + "'s hottest loop, tree\\_sort +0xad to +0xc4: 5.01 cycles per iteration (its "
-                  "resources alone allow 1.50), bound by a dependency chain (99% of the cycles): "
-                  "+0xbd mov    0x10(%rdx),%rdx, +0xad mov    (%rdx),%ecx; 500 iterations per "
-                  "call, 180 ticks per iteration (90.0% of 100000 ticks per call). second's "
-                  "hottest loop, tree\\_sort +0xd0 to +0xee: 14.0 cycles per iteration (its "
-                  "resources alone allow 1.70), bound by a dependency chain (97% of the cycles): "
-                  "+0xe7 mov    (%rdi,%rsi,1),%rdi, +0xd5 cmp    (%rdi),%ecx; 500 iterations per "
-                  "call, 486 ticks per iteration (90.0% of 270000 ticks per call). second against " +
-                  a + ": modelled 2.80x, measured 2.70x: the loop's dependency chain explains the "
-                      "difference (ticks are the counter's, not core cycles: only the ratios compare).");
+    EXPECT_EQ(
+        lines[at + 13],
+        a +
+            "'s hottest loop, tree\\_sort +0xad to +0xc4: 5.01 cycles per iteration (its "
+            "resources alone allow 1.50), bound by a dependency chain (99% of the cycles): "
+            "+0xbd mov    0x10(%rdx),%rdx, +0xad mov    (%rdx),%ecx; 500 iterations per "
+            "call, 180 ticks per iteration (90.0% of 100000 ticks per call). second's "
+            "hottest loop, tree\\_sort +0xd0 to +0xee: 14.0 cycles per iteration (its "
+            "resources alone allow 1.70), bound by a dependency chain (97% of the cycles): "
+            "+0xe7 mov    (%rdi,%rsi,1),%rdi, +0xd5 cmp    (%rdi),%ecx; 500 iterations per "
+            "call, 486 ticks per iteration (90.0% of 270000 ticks per call). second against " +
+            a +
+            ": modelled 2.80x, measured 2.70x: the loop's dependency chain explains the "
+            "difference (ticks are the counter's, not core cycles: only the ratios compare).");
     // The model's processor and what the figures are, once, under the section's heading.
     const std::size_t legend = line_at(lines, "## Hot spots") + 4;
     ASSERT_LT(legend, lines.size());
@@ -196,7 +212,8 @@ TEST(RowTimeTable, GivesEachPartItsOwnLine) {
     const std::optional<Table> table = row_time_table(comparison.executables);
     ASSERT_TRUE(table);
     const std::vector<std::string> lines = lines_of(text_table(*table));
-    const std::size_t at = line_at(lines, "ctsort            tree_sort            90.0%      180   100.0%       50");
+    const std::size_t at =
+        line_at(lines, "ctsort            tree_sort            90.0%      180   100.0%       50");
     ASSERT_LT(at + 4, lines.size()) << text_table(*table);
     const std::vector<std::string> expected = {
         "                    .cold part          5.0%       10        -        -",
@@ -207,7 +224,8 @@ TEST(RowTimeTable, GivesEachPartItsOwnLine) {
     EXPECT_EQ(std::vector<std::string>(lines.begin() + at + 1, lines.begin() + at + 5), expected);
     EXPECT_EQ(lines[3], "label             function             share  samples    share  samples");
     // cmin(0) and cmin(R) share a line.
-    EXPECT_NE(line_at(lines, "cmin(0), cmin(R)  tree_sort            90.0%      180   100.0%       50"),
+    EXPECT_NE(line_at(lines,
+                      "cmin(0), cmin(R)  tree_sort            90.0%      180   100.0%       50"),
               lines.size());
 }
 
@@ -219,7 +237,8 @@ TEST(RowTimeTable, SaysWhyAnExecutableHasNoSamples) {
     EXPECT_NE(table->after[0].find(" second: no samples, perf was not found on PATH."),
               std::string::npos);
     const std::string text = text_table(*table);
-    EXPECT_NE(text.find("\nctsort            tree_sort            90.0%      180      -        -\n"),
+    EXPECT_NE(text.find(
+                  "\nctsort            tree_sort            90.0%      180      -        -\n"),
               std::string::npos)
         << text;
     EXPECT_FALSE(row_time_table(fixed_comparison().executables));

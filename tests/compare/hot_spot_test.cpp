@@ -57,17 +57,21 @@ constexpr std::size_t share_width = 8;
 // The instructions of one side (0: left, 1: right) of the view with `columns` columns of shares:
 // the lines whose first four characters are the offset, the shares after them, then the mark
 // and the instruction.
-std::vector<ShownInstruction> instructions_of(const std::string& out, int side, std::size_t columns) {
+std::vector<ShownInstruction> instructions_of(const std::string& out, int side,
+                                              std::size_t columns) {
     const std::size_t mark = 4 + share_width * columns + 1;
     std::vector<ShownInstruction> instructions;
     for (const std::string& line : lines_of(out)) {
-        if (line.size() < column_width + 2 || (line[column_width + 1] != '|' && line[column_width + 1] != '=')) {
+        if (line.size() < column_width + 2 ||
+            (line[column_width + 1] != '|' && line[column_width + 1] != '=')) {
             continue;
         }
-        const std::string text = side == 0 ? line.substr(0, column_width)
-                                           : (line.size() > column_width + 3 ? line.substr(column_width + 3) : "");
+        const std::string text =
+            side == 0 ? line.substr(0, column_width)
+                      : (line.size() > column_width + 3 ? line.substr(column_width + 3) : "");
         const std::string offset = text.substr(0, 4);
-        if (text.size() < mark + 4 || offset.find_first_not_of(" 0123456789abcdef") != std::string::npos ||
+        if (text.size() < mark + 4 ||
+            offset.find_first_not_of(" 0123456789abcdef") != std::string::npos ||
             offset == "    " || text[4] != ' ') {
             continue;
         }
@@ -91,9 +95,9 @@ bool without_samples(const std::string& out) {
 }
 
 // Skips a test where perf cannot sample this machine.
-#define SKIP_WITHOUT_SAMPLES(out)                                                                \
-    if (without_samples(out)) {                                                                  \
-        GTEST_SKIP() << "perf cannot sample here:\n" << (out);                                   \
+#define SKIP_WITHOUT_SAMPLES(out)                              \
+    if (without_samples(out)) {                                \
+        GTEST_SKIP() << "perf cannot sample here:\n" << (out); \
     }
 
 struct HotLoop {
@@ -130,14 +134,16 @@ TEST_P(MarkedLoop, HoldsEveryMultiplicationAndNothingElseOfNote) {
                 EXPECT_NE(instruction.shares[0].find('%'), std::string::npos) << result.out;
                 EXPECT_EQ(instruction.shares[0].find("<0.1%"), std::string::npos) << result.out;
             }
-            if (instruction.text.compare(0, 3, "shr") == 0 || instruction.text.compare(0, 3, "ret") == 0) {
+            if (instruction.text.compare(0, 3, "shr") == 0 ||
+                instruction.text.compare(0, 3, "ret") == 0) {
                 EXPECT_FALSE(instruction.marked) << instruction.text << "\n" << result.out;
             }
         }
         EXPECT_TRUE(multiplies) << result.out;
     }
     const std::string notes = unwrapped(result.out);
-    EXPECT_NE(notes.find("\ncount: each instruction's share of the function's executed instructions"),
+    EXPECT_NE(notes.find(
+                  "\ncount: each instruction's share of the function's executed instructions"),
               std::string::npos)
         << result.out;
     EXPECT_NE(notes.find(" instructions executed; B: "), std::string::npos) << result.out;
@@ -157,15 +163,22 @@ TEST_P(MarkedLoop, HoldsEveryMultiplicationAndNothingElseOfNote) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixture, MarkedLoop,
-    ::testing::Values(HotLoop{"find_min", "find_min", {}, 2, "time"},
-                      HotLoop{"increment", "increment", {}, 2, "time"},
-                      HotLoop{"find_min_by_count", "find_min", {"--sampled-runs", "0"}, 1,
-                              "executed instructions"},
-                      HotLoop{"increment_by_count", "increment", {"--sampled-runs", "0"}, 1,
-                              "executed instructions"}),
-    [](const ::testing::TestParamInfo<HotLoop>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixture, MarkedLoop,
+                         ::testing::Values(HotLoop{"find_min", "find_min", {}, 2, "time"},
+                                           HotLoop{"increment", "increment", {}, 2, "time"},
+                                           HotLoop{"find_min_by_count",
+                                                   "find_min",
+                                                   {"--sampled-runs", "0"},
+                                                   1,
+                                                   "executed instructions"},
+                                           HotLoop{"increment_by_count",
+                                                   "increment",
+                                                   {"--sampled-runs", "0"},
+                                                   1,
+                                                   "executed instructions"}),
+                         [](const ::testing::TestParamInfo<HotLoop>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The words after the label of the time table's line that names `function` in the row `label`.
 std::vector<std::string> time_row(const std::string& out, const std::string& label,
@@ -223,9 +236,9 @@ TEST(PageHotSpots, ShowEachClearRowsKernelSideBySide) {
     EXPECT_EQ(xpath(page, "count(//" + element("h3") + ")"), "11");
     const auto cell = [&](const std::string& label, int row, int column) {
         return xpath(page, "string(//" + element("h3") + "[starts-with(., '" + label +
-                               ":')]/following::" + element("table") + "[1]//" +
-                               element("tbody") + "/" + element("tr") + "[" + std::to_string(row) +
-                               "]/" + element("td") + "[" + std::to_string(column) + "])");
+                               ":')]/following::" + element("table") + "[1]//" + element("tbody") +
+                               "/" + element("tr") + "[" + std::to_string(row) + "]/" +
+                               element("td") + "[" + std::to_string(column) + "])");
     };
     if (cell("cmin(0)", 1, 2) == "-") {
         GTEST_SKIP() << "perf cannot sample here:\n" << text;
@@ -309,31 +322,35 @@ TEST_F(PerfTrouble, NoPerf) {
 
 // Without llvm-mca the loop is marked as ever, and the model under the view says why it is not.
 TEST_F(PerfTrouble, NoLlvmMca) {
-    const ProcessResult result = compare({"--sampled-runs", "0", "--disasm", "find_min", fixture,
-                                          slower_fixture},
-                                         {"PATH=" + folder_});
+    const ProcessResult result =
+        compare({"--sampled-runs", "0", "--disasm", "find_min", fixture, slower_fixture},
+                {"PATH=" + folder_});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::string notes = unwrapped(result.out);
     EXPECT_NE(notes.find("\n>: the hottest loop of each build"), std::string::npos) << result.out;
     for (const std::string side : {"A", "B"}) {
         const std::size_t line = result.out.find("\n  " + side + ": find_min+0x");
         ASSERT_NE(line, std::string::npos) << result.out;
-        const std::string shown = result.out.substr(line + 1, result.out.find('\n', line + 1) - line - 1);
-        EXPECT_TRUE(ends_with(shown, ", not modelled: llvm-mca was not found on PATH (Debian: "
-                                     "apt-get install llvm-14)"))
+        const std::string shown =
+            result.out.substr(line + 1, result.out.find('\n', line + 1) - line - 1);
+        EXPECT_TRUE(ends_with(shown,
+                              ", not modelled: llvm-mca was not found on PATH (Debian: "
+                              "apt-get install llvm-14)"))
             << shown;
     }
 }
 
 // As root perf itself refuses; as another user the paranoid level may refuse first.
 TEST_F(PerfTrouble, PerfRefused) {
-    fake_perf("echo 'Error:' >&2\n"
-              "echo 'Access to performance monitoring and observability operations is limited.' >&2\n"
-              "exit 255\n");
+    fake_perf(
+        "echo 'Error:' >&2\n"
+        "echo 'Access to performance monitoring and observability operations is limited.' >&2\n"
+        "exit 255\n");
     const auto why = [](const std::string& path) {
-        return geteuid() != 0 ? std::string()
-                              : "the run of " + path +
-                                    " under perf record failed (status 255: \"Access to performance";
+        return geteuid() != 0
+                   ? std::string()
+                   : "the run of " + path +
+                         " under perf record failed (status 255: \"Access to performance";
     };
     expect_note(why(fixture), why(slower_fixture));
 }
@@ -359,12 +376,14 @@ TEST_F(PerfTrouble, NoValgrindEither) {
         ASSERT_GT(instructions.size(), 4u) << result.out;
         for (const ShownInstruction& instruction : instructions) {
             EXPECT_FALSE(instruction.marked) << instruction.text;
-            EXPECT_EQ(instruction.shares, std::vector<std::string>(2, std::string(share_width, ' ')))
+            EXPECT_EQ(instruction.shares,
+                      std::vector<std::string>(2, std::string(share_width, ' ')))
                 << instruction.text;
         }
     }
     const std::string notes = unwrapped(result.out);
-    EXPECT_NE(notes.find("A: none, valgrind was not found on PATH"), std::string::npos) << result.out;
+    EXPECT_NE(notes.find("A: none, valgrind was not found on PATH"), std::string::npos)
+        << result.out;
     EXPECT_NE(notes.find("B: none, perf was not found on PATH"), std::string::npos) << result.out;
     EXPECT_NE(notes.find("the hottest loop of each build, "), std::string::npos) << result.out;
     EXPECT_NE(notes.find("A: none; B: none."), std::string::npos) << result.out;

@@ -13,9 +13,10 @@ namespace {
 TEST(Json, ReadsNestedValues) {
     JsonValue value;
     std::string error;
-    ASSERT_TRUE(read_json(" {\"a\": [1, -2.5e3, true, false, null], \"b\": {\"c\": \"d\"}, "
-                           "\"e\": []} \n",
-                           value, error))
+    ASSERT_TRUE(
+        read_json(" {\"a\": [1, -2.5e3, true, false, null], \"b\": {\"c\": \"d\"}, "
+                  "\"e\": []} \n",
+                  value, error))
         << error;
     ASSERT_EQ(value.type, JsonValue::Type::object);
     const JsonValue* a = value.find("a");
@@ -109,8 +110,10 @@ TEST(Json, WritesStringsThatReadBack) {
 // Paths and compiler strings may hold any bytes; what is not well-formed UTF-8 becomes U+FFFD,
 // as on the page, so that every JSON reader takes the file.
 TEST(Json, ReplacesBytesThatAreNotUtf8) {
-    EXPECT_EQ(written("a\xFF" "b \xC3 \xE2\x82 \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98\x80"),
-              "\"a\xEF\xBF\xBD" "b \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
+    EXPECT_EQ(written("a\xFF"
+                      "b \xC3 \xE2\x82 \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98\x80"),
+              "\"a\xEF\xBF\xBD"
+              "b \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
               "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
               "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xF0\x9F\x98\x80\"\n");
 }

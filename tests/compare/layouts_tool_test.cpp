@@ -64,7 +64,8 @@ TEST_P(RealLayouts, HoldTheBuildsCodeApartFromAddresses) {
                 << kernel_functions[f] << " in " << layouts[i].path;
         }
         for (std::size_t label = 0; label < label_count; ++label) {
-            EXPECT_TRUE(code[1].same_labels[label]) << report_labels[label] << " in " << layouts[i].path;
+            EXPECT_TRUE(code[1].same_labels[label])
+                << report_labels[label] << " in " << layouts[i].path;
         }
     }
     std::vector<LeftOutLayout> notes;
@@ -111,7 +112,8 @@ protected:
 
     void place(const std::string& program, const std::string& as) {
         const std::string path = folder_ + "/" + as;
-        ASSERT_EQ(run_process({"/bin/mkdir", "-p", path.substr(0, path.rfind('/'))}).exit_status, 0);
+        ASSERT_EQ(run_process({"/bin/mkdir", "-p", path.substr(0, path.rfind('/'))}).exit_status,
+                  0);
         ASSERT_EQ(run_process({"/bin/cp", program, path}).exit_status, 0);
     }
 
@@ -154,7 +156,8 @@ TEST_F(DrawnLayouts, EachRoundRunsALayoutDrawnFromTheSeed) {
     for (const JsonValue& note : saved.find("notes")->array) {
         notes += note.string + "\n";
     }
-    EXPECT_NE(notes.find(path("base/layouts/48/ccbench") + " is left out of the layouts: its code "
+    EXPECT_NE(notes.find(path("base/layouts/48/ccbench") +
+                         " is left out of the layouts: its code "
                          "for call_direct is not the build's; a variant of an older build? "
                          "rebuild it\n"),
               std::string::npos)
@@ -171,9 +174,9 @@ TEST_F(DrawnLayouts, EachRoundRunsALayoutDrawnFromTheSeed) {
               order);
 }
 
-// Without --runs the rounds go on until the stopping rule stops, and it first looks only after three
-// turns of the most layouts a build has: 15 rounds for five layouts, where it would look at 12.
-// The fakes' figures agree within a percent, so every row settles at that first look.
+// Without --runs the rounds go on until the stopping rule stops, and it first looks only after
+// three turns of the most layouts a build has: 15 rounds for five layouts, where it would look
+// at 12. The fakes' figures agree within a percent, so every row settles at that first look.
 TEST_F(DrawnLayouts, TheStoppingRuleLooksAfterThreeTurnsOfTheLayouts) {
     place(FAKE_PROGRAM, "five/ccbench");
     for (const char* offset : {"16", "32", "48", "320"}) {
@@ -243,8 +246,8 @@ TEST_F(DrawnLayouts, ALoadedBaselineKeepsTheLayoutOfEachRun) {
                        path("other/ccbench")})
                   .exit_status,
               0);
-    const ProcessResult result = compare({"--runs", "6", "--json", path("b.json"), "--load",
-                                          path("a.json"), path("other/ccbench")});
+    const ProcessResult result = compare(
+        {"--runs", "6", "--json", path("b.json"), "--load", path("a.json"), path("other/ccbench")});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const JsonValue first = read_json(path("a.json"));
     const JsonValue second = read_json(path("b.json"));
@@ -252,7 +255,8 @@ TEST_F(DrawnLayouts, ALoadedBaselineKeepsTheLayoutOfEachRun) {
     const JsonValue& loaded = second.find("executables")->array[0];
     EXPECT_EQ(numbers(*loaded.find("run_layouts")), numbers(*saved.find("run_layouts")));
     EXPECT_EQ(loaded.find("layouts")->array.size(), 3u);
-    EXPECT_NEAR(loaded.find("figures")->array[0].find("placement")->find("spread")->number, 2, 0.05);
+    EXPECT_NEAR(loaded.find("figures")->array[0].find("placement")->find("spread")->number, 2,
+                0.05);
 
     // A run whose layout is not one of the file's is refused.
     std::string text = file_text(path("a.json"));

@@ -23,17 +23,14 @@ ProgramCode call_kernel(std::uint64_t loop) {
     };
     const std::string name = "call_direct(Counter*, unsigned int)";
     const std::string text =
-        hex(start) + " <" + name + ">:\n" +
-        "    " + hex(start) + ":\ttest   %esi,%esi\n" +
-        "    " + hex(start + 2) + ":\tje     " + hex(start + 0x30) + " <" + name + "+0x30>\n" +
-        "    " + hex(start + 4) + ":\tpush   %rbp\n" +
-        "    " + hex(loop) + ":\tcall   " + hex(start + 0x1000) + " <increment(int)>\n" +
-        "    " + hex(loop + 5) + ":\tmov    %eax,0x8(%rbp)\n" +
-        "    " + hex(loop + 8) + ":\tmov    %eax,%edi\n" +
-        "    " + hex(loop + 10) + ":\tsub    $0x1,%ebx\n" +
-        "    " + hex(loop + 13) + ":\tjne    " + hex(loop) + " <" + name + "+0x18>\n" +
-        "    " + hex(loop + 15) + ":\tjmp    " + hex(start + 4) + " <" + name + "+0x4>\n" +
-        "    " + hex(loop + 17) + ":\tret\n";
+        hex(start) + " <" + name + ">:\n" + "    " + hex(start) + ":\ttest   %esi,%esi\n" + "    " +
+        hex(start + 2) + ":\tje     " + hex(start + 0x30) + " <" + name + "+0x30>\n" + "    " +
+        hex(start + 4) + ":\tpush   %rbp\n" + "    " + hex(loop) + ":\tcall   " +
+        hex(start + 0x1000) + " <increment(int)>\n" + "    " + hex(loop + 5) +
+        ":\tmov    %eax,0x8(%rbp)\n" + "    " + hex(loop + 8) + ":\tmov    %eax,%edi\n" + "    " +
+        hex(loop + 10) + ":\tsub    $0x1,%ebx\n" + "    " + hex(loop + 13) + ":\tjne    " +
+        hex(loop) + " <" + name + "+0x18>\n" + "    " + hex(loop + 15) + ":\tjmp    " +
+        hex(start + 4) + " <" + name + "+0x4>\n" + "    " + hex(loop + 17) + ":\tret\n";
     ProgramCode code;
     code.functions = parse_disassembly(text);
     code.sizes = {0x18 + 18};
@@ -109,7 +106,8 @@ TEST_P(CountedCrossing, NamesOnlyAHotLoop) {
     for (std::uint64_t address = 0x1f2e; address < 0x1f4d; address += 4) {
         costs.by_instruction[address] = 1000000;
     }
-    std::vector<LoopSpan> first = {{"insertion_sort", p.inner_start, p.inner_start + 22, std::nullopt},
+    std::vector<LoopSpan> first = {{"insertion_sort", p.inner_start, p.inner_start + 22,
+                                    std::nullopt},
                                    {"insertion_sort", 0x1f2e, 0x1f4d, std::nullopt}};
     const std::vector<LoopSpan> second = {{"insertion_sort", 0x1e90, 0x1ea8, std::nullopt}};
     count_loops(first, costs);

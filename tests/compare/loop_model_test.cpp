@@ -149,7 +149,8 @@ class McaReading : public ::testing::TestWithParam<Output> {};
 
 TEST_P(McaReading, TakesTheFiguresAndTheBound) {
     const Output& expected = GetParam();
-    const Result<LoopAnalysis> analysis = parse_mca_output(fixture(expected.file), expected.instructions);
+    const Result<LoopAnalysis> analysis =
+        parse_mca_output(fixture(expected.file), expected.instructions);
     ASSERT_TRUE(analysis) << analysis.error();
     EXPECT_DOUBLE_EQ(analysis->cycles_per_iteration, expected.cycles);
     EXPECT_DOUBLE_EQ(analysis->throughput_bound, expected.throughput_bound);
@@ -171,13 +172,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // clang's branch-free descent: the chain runs from the child's load through the
         // comparison and the cmovg that picks the next child, and stops where the load comes round.
-        Output{"BranchFreeDescent", "branch_free_descent.txt", 9, 14.005, 1.7, LoopBound::dependency, 96.84, {6, 2, 5},
-               {"", "REGISTER", "REGISTER"}, {}},
+        Output{"BranchFreeDescent",
+               "branch_free_descent.txt",
+               9,
+               14.005,
+               1.7,
+               LoopBound::dependency,
+               96.84,
+               {6, 2, 5},
+               {"", "REGISTER", "REGISTER"},
+               {}},
         // g++'s: the next node's load feeds the comparison and its branch.
-        Output{"BranchingDescent", "branching_descent.txt", 8, 5.006, 1.5, LoopBound::dependency, 98.68, {5, 0, 1, 2},
-               {"", "REGISTER", "REGISTER", "REGISTER"}, {}},
+        Output{"BranchingDescent",
+               "branching_descent.txt",
+               8,
+               5.006,
+               1.5,
+               LoopBound::dependency,
+               98.68,
+               {5, 0, 1, 2},
+               {"", "REGISTER", "REGISTER", "REGISTER"},
+               {}},
         // Six independent multiplications: one unit's pressure, no chain.
-        Output{"Multiplications", "multiplications.txt", 8, 6.005, 6.0, LoopBound::resource, 33.11, {}, {}, {"Zn3ALU1"}},
+        Output{"Multiplications",
+               "multiplications.txt",
+               8,
+               6.005,
+               6.0,
+               LoopBound::resource,
+               33.11,
+               {},
+               {},
+               {"Zn3ALU1"}},
         Output{"ZeroIdioms", "zero_idioms.txt", 3, 0.501, 0.5, LoopBound::none, 0, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -188,22 +214,26 @@ TEST(McaReading, RefusesAnOutputThatLeftAnInstructionOut) {
     EXPECT_EQ(analysis.error(),
               "llvm-mca simulated 8000 instructions in 1000 iterations, not the loop's 9 in each: "
               "it left some out");
-    const Result<LoopAnalysis> empty = parse_mca_output("error: no assembly instructions found.\n", 1);
+    const Result<LoopAnalysis> empty =
+        parse_mca_output("error: no assembly instructions found.\n", 1);
     ASSERT_FALSE(empty);
-    EXPECT_EQ(empty.error(), "llvm-mca's output has no summary (Iterations, Instructions, Total "
-                             "Cycles, Block RThroughput)");
+    EXPECT_EQ(empty.error(),
+              "llvm-mca's output has no summary (Iterations, Instructions, Total "
+              "Cycles, Block RThroughput)");
 }
 
 TEST(McaReading, TakesTheFirstErrorWithItsLine) {
     McaError error;
-    ASSERT_TRUE(mca_error("/tmp/x:y/ccbench-compare-loop-a1.s:3:5: error: unexpected token in argument list\n"
-                          "bnd jmp .L1\n    ^\n",
-                          error));
+    ASSERT_TRUE(mca_error(
+        "/tmp/x:y/ccbench-compare-loop-a1.s:3:5: error: unexpected token in argument list\n"
+        "bnd jmp .L1\n    ^\n",
+        error));
     EXPECT_EQ(error.line, 3u);
     EXPECT_EQ(error.message, "unexpected token in argument list");
     ASSERT_TRUE(mca_error("error: no assembly instructions found.\n", error));
     EXPECT_EQ(error.line, 0u);
-    EXPECT_FALSE(mca_error("warning: found a return instruction in the input assembly sequence.\n", error));
+    EXPECT_FALSE(
+        mca_error("warning: found a return instruction in the input assembly sequence.\n", error));
 }
 
 struct Host {
@@ -279,7 +309,9 @@ TEST(RealMca, NamesTheLineItCannotRead) {
     const Result<LoopAnalysis> analysis =
         run_llvm_mca(tool, ".L1:\n\tmov (%rdx),%ecx\n\tfrobnicate %eax\n\tjne .L1\n", 3, "znver3");
     ASSERT_FALSE(analysis);
-    EXPECT_EQ(analysis.error(), "llvm-mca cannot read \"frobnicate %eax\": invalid instruction mnemonic 'frobnicate'");
+    EXPECT_EQ(
+        analysis.error(),
+        "llvm-mca cannot read \"frobnicate %eax\": invalid instruction mnemonic 'frobnicate'");
 }
 
 // A loop figures with the model and the measurement given.
@@ -298,7 +330,8 @@ HotLoopFigures loop(double cycles, double iterations, double ticks_per_call, dou
 
 TEST(LoopMeasurement, TakesIterationsFromTheBranchBackAndTicksFromTheShare) {
     // 523776 passes of the branch back in 1000 calls, 92% of the row's samples in the loop.
-    const MeasuredLoop measured = measure_loop(std::uint64_t{523776000}, 1000, 920, 1000, 1300000.0);
+    const MeasuredLoop measured =
+        measure_loop(std::uint64_t{523776000}, 1000, 920, 1000, 1300000.0);
     ASSERT_TRUE(measured.measured()) << measured.problem;
     EXPECT_DOUBLE_EQ(measured.iterations_per_call, 523776);
     EXPECT_DOUBLE_EQ(measured.time_share, 0.92);
@@ -310,7 +343,9 @@ TEST(LoopMeasurement, SaysWhatIsMissing) {
               "no counts (--no-count)");
     EXPECT_EQ(measure_loop(std::uint64_t{0}, 1000, 9, 10, 5.0).problem,
               "callgrind counted no pass through its branch back in the row's measurement");
-    EXPECT_EQ(measure_loop(std::uint64_t{10}, 10, 9, 10, failure("its net figure is not above zero")).problem,
+    EXPECT_EQ(measure_loop(std::uint64_t{10}, 10, 9, 10,
+                           failure("its net figure is not above zero"))
+                  .problem,
               "its net figure is not above zero");
 }
 
@@ -335,25 +370,24 @@ TEST_P(LoopComparison, WeighsTheModelAgainstTheMeasurement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, LoopComparison,
-    ::testing::Values(
-        Ratios{"Explained", loop(5, 100, 1000, 0.9), loop(14, 100, 2430, 1.0), 2.8, 2.7,
-               LoopAgreement::explained},
-        Ratios{"Unexplained", loop(5, 100, 1000, 0.9), loop(5, 100, 1300, 0.9), 1.0, 1.3,
-               LoopAgreement::unexplained},
-        Ratios{"Alike", loop(5, 100, 1000, 0.9), loop(5.2, 100, 1050, 0.9), 1.04, 1.05,
-               LoopAgreement::alike},
-        Ratios{"Partly", loop(5, 100, 1000, 0.9), loop(7.5, 100, 2700, 0.9), 1.5, 2.7,
-               LoopAgreement::partly},
-        Ratios{"Beyond", loop(5, 100, 1000, 0.9), loop(15, 100, 1500, 0.9), 3.0, 1.5,
-               LoopAgreement::beyond},
-        Ratios{"OtherWay", loop(5, 100, 1000, 0.9), loop(3, 100, 1500, 0.9), 0.6, 1.5,
-               LoopAgreement::unexplained},
-        // Modelled faster, measured alike on either side of 1.
-        Ratios{"ModelledNotMeasured", loop(20, 100, 1000, 0.9), loop(13, 100, 1010, 0.9), 0.65, 1.01,
-               LoopAgreement::beyond},
-        // Unrolled four times: a quarter of the iterations, each four times the work.
-        Ratios{"PerCallOfTheLoop", loop(5, 400, 1000, 0.9), loop(20, 100, 1000, 0.9), 1.0, 1.0,
-               LoopAgreement::alike}),
+    ::testing::Values(Ratios{"Explained", loop(5, 100, 1000, 0.9), loop(14, 100, 2430, 1.0), 2.8,
+                             2.7, LoopAgreement::explained},
+                      Ratios{"Unexplained", loop(5, 100, 1000, 0.9), loop(5, 100, 1300, 0.9), 1.0,
+                             1.3, LoopAgreement::unexplained},
+                      Ratios{"Alike", loop(5, 100, 1000, 0.9), loop(5.2, 100, 1050, 0.9), 1.04,
+                             1.05, LoopAgreement::alike},
+                      Ratios{"Partly", loop(5, 100, 1000, 0.9), loop(7.5, 100, 2700, 0.9), 1.5, 2.7,
+                             LoopAgreement::partly},
+                      Ratios{"Beyond", loop(5, 100, 1000, 0.9), loop(15, 100, 1500, 0.9), 3.0, 1.5,
+                             LoopAgreement::beyond},
+                      Ratios{"OtherWay", loop(5, 100, 1000, 0.9), loop(3, 100, 1500, 0.9), 0.6, 1.5,
+                             LoopAgreement::unexplained},
+                      // Modelled faster, measured alike on either side of 1.
+                      Ratios{"ModelledNotMeasured", loop(20, 100, 1000, 0.9),
+                             loop(13, 100, 1010, 0.9), 0.65, 1.01, LoopAgreement::beyond},
+                      // Unrolled four times: a quarter of the iterations, each four times the work.
+                      Ratios{"PerCallOfTheLoop", loop(5, 400, 1000, 0.9), loop(20, 100, 1000, 0.9),
+                             1.0, 1.0, LoopAgreement::alike}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoopComparison, NeedsBothLoopsModelledAndMeasured) {

@@ -13,9 +13,9 @@
 #include "html_output.h"
 #include "markdown_output.h"
 #include "markup.h"
-#include "terminal_output.h"
-#include "tables.h"
 #include "markup_check.h"
+#include "tables.h"
+#include "terminal_output.h"
 
 namespace {
 
@@ -85,8 +85,9 @@ TEST(Markdown, WritesEachTableAsAGitHubTable) {
     const std::size_t figures = at("## Figures");
     ASSERT_LT(figures + 4, lines.size());
     EXPECT_EQ(lines[figures + 2], "figures: ticks per call, median and range of 9 runs");
-    EXPECT_EQ(lines[figures + 4],
-              "| label | a\\<\\&\"'\\> (baseline)<br>median | min-max | second<br>median | min-max |");
+    EXPECT_EQ(
+        lines[figures + 4],
+        "| label | a\\<\\&\"'\\> (baseline)<br>median | min-max | second<br>median | min-max |");
     EXPECT_EQ(lines[figures + 5], "| :--- | ---: | ---: | ---: | ---: |");
     EXPECT_EQ(lines[figures + 6], "| inc | 11000 | 10960-11040 | 6000 | 5960-6040 |");
     // The verdicts in a table of their own, with the code beside them.
@@ -96,12 +97,14 @@ TEST(Markdown, WritesEachTableAsAGitHubTable) {
               "| label | second / a\\<\\&\"'\\> (paired, low-third swap test)<br>ratio | "
               "paired \\[99.6%\\] | p (Holm) | verdict | code<br>bytes |");
     EXPECT_EQ(lines[verdicts + 3], "| :--- | ---: | ---: | ---: | :--- | ---: |");
-    EXPECT_EQ(lines[verdicts + 4], "| inc | 0.545 | 0.544 \\[0.542, 0.550\\] | 0.042 | faster | 0/0 |");
+    EXPECT_EQ(lines[verdicts + 4],
+              "| inc | 0.545 | 0.544 \\[0.542, 0.550\\] | 0.042 | faster | 0/0 |");
     EXPECT_EQ(lines[at("## Net of the counter reading") + 9],
               "| cmin(0) | \\~0 | \\[-9, 9\\] | 500 | \\[491, 509\\] | - |");
     const std::size_t code = at("## Code of the kernels");
     ASSERT_LT(code + 7, lines.size());
-    EXPECT_EQ(lines[code + 6], "| tree\\_sort | 316 | 84 | 128-bit | 300 | 80 | 128-bit | differs |");
+    EXPECT_EQ(lines[code + 6],
+              "| tree\\_sort | 316 | 84 | 128-bit | 300 | 80 | 128-bit | differs |");
     EXPECT_EQ(lines[code + 7], "| &emsp;.cold part | 16 | 4 | none | - | - | - |  |");
     // Every line of a table has as many cells as its heading.
     std::size_t columns = 0;

@@ -50,8 +50,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> words_of_line(const std::string& text, const std::string& label,
-                                       int nth) {
+std::vector<std::string> words_of_line(const std::string& text, const std::string& label, int nth) {
     for (const std::string& line : lines_of(text)) {
         if (line.compare(0, label.size() + 1, label + " ") == 0 && nth-- == 0) {
             std::istringstream words(line);

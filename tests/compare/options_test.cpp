@@ -38,8 +38,8 @@ TEST(Options, DefaultsAreTheDocumentedOnes) {
 
 // The settings of the stopping rule and the processor, and what is wrong with a bad one.
 TEST(Options, ReadsTheStoppingRuleAndTheProcessor) {
-    const Result<Options> parsed = parse_options(
-        {"--max-time", "30", "--floor=2.5", "--width", "3", "--cpu", "1", "a", "b"});
+    const Result<Options> parsed =
+        parse_options({"--max-time", "30", "--floor=2.5", "--width", "3", "--cpu", "1", "a", "b"});
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->runs, 0u);
     EXPECT_EQ(parsed->stopping.max_seconds, 30);
@@ -48,7 +48,8 @@ TEST(Options, ReadsTheStoppingRuleAndTheProcessor) {
     EXPECT_EQ(parsed->processor, 1);
     EXPECT_EQ(parse_options({"--floor", "0", "a", "b"})->stopping.floor, 0);
     const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
-        {{"--floor", "100", "a", "b"}, "--floor needs a percentage from 0 and below 100, not \"100\""},
+        {{"--floor", "100", "a", "b"},
+         "--floor needs a percentage from 0 and below 100, not \"100\""},
         {{"--width", "0", "a", "b"}, "--width needs a percentage above 0 and below 100, not \"0\""},
         {{"--width=-1", "a", "b"}, "--width needs a percentage above 0 and below 100, not \"-1\""},
         {{"--max-time", "0", "a", "b"},
@@ -200,7 +201,8 @@ TEST(Options, FailIfSlowerNeedsRoundsThatCanFailIt) {
 
 // Two of several executables for --disasm; with --disasm alone.
 TEST(Options, SidesChooseTwoForDisasm) {
-    const Result<Options> parsed = parse_options({"--disasm", "f", "--sides", "3,b", "a", "b", "c"});
+    const Result<Options> parsed =
+        parse_options({"--disasm", "f", "--sides", "3,b", "a", "b", "c"});
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(parsed->sides, std::vector<std::string>({"3", "b"}));
     for (const char* refused : {"a", ",b", "a,", "a,b,c"}) {

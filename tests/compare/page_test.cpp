@@ -100,19 +100,19 @@ TEST_F(Page, HoldsEveryTableRowByRow) {
     EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='figures']" + rows + ")"),
               std::to_string(label_count));
     for (const char* table : {"verdicts", "net"}) {
-        EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='" + table + "']" + rows +
-                                  ")"),
+        EXPECT_EQ(xpath(path,
+                        "count(//" + element("table") + "[@class='" + table + "']" + rows + ")"),
                   std::to_string(label_count + 1))
             << table;
     }
     // The verdicts: label, then ratio, per round, p, verdict.
     for (const KernelCase& kernel : kernel_cases) {
         EXPECT_EQ(cell(path, "verdicts", kernel.label, 5), kernel.verdict) << kernel.label;
-        EXPECT_EQ(
-            xpath(path, "string(//" + element("table") + "[@class='verdicts']" + rows + "[" +
-                            element("td") + "[1]='" + kernel.label + "']/" + element("td") +
-                            "[5]/@class)"),
-            kernel.verdict == std::string("no clear difference") ? "unclear" : kernel.verdict);
+        EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='verdicts']" + rows + "[" +
+                                  element("td") + "[1]='" + kernel.label + "']/" + element("td") +
+                                  "[5]/@class)"),
+                  kernel.verdict == std::string("no clear difference") ? "unclear"
+                                                                       : kernel.verdict);
     }
     // The figures: label, then each executable's median and range.
     EXPECT_EQ(cell(path, "figures", "inc", 2), "11000");
@@ -130,8 +130,8 @@ TEST_F(Page, HoldsEveryTableRowByRow) {
     EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='figures']//" + element("th") +
                               "[@colspan='2'][1])"),
               hostile_name + " (baseline)");
-    EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='verdicts']//" +
-                              element("th") + "[@colspan='4'])"),
+    EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='verdicts']//" + element("th") +
+                              "[@colspan='4'])"),
               "second / " + hostile_name + " (paired, low-third swap test)");
 }
 
@@ -147,8 +147,7 @@ TEST_F(Page, SaysWhatANetFigureOfZeroIsOnlyWhereOneIs) {
 
 // Executables that are one file: the note names each later one with the first it repeats.
 TEST_F(Page, SaysWhichExecutablesAreTheSameFile) {
-    const std::string note =
-        "string(//" + element("li") + "[contains(., 'is the same file as')])";
+    const std::string note = "string(//" + element("li") + "[contains(., 'is the same file as')])";
     Comparison comparison = several_builds(5);
     EXPECT_EQ(xpath(page(comparison), note), "");  // no digests: nothing known
     const std::string digest(64, 'a');
@@ -181,11 +180,13 @@ std::vector<ExecutableCode> example_code() {
         return result;
     };
     ExecutableCode first;
-    first.functions = {function("find_min", {{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
+    first.functions = {function("find_min",
+                                {{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
                        function("odd<T&>", {{"odd<T&>()", "", 40, 10, 0},
                                             {"odd<T&>() [clone .cold]", ".cold", 8, 2, 0}})};
     ExecutableCode second;
-    second.functions = {function("find_min", {{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
+    second.functions = {function("find_min",
+                                 {{"find_min(int const*, unsigned int)", "", 226, 60, 128}}),
                         function("odd<T&>", {{"odd<T&>()", "", 30, 9, 0}})};
     for (std::size_t label = 0; label < label_count; ++label) {
         first.labels[label].bytes = 100 + label;

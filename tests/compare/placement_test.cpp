@@ -99,16 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
              [](std::size_t layout, std::size_t run) {
                  return (layout == 0 || layout == 4 ? 120000 : 100000) + noise(run);
              },
-             5, [](std::size_t, std::size_t run) { return 95000 + noise(run); }, 1,
-             Verdict::faster, PlacementEffect::holds,
+             5, [](std::size_t, std::size_t run) { return 95000 + noise(run); }, 1, Verdict::faster,
+             PlacementEffect::holds,
              "the difference holds in every placement in inc, vinc, copy, cmin(0), cmin(R), "
              "cisort, cqsort, qsort, ctsort, cpi, flops: each layout of the faster build is "
              "faster than each of the other's (placement moves these figures by up to 1.201x)",
              1},
         // Twice as fast in every layout of both builds, each moving by 4% at most.
         Case{"DifferenceHoldsInEveryPlacement", 15,
-             [](std::size_t layout, std::size_t run) { return 100000 + 1000 * layout + noise(run); },
-             5, [](std::size_t layout, std::size_t run) { return 50000 + 500 * layout + noise(run); },
+             [](std::size_t layout, std::size_t run) {
+                 return 100000 + 1000 * layout + noise(run);
+             },
+             5,
+             [](std::size_t layout, std::size_t run) { return 50000 + 500 * layout + noise(run); },
              5, Verdict::faster, PlacementEffect::holds,
              "the difference holds in every placement in inc, vinc, copy, cmin(0), cmin(R), "
              "cisort, cqsort, qsort, ctsort, cpi, flops: each layout of the faster build is "
@@ -121,15 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
              [](std::size_t, std::size_t run) { return 50000 + 2 * noise(run); }, 5,
              Verdict::faster, PlacementEffect::holds, "", 0},
         // A single layout each: nothing to say about placement.
-        Case{"SingleLayout", 15, [](std::size_t, std::size_t run) { return 100000 + noise(run); }, 1,
-             [](std::size_t, std::size_t run) { return 50000 + noise(run); }, 1, Verdict::faster,
+        Case{"SingleLayout", 15, [](std::size_t, std::size_t run) { return 100000 + noise(run); },
+             1, [](std::size_t, std::size_t run) { return 50000 + noise(run); }, 1, Verdict::faster,
              PlacementEffect::unknown, "", 0},
         // No verdict: the spread is not a note, whatever its size.
         Case{"NoVerdict", 15,
              [](std::size_t layout, std::size_t run) {
                  return (layout == 0 ? 130000 : 100000) + noise(run);
              },
-             5, [](std::size_t layout, std::size_t run) {
+             5,
+             [](std::size_t layout, std::size_t run) {
                  return (layout == 1 ? 130000 : 100000) + noise(run);
              },
              5, Verdict::no_clear_difference, PlacementEffect::unknown, "", 0}),
@@ -149,9 +153,9 @@ TEST(PlacementFigure, IsTheSlowestLayoutsMedianOverTheFastests) {
     EXPECT_DOUBLE_EQ(*figure.spread, 1.3);
     EXPECT_EQ(figure.slowest, 2u);
     // The executable alone: no spread.
-    EXPECT_FALSE(placement_figures(program("first", 6, 1, [](std::size_t, std::size_t) {
-                     return 100;
-                 }))[0].spread.has_value());
+    EXPECT_FALSE(
+        placement_figures(program("first", 6, 1, [](std::size_t, std::size_t) { return 100; }))[0]
+            .spread.has_value());
 }
 
 // Two of five layouts 20% slower, as a loop across a line makes them, against the same runs

@@ -3,8 +3,8 @@
 // report at once.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include <cstdlib>
 #include <sstream>
@@ -25,14 +25,13 @@ const std::string tool = COMPARE_PROGRAM;
 constexpr double tool_time_limit = hang_guard_seconds;
 constexpr int runs = 2;
 
-
 struct Pair {
     const char* name;
     std::string baseline;
     std::string candidate;
-    std::string baseline_name;   // its column heading
+    std::string baseline_name;  // its column heading
     std::string candidate_name;
-    std::string baseline_compiler;   // part of its .comment
+    std::string baseline_compiler;  // part of its .comment
     std::string candidate_compiler;
     bool code = false;  // the executables hold the kernels' code: the table has a code column
     // callgrind can count them (they have the measurements): the table has the count columns
@@ -168,7 +167,8 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     ASSERT_TRUE(read_json(saved, root, error)) << error;
     EXPECT_EQ(root.find("schema")->string, "ccbench-compare/2");
     EXPECT_EQ(root.find("labels")->array.size(), 11u);
-    EXPECT_EQ(root.find("reading_cost")->find("batches")->array.size(), 2u * runs);  // one before each run
+    EXPECT_EQ(root.find("reading_cost")->find("batches")->array.size(),
+              2u * runs);  // one before each run
     const std::vector<JsonValue>& executables = root.find("executables")->array;
     ASSERT_EQ(executables.size(), 2u);
     for (const JsonValue& executable : executables) {
@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
     Builds, RealComparison,
     ::testing::Values(Pair{"FirstAndSecondBuild", FIRST_PROGRAM, SECOND_PROGRAM, "first", "second",
                            "GCC:", "clang version", true, true, true},
-                      Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", "", false,
-                           false, false}),
+                      Pair{"ElfStandIns", FAKE_PROGRAM, FAKE_SLOWER_PROGRAM, "A", "B", "", "",
+                           false, false, false}),
     [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,8 +9,9 @@
 namespace {
 
 // Samples per measurement, in label order: what each row's calls must be.
-constexpr std::array<std::uint64_t, label_count> samples = {
-    10000, 10000, 100000, 100000, 100000, 1000, 1000, 1000, 1000, 1000, 10000};
+constexpr std::array<std::uint64_t, label_count> samples = {10000,  10000, 100000, 100000,
+                                                            100000, 1000,  1000,   1000,
+                                                            1000,   1000,  10000};
 
 TEST(RealCounts, AreTheSameInTwoRunsOfEachBuild) {
     const std::vector<std::string> paths = {FIRST_PROGRAM, SECOND_PROGRAM, FIRST_PROGRAM,

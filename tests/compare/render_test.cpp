@@ -14,9 +14,9 @@
 #include "count_ratios.h"
 #include "count_text.h"
 #include "csv_output.h"
+#include "html_output.h"
 #include "json.h"
 #include "json_check.h"
-#include "html_output.h"
 #include "json_output.h"
 #include "markdown_output.h"
 #include "markup_check.h"
@@ -70,7 +70,9 @@ Comparison example() {
 }
 
 TEST(RenderText, PrintsTheHeaderTheNotesAndBothTables) {
-    EXPECT_EQ(render_text(example()), R"text(ccbench-compare 2026-01-02T03:04:05Z: 9 rounds of each executable, in turn, after a warm-up run of each
+    EXPECT_EQ(
+        render_text(example()),
+        R"text(ccbench-compare 2026-01-02T03:04:05Z: 9 rounds of each executable, in turn, after a warm-up run of each
 processor  Test processor
 rounds     ended: the rounds asked for with --runs; 0 s of runs
 first      baseline  build/first/ccbench
@@ -191,12 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
         PathCell{"Plain", "build/first/ccbench", "build/first/ccbench"},
         PathCell{"Formula", "=HYPERLINK(\"http://x\",\"y\")",
                  "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
-        PathCell{"Plus", "+1", "\"'+1\""},
-        PathCell{"Minus", "-2+3", "\"'-2+3\""},
+        PathCell{"Plus", "+1", "\"'+1\""}, PathCell{"Minus", "-2+3", "\"'-2+3\""},
         PathCell{"At", "@SUM(A1)", "\"'@SUM(A1)\""},
         // A leading tab or carriage return, and every control byte, is escaped: no longer first.
-        PathCell{"LeadingTab", "\t=1", "\\t=1"},
-        PathCell{"LeadingCarriageReturn", "\r=1", "\\r=1"},
+        PathCell{"LeadingTab", "\t=1", "\\t=1"}, PathCell{"LeadingCarriageReturn", "\r=1", "\\r=1"},
         PathCell{"ControlBytes", std::string("a\0b", 3) + "\x1b[31mc\nd", "a\\x00b\\e[31mc\\nd"},
         // Not at the start: no formula.
         PathCell{"EqualsInside", "build/a=b", "build/a=b"}),
@@ -261,8 +261,8 @@ Comparison counted_example() {
             counts.labels[label].calls = 1000;
             const std::uint64_t baseline = 1000 * 100 * (label + 1);
             counts.labels[label].instructions = index == 0 || label == 2 ? baseline
-                                                : label == 8                 ? baseline / 10 * 9
-                                                                             : baseline / 2;
+                                                : label == 8             ? baseline / 10 * 9
+                                                                         : baseline / 2;
         }
     }
     attach_count_ratios(comparison);
@@ -328,11 +328,12 @@ TEST(RenderText, ShowsTheCountsBesideTheTicks) {
                   "label    median        min-max  instrs  median      min-max  instrs  ratio  "
                   "count        paired [99.6%]  p (Holm)  verdict",
                   "label       net          interval    net        interval  net ratio"}));
-    EXPECT_EQ(lines_starting(text, "vinc "),
-              (std::vector<std::string>{
-                  "vinc      26004    26000-26008     200   21004  21000-21008     100  0.808  "
-                  "0.500  0.808 [0.808, 0.808]     0.042  faster",
-                  "vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500 [0.500, 0.501]"}));
+    EXPECT_EQ(
+        lines_starting(text, "vinc "),
+        (std::vector<std::string>{
+            "vinc      26004    26000-26008     200   21004  21000-21008     100  0.808  "
+            "0.500  0.808 [0.808, 0.808]     0.042  faster",
+            "vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500 [0.500, 0.501]"}));
     const std::size_t start = text.find("counts with ticks:\n");
     ASSERT_NE(start, std::string::npos) << text;
     EXPECT_EQ(text.substr(start, text.find("\n\n", start) - start), COUNT_NOTES);
@@ -434,7 +435,11 @@ TEST(RenderJson, HoldsTheHotLoopsAndLoadRestoresThem) {
     EXPECT_EQ(calls.find("problem")->string, "the baseline's loop was not modelled");
     EXPECT_EQ(calls.find("modelled")->type, JsonValue::Type::null);
     // Without sampled runs, none.
-    EXPECT_EQ(parse_json(render_json(example()))->find("executables")->array.at(0).find("hot_loops")->type,
+    EXPECT_EQ(parse_json(render_json(example()))
+                  ->find("executables")
+                  ->array.at(0)
+                  .find("hot_loops")
+                  ->type,
               JsonValue::Type::null);
 }
 
@@ -453,9 +458,10 @@ TEST(RenderJson, RefusesHotLoopsThatAreNotOnePerLabel) {
     const Result<Program> loaded = load_saved_baseline(path);
     std::filesystem::remove_all(folder);
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error(), std::string(path) + ": the hot loops of its baseline are not one per "
-                                                  "label, each with its place, its model and its "
-                                                  "measured figures");
+    EXPECT_EQ(loaded.error(), std::string(path) +
+                                  ": the hot loops of its baseline are not one per "
+                                  "label, each with its place, its model and its "
+                                  "measured figures");
 }
 
 // --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level
@@ -513,48 +519,63 @@ TEST(RenderText, ReadsTheCountWithTheTicks) {
     using V = Verdict;
     using M = CountMeaning;
     const ReadingCase cases[] = {
-        {"same code and count, a clear verdict", {0.83, false, V::faster, 1.0, true, true},
-         M::not_the_compiler, "same code, same count: the tick difference is not the compiler's"},
-        {"same code and count, no verdict", {1.02, false, V::no_clear_difference, 1.0, true, true},
-         M::same_code_no_tick_difference, "same code, same count, no clear tick difference"},
+        {"same code and count, a clear verdict",
+         {0.83, false, V::faster, 1.0, true, true},
+         M::not_the_compiler,
+         "same code, same count: the tick difference is not the compiler's"},
+        {"same code and count, no verdict",
+         {1.02, false, V::no_clear_difference, 1.0, true, true},
+         M::same_code_no_tick_difference,
+         "same code, same count, no clear tick difference"},
         {"same count, other code, no verdict",
-         {1.02, false, V::no_clear_difference, 1.0, true, false}, M::same_count_no_tick_difference,
+         {1.02, false, V::no_clear_difference, 1.0, true, false},
+         M::same_count_no_tick_difference,
          "same count, no clear tick difference"},
-        {"count within 2%, a clear verdict", {0.83, false, V::faster, 0.99998, false, false},
+        {"count within 2%, a clear verdict",
+         {0.83, false, V::faster, 0.99998, false, false},
          M::same_work_tick_difference,
          "1.00x the instructions, 0.83x the ticks: the same work, so the tick difference lies in "
          "how it runs (latency, where the code lies) or in noise"},
-        {"same count, other code, a clear verdict", {1.2, false, V::slower, 1.0, true, false},
+        {"same count, other code, a clear verdict",
+         {1.2, false, V::slower, 1.0, true, false},
          M::same_count_tick_difference,
          "same count, 1.20x the ticks: the same work, so the tick difference lies in how it runs "
          "(latency, where the code lies) or in noise"},
-        {"count far below the net ticks", {2.2, true, V::slower, 1.12, false, false},
+        {"count far below the net ticks",
+         {2.2, true, V::slower, 1.12, false, false},
          M::mostly_latency,
          "1.12x the instructions, 2.20x the net ticks: the difference is mostly latency"},
-        {"count far below the ticks", {2.2, false, V::slower, 1.12, false, false},
+        {"count far below the ticks",
+         {2.2, false, V::slower, 1.12, false, false},
          M::mostly_latency,
          "1.12x the instructions, 2.20x the ticks: the difference is mostly latency"},
-        {"count close to the ticks", {1.34, false, V::slower, 1.3, false, false},
+        {"count close to the ticks",
+         {1.34, false, V::slower, 1.3, false, false},
          M::mostly_instructions,
          "1.30x the instructions, 1.34x the ticks: the difference is mostly the number of "
          "instructions"},
-        {"count beyond the ticks", {0.9, false, V::faster, 0.48, false, false},
+        {"count beyond the ticks",
+         {0.9, false, V::faster, 0.48, false, false},
          M::ticks_less_than_work,
          "0.48x the instructions, 0.90x the ticks: the ticks differ less than the work, which "
          "overlaps with the rest"},
-        {"count against the ticks", {0.72, false, V::faster, 1.6, false, false},
+        {"count against the ticks",
+         {0.72, false, V::faster, 1.6, false, false},
          M::latency_against_work,
          "1.60x the instructions, 0.72x the ticks: more instructions in fewer ticks, so the "
          "difference is latency, not work"},
-        {"fewer instructions, more ticks", {1.3, false, V::slower, 0.8, false, false},
+        {"fewer instructions, more ticks",
+         {1.3, false, V::slower, 0.8, false, false},
          M::latency_against_work,
          "0.80x the instructions, 1.30x the ticks: fewer instructions in more ticks, so the "
          "difference is latency, not work"},
-        {"other count, no verdict", {1.0, false, V::no_clear_difference, 0.75, false, false},
+        {"other count, no verdict",
+         {1.0, false, V::no_clear_difference, 0.75, false, false},
          M::work_difference_unseen,
          "0.75x the instructions, yet no clear tick difference: the difference in work does not "
          "show"},
-        {"count within 2%, no verdict", {1.0, false, V::no_clear_difference, 1.01, false, false},
+        {"count within 2%, no verdict",
+         {1.0, false, V::no_clear_difference, 1.01, false, false},
          M::same_work_no_tick_difference,
          "1.01x the instructions: the same work, and no clear tick difference"},
     };

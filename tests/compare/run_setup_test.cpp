@@ -76,10 +76,11 @@ TEST_F(RunSetup, PinsEveryRunAndPadsEachRoundsEnvironment) {
     const int processor = last_allowed_processor();
     ASSERT_GE(processor, 0);
     const unsigned rounds = 9;
-    const ProcessResult result =
-        compare({"--runs", std::to_string(rounds), "--cpu", std::to_string(processor), fake, slower_fake});
+    const ProcessResult result = compare(
+        {"--runs", std::to_string(rounds), "--cpu", std::to_string(processor), fake, slower_fake});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
-    EXPECT_NE(result.out.find("\npinned     processor " + std::to_string(processor) + ", every run"),
+    EXPECT_NE(result.out.find("\npinned     processor " + std::to_string(processor) +
+                              ", every run"),
               std::string::npos)
         << result.out;
     const std::vector<Where> runs = read_log(log_);

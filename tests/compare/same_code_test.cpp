@@ -13,7 +13,7 @@ namespace {
 // f(int) at `code_base`, its constant at `data_base`:
 //   mov %edi,%eax; call g(int); movsd <constant>(%rip),%xmm0; jne f+0x2; ret
 struct Variant {
-    std::string first_bytes = "\x89\xf8";          // mov %edi,%eax
+    std::string first_bytes = "\x89\xf8";  // mov %edi,%eax
     std::string first_text = "mov    %edi,%eax";
     std::string callee = "g(int)";
     std::string load_prefix = "\xf2\x0f\x10\x05";  // movsd disp32(%rip),%xmm0
@@ -46,14 +46,13 @@ ProgramCode program(std::uint64_t code_base, std::uint64_t data_base, const Vari
     const std::uint64_t data = data_base + 4;  // the constant, or 4 bytes into "table"
     const std::string note = variant.reached == "object" ? "<table+0x4>" : "<_IO_stdin_used+0x10>";
     const std::string text =
-        hex(code_base) + " <f(int)>:\n" +
-        "    " + hex(code_base) + ":\t" + variant.first_text + "\n" +
-        "    " + hex(code_base + 2) + ":\tcall   " + hex(code_base + 0x100) + " <" + variant.callee + ">\n" +
-        "    " + hex(load) + ":\tmovsd  0x" + hex(data - (load + 8)) + "(%rip),%xmm0        # " +
-        hex(data) + " " + note + "\n" +
-        "    " + hex(branch) + ":\tjne    " + hex(code_base + 2) + " <f(int)+" + variant.branch_offset + ">\n" +
-        (variant.padded ? "    " + hex(branch + 2) + ":\tnop\n" : "") +
-        "    " + hex(end) + ":\tret\n";
+        hex(code_base) + " <f(int)>:\n" + "    " + hex(code_base) + ":\t" + variant.first_text +
+        "\n" + "    " + hex(code_base + 2) + ":\tcall   " + hex(code_base + 0x100) + " <" +
+        variant.callee + ">\n" + "    " + hex(load) + ":\tmovsd  0x" + hex(data - (load + 8)) +
+        "(%rip),%xmm0        # " + hex(data) + " " + note + "\n" + "    " + hex(branch) +
+        ":\tjne    " + hex(code_base + 2) + " <f(int)+" + variant.branch_offset + ">\n" +
+        (variant.padded ? "    " + hex(branch + 2) + ":\tnop\n" : "") + "    " + hex(end) +
+        ":\tret\n";
     std::string bytes = variant.first_bytes;
     bytes += "\xe8" + little_endian(static_cast<std::uint32_t>(0x100 - 7));
     bytes += variant.load_prefix + little_endian(static_cast<std::uint32_t>(data - (load + 8)));
@@ -65,9 +64,9 @@ ProgramCode program(std::uint64_t code_base, std::uint64_t data_base, const Vari
     code.functions = parse_disassembly(text);
     code.sizes = {bytes.size()};
     code.loaded.push_back({code_base, bytes, false});
-    code.loaded.push_back(
-        {data_base, std::string(4, '\0') + variant.constant + std::string(8, '\x11'),
-         variant.reached == "writable"});
+    code.loaded.push_back({data_base,
+                           std::string(4, '\0') + variant.constant + std::string(8, '\x11'),
+                           variant.reached == "writable"});
     if (variant.reached == "object") {
         ElfSymbol table;
         table.name = "table";
@@ -116,12 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
                  v.first_text = "mov    %esi,%eax";
              }),
              false},
-        Case{"CallsAnotherFunction", Variant{}, with([](Variant& v) { v.callee = "h(int)"; }), false},
+        Case{"CallsAnotherFunction", Variant{}, with([](Variant& v) { v.callee = "h(int)"; }),
+             false},
         Case{"CallsAClone", Variant{},
              with([](Variant& v) { v.callee = "g(int) [clone .constprop.0]"; }), false},
-        Case{"BranchesElsewhere", Variant{}, with([](Variant& v) { v.branch_offset = "0x7"; }), false},
-        Case{"OtherConstant", Variant{},
-             with([](Variant& v) { v.constant = std::string("\x00\x00\x00\x00\x00\x80\x63\x40", 8); }),
+        Case{"BranchesElsewhere", Variant{}, with([](Variant& v) { v.branch_offset = "0x7"; }),
+             false},
+        Case{"OtherConstant", Variant{}, with([](Variant& v) {
+                 v.constant = std::string("\x00\x00\x00\x00\x00\x80\x63\x40", 8);
+             }),
              false},
         // The same text, another opcode byte as well as another displacement.
         Case{"OtherBytesBesidesTheDisplacement", Variant{},

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "builds_table.h"
-#include "svg_output.h"
 #include "fixed_comparison.h"
 #include "html_output.h"
 #include "json.h"
 #include "json_output.h"
 #include "markup_check.h"
 #include "output_file.h"
+#include "svg_output.h"
 #include "terminal_output.h"
 #include "test_files.h"
 
@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{3, "vinc", {"vinc", "a<&\"'>", "-", "the", "baseline", "a", "b", "c"}},
         RowCase{3, "cpi", {"cpi", "third", "0.723", "faster", "a", "b", "c"}},
         RowCase{5, "inc", {"inc", "third", "0.409", "faster", "a", "b", "c", "a", "b"}},
-        RowCase{5, "cmin(0)",
+        RowCase{5,
+                "cmin(0)",
                 {"cmin(0)", "a<&\"'>", "-", "the", "baseline", "a", "b", "b", "a", "b"}},
         // fourth equals the baseline: the first of equals is the fastest.
         RowCase{5, "vinc", {"vinc", "a<&\"'>", "-", "the", "baseline", "a", "b", "c", "a", "b"}},
@@ -113,8 +114,8 @@ TEST(BuildsTable, TerminalBlocksStayAsWideAsTwoBuilds) {
     const std::string five = render_tables(several_builds(5));
     const std::string fifth = five.substr(five.find("\nfifth against a<&\"'>:\n"));
     EXPECT_NE(fifth.find("a<&\"'> (baseline)"), std::string::npos);
-    EXPECT_EQ(builds_row(five, "cqsort"), Words({"cqsort", "third", "0.614", "faster", "a", "b",
-                                                 "c", "a", "b"}));
+    EXPECT_EQ(builds_row(five, "cqsort"),
+              Words({"cqsort", "third", "0.614", "faster", "a", "b", "c", "a", "b"}));
 }
 
 // The chart: a bar per label and candidate, each label's in the order of the builds, and a legend
@@ -127,8 +128,8 @@ TEST(BuildsChart, HasABarPerLabelAndCandidateAndALegend) {
         ASSERT_EQ(write_output_file(path, render_svg(several_builds(builds))).error(), "");
         const std::string bars = "//" + element("g") + "[contains(@class, 'bar ')]";
         EXPECT_EQ(xpath(path, "count(" + bars + ")"), std::to_string(label_count * (builds - 1)));
-        EXPECT_EQ(xpath(path, "string((" + bars + ")[2]/" + element("text") +
-                                  "[@class='candidate'])"),
+        EXPECT_EQ(xpath(path,
+                        "string((" + bars + ")[2]/" + element("text") + "[@class='candidate'])"),
                   "third");
         EXPECT_EQ(xpath(path, "string((" + bars + ")[" + std::to_string(builds) + "]/" +
                                   element("text") + "[@class='label'])"),
@@ -167,8 +168,8 @@ TEST(BuildsPage, HoldsEveryBuildAndTheTableOfBuilds) {
                               "[@class='group'])"),
               "5");
     EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='verdicts'])"), "4");
-    EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='verdicts']//" +
-                              element("th") + "[@class='group'])"),
+    EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='verdicts']//" + element("th") +
+                              "[@class='group'])"),
               "8");
     std::filesystem::remove_all(folder);
 }

@@ -31,8 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct IntervalCase {
     const char* name;
     std::size_t n;
-    std::size_t k;        // the interval is the k-th smallest to the k-th largest
-    double confidence;    // its exact coverage
+    std::size_t k;      // the interval is the k-th smallest to the k-th largest
+    double confidence;  // its exact coverage
 };
 
 class MedianIntervalOf : public ::testing::TestWithParam<IntervalCase> {};
@@ -50,19 +50,20 @@ TEST_P(MedianIntervalOf, TakesTheNarrowestOrderStatisticsThatReach95Percent) {
     EXPECT_NEAR(interval.confidence, c.confidence, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, MedianIntervalOf,
-    ::testing::Values(
-        // Too small for 95%: min to max, with the coverage that has.
-        IntervalCase{"OneValueCoversNothing", 1, 1, 0.0},
-        IntervalCase{"FiveFallShort", 5, 1, 1 - 2.0 / 32},
-        IntervalCase{"SixIsMinToMax", 6, 1, 1 - 2.0 / 64},
-        IntervalCase{"EightIsStillMinToMax", 8, 1, 1 - 2.0 / 256},
-        // 1 - 2 (1 + 9) / 2^9
-        IntervalCase{"NineDropsTheOutermost", 9, 2, 1 - 20.0 / 512},
-        // 1 - 2 (1 + 19 + 171 + 969 + 3876) / 2^19
-        IntervalCase{"Nineteen", 19, 5, 1 - 10072.0 / 524288}),
-    [](const ::testing::TestParamInfo<IntervalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, MedianIntervalOf,
+                         ::testing::Values(
+                             // Too small for 95%: min to max, with the coverage that has.
+                             IntervalCase{"OneValueCoversNothing", 1, 1, 0.0},
+                             IntervalCase{"FiveFallShort", 5, 1, 1 - 2.0 / 32},
+                             IntervalCase{"SixIsMinToMax", 6, 1, 1 - 2.0 / 64},
+                             IntervalCase{"EightIsStillMinToMax", 8, 1, 1 - 2.0 / 256},
+                             // 1 - 2 (1 + 9) / 2^9
+                             IntervalCase{"NineDropsTheOutermost", 9, 2, 1 - 20.0 / 512},
+                             // 1 - 2 (1 + 19 + 171 + 969 + 3876) / 2^19
+                             IntervalCase{"Nineteen", 19, 5, 1 - 10072.0 / 524288}),
+                         [](const ::testing::TestParamInfo<IntervalCase>& info) {
+                             return info.param.name;
+                         });
 
 struct TestCase {
     const char* name;
@@ -95,10 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TestCase{"ThreeAgainstThreeSeparated", {1, 2, 3}, {4, 5, 6}, 0, 2.0 / 20},
         TestCase{"FiveAgainstFiveSeparated", {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, 0, 2.0 / 252},
-        TestCase{"SixAgainstSixSeparated", {11, 12, 13, 14, 15, 16}, {1, 2, 3, 4, 5, 6}, 36,
-                 2.0 / 924},
+        TestCase{
+            "SixAgainstSixSeparated", {11, 12, 13, 14, 15, 16}, {1, 2, 3, 4, 5, 6}, 36, 2.0 / 924},
         TestCase{"Interleaved", {1, 3, 5, 7}, {2, 4, 6, 8, 10}, 6, 0.4126984126984127},
-        TestCase{"Alternating", {10, 20, 30, 40, 50, 60}, {15, 25, 35, 45, 55, 65}, 15,
+        TestCase{"Alternating",
+                 {10, 20, 30, 40, 50, 60},
+                 {15, 25, 35, 45, 55, 65},
+                 15,
                  0.6991341991341992},
         // Ties across the samples, counted one half each.
         TestCase{"TiesAcross", {1, 2, 2, 3}, {2, 3, 3, 4, 5}, 3, 0.15873015873015872},
@@ -167,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 0.005 x 4, 0.01 x 3, 0.03 x 2 and 0.04 x 1 raised to the running maximum 0.06.
         HolmCase{"Textbook", {0.01, 0.04, 0.03, 0.005}, {0.03, 0.06, 0.06, 0.02}},
         // 0.2 x 3, then 0.5 x 2 capped at 1, and 0.9 raised to that 1.
-        HolmCase{"CappedAtOne", {0.5, 0.9, 0.2}, {1, 1, 0.6}},
-        HolmCase{"Single", {0.03}, {0.03}},
+        HolmCase{"CappedAtOne", {0.5, 0.9, 0.2}, {1, 1, 0.6}}, HolmCase{"Single", {0.03}, {0.03}},
         HolmCase{"TiedPValues", {0.01, 0.01, 0.01}, {0.03, 0.03, 0.03}},
         // The smallest p-value of six runs each, over eleven rows: just below 5%.
         HolmCase{"ElevenRowsOfSixRuns",

@@ -14,13 +14,13 @@ namespace {
 
 struct Planned {
     const char* name;
-    double warm_up;       // seconds of the warm-up round
-    double round;         // seconds of a round
-    unsigned layouts;     // the most layouts a program has
-    double max_seconds;   // --max-time; 0 for the default
-    unsigned rounds;      // expected: planned rounds
-    double seconds;       // the limit
-    unsigned drawn;       // layouts drawn
+    double warm_up;      // seconds of the warm-up round
+    double round;        // seconds of a round
+    unsigned layouts;    // the most layouts a program has
+    double max_seconds;  // --max-time; 0 for the default
+    unsigned rounds;     // expected: planned rounds
+    double seconds;      // the limit
+    unsigned drawn;      // layouts drawn
     std::vector<unsigned> looks;
     std::vector<double> shares;
     unsigned verdict_rounds;
@@ -55,11 +55,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The default: the planned rounds' time at the warm-up's pace and a quarter more; the first
         // look after three turns of five layouts, with a fifth of the error.
-        Planned{"DefaultWithLayouts", 13, 13, 5, 0, default_rounds,
-                13 + default_rounds * 13 * 1.25, 5, {15, default_rounds}, {0.2, 0.8}, 10},
+        Planned{"DefaultWithLayouts",
+                13,
+                13,
+                5,
+                0,
+                default_rounds,
+                13 + default_rounds * 13 * 1.25,
+                5,
+                {15, default_rounds},
+                {0.2, 0.8},
+                10},
         // Without layouts the first look is the fewest rounds that can call a row at 0.01.
-        Planned{"DefaultAlone", 6, 6, 1, 0, default_rounds, 6 + default_rounds * 6 * 1.25, 1,
-                {12, default_rounds}, {0.2, 0.8}, 10},
+        Planned{"DefaultAlone",
+                6,
+                6,
+                1,
+                0,
+                default_rounds,
+                6 + default_rounds * 6 * 1.25,
+                1,
+                {12, default_rounds},
+                {0.2, 0.8},
+                10},
         // --max-time: as many rounds as fit after the warm-up, the limit as asked.
         Planned{"MaxTime", 13, 13, 5, 300, 22, 300, 5, {15, 22}, {0.2, 0.8}, 10},
         // Too few rounds for an early look: one look with the whole error.
@@ -71,10 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
         // Long: more looks, each twice the rounds of the one before, the early ones sharing a
         // fifth of the error; at most most_rounds. With the first look's share lower, it needs
         // more rounds: 13 at 0.2 / 3, 14 at 0.05.
-        Planned{"Long", 10, 10, 1, 10 + 100 * 10, 100, 1010, 1, {13, 26, 52, 100},
-                {0.2 / 3, 0.2 / 3, 0.2 / 3, 0.8}, 10},
-        Planned{"Longest", 1, 1, 1, 86400, most_rounds, 86400, 1, {14, 28, 56, 112, most_rounds},
-                {0.05, 0.05, 0.05, 0.05, 0.8}, 10}),
+        Planned{"Long",
+                10,
+                10,
+                1,
+                10 + 100 * 10,
+                100,
+                1010,
+                1,
+                {13, 26, 52, 100},
+                {0.2 / 3, 0.2 / 3, 0.2 / 3, 0.8},
+                10},
+        Planned{"Longest",
+                1,
+                1,
+                1,
+                86400,
+                most_rounds,
+                86400,
+                1,
+                {14, 28, 56, 112, most_rounds},
+                {0.05, 0.05, 0.05, 0.05, 0.8},
+                10}),
     [](const ::testing::TestParamInfo<Planned>& info) { return info.param.name; });
 
 TEST(Budget, FirstLookCanCallARowAtItsShare) {

@@ -40,7 +40,7 @@ void write_file(const std::string& path, const std::string& text) {
 // comparison with its own reading cost, where asked.
 struct Shape {
     const char* name;
-    bool third = false;          // a third executable
+    bool third = false;  // a third executable
     bool loaded_baseline = false;
 };
 
@@ -77,7 +77,8 @@ Comparison full_comparison(const Shape& shape, const std::string& host = "bench-
         }
         programs.push_back(program);
     }
-    programs[1].left_out_layouts = {{"build/second/layouts/32/ccbench", "its code is not the build's", false}};
+    programs[1].left_out_layouts = {
+        {"build/second/layouts/32/ccbench", "its code is not the build's", false}};
     if (shape.third) {
         programs.back().counts = {false, false, "valgrind is not installed", {}};
     }
@@ -139,7 +140,8 @@ void expect_rows_as_json(const StoredComparison& stored, const JsonValue& json) 
         const StoredCandidate& candidate = *stored.executables[c + 1].against_baseline;
         const JsonValue& rows = *comparisons->array[c].find("rows");
         for (std::size_t label = 0; label < label_count; ++label) {
-            SCOPED_TRACE(std::string(report_labels[label]) + " of candidate " + std::to_string(c + 1));
+            SCOPED_TRACE(std::string(report_labels[label]) + " of candidate " +
+                         std::to_string(c + 1));
             const StoredRow& row = candidate.rows[label];
             const JsonValue& expected = rows.array[label];
             EXPECT_EQ(as_json(row.ratio), as_json(expected.find("ratio")));
@@ -147,7 +149,8 @@ void expect_rows_as_json(const StoredComparison& stored, const JsonValue& json) 
             EXPECT_EQ(json_number(row.p_value), as_json(expected.find("p_value")));
             EXPECT_EQ(as_json(std::optional<bool>(row.exact)), as_json(expected.find("exact")));
             EXPECT_EQ(row.verdict_test, as_json(expected.find("verdict_test")));
-            EXPECT_EQ(json_number(row.adjusted_p_value), as_json(expected.find("adjusted_p_value")));
+            EXPECT_EQ(json_number(row.adjusted_p_value),
+                      as_json(expected.find("adjusted_p_value")));
             EXPECT_EQ(row.verdict, as_json(expected.find("verdict")));
             EXPECT_EQ(as_json(row.net_ratio), as_json(expected.find("net_ratio")));
             EXPECT_EQ(as_json(row.same_code), as_json(expected.find("same_code")));
@@ -309,8 +312,8 @@ int killing_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, 
     auto* shim = reinterpret_cast<KillingFile*>(file);
     shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
     const int opened = real_vfs->xOpen(real_vfs, name, shim->real, flags, out_flags);
-    file->pMethods = opened == SQLITE_OK && shim->real->pMethods != nullptr ? &killing_methods
-                                                                              : nullptr;
+    file->pMethods =
+        opened == SQLITE_OK && shim->real->pMethods != nullptr ? &killing_methods : nullptr;
     return opened;
 }
 
@@ -330,7 +333,8 @@ void use_killing_vfs(int nth_write) {
     killing_methods.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
         return real_file(f)->pMethods->xRead(real_file(f), data, amount, offset);
     };
-    killing_methods.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+    killing_methods.xWrite = [](sqlite3_file* f, const void* data, int amount,
+                                sqlite3_int64 offset) {
         if (--writes_left == 0) {
             raise(SIGKILL);
         }
@@ -586,7 +590,8 @@ TEST_P(BaselineLookup, TakesTheLatestRunsOfTheBuild) {
                        {"bench-2", "2026-12-20T14:00:00Z", "three", false},
                        {"bench-2", "2026-12-20T16:00:00Z", "four", true}};
     for (const auto& each : comparisons) {
-        Comparison comparison = full_comparison({"two", false, each.loaded}, each.host, each.created);
+        Comparison comparison =
+            full_comparison({"two", false, each.loaded}, each.host, each.created);
         for (Executable& executable : comparison.executables) {
             if (executable.program.loaded_from.empty()) {
                 executable.program.measured_at = each.created;
@@ -609,18 +614,17 @@ TEST_P(BaselineLookup, TakesTheLatestRunsOfTheBuild) {
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, BaselineLookup,
-    ::testing::Values(
-        Lookup{"by_name_on_this_host", "second", "bench-1", ", comparison 2 (tag two)",
-               "2026-12-20T12:00:00Z"},
-        Lookup{"by_sha256", second_sha256.c_str(), "bench-1",
-               ", comparison 2 (tag two)", "2026-12-20T12:00:00Z"},
-        Lookup{"run_there_not_loaded", "second", "bench-2", ", comparison 4 (tag four)",
-               "2026-12-20T16:00:00Z"},
-        Lookup{"the_latest_baseline", "", "bench-2", ", comparison 3 (tag three)",
-               "2026-12-20T14:00:00Z"},
-        Lookup{"another_host_when_none_here", "", "bench-9",
-               ", comparison 3 (tag three) of host bench-2", "2026-12-20T14:00:00Z"},
-        Lookup{"no_such_build", "gcc-o2", "bench-1", "", ""}),
+    ::testing::Values(Lookup{"by_name_on_this_host", "second", "bench-1",
+                             ", comparison 2 (tag two)", "2026-12-20T12:00:00Z"},
+                      Lookup{"by_sha256", second_sha256.c_str(), "bench-1",
+                             ", comparison 2 (tag two)", "2026-12-20T12:00:00Z"},
+                      Lookup{"run_there_not_loaded", "second", "bench-2",
+                             ", comparison 4 (tag four)", "2026-12-20T16:00:00Z"},
+                      Lookup{"the_latest_baseline", "", "bench-2", ", comparison 3 (tag three)",
+                             "2026-12-20T14:00:00Z"},
+                      Lookup{"another_host_when_none_here", "", "bench-9",
+                             ", comparison 3 (tag three) of host bench-2", "2026-12-20T14:00:00Z"},
+                      Lookup{"no_such_build", "gcc-o2", "bench-1", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -37,10 +37,10 @@ protected:
         for (const char* tag : {"t1", "t2"}) {
             Comparison comparison = fixed_comparison();
             comparison.session.environment.host = "bench-9";
-            comparison.session.created = std::string("2026-01-0") + (tag[1] == '1' ? "2" : "3") +
-                                         "T03:04:05Z";
-            ASSERT_TRUE(store_comparison(
-                fixed_, stored_record(comparison, tag, comparison.session.created)));
+            comparison.session.created =
+                std::string("2026-01-0") + (tag[1] == '1' ? "2" : "3") + "T03:04:05Z";
+            ASSERT_TRUE(store_comparison(fixed_, stored_record(comparison, tag,
+                                                               comparison.session.created)));
         }
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -70,12 +70,15 @@ TEST_F(StoreTool, HistoryOfAFixedStore) {
     EXPECT_EQ(lines[0], "ccbench-compare history of " + fixed_ + ": 2 of 2 stored comparisons,");
     EXPECT_EQ(lines[1], "    2026-01-02T03:04:05Z to 2026-01-03T03:04:05Z");
     EXPECT_EQ(lines[3], "inc");
-    EXPECT_EQ(lines[4], "comparison  tag  time                  machine  builds           ratio  "
-                        "              paired  level  verdict  moved");
-    EXPECT_EQ(lines[5], "         1  t1   2026-01-02T03:04:05Z  bench-9  second / a<&\"'>  0.545  "
-                        "0.544 [0.542, 0.550]  99.6%  faster");
-    EXPECT_EQ(lines[6], "         2  t2   2026-01-03T03:04:05Z  bench-9  second / a<&\"'>  0.545  "
-                        "0.544 [0.542, 0.550]  99.6%  faster");
+    EXPECT_EQ(lines[4],
+              "comparison  tag  time                  machine  builds           ratio  "
+              "              paired  level  verdict  moved");
+    EXPECT_EQ(lines[5],
+              "         1  t1   2026-01-02T03:04:05Z  bench-9  second / a<&\"'>  0.545  "
+              "0.544 [0.542, 0.550]  99.6%  faster");
+    EXPECT_EQ(lines[6],
+              "         2  t2   2026-01-03T03:04:05Z  bench-9  second / a<&\"'>  0.545  "
+              "0.544 [0.542, 0.550]  99.6%  faster");
     EXPECT_TRUE(result.err.empty()) << result.err;
 }
 
@@ -145,8 +148,8 @@ TEST_F(StoreTool, StoresAComparisonAndGatesAgainstIt) {
 }
 
 TEST_F(StoreTool, NotesRunsStoredOnAnotherProcessorAndInAnotherState) {
-    const ProcessResult result = run({"--no-count", "--baseline-from", fixed_ + ":second",
-                                      build("change", 100)});
+    const ProcessResult result =
+        run({"--no-count", "--baseline-from", fixed_ + ":second", build("change", 100)});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     std::string unwrapped = result.out;
     for (std::size_t at; (at = unwrapped.find("\n    ")) != std::string::npos;) {
@@ -186,8 +189,8 @@ TEST_P(Refusals, ExitWithTheirStatus) {
     const std::string a = build("a", 100);
     const std::string b = build("b", 100);
     const auto with_paths = [&](std::string value) {
-        for (const auto& [name, path] : {std::pair<std::string, std::string>{"STORE", fixed_},
-                                         {"TEXT", text}}) {
+        for (const auto& [name, path] :
+             {std::pair<std::string, std::string>{"STORE", fixed_}, {"TEXT", text}}) {
             for (std::size_t at; (at = value.find(name)) != std::string::npos;) {
                 value.replace(at, name.size(), path);
             }
@@ -210,23 +213,39 @@ TEST_P(Refusals, ExitWithTheirStatus) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, Refusals,
     ::testing::Values(
-        Refused{"HistoryOfATextFile", {"--history", "TEXT"}, 1,
+        Refused{"HistoryOfATextFile",
+                {"--history", "TEXT"},
+                1,
                 "TEXT: not a store of comparisons of ccbench-compare (not an SQLite database: file "
                 "is not a database); it is left as it is"},
-        Refused{"StoreIntoATextFile", {"--runs", "9", "--store", "TEXT", "A", "B"}, 1,
+        Refused{"StoreIntoATextFile",
+                {"--runs", "9", "--store", "TEXT", "A", "B"},
+                1,
                 "TEXT: not a store of comparisons of ccbench-compare (not an SQLite database: file "
                 "is not a database); it is left as it is"},
-        Refused{"HistoryWithExecutables", {"--history", "STORE", "A"}, 2,
+        Refused{"HistoryWithExecutables",
+                {"--history", "STORE", "A"},
+                2,
                 "--history shows what a store holds and runs nothing: give no executables"},
-        Refused{"HistoryWithRuns", {"--history", "STORE", "--runs", "9"}, 2,
+        Refused{"HistoryWithRuns",
+                {"--history", "STORE", "--runs", "9"},
+                2,
                 "--runs goes with a comparison, not with --history"},
-        Refused{"TagWithoutStore", {"--tag", "x", "A", "B"}, 2,
+        Refused{"TagWithoutStore",
+                {"--tag", "x", "A", "B"},
+                2,
                 "--tag goes with --store, which stores it with the comparison, or with --history"},
-        Refused{"BuildWithoutHistory", {"--build", "first", "A", "B"}, 2,
+        Refused{"BuildWithoutHistory",
+                {"--build", "first", "A", "B"},
+                2,
                 "--build goes with --history"},
-        Refused{"JsonOverTheStore", {"--store", "STORE", "--json", "STORE", "A", "B"}, 2,
+        Refused{"JsonOverTheStore",
+                {"--store", "STORE", "--json", "STORE", "A", "B"},
+                2,
                 "--json STORE is the store of comparisons STORE: an output must not replace it"},
-        Refused{"NoSuchStoredBuild", {"--baseline-from", "STORE:gcc-o2", "B"}, 1,
+        Refused{"NoSuchStoredBuild",
+                {"--baseline-from", "STORE:gcc-o2", "B"},
+                1,
                 "STORE: holds no stored runs of a build named gcc-o2 or with that SHA-256"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -44,7 +44,8 @@ struct Paired {
     std::vector<double> candidate;
 };
 
-// Log figures of a few rounds: the candidate faster, slower, the same, disturbed in one round, tied.
+// Log figures of a few rounds: the candidate faster, slower, the same, disturbed in one round,
+// tied.
 const std::vector<Paired> rounds = {
     {{10.00, 10.02, 10.01, 10.30, 10.00, 10.05, 10.02, 10.01, 10.03},
      {10.05, 10.06, 10.07, 10.04, 10.40, 10.05, 10.06, 10.08, 10.05}},

@@ -10,11 +10,12 @@
 namespace {
 
 TEST(LayOut, AlignsEachColumnToItsWidestCell) {
-    EXPECT_EQ(lay_out({{"label", "median", "verdict"}, {"inc", "100", "faster"}, {"cmin(0)", "5", ""}},
-                      {Align::left, Align::right, Align::left}),
-              "label    median  verdict\n"
-              "inc         100  faster\n"
-              "cmin(0)       5\n");
+    EXPECT_EQ(
+        lay_out({{"label", "median", "verdict"}, {"inc", "100", "faster"}, {"cmin(0)", "5", ""}},
+                {Align::left, Align::right, Align::left}),
+        "label    median  verdict\n"
+        "inc         100  faster\n"
+        "cmin(0)       5\n");
 }
 
 TEST(LayOut, PutsTitlesAtTheirColumnsWithoutWideningThem) {

@@ -28,17 +28,29 @@ ProgramCode made_up_code() {
         "0000000000001100 <measure_ctsort(int*, int*)>:\n"
         "    1100:\tcpuid\n"
         "    1102:\trdtsc\n"
-        "    1104:\tcall   1200 <" + tree_sort + ">\n"
+        "    1104:\tcall   1200 <" +
+        tree_sort +
+        ">\n"
         "    1109:\tjmp    1100 <measure_ctsort(int*, int*)>\n"
-        "0000000000001200 <" + tree_sort + ">:\n"
+        "0000000000001200 <" +
+        tree_sort +
+        ">:\n"
         "    1200:\tmov    %edi,%eax\n"
         "    1202:\tcmp    %ecx,%ebx\n"
-        "    1204:\tjg     1202 <" + tree_sort + "+0x2>\n"
+        "    1204:\tjg     1202 <" +
+        tree_sort +
+        "+0x2>\n"
         "    1206:\tcall   1030 <operator new(unsigned long)@plt>\n"
-        "    120b:\tjne    1200 <" + tree_sort + ">\n"
-        "    120d:\tje     1300 <" + tree_sort + " [clone .cold]>\n"
+        "    120b:\tjne    1200 <" +
+        tree_sort +
+        ">\n"
+        "    120d:\tje     1300 <" +
+        tree_sort +
+        " [clone .cold]>\n"
         "    120f:\tret\n"
-        "0000000000001300 <" + tree_sort + " [clone .cold]>:\n"
+        "0000000000001300 <" +
+        tree_sort +
+        " [clone .cold]>:\n"
         "    1300:\tmov    %rbx,%rdi\n"
         "    1303:\tud2\n"
         "0000000000001400 <measure_cmin(int const*)>:\n"
@@ -75,12 +87,15 @@ std::vector<ElfSection> made_up_sections() {
 // The executable's code at 0x555555555000 (file offset 0x1000); another file's code, the kernel
 // and libc elsewhere. One sample per line, in the order taken.
 const std::string perf_script_text =
-    "PERF_RECORD_MMAP -1/0: [0xffffffff81000000(0x1321268) @ 0xffffffff81000000]: x [kernel.kallsyms]_text\n"
+    "PERF_RECORD_MMAP -1/0: [0xffffffff81000000(0x1321268) @ 0xffffffff81000000]: x "
+    "[kernel.kallsyms]_text\n"
     " ffffffff81656d55 tlb_gather_mmu ([kernel.kallsyms])\n"
     "PERF_RECORD_MMAP2 7/7: [0x555555554000(0x1000) @ 0 fe:00 12 0]: r--p /opt/build/ccbench\n"
     "PERF_RECORD_MMAP2 7/7: [0x555555555000(0x1000) @ 0x1000 fe:00 12 0]: r-xp /opt/build/ccbench\n"
-    "PERF_RECORD_MMAP2 7/7: [0x7f0000001000(0x1000) @ 0x1000 fe:00 13 0]: r-xp /opt/build/ccbench-old\n"
-    "PERF_RECORD_MMAP2 7/7: [0x7f52b9764000(0x156000) @ 0x26000 fe:00 14 0]: r-xp /usr/lib/libc.so.6\n"
+    "PERF_RECORD_MMAP2 7/7: [0x7f0000001000(0x1000) @ 0x1000 fe:00 13 0]: r-xp "
+    "/opt/build/ccbench-old\n"
+    "PERF_RECORD_MMAP2 7/7: [0x7f52b9764000(0x156000) @ 0x26000 fe:00 14 0]: r-xp "
+    "/usr/lib/libc.so.6\n"
     "     555555555100 measure_ctsort (/opt/build/ccbench)\n"
     "     555555555202 tree_sort (/opt/build/ccbench)\n"
     "     555555555202 tree_sort (/opt/build/ccbench)\n"
@@ -138,7 +153,8 @@ TEST(TimeProfile, LaysSamplesOntoFunctionsPartsAndThePlt) {
     // Padding between functions and the mapping past the sections.
     EXPECT_EQ(profile.samples.outside_functions, 2u);
     EXPECT_EQ(profile.samples.by_function,
-              (std::vector<std::uint64_t>{1, 2, 3, 1, 1, 1}));  // PLT, measure, tree_sort, .cold, ...
+              (std::vector<std::uint64_t>{1, 2, 3, 1, 1,
+                                          1}));  // PLT, measure, tree_sort, .cold, ...
     // A sample inside an instruction counts for the instruction.
     EXPECT_EQ(instruction_cost(profile.samples, 0x1202), 3u);
     EXPECT_EQ(instruction_cost(profile.samples, 0x1300), 1u);
@@ -152,7 +168,8 @@ TEST(TimeProfile, LaysSamplesOntoFunctionsPartsAndThePlt) {
     ASSERT_EQ(ctsort.places.size(), 3u);
     for (const PlaceSamples& place : ctsort.places) {
         EXPECT_EQ(place.samples, 1u);
-        EXPECT_TRUE(place.place == "libc.so.6 malloc" || place.place == "operator new(unsigned long)@plt" ||
+        EXPECT_TRUE(place.place == "libc.so.6 malloc" ||
+                    place.place == "operator new(unsigned long)@plt" ||
                     (place.kind == PlaceKind::outside_functions && place.place.empty()))
             << place.place;
     }
@@ -218,9 +235,9 @@ TEST(CallgrindCounts, AreLaidOntoTheCodeWhereverValgrindLoadedIt) {
 
 TEST(CallgrindCounts, OfAnotherProgramFitNoObject) {
     const ProgramCode code = made_up_code();
-    const Result<CallgrindProfile> profile =
-        parse_callgrind("version: 1\npositions: instr line\nevents: Ir\nob=(1) /bin/true\n"
-                        "fn=(1) main\n0x401001 0 5\n0x401003 0 5\n0x401009 0 5\n");
+    const Result<CallgrindProfile> profile = parse_callgrind(
+        "version: 1\npositions: instr line\nevents: Ir\nob=(1) /bin/true\n"
+        "fn=(1) main\n0x401001 0 5\n0x401003 0 5\n0x401009 0 5\n");
     ASSERT_TRUE(profile) << profile.error();
     const Result<CodeCosts> counted = counted_costs(code, *profile);
     ASSERT_FALSE(counted);

@@ -2,9 +2,9 @@
 // report, a wrong one, or fail in the ways a real build can.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include <cstdlib>
 #include <fstream>
@@ -75,9 +75,7 @@ protected:
         ASSERT_FALSE(folder_.empty());
     }
 
-    void TearDown() override {
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     // A shell script in the test's folder; returns its path.
     std::string script(const std::string& name, const std::string& body, mode_t mode = 0755) {
@@ -102,7 +100,9 @@ protected:
 // A path is any bytes but '/' and NUL: one that is not UTF-8 reaches the JSON as U+FFFD, and
 // the file still loads in a standard JSON reader (and, saved, in this tool's own).
 TEST_F(Tool, WritesJsonThatAStandardReaderLoadsWhateverThePath) {
-    const std::string odd = good("odd\xFF" "name");
+    const std::string odd = good(
+        "odd\xFF"
+        "name");
     const std::string json = folder_ + "/comparison.json";
     const ProcessResult result = compare({"--runs", "1", "--json", json, odd, good()});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
@@ -111,14 +111,15 @@ TEST_F(Tool, WritesJsonThatAStandardReaderLoadsWhateverThePath) {
     JsonValue root;
     std::string error;
     ASSERT_TRUE(read_json(file_text(json), root, error)) << error;
-    EXPECT_EQ(root.find("executables")->array.at(0).find("path")->string,
-              folder_ + "/odd\xEF\xBF\xBD" "name");
+    EXPECT_EQ(root.find("executables")->array.at(0).find("path")->string, folder_ +
+                                                                              "/odd\xEF\xBF\xBD"
+                                                                              "name");
 }
 
 struct Failure {
     const char* name;
-    std::string body;       // of the failing script
-    std::string problem;    // what the message must say after "<path>, warm-up run: "
+    std::string body;     // of the failing script
+    std::string problem;  // what the message must say after "<path>, warm-up run: "
     std::vector<std::string> options;
 };
 
@@ -151,8 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"Garbage", "printf '\\001\\002 garbage\\n'\n",
                 "printed no valid report: line 1 is \"\\x01\\x02 garbage\", expected \"inc\\t= \" "
                 "and an unsigned 32-bit decimal\n"},
-        Failure{"NothingPrinted", "exit 0\n", "printed no valid report: nothing on standard output\n"},
-        Failure{"CrashBySignal", "printf 'inc\\t= 1\\n'\necho 'about to crash' >&2\nkill -SEGV $$\n",
+        Failure{"NothingPrinted", "exit 0\n",
+                "printed no valid report: nothing on standard output\n"},
+        Failure{"CrashBySignal",
+                "printf 'inc\\t= 1\\n'\necho 'about to crash' >&2\nkill -SEGV $$\n",
                 "was ended by signal 11 (Segmentation fault)\n  its standard error:\n"
                 "    \"about to crash\"\n"},
         Failure{"NonZeroExit",
@@ -162,10 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"ValidReportButFailureStatus", report_printf(1) + "exit 1\n",
                 "exited with status 1\n"},
         // The shell waits for sleep, its own child: ending the run ends the whole group.
-        Failure{"HangPastTheTimeLimit", "sleep 30\n" + report_printf(1),
+        Failure{"HangPastTheTimeLimit",
+                "sleep 30\n" + report_printf(1),
                 "did not finish within 1 s and was killed (--timeout sets the limit)\n",
                 {"--timeout", "1"}},
-        Failure{"ClosesItsStreamsAndHangs", "exec >&- 2>&-\nsleep 30\n",
+        Failure{"ClosesItsStreamsAndHangs",
+                "exec >&- 2>&-\nsleep 30\n",
                 "did not finish within 0.5 s and was killed (--timeout sets the limit)\n",
                 {"--timeout=0.5"}},
         // It exits at once, leaving a process in a session of its own (setsid) that holds its
@@ -184,10 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Tool, NamesTheRunThatFailed) {
     // Good for the warm-up and twice, then a failure status.
-    const std::string flaky = script(
-        "flaky", "n=$(cat \"$0.count\" 2>/dev/null || echo 0)\necho $((n + 1)) > \"$0.count\"\n"
-                 "[ \"$n\" -lt 3 ] || exit 7\n" +
-                     report_printf(1));
+    const std::string flaky =
+        script("flaky",
+               "n=$(cat \"$0.count\" 2>/dev/null || echo 0)\necho $((n + 1)) > \"$0.count\"\n"
+               "[ \"$n\" -lt 3 ] || exit 7\n" +
+                   report_printf(1));
     const ProcessResult result = compare({"--runs", "3", flaky, good()});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.out, "");
@@ -212,21 +218,22 @@ TEST_P(UnrunnablePath, StopsBeforeAnyRun) {
     } else if (name == "Folder") {
         path = folder_;
     }
-    const std::string counted = script(
-        "counted", "echo run >> \"$0.count\"\n" + report_printf(1));
+    const std::string counted = script("counted", "echo run >> \"$0.count\"\n" + report_printf(1));
     const ProcessResult result = compare({"--runs", "2", counted, path});
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "ccbench-compare: " + path + ": cannot be run: " + GetParam().problem + "\n");
+    EXPECT_EQ(result.err,
+              "ccbench-compare: " + path + ": cannot be run: " + GetParam().problem + "\n");
     EXPECT_EQ(file_text(counted + ".count"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, UnrunnablePath,
-    ::testing::Values(Unrunnable{"DoesNotExist", "No such file or directory"},
-                      Unrunnable{"NotExecutable", "Permission denied"},
-                      Unrunnable{"Folder", "not a regular file"}),
-    [](const ::testing::TestParamInfo<Unrunnable>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, UnrunnablePath,
+                         ::testing::Values(Unrunnable{"DoesNotExist", "No such file or directory"},
+                                           Unrunnable{"NotExecutable", "Permission denied"},
+                                           Unrunnable{"Folder", "not a regular file"}),
+                         [](const ::testing::TestParamInfo<Unrunnable>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(Tool, ReportsAFileTheSystemCannotStart) {
     const std::string path = folder_ + "/not-a-program";
@@ -256,8 +263,8 @@ TEST_P(BadUsage, ExitsWithTwoAndTheUsage) {
     const ProcessResult result = compare(arguments);
     EXPECT_EQ(result.exit_status, 2) << describe(result);
     EXPECT_EQ(result.out, "");
-    const std::string first_lines = "ccbench-compare: " + GetParam().error +
-                                    "\nusage: ccbench-compare [--runs N]";
+    const std::string first_lines =
+        "ccbench-compare: " + GetParam().error + "\nusage: ccbench-compare [--runs N]";
     EXPECT_EQ(result.err.substr(0, first_lines.size()), first_lines) << result.err;
 }
 
@@ -269,51 +276,71 @@ INSTANTIATE_TEST_SUITE_P(
               {"GOOD"},
               "only one executable given; a comparison needs a baseline and a candidate"},
         Usage{"UnknownOption", {"--frobnicate", "GOOD", "GOOD"}, "unknown option --frobnicate"},
-        Usage{"ZeroRuns", {"--runs", "0", "GOOD", "GOOD"},
+        Usage{"ZeroRuns",
+              {"--runs", "0", "GOOD", "GOOD"},
               "--runs needs a whole number from 1 to 10000, not \"0\""},
-        Usage{"RunsNotANumber", {"--runs=many", "GOOD", "GOOD"},
+        Usage{"RunsNotANumber",
+              {"--runs=many", "GOOD", "GOOD"},
               "--runs needs a whole number from 1 to 10000, not \"many\""},
-        Usage{"TooManyRuns", {"--runs", "10001", "GOOD", "GOOD"},
+        Usage{"TooManyRuns",
+              {"--runs", "10001", "GOOD", "GOOD"},
               "--runs needs a whole number from 1 to 10000, not \"10001\""},
-        Usage{"SampledRunsNotANumber", {"--disasm", "find_min", "--sampled-runs", "-1", "GOOD", "GOOD"},
+        Usage{"SampledRunsNotANumber",
+              {"--disasm", "find_min", "--sampled-runs", "-1", "GOOD", "GOOD"},
               "--sampled-runs needs a whole number from 0 to 100, not \"-1\""},
-        Usage{"TooManySampledRuns", {"--sampled-runs=101", "GOOD", "GOOD"},
+        Usage{"TooManySampledRuns",
+              {"--sampled-runs=101", "GOOD", "GOOD"},
               "--sampled-runs needs a whole number from 0 to 100, not \"101\""},
-        Usage{"ZeroTimeout", {"--timeout", "0", "GOOD", "GOOD"},
+        Usage{"ZeroTimeout",
+              {"--timeout", "0", "GOOD", "GOOD"},
               "--timeout needs a number of seconds above 0 (at most a day), not \"0\""},
-        Usage{"NegativeTimeout", {"--timeout=-1", "GOOD", "GOOD"},
+        Usage{"NegativeTimeout",
+              {"--timeout=-1", "GOOD", "GOOD"},
               "--timeout needs a number of seconds above 0 (at most a day), not \"-1\""},
-        Usage{"LayoutsNotANumber", {"--layouts", "all", "GOOD", "GOOD"},
+        Usage{"LayoutsNotANumber",
+              {"--layouts", "all", "GOOD", "GOOD"},
               "--layouts needs a whole number from 0 to 1000, not \"all\""},
-        Usage{"NegativeLayouts", {"--layouts=-1", "GOOD", "GOOD"},
+        Usage{"NegativeLayouts",
+              {"--layouts=-1", "GOOD", "GOOD"},
               "--layouts needs a whole number from 0 to 1000, not \"-1\""},
-        Usage{"SeedTooLarge", {"--seed", "9007199254740992", "GOOD", "GOOD"},
+        Usage{"SeedTooLarge",
+              {"--seed", "9007199254740992", "GOOD", "GOOD"},
               "--seed needs a whole number from 0 to 9007199254740991, not \"9007199254740992\""},
-        Usage{"CodeWithLayouts", {"--code", "--layouts", "0", "GOOD", "GOOD"},
+        Usage{"CodeWithLayouts",
+              {"--code", "--layouts", "0", "GOOD", "GOOD"},
               "--layouts goes with a comparison of figures, not with --code"},
         Usage{"MissingValue", {"GOOD", "GOOD", "--json"}, "--json needs a value"},
         Usage{"EmptyFileName", {"--csv=", "GOOD", "GOOD"}, "--csv needs a file name"},
         Usage{"EmptyChartName", {"--svg=", "GOOD", "GOOD"}, "--svg needs a file name"},
         Usage{"MissingPageName", {"GOOD", "GOOD", "--html"}, "--html needs a value"},
-        Usage{"CodeWithRuns", {"--code", "--runs", "3", "GOOD", "GOOD"},
+        Usage{"CodeWithRuns",
+              {"--code", "--runs", "3", "GOOD", "GOOD"},
               "--runs goes with a comparison of figures, not with --code"},
-        Usage{"DisasmWithJson", {"--disasm", "find_min", "--json=x", "GOOD", "GOOD"},
+        Usage{"DisasmWithJson",
+              {"--disasm", "find_min", "--json=x", "GOOD", "GOOD"},
               "--json goes with a comparison of figures, not with --disasm"},
-        Usage{"CodeOfASavedBaseline", {"--code", "--load", "saved.json", "GOOD"},
+        Usage{"CodeOfASavedBaseline",
+              {"--code", "--load", "saved.json", "GOOD"},
               "--load goes with a comparison of figures, not with --code"},
-        Usage{"CodeAndDisasm", {"--code", "--disasm", "find_min", "GOOD", "GOOD"},
+        Usage{"CodeAndDisasm",
+              {"--code", "--disasm", "find_min", "GOOD", "GOOD"},
               "--code and --disasm cannot be combined"},
-        Usage{"DisasmOfThree", {"--disasm", "find_min", "GOOD", "GOOD", "GOOD"},
+        Usage{"DisasmOfThree",
+              {"--disasm", "find_min", "GOOD", "GOOD", "GOOD"},
               "--disasm shows two executables side by side: give a baseline and a candidate, or "
               "choose two of more with --sides LEFT,RIGHT"},
-        Usage{"SidesWithoutDisasm", {"--sides", "1,2", "GOOD", "GOOD"},
+        Usage{"SidesWithoutDisasm",
+              {"--sides", "1,2", "GOOD", "GOOD"},
               "--sides goes with --disasm"},
-        Usage{"GateWithCode", {"--code", "--fail-if-slower", "1.1", "GOOD", "GOOD"},
+        Usage{"GateWithCode",
+              {"--code", "--fail-if-slower", "1.1", "GOOD", "GOOD"},
               "--fail-if-slower goes with a comparison of figures, not with --code"},
-        Usage{"GateBelowOne", {"--fail-if-slower", "0.9", "GOOD", "GOOD"},
+        Usage{"GateBelowOne",
+              {"--fail-if-slower", "0.9", "GOOD", "GOOD"},
               "--fail-if-slower needs a ratio from 1 to 1000 (1.05: 5% slower), not \"0.9\""},
         Usage{"DisasmWithoutName", {"GOOD", "GOOD", "--disasm"}, "--disasm needs a value"},
-        Usage{"CodeOfOne", {"--code", "GOOD"},
+        Usage{"CodeOfOne",
+              {"--code", "GOOD"},
               "only one executable given; a comparison needs a baseline and a candidate"}),
     [](const ::testing::TestParamInfo<Usage>& info) { return info.param.name; });
 
@@ -329,21 +356,24 @@ TEST_F(Tool, HelpPrintsTheUsage) {
 TEST_F(Tool, ComparesTwoExecutables) {
     const std::string json = folder_ + "/comparison.json";
     const std::string csv = folder_ + "/comparison.csv";
-    const ProcessResult result = compare({"--runs", "9", "--json", json, "--csv", csv,
-                                          good("base"), good("double", 200000, 2000)});
+    const ProcessResult result = compare(
+        {"--runs", "9", "--json", json, "--csv", csv, good("base"), good("double", 200000, 2000)});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     // Not a terminal: no progress line, and nothing to warn about.
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.compare(0, 16, "ccbench-compare "), 0);
-    EXPECT_NE(result.out.find(": 9 rounds of each executable, in turn, after a warm-up run of each\n"),
+    EXPECT_NE(result.out.find(
+                  ": 9 rounds of each executable, in turn, after a warm-up run of each\n"),
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("\nrounds     ended: the rounds asked for with --runs; "),
               std::string::npos);
     EXPECT_NE(result.out.find("\nA          baseline  " + folder_ + "/base\n"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("\nB          candidate " + folder_ + "/double\n"), std::string::npos);
-    EXPECT_NE(result.out.find("\n           compiler  unknown: not an ELF file\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\nB          candidate " + folder_ + "/double\n"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("\n           compiler  unknown: not an ELF file\n"),
+              std::string::npos);
     EXPECT_EQ(row(result.out, "label"),
               (Words{"label", "median", "min-max", "median", "min-max", "ratio", "paired",
                      "[99.6%]", "p", "(Holm)", "verdict"}));
@@ -354,7 +384,8 @@ TEST_F(Tool, ComparesTwoExecutables) {
     EXPECT_EQ(row(result.out, "flops"),
               (Words{"flops", "110000", "110000-110000", "220000", "220000-220000", "2.000",
                      "2.000", "[2.000,", "2.000]", "0.042", "slower"}));
-    EXPECT_EQ(row(result.out, "geomean"), (Words{"geomean", "2.000", "2.000", "[2.000,", "2.000]"}));
+    EXPECT_EQ(row(result.out, "geomean"),
+              (Words{"geomean", "2.000", "2.000", "[2.000,", "2.000]"}));
     // The net table: the same labels again, then the geometric mean of the net ratios.
     EXPECT_EQ(row(result.out, "flops", 1).size(), 10u);
     EXPECT_EQ(row(result.out, "geomean", 1).size(), 2u);
@@ -404,11 +435,12 @@ TEST_F(Tool, WarnsWhenTheRunsCannotReachTheLevel) {
     EXPECT_EQ(row(result.out, "inc"),
               (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "2.000",
                      "[2.000,", "2.000]", "1.00", "no", "clear", "difference"}));
-    EXPECT_NE(json_notes(json).find(
-                  "too few runs for the test: with 3 rounds the smallest p-value it can give, 0.25, "
-                  "is not below 0.05/11 = 0.0045, so no row can show a clear difference; use "
-                  "--runs 9 or more\n"),
-              std::string::npos)
+    EXPECT_NE(
+        json_notes(json).find(
+            "too few runs for the test: with 3 rounds the smallest p-value it can give, 0.25, "
+            "is not below 0.05/11 = 0.0045, so no row can show a clear difference; use "
+            "--runs 9 or more\n"),
+        std::string::npos)
         << json_notes(json);
     JsonValue root;
     std::string error;
@@ -477,11 +509,13 @@ TEST_F(Tool, WritesTheChartAndThePage) {
         EXPECT_EQ(xpath(file, "count(//" + element("g") + "[starts-with(@class, 'bar ')])"), "11");
     }
     EXPECT_EQ(xpath(html, "count(//" + element("td") + "[@class='slower'])"), "11");
-    EXPECT_EQ(count_lines_starting(file_text(markdown), "| flops | 110000 | 110000-110000 | 220000 |"),
+    EXPECT_EQ(count_lines_starting(file_text(markdown),
+                                   "| flops | 110000 | 110000-110000 | 220000 |"),
               1u);
     const ProcessResult listing = run_process({"/bin/ls", "-A", folder_});
-    EXPECT_EQ(listing.out, "base\ncomparison.csv\ncomparison.html\ncomparison.json\ncomparison.md\n"
-                           "comparison.svg\ndouble\n");
+    EXPECT_EQ(listing.out,
+              "base\ncomparison.csv\ncomparison.html\ncomparison.json\ncomparison.md\n"
+              "comparison.svg\ndouble\n");
 }
 
 // Two executables that are one file byte for byte, under other names: the note says so, naming
@@ -505,9 +539,9 @@ TEST_F(Tool, SaysWhichExecutablesAreTheSameFile) {
 // A saved comparison's baseline in place of an executable: its runs as saved, no pairing.
 TEST_F(Tool, LoadsASavedBaseline) {
     const std::string saved = folder_ + "/saved.json";
-    ASSERT_EQ(compare({"--runs", "6", "--json", saved, good("old"), good("other", 300000)})
-                  .exit_status,
-              0);
+    ASSERT_EQ(
+        compare({"--runs", "6", "--json", saved, good("old"), good("other", 300000)}).exit_status,
+        0);
     const std::string again = folder_ + "/again.json";
     const ProcessResult result =
         compare({"--runs", "6", "--json", again, "--load", saved, good("new", 200000, 2000)});
@@ -524,16 +558,16 @@ TEST_F(Tool, LoadsASavedBaseline) {
     EXPECT_NE(json_notes(again).find(folder_ + "/old was loaded from " + saved + " (measured "),
               std::string::npos);
     // No per-round ratio, yet a verdict: the runs are still two samples.
-    EXPECT_EQ(row(result.out, "inc"),
-              (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "-",
-                     "0.023", "slower"}));
+    EXPECT_EQ(row(result.out, "inc"), (Words{"inc", "100000", "100000-100000", "200000",
+                                             "200000-200000", "2.000", "-", "0.023", "slower"}));
 
     JsonValue first;
     JsonValue second;
     std::string error;
     ASSERT_TRUE(read_json(file_text(saved), first, error)) << error;
     ASSERT_TRUE(read_json(file_text(again), second, error)) << error;
-    const std::vector<JsonValue>& old_runs = first.find("executables")->array[0].find("runs")->array;
+    const std::vector<JsonValue>& old_runs =
+        first.find("executables")->array[0].find("runs")->array;
     const JsonValue& loaded = second.find("executables")->array[0];
     EXPECT_EQ(loaded.find("loaded_from")->string, saved);
     ASSERT_EQ(loaded.find("runs")->array.size(), old_runs.size());

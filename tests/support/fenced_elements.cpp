@@ -18,18 +18,18 @@ constexpr Element guard = 0x5a5a5a5a;
 
 }  // namespace
 
-FencedElements::FencedElements(const std::vector<Element>& contents, std::uint32_t low,
-                               Fence fence)
+FencedElements::FencedElements(const std::vector<Element>& contents, std::uint32_t low, Fence fence)
     : low_(low), size_(static_cast<std::uint32_t>(contents.size())) {
     const std::size_t page_bytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t per_page = page_bytes / sizeof(Element);
-    const auto pages_for = [=](std::size_t elements) { return (elements + per_page - 1) / per_page; };
+    const auto pages_for = [=](std::size_t elements) {
+        return (elements + per_page - 1) / per_page;
+    };
 
     // Layout, in pages: [inaccessible][accessible][inaccessible]. Fence::left puts the indexes
     // below low into the first part and starts the range at the first accessible element;
     // Fence::right ends the range at the last accessible element, guards before it.
-    const std::size_t before =
-        fence == Fence::left ? std::max<std::size_t>(1, pages_for(low)) : 1;
+    const std::size_t before = fence == Fence::left ? std::max<std::size_t>(1, pages_for(low)) : 1;
     const std::size_t accessible =
         fence == Fence::left ? pages_for(size_) : pages_for(std::size_t{low} + size_);
     mapping_bytes_ = (before + accessible + 1) * page_bytes;
@@ -49,9 +49,7 @@ FencedElements::FencedElements(const std::vector<Element>& contents, std::uint32
     std::copy(contents.begin(), contents.end(), range_begin_);
 }
 
-FencedElements::~FencedElements() {
-    munmap(mapping_, mapping_bytes_);
-}
+FencedElements::~FencedElements() { munmap(mapping_, mapping_bytes_); }
 
 bool FencedElements::guards_intact() const {
     const auto is_guard = [](Element value) { return value == guard; };

@@ -63,13 +63,9 @@ std::vector<HeapEvent> stop_heap_log() {
     return {events.begin(), events.begin() + static_cast<std::ptrdiff_t>(event_count)};
 }
 
-std::size_t heap_log_length() {
-    return event_count;
-}
+std::size_t heap_log_length() { return event_count; }
 
-HeapEvent heap_log_event(std::size_t index) {
-    return events.at(index);
-}
+HeapEvent heap_log_event(std::size_t index) { return events.at(index); }
 
 HeapTrace trace_heap(const std::vector<HeapEvent>& log) {
     HeapTrace trace;

@@ -21,4 +21,5 @@ std::vector<std::string> labels_before(const std::string& label);
 
 // Success when `text` is exactly one line per label, in order, each the label, a tab, "= ", an
 // unsigned 32-bit decimal without sign, leading zeros or spaces, and a line feed.
-::testing::AssertionResult is_report(const std::string& text, const std::vector<std::string>& labels);
+::testing::AssertionResult is_report(const std::string& text,
+                                     const std::vector<std::string>& labels);

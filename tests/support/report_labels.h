@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
-constexpr const char* eleven_labels[] = {"inc",    "vinc",  "copy", "cmin(0)", "cmin(R)", "cisort",
-                                         "cqsort", "qsort", "ctsort", "cpi",   "flops"};
+constexpr const char* eleven_labels[] = {"inc",     "vinc",   "copy",   "cmin(0)",
+                                         "cmin(R)", "cisort", "cqsort", "qsort",
+                                         "ctsort",  "cpi",    "flops"};
 constexpr std::size_t eleven_label_count = sizeof eleven_labels / sizeof eleven_labels[0];

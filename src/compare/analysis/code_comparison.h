@@ -14,17 +14,17 @@
 // One piece of a function's code: the function itself, or a part a compiler split off or
 // specialised (".cold", ".part.0", ".constprop.0", ".isra.0").
 struct PartCode {
-    std::string name;            // as objdump names it, with parameter list and clone suffix
-    std::string clone;           // the clone suffix (".cold"); empty for the function itself
-    std::uint64_t bytes = 0;     // its size from the symbol table, without padding
+    std::string name;         // as objdump names it, with parameter list and clone suffix
+    std::string clone;        // the clone suffix (".cold"); empty for the function itself
+    std::uint64_t bytes = 0;  // its size from the symbol table, without padding
     std::size_t instructions = 0;
-    unsigned vector_bits = 0;    // widest vector register of its vector instructions; 0: none
+    unsigned vector_bits = 0;  // widest vector register of its vector instructions; 0: none
 };
 
 // The calls of one callee from a function, every part included.
 struct CallSites {
-    std::string callee;   // base name, "@plt" dropped ("qsort", "operator delete"); empty for
-                          // calls through a register or memory (a virtual call)
+    std::string callee;       // base name, "@plt" dropped ("qsort", "operator delete"); empty for
+                              // calls through a register or memory (a virtual call)
     unsigned sites = 0;       // call instructions and tail jumps
     unsigned tail_sites = 0;  // of those, jumps that leave the function for the callee
 };
@@ -45,11 +45,11 @@ struct FunctionCode {
     // Empty when the executable has no code of its own for it: the compiler inlined it into every
     // caller (or dropped it unused).
     std::vector<PartCode> parts;
-    std::uint64_t bytes = 0;        // of all parts
-    std::size_t instructions = 0;   // of all parts
-    unsigned vector_bits = 0;       // the widest of all parts
-    std::vector<CallSites> calls;   // in the order of their first call; jumps into its own parts
-                                    // are not calls
+    std::uint64_t bytes = 0;       // of all parts
+    std::size_t instructions = 0;  // of all parts
+    unsigned vector_bits = 0;      // the widest of all parts
+    std::vector<CallSites> calls;  // in the order of their first call; jumps into its own parts
+                                   // are not calls
     std::vector<LoopSpan> short_loops;  // its loops that could fit in one line (line_crossing.h)
 };
 

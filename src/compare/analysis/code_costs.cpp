@@ -4,9 +4,7 @@
 
 namespace {
 
-bool is_branch(const std::string& mnemonic) {
-    return !mnemonic.empty() && mnemonic[0] == 'j';
-}
+bool is_branch(const std::string& mnemonic) { return !mnemonic.empty() && mnemonic[0] == 'j'; }
 
 bool inside(const Loop& inner, const Loop& outer) {
     return inner.function == outer.function && outer.start <= inner.start &&
@@ -17,9 +15,10 @@ bool inside(const Loop& inner, const Loop& outer) {
 
 std::size_t function_at(const ProgramCode& code, std::uint64_t address) {
     // Listed in address order; the last one starting at or below the address, if it reaches it.
-    const auto after = std::upper_bound(
-        code.functions.begin(), code.functions.end(), address,
-        [](std::uint64_t value, const Function& function) { return value < function.address; });
+    const auto after = std::upper_bound(code.functions.begin(), code.functions.end(), address,
+                                        [](std::uint64_t value, const Function& function) {
+                                            return value < function.address;
+                                        });
     if (after == code.functions.begin()) {
         return no_function;
     }
@@ -34,14 +33,16 @@ CodeCosts empty_costs(const ProgramCode& code) {
     return costs;
 }
 
-void add_cost(const ProgramCode& code, std::uint64_t address, std::uint64_t cost, CodeCosts& costs) {
+void add_cost(const ProgramCode& code, std::uint64_t address, std::uint64_t cost,
+              CodeCosts& costs) {
     costs.total += cost;
     const std::size_t index = function_at(code, address);
     const std::vector<Instruction>& instructions =
         index == no_function ? std::vector<Instruction>() : code.functions[index].instructions;
-    const auto after = std::upper_bound(
-        instructions.begin(), instructions.end(), address,
-        [](std::uint64_t value, const Instruction& instruction) { return value < instruction.address; });
+    const auto after = std::upper_bound(instructions.begin(), instructions.end(), address,
+                                        [](std::uint64_t value, const Instruction& instruction) {
+                                            return value < instruction.address;
+                                        });
     if (index == no_function || after == instructions.begin()) {
         costs.outside_functions += cost;
         return;
@@ -87,9 +88,9 @@ std::vector<Loop> loops_of(const ProgramCode& code, const std::vector<std::size_
 bool hottest_loop(const ProgramCode& code, const std::vector<std::size_t>& parts,
                   const CodeCosts& costs, Loop& loop) {
     const std::vector<Loop> loops = loops_of(code, parts, costs);
-    const auto most = std::max_element(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) {
-        return a.cost < b.cost;
-    });
+    const auto most =
+        std::max_element(loops.begin(), loops.end(),
+                         [](const Loop& a, const Loop& b) { return a.cost < b.cost; });
     if (most == loops.end() || most->cost == 0) {
         return false;
     }

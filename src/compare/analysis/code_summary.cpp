@@ -95,9 +95,10 @@ bool same_parts(const ProgramCode& first, const std::vector<std::size_t>& first_
         return false;
     }
     for (const std::size_t a : first_parts) {
-        const auto b = std::find_if(second_parts.begin(), second_parts.end(), [&](std::size_t index) {
-            return second.functions[index].name == first.functions[a].name;
-        });
+        const auto b =
+            std::find_if(second_parts.begin(), second_parts.end(), [&](std::size_t index) {
+                return second.functions[index].name == first.functions[a].name;
+            });
         if (b == second_parts.end() || !same_code(first, a, second, *b)) {
             return false;
         }
@@ -141,9 +142,8 @@ bool same_label(const ProgramCode& base, const ExecutableCode& base_code, const 
     std::sort(mine.begin(), mine.end());
     std::sort(theirs.begin(), theirs.end());
     return !theirs.empty() && mine == theirs &&
-           std::all_of(theirs.begin(), theirs.end(), [&](const std::string& name) {
-               return same_function(base, other, name);
-           });
+           std::all_of(theirs.begin(), theirs.end(),
+                       [&](const std::string& name) { return same_function(base, other, name); });
 }
 
 void compare_with_baseline(const ProgramCode& base, const ExecutableCode& base_code,

@@ -82,8 +82,8 @@ FigureSummary summarise(const Program& program, std::size_t label, const Estimat
 
 // The verdict's test of one row: the swap test of the rounds' low-third means where they pair the
 // builds (and every figure is positive), else the rank-sum test of the runs; with its p-value.
-double row_test(const Executable& base, const Executable& compared, std::size_t label,
-                bool paired, double share, RowComparison& row) {
+double row_test(const Executable& base, const Executable& compared, std::size_t label, bool paired,
+                double share, RowComparison& row) {
     const Program& baseline = base.program;
     const Program& candidate = compared.program;
     // Net figures: a constant shift within a session, so the same ranks as the figures;
@@ -179,10 +179,10 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
     }
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
-        row.placement = row_placement(base.figures[label].placement,
-                                      compared.figures[label].placement, row.ratio.value_or(0),
-                                      row.verdict != Verdict::no_clear_difference,
-                                      row.verdict == Verdict::faster);
+        row.placement =
+            row_placement(base.figures[label].placement, compared.figures[label].placement,
+                          row.ratio.value_or(0), row.verdict != Verdict::no_clear_difference,
+                          row.verdict == Verdict::faster);
     }
     geometric_means(baseline, candidate, share, result);
     return result;

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "swap_test.h"
 #include "code_comparison.h"
-#include "hot_spots.h"
 #include "comparison_input.h"
 #include "estimate.h"
 #include "gate.h"
+#include "hot_spots.h"
 #include "placement.h"
 #include "statistics.h"
+#include "swap_test.h"
 
 // Family-wise error of the verdicts: over the eleven rows of one candidate, the chance that a
 // build compared with itself shows any difference at all stays at or below 5%.
@@ -88,16 +88,16 @@ double verdict_p_value(const RowComparison& row);
 std::optional<double> verdict_ratio(const RowComparison& row);
 
 struct GeometricMean {
-    std::optional<double> ratio;           // of the eleven ratios
+    std::optional<double> ratio;  // of the eleven ratios
     // The paired estimate of the geometric mean, from each run's mean log figure over the rows.
     std::optional<Estimate> paired_ratio;
-    std::optional<double> net_ratio;       // of the net ratios there are
-    std::size_t net_labels = 0;            // how many rows the net ratio is taken over
+    std::optional<double> net_ratio;  // of the net ratios there are
+    std::size_t net_labels = 0;       // how many rows the net ratio is taken over
 };
 
 // A candidate against the baseline.
 struct CandidateComparison {
-    bool paired = false;        // its rounds alternated with the baseline's in this session
+    bool paired = false;  // its rounds alternated with the baseline's in this session
     std::array<RowComparison, label_count> rows{};
     GeometricMean geometric_mean;
     // Whether any row could show a clear difference with these numbers of runs at all.
@@ -113,11 +113,11 @@ struct Executable {
     Program program;  // what was read: its path or saved source, build record, runs, reading cost
     Role role = Role::candidate;
     std::string name;  // its short name in headings (executable_names.h)
-    std::array<FigureSummary, label_count> figures{};  // empty in a comparison of code alone
-    Estimate reading_cost;  // the cost its net figures subtract
+    std::array<FigureSummary, label_count> figures{};     // empty in a comparison of code alone
+    Estimate reading_cost;                                // the cost its net figures subtract
     std::optional<CandidateComparison> against_baseline;  // a candidate's; none for the baseline
-    std::optional<ExecutableCode> code;  // none when the code was not looked at
-    std::optional<ExecutableHotSpots> hot_spots;  // none when no runs were sampled
+    std::optional<ExecutableCode> code;                   // none when the code was not looked at
+    std::optional<ExecutableHotSpots> hot_spots;          // none when no runs were sampled
 
     const std::string& path() const { return program.path; }
     bool is_baseline() const { return role == Role::baseline; }

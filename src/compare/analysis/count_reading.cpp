@@ -38,8 +38,8 @@ CountMeaning count_meaning(const CountReading& reading) {
     return close ? CountMeaning::same_work_tick_difference : explained(reading);
 }
 
-std::optional<CountReading> count_reading(const Comparison& comparison,
-                                          const Executable& candidate, std::size_t label) {
+std::optional<CountReading> count_reading(const Comparison& comparison, const Executable& candidate,
+                                          std::size_t label) {
     if (!candidate.against_baseline) {
         return std::nullopt;
     }
@@ -52,9 +52,8 @@ std::optional<CountReading> count_reading(const Comparison& comparison,
     reading.tick_ratio = reading.net ? *row.net_ratio : *row.ratio;
     reading.verdict = row.verdict;
     reading.count_ratio = *row.count_ratio;
-    reading.same_count =
-        instructions_per_call(candidate.program.counts.labels[label]) ==
-        instructions_per_call(comparison.baseline().program.counts.labels[label]);
+    reading.same_count = instructions_per_call(candidate.program.counts.labels[label]) ==
+                         instructions_per_call(comparison.baseline().program.counts.labels[label]);
     reading.same_code = candidate.code && candidate.code->read() && comparison.baseline().code &&
                         comparison.baseline().code->read() && candidate.code->same_labels[label];
     reading.meaning = count_meaning(reading);

@@ -22,13 +22,13 @@ enum class CountMeaning {
     same_work_no_tick_difference,   // a count within same_work
     work_difference_unseen,         // a count that differs more: the difference does not show
     // A clear tick difference, and
-    not_the_compiler,               // the same code and count: not the compiler's difference
-    same_count_tick_difference,     // the same count: it lies in how the work runs, or noise
-    same_work_tick_difference,      // a count within same_work: the same
-    latency_against_work,           // the count differs the other way: latency, not work
-    mostly_latency,                 // the count explains less than explained_share of it
-    mostly_instructions,            // the count explains it
-    ticks_less_than_work,           // the count differs more: the work overlaps with the rest
+    not_the_compiler,            // the same code and count: not the compiler's difference
+    same_count_tick_difference,  // the same count: it lies in how the work runs, or noise
+    same_work_tick_difference,   // a count within same_work: the same
+    latency_against_work,        // the count differs the other way: latency, not work
+    mostly_latency,              // the count explains less than explained_share of it
+    mostly_instructions,         // the count explains it
+    ticks_less_than_work,        // the count differs more: the work overlaps with the rest
 };
 
 // One row of one candidate.
@@ -48,5 +48,5 @@ struct CountReading {
 CountMeaning count_meaning(const CountReading& reading);
 
 // The reading of a candidate's row, with its meaning, where it has a count ratio and a tick ratio.
-std::optional<CountReading> count_reading(const Comparison& comparison,
-                                          const Executable& candidate, std::size_t label);
+std::optional<CountReading> count_reading(const Comparison& comparison, const Executable& candidate,
+                                          std::size_t label);

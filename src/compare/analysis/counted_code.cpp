@@ -26,7 +26,8 @@ std::set<std::uint64_t> instruction_starts(const ProgramCode& code) {
 // The shift under which most of `addresses` are instruction starts. Candidates: no shift, and
 // each shift that puts one of the lowest few addresses on an instruction start (the lowest alone
 // may lie outside every function).
-Fit best_fit(const std::map<std::uint64_t, Costs>& addresses, const std::set<std::uint64_t>& starts) {
+Fit best_fit(const std::map<std::uint64_t, Costs>& addresses,
+             const std::set<std::uint64_t>& starts) {
     constexpr std::size_t anchors = 8;
     Fit best;
     std::set<std::uint64_t> shifts = {0};

@@ -28,7 +28,8 @@ std::vector<std::string> display_names(const std::vector<Program>& programs) {
     }
     if (!usable) {
         for (std::size_t i = 0; i < names.size(); ++i) {
-            names[i] = i < 26 ? std::string(1, static_cast<char>('A' + i)) : "#" + std::to_string(i + 1);
+            names[i] =
+                i < 26 ? std::string(1, static_cast<char>('A' + i)) : "#" + std::to_string(i + 1);
         }
     }
     return names;

@@ -5,9 +5,7 @@
 #include "kernel_functions.h"
 #include "line_crossing.h"
 
-bool sampled(const CostColumn& column) {
-    return column.kind == CostKind::time;
-}
+bool sampled(const CostColumn& column) { return column.kind == CostKind::time; }
 
 std::vector<std::size_t> named_parts(const ProgramCode& code, const std::string& name) {
     std::vector<std::size_t> exact;
@@ -28,8 +26,8 @@ std::vector<std::size_t> named_parts(const ProgramCode& code, const std::string&
     return parts;
 }
 
-FunctionSide function_side(const std::string& name, const Program& program,
-                           const ProgramCode& code, const std::string& function) {
+FunctionSide function_side(const std::string& name, const Program& program, const ProgramCode& code,
+                           const std::string& function) {
     FunctionSide side;
     side.name = name;
     // Of the strings in .comment, the last: the C run-time's start-up files come first on the

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "code_costs.h"
 #include "code_comparison.h"
+#include "code_costs.h"
 #include "comparison_input.h"
 #include "machine_code.h"
 #include "result.h"
@@ -57,8 +57,8 @@ struct FunctionComparison {
 std::vector<std::size_t> named_parts(const ProgramCode& code, const std::string& name);
 
 // The side of `function` in the executable `program` whose code is `code`, with no columns yet.
-FunctionSide function_side(const std::string& name, const Program& program,
-                           const ProgramCode& code, const std::string& function);
+FunctionSide function_side(const std::string& name, const Program& program, const ProgramCode& code,
+                           const std::string& function);
 
 // A column of the executed instructions counted in `code`'s executable, or why there are none.
 CostColumn count_column(const Result<CodeCosts>& counted);

@@ -24,8 +24,8 @@ VerdictTest verdict_test_of(const std::string& text) {
 }
 
 bool names(const StoredExecutable& executable, const std::string& build) {
-    return executable.name == build || (!executable.program.sha256.empty() &&
-                                        executable.program.sha256 == build);
+    return executable.name == build ||
+           (!executable.program.sha256.empty() && executable.program.sha256 == build);
 }
 
 bool shown(const StoredComparison& comparison, const HistoryFilter& filter) {

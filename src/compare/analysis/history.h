@@ -22,7 +22,7 @@ struct HistoryEntry {
     std::string created;  // when the comparison began
     std::string host;
     std::string processor;
-    std::string baseline;   // the builds' names
+    std::string baseline;  // the builds' names
     std::string candidate;
     std::optional<double> ratio;           // of medians
     std::optional<Estimate> paired_ratio;  // per round, with its interval, where rounds paired
@@ -37,7 +37,7 @@ struct HistoryEntry {
 
 // One row of the tables, the eleven labels and then the geometric mean.
 struct HistoryRow {
-    std::string label;  // the report label, or "geomean"
+    std::string label;                  // the report label, or "geomean"
     std::vector<HistoryEntry> entries;  // in time order
 };
 
@@ -52,7 +52,7 @@ struct HistoryFilter {
 struct History {
     std::string store;  // the file it was read from, as given
     HistoryFilter filter;
-    std::size_t stored = 0;  // comparisons in the store
+    std::size_t stored = 0;           // comparisons in the store
     std::vector<std::int64_t> shown;  // the ids of those shown, in time order
     std::vector<HistoryRow> rows;  // the labels then the geometric mean; empty when none is shown
 };

@@ -72,8 +72,12 @@ RowHotSpots row_hot_spots(const ProgramCode& code, const TimeProfile& profile, s
     Loop loop;
     if (hottest_loop(code, parts, costs, loop)) {
         const std::uint64_t start = code.functions[loop.function].address;
-        spots.loop = {true, part_name(code, loop.function), loop.start - start, loop.end - start,
-                      loop.cost, loop.function};
+        spots.loop = {true,
+                      part_name(code, loop.function),
+                      loop.start - start,
+                      loop.end - start,
+                      loop.cost,
+                      loop.function};
     }
     return spots;
 }

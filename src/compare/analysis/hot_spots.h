@@ -23,11 +23,11 @@ struct FunctionTime {
 };
 
 struct HotInstruction {
-    std::string function;     // base name and clone suffix: "tree_sort", "tree_sort.cold"
-    std::uint64_t offset = 0; // from the start of its part
-    std::string text;         // as the disassembly shows it (filled where the code is at hand)
+    std::string function;      // base name and clone suffix: "tree_sort", "tree_sort.cold"
+    std::uint64_t offset = 0;  // from the start of its part
+    std::string text;          // as the disassembly shows it (filled where the code is at hand)
     std::uint64_t samples = 0;
-    std::size_t index = 0;    // of its function in the code
+    std::size_t index = 0;  // of its function in the code
     std::uint64_t address = 0;
 };
 
@@ -45,8 +45,8 @@ struct RowHotSpots {
     bool no_samples = false;  // sampled, and none landed in the row
     std::uint64_t time = 0;   // samples of the row: in its functions and elsewhere while measured
     RowTime parts;            // the row's samples by kind: kernel, measurement, elsewhere
-    std::vector<FunctionTime> functions;        // in the order the span reaches them
-    std::vector<HotInstruction> instructions;   // hottest first, at most hot_instructions
+    std::vector<FunctionTime> functions;       // in the order the span reaches them
+    std::vector<HotInstruction> instructions;  // hottest first, at most hot_instructions
     HotLoop loop;
 
     // Whether there are hot spots to show.

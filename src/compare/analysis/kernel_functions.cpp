@@ -52,7 +52,8 @@ const std::vector<std::string> kernel_functions = {
 std::string display_name(const std::string& function) {
     std::string name = function;
     const std::string unnamed = "(anonymous namespace)::";
-    for (std::size_t at = name.find(unnamed); at != std::string::npos; at = name.find(unnamed, at)) {
+    for (std::size_t at = name.find(unnamed); at != std::string::npos;
+         at = name.find(unnamed, at)) {
         name.erase(at, unnamed.size());
     }
     return name;
@@ -82,7 +83,15 @@ const std::array<LabelKernel, label_count> label_kernels = {{
 }};
 
 const std::array<const char*, label_count> label_measurements = {{
-    "measure_inc", "measure_vinc", "measure_copy", "measure_cmin", "measure_cmin",
-    "measure_cisort", "measure_cqsort", "measure_qsort", "measure_ctsort", "measure_cpi",
+    "measure_inc",
+    "measure_vinc",
+    "measure_copy",
+    "measure_cmin",
+    "measure_cmin",
+    "measure_cisort",
+    "measure_cqsort",
+    "measure_qsort",
+    "measure_ctsort",
+    "measure_cpi",
     "measure_flops",
 }};

@@ -65,7 +65,8 @@ bool count_label(const CallgrindPart& part, const LabelKernel& label, bool simul
     const std::vector<bool> callers = measurement_side(part, label.measurement, label.kernel);
     Costs inclusive(part.events.size(), 0);
     for (const CallgrindCall& call : part.calls) {
-        if (!callers[call.caller] || function_base(part.functions[call.callee].name) != label.kernel) {
+        if (!callers[call.caller] ||
+            function_base(part.functions[call.callee].name) != label.kernel) {
             continue;
         }
         count.calls = saturating_sum(count.calls, call.count);
@@ -125,8 +126,8 @@ InstructionCounts label_counts(const CallgrindProfile& profile, bool simulated) 
             return counts;
         }
         if (count.calls == 0) {
-            counts.problem = std::string("no call of ") + expected.kernel + " in the measurement of " +
-                             report_labels[label];
+            counts.problem = std::string("no call of ") + expected.kernel +
+                             " in the measurement of " + report_labels[label];
             return counts;
         }
     }

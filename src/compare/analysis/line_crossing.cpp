@@ -12,7 +12,8 @@ bool is_jump(const Instruction& instruction) {
 }  // namespace
 
 bool crosses_line(const LoopSpan& loop) {
-    return loop.end > loop.start && loop.start / code_line_bytes != (loop.end - 1) / code_line_bytes;
+    return loop.end > loop.start &&
+           loop.start / code_line_bytes != (loop.end - 1) / code_line_bytes;
 }
 
 std::uint64_t line_cut(const LoopSpan& loop) {

@@ -13,9 +13,7 @@ bool kept_prefix(const std::string& prefix) {
            prefix == "repne" || prefix == "lock" || prefix == "notrack";
 }
 
-std::string label(std::uint64_t address) {
-    return ".L" + hex(address);
-}
+std::string label(std::uint64_t address) { return ".L" + hex(address); }
 
 // Where the instruction is, for a message: "+0x1c".
 std::string offset_text(const Function& function, const Instruction& instruction) {
@@ -24,12 +22,14 @@ std::string offset_text(const Function& function, const Instruction& instruction
 
 }  // namespace
 
-Result<LoopAssembly> loop_assembly(const Function& function, std::uint64_t start, std::uint64_t end) {
+Result<LoopAssembly> loop_assembly(const Function& function, std::uint64_t start,
+                                   std::uint64_t end) {
     const auto first = std::find_if(function.instructions.begin(), function.instructions.end(),
                                     [&](const Instruction& each) { return each.address == start; });
     const auto last = std::find_if(function.instructions.begin(), function.instructions.end(),
                                    [&](const Instruction& each) { return each.address == end; });
-    if (first == function.instructions.end() || last == function.instructions.end() || last < first) {
+    if (first == function.instructions.end() || last == function.instructions.end() ||
+        last < first) {
         return failure("no loop of " + function.name + " from +0x" + hex(start - function.address) +
                        " to +0x" + hex(end - function.address));
     }
@@ -41,11 +41,13 @@ Result<LoopAssembly> loop_assembly(const Function& function, std::uint64_t start
     std::set<std::uint64_t> exits;
     for (auto at = first; at <= last; ++at) {
         if (at->mnemonic == "(bad)") {
-            return failure("objdump could not decode the instruction at " + offset_text(function, *at));
+            return failure("objdump could not decode the instruction at " +
+                           offset_text(function, *at));
         }
         if (at->mnemonic.compare(0, 4, "call") == 0) {
             return failure("it calls " +
-                           (at->target.empty() ? "through " + at->operands : base_name(without_plt(at->target))) +
+                           (at->target.empty() ? "through " + at->operands
+                                               : base_name(without_plt(at->target))) +
                            " (at " + offset_text(function, *at) +
                            "): llvm-mca models a call as a fixed latency, not the function called");
         }

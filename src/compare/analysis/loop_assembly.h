@@ -26,4 +26,5 @@ struct LoopAssembly {
 // size prefix printed apart is one objdump found unused; "rep", "lock" and "notrack" stay.
 // Fails when the range holds no such loop, an instruction objdump could not decode ("(bad)"), or a
 // call: the analyser models a call as a fixed latency, not what the callee does.
-Result<LoopAssembly> loop_assembly(const Function& function, std::uint64_t start, std::uint64_t end);
+Result<LoopAssembly> loop_assembly(const Function& function, std::uint64_t start,
+                                   std::uint64_t end);

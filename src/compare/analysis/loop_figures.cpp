@@ -54,16 +54,11 @@ MeasuredLoop measure_loop(const Result<std::uint64_t>& back_edges, std::uint64_t
 
 const char* agreement_name(LoopAgreement agreement) {
     switch (agreement) {
-    case LoopAgreement::alike:
-        return "alike";
-    case LoopAgreement::explained:
-        return "explained";
-    case LoopAgreement::partly:
-        return "partly";
-    case LoopAgreement::beyond:
-        return "beyond";
-    case LoopAgreement::unexplained:
-        break;
+        case LoopAgreement::alike: return "alike";
+        case LoopAgreement::explained: return "explained";
+        case LoopAgreement::partly: return "partly";
+        case LoopAgreement::beyond: return "beyond";
+        case LoopAgreement::unexplained: break;
     }
     return "unexplained";
 }
@@ -75,7 +70,8 @@ Result<double> figure_ticks(const FigureSummary& figure) {
     return figure.net.value;
 }
 
-Result<double> sampled_ticks(const std::vector<Figures>& reports, std::size_t label, double reading_cost) {
+Result<double> sampled_ticks(const std::vector<Figures>& reports, std::size_t label,
+                             double reading_cost) {
     if (reports.empty()) {
         return failure("no run under perf printed a valid report");
     }
@@ -104,9 +100,11 @@ LoopRatios compare_loops(const HotLoopFigures& baseline, const HotLoopFigures& c
     if (!ratios.compared()) {
         return ratios;
     }
-    ratios.modelled = candidate.model.cycles_per_iteration * candidate.measured.iterations_per_call /
+    ratios.modelled = candidate.model.cycles_per_iteration *
+                      candidate.measured.iterations_per_call /
                       (baseline.model.cycles_per_iteration * baseline.measured.iterations_per_call);
-    ratios.measured = candidate.measured.ticks_per_call * candidate.measured.time_share / baseline_cost;
+    ratios.measured =
+        candidate.measured.ticks_per_call * candidate.measured.time_share / baseline_cost;
     ratios.bound = (ratios.modelled >= 1 ? candidate : baseline).model.bound;
     const double modelled_step = std::fabs(std::log(ratios.modelled));
     const double measured_step = std::fabs(std::log(ratios.measured));
@@ -115,12 +113,14 @@ LoopRatios compare_loops(const HotLoopFigures& baseline, const HotLoopFigures& c
         ratios.agreement = LoopAgreement::alike;
     } else if (within_tolerance(ratios.measured, ratios.modelled)) {
         ratios.agreement = LoopAgreement::explained;
-    } else if (within_tolerance(ratios.modelled, 1) || (!same_way && !within_tolerance(ratios.measured, 1))) {
+    } else if (within_tolerance(ratios.modelled, 1) ||
+               (!same_way && !within_tolerance(ratios.measured, 1))) {
         ratios.agreement = LoopAgreement::unexplained;
     } else if (within_tolerance(ratios.measured, 1)) {
         ratios.agreement = LoopAgreement::beyond;  // a difference modelled and not measured
     } else {
-        ratios.agreement = modelled_step < measured_step ? LoopAgreement::partly : LoopAgreement::beyond;
+        ratios.agreement =
+            modelled_step < measured_step ? LoopAgreement::partly : LoopAgreement::beyond;
     }
     return ratios;
 }

@@ -34,7 +34,8 @@ Result<double> figure_ticks(const FigureSummary& figure);
 
 // The same from runs under perf (--code, --disasm): the median of their figures for `label` less
 // `reading_cost`, the ticks of one counter reading, where that leaves more than nothing.
-Result<double> sampled_ticks(const std::vector<Figures>& reports, std::size_t label, double reading_cost);
+Result<double> sampled_ticks(const std::vector<Figures>& reports, std::size_t label,
+                             double reading_cost);
 
 // What the modelled ratio says of the measured one.
 enum class LoopAgreement {

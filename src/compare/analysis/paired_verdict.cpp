@@ -35,9 +35,7 @@ RoundLogs round_mean_logs(const Program& baseline, const Program& candidate) {
     return means;
 }
 
-double paired_confidence(double share) {
-    return 1 - row_level(share);
-}
+double paired_confidence(double share) { return 1 - row_level(share); }
 
 PairedRatio paired_ratio(const RoundLogs& logs, double confidence) {
     PairedRatio result;

@@ -73,7 +73,8 @@ std::array<PlacementFigure, label_count> placement_figures(const Program& progra
     for (std::size_t label = 0; label < label_count; ++label) {
         std::vector<std::vector<double>> runs(layouts);
         for (std::size_t run = 0; run < program.runs.size(); ++run) {
-            const std::size_t layout = run < program.run_layouts.size() ? program.run_layouts[run] : 0;
+            const std::size_t layout =
+                run < program.run_layouts.size() ? program.run_layouts[run] : 0;
             runs[layout].push_back(static_cast<double>(program.runs[run][label]));
         }
         PlacementFigure& figure = figures[label];

@@ -43,12 +43,12 @@ std::array<PlacementFigure, label_count> placement_figures(const Program& progra
 
 // What placement says about a row's verdict.
 enum class PlacementEffect {
-    unknown,         // no build ran more than one layout, or the row has no verdict
-    larger,          // a build whose layouts clearly differ (placement_level) has a spread that
-                     // exceeds the difference between the builds' medians
-    holds,           // the difference holds in every placement: every layout of the faster build
-                     // is faster than every layout of the other
-    smaller,         // neither: the spread is smaller, yet some layouts overlap
+    unknown,  // no build ran more than one layout, or the row has no verdict
+    larger,   // a build whose layouts clearly differ (placement_level) has a spread that
+              // exceeds the difference between the builds' medians
+    holds,    // the difference holds in every placement: every layout of the faster build
+              // is faster than every layout of the other
+    smaller,  // neither: the spread is smaller, yet some layouts overlap
 };
 
 struct RowPlacement {

@@ -26,8 +26,8 @@ std::vector<ReadingGroup> reading_states(const std::vector<ReadingGroup>& groups
     }
     std::vector<ReadingGroup> states;
     for (const ReadingGroup& group : groups) {
-        if (group.batches >= 2 &&
-            static_cast<double>(group.batches) >= reading_state_share * static_cast<double>(total)) {
+        if (group.batches >= 2 && static_cast<double>(group.batches) >=
+                                      reading_state_share * static_cast<double>(total)) {
             states.push_back(group);
         }
     }

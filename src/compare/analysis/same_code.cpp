@@ -98,15 +98,18 @@ bool same_code(const ProgramCode& first, std::size_t first_function, const Progr
     for (std::size_t i = 0; i < a.instructions.size(); ++i) {
         const std::uint64_t a_start = a.instructions[i].address - a.address;
         const std::uint64_t b_start = b.instructions[i].address - b.address;
-        const std::uint64_t a_end =
-            i + 1 < a.instructions.size() ? a.instructions[i + 1].address - a.address : a_bytes.size();
-        const std::uint64_t b_end =
-            i + 1 < b.instructions.size() ? b.instructions[i + 1].address - b.address : b_bytes.size();
+        const std::uint64_t a_end = i + 1 < a.instructions.size()
+                                        ? a.instructions[i + 1].address - a.address
+                                        : a_bytes.size();
+        const std::uint64_t b_end = i + 1 < b.instructions.size()
+                                        ? b.instructions[i + 1].address - b.address
+                                        : b_bytes.size();
         if (a_start != b_start || a_end != b_end || a_end > a_bytes.size()) {
             return false;
         }
         if (!same_instruction(first, a, a.instructions[i], a_bytes.substr(a_start, a_end - a_start),
-                              second, b, b.instructions[i], b_bytes.substr(b_start, b_end - b_start))) {
+                              second, b, b.instructions[i],
+                              b_bytes.substr(b_start, b_end - b_start))) {
             return false;
         }
     }

@@ -43,7 +43,9 @@ namespace {
 std::pair<double, double> exact_tails(const std::vector<long>& ranks, std::size_t n, long w) {
     const long largest = std::accumulate(ranks.begin(), ranks.end(), 0L);
     // ways[k][s]: the number of k-item subsets of the ranks seen so far whose doubled sum is s.
-    std::vector<std::vector<double>> ways(n + 1, std::vector<double>(static_cast<std::size_t>(largest) + 1, 0.0));
+    std::vector<std::vector<double>> ways(n + 1,
+                                          std::vector<double>(static_cast<std::size_t>(largest) + 1,
+                                                              0.0));
     ways[0][0] = 1;
     for (const long rank : ranks) {
         for (std::size_t k = n; k >= 1; --k) {
@@ -157,7 +159,8 @@ std::vector<double> holm(const std::vector<double>& p_values) {
     double running = 0;
     for (std::size_t rank = 0; rank < count; ++rank) {
         const std::size_t index = order[rank];
-        running = std::max(running, std::min(1.0, static_cast<double>(count - rank) * p_values[index]));
+        running =
+            std::max(running, std::min(1.0, static_cast<double>(count - rank) * p_values[index]));
         adjusted[index] = running;
     }
     return adjusted;

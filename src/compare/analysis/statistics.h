@@ -9,9 +9,9 @@
 double median(std::vector<double> values);
 
 // An interval for the median of the population a sample came from, from two of its order
-// statistics: [x(k), x(n + 1 - k)] with the largest k whose coverage, 1 - 2 P(Binomial(n, 1/2) < k),
-// is at least the requested confidence. Distribution-free. A sample too small to reach it (five or
-// fewer values for 95%) gets [min, max] and the lower coverage that interval has.
+// statistics: [x(k), x(n + 1 - k)] with the largest k whose coverage, 1 - 2 P(Binomial(n, 1/2) <
+// k), is at least the requested confidence. Distribution-free. A sample too small to reach it (five
+// or fewer values for 95%) gets [min, max] and the lower coverage that interval has.
 struct MedianInterval {
     double low = 0;
     double high = 0;

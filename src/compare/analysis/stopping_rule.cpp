@@ -22,9 +22,7 @@ std::vector<unsigned> look_schedule(unsigned first, unsigned rounds) {
 
 }  // namespace
 
-double row_level(double share) {
-    return family_error * share / static_cast<double>(label_count);
-}
+double row_level(double share) { return family_error * share / static_cast<double>(label_count); }
 
 unsigned verdict_rounds(double share) {
     unsigned n = 1;
@@ -55,9 +53,9 @@ RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned l
     budget.round_seconds = round_seconds;
     budget.asked = settings.max_seconds > 0;
     if (budget.asked) {
-        const double fit = round_seconds > 0
-                               ? std::floor((settings.max_seconds - warm_up_seconds) / round_seconds)
-                               : most_rounds;
+        const double fit =
+            round_seconds > 0 ? std::floor((settings.max_seconds - warm_up_seconds) / round_seconds)
+                              : most_rounds;
         budget.rounds = static_cast<unsigned>(std::clamp(fit, 1.0, double{most_rounds}));
         budget.seconds = settings.max_seconds;
     } else {
@@ -103,7 +101,8 @@ bool StoppingRule::must_stop(unsigned rounds, double seconds, double round_secon
         return false;
     }
     share_ = 1;
-    for (std::size_t look = 0; look < budget_.looks.size() && budget_.looks[look] < rounds; ++look) {
+    for (std::size_t look = 0; look < budget_.looks.size() && budget_.looks[look] < rounds;
+         ++look) {
         share_ -= budget_.shares[look];
     }
     return true;

@@ -9,9 +9,8 @@ StoredRow stored_row(const RowComparison& row, std::optional<bool> same_code) {
     stored.p_value = row.test.p_value;
     stored.exact = row.test.exact;
     if (row.paired_test) {
-        stored.paired_test =
-            StoredRow::Paired{std::nullopt, std::nullopt, row.paired_test->p_value,
-                              row.paired_test->exact};
+        stored.paired_test = StoredRow::Paired{std::nullopt, std::nullopt, row.paired_test->p_value,
+                                               row.paired_test->exact};
     }
     stored.verdict_test = verdict_test_text(row.verdict_test);
     stored.adjusted_p_value = row.adjusted_p_value;

@@ -20,7 +20,8 @@ constexpr double precision = 2e-4;
 class Swaps {
 public:
     explicit Swaps(std::size_t rounds)
-        : rounds_(rounds), exact_(rounds <= swap_enumeration_limit),
+        : rounds_(rounds),
+          exact_(rounds <= swap_enumeration_limit),
           count_(exact_ ? std::size_t{1} << rounds : random_swaps) {}
 
     bool exact() const { return exact_; }
@@ -60,7 +61,8 @@ double low_mean_in_place(std::vector<double>& values, std::size_t keep) {
 }
 
 std::size_t kept(std::size_t n, double share) {
-    return std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(share * static_cast<double>(n))));
+    return std::max<std::size_t>(1, static_cast<std::size_t>(
+                                        std::lround(share * static_cast<double>(n))));
 }
 
 // The p-value of the test of `first` against `second` (equally long) over `swaps`.
@@ -148,8 +150,8 @@ double interval_end(const std::vector<double>& first, const Candidate& candidate
     return estimate + direction * accepted;
 }
 
-// The test of `first` against `candidate(parameter)`, whose estimate is `estimate` and whose p-value
-// is the test at `null`, with the interval of the parameters at `confidence`.
+// The test of `first` against `candidate(parameter)`, whose estimate is `estimate` and whose
+// p-value is the test at `null`, with the interval of the parameters at `confidence`.
 template <typename Candidate>
 SwapTest parameter_test(const std::vector<double>& first, const Candidate& candidate,
                         double estimate, double null, double confidence) {
@@ -164,8 +166,8 @@ SwapTest parameter_test(const std::vector<double>& first, const Candidate& candi
     const double level = std::max(1 - confidence, smallest_swap_p_value(n));
     // The p-values come in steps of one swap: the largest step at or below the level is the
     // chance the interval misses, so its confidence is one less that.
-    const double steps = swaps.exact() ? static_cast<double>(swaps.count())
-                                       : static_cast<double>(swaps.count()) + 1;
+    const double steps =
+        swaps.exact() ? static_cast<double>(swaps.count()) : static_cast<double>(swaps.count()) + 1;
     test.confidence = 1 - std::floor(level * steps + 1e-9) / steps;
     // Three spreads: about where a normal statistic reaches the level of a look of eleven rows.
     const double guess =

@@ -39,7 +39,8 @@ std::vector<Group> measurement_groups(const ProgramCode& code) {
 
 // The function a sample landed in, by base name; empty outside the executable's functions.
 std::string function_name(const ProgramCode& code, const TimeSample& sample) {
-    const std::size_t index = sample.in_executable ? function_at(code, sample.address) : no_function;
+    const std::size_t index =
+        sample.in_executable ? function_at(code, sample.address) : no_function;
     return index == no_function ? "" : base_name(code.functions[index].name);
 }
 
@@ -48,7 +49,8 @@ std::string function_name(const ProgramCode& code, const TimeSample& sample) {
 std::size_t anchor_group(const std::vector<Group>& groups, const std::string& name) {
     std::size_t found = no_group;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (!name.empty() && (groups[g].measurement == name || groups[g].functions.count(name) > 0)) {
+        if (!name.empty() &&
+            (groups[g].measurement == name || groups[g].functions.count(name) > 0)) {
             if (found != no_group) {
                 return no_group;
             }
@@ -142,7 +144,9 @@ TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs) {
             times[g].places.push_back({place.second, samples, place.first});
         }
         std::stable_sort(times[g].places.begin(), times[g].places.end(),
-                         [](const PlaceSamples& a, const PlaceSamples& b) { return a.samples > b.samples; });
+                         [](const PlaceSamples& a, const PlaceSamples& b) {
+                             return a.samples > b.samples;
+                         });
         for (const std::size_t label : groups[g].labels) {
             profile.rows[label] = times[g];
         }

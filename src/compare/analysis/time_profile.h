@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "code_costs.h"
-#include "time_samples.h"
 #include "report_format.h"
+#include "time_samples.h"
 
 // Where samples landed outside the row's functions.
 enum class PlaceKind {
@@ -29,9 +29,9 @@ struct PlaceSamples {
 };
 
 struct RowTime {
-    std::uint64_t kernel = 0;       // in the functions the row's timed span runs
-    std::uint64_t measurement = 0;  // in its measurement function, around the kernel
-    std::uint64_t elsewhere = 0;    // while it was measured, in the PLT, a library or the system
+    std::uint64_t kernel = 0;          // in the functions the row's timed span runs
+    std::uint64_t measurement = 0;     // in its measurement function, around the kernel
+    std::uint64_t elsewhere = 0;       // while it was measured, in the PLT, a library or the system
     std::vector<PlaceSamples> places;  // of those, most first
     // The kernel's samples by the address of the instruction they landed in: a function that
     // several rows run ("increment") has the samples of each row apart.
@@ -42,7 +42,7 @@ struct TimeProfile {
     std::string problem;  // why there are no samples (the sampling's failure); empty when there are
     unsigned runs = 0;    // runs sampled
     std::vector<Figures> reports;  // the figures the sampled runs printed, where valid
-    CodeCosts samples;    // every sample, laid onto the code
+    CodeCosts samples;             // every sample, laid onto the code
     // Per label. Rows measured by one function in one stretch ("cmin(0)", "cmin(R)") cannot be
     // told apart by where their samples fell, and share their figures.
     std::array<RowTime, label_count> rows{};

@@ -9,9 +9,9 @@
 #include "counted_code.h"
 #include "counting.h"
 #include "disassembly_view.h"
+#include "environment.h"
 #include "executable_code.h"
 #include "executable_names.h"
-#include "environment.h"
 #include "function_sides.h"
 #include "hot_loop_text.h"
 #include "hot_loops.h"
@@ -134,7 +134,8 @@ Result<std::string> show_code(const Options& options) {
         }
     }
     const std::optional<Table> times = row_time_table(read->executables);
-    std::string text = render_code_text(read->executables) + (times ? "\n" + text_table(*times) : "");
+    std::string text =
+        render_code_text(read->executables) + (times ? "\n" + text_table(*times) : "");
     if (options.sampled_runs == 0) {
         return text;
     }
@@ -143,8 +144,9 @@ Result<std::string> show_code(const Options& options) {
     for (const Result<ProgramCode>& each : read->codes) {
         codes.push_back(&*each);
     }
-    const std::vector<LabelCosts> costs =
-        options.count ? counted_label_costs(codes) : std::vector<LabelCosts>(codes.size(), uncounted());
+    const std::vector<LabelCosts> costs = options.count
+                                              ? counted_label_costs(codes)
+                                              : std::vector<LabelCosts>(codes.size(), uncounted());
     const LoopModeller modeller = find_loop_modeller(read_environment().processor);
     const double reading_cost = measure_settled_batch(reading_pairs_per_batch);
     std::vector<HotLoops> loops;
@@ -186,7 +188,7 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
     }
     FunctionComparison compared;
     compared.function = options.function;
-    FunctionSide (&sides)[2] = compared.sides;
+    FunctionSide(&sides)[2] = compared.sides;
     for (std::size_t i = 0; i < 2; ++i) {
         sides[i] = function_side(chosen->names[i], read->executables[i].program, *read->codes[i],
                                  options.function);
@@ -214,7 +216,8 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         mark_hottest_loop(sides[i]);
     }
     const LoopModeller modeller = find_loop_modeller(read_environment().processor);
-    const double reading_cost = options.sampled_runs > 0 ? measure_settled_batch(reading_pairs_per_batch) : 0;
+    const double reading_cost =
+        options.sampled_runs > 0 ? measure_settled_batch(reading_pairs_per_batch) : 0;
     std::vector<LabelCosts> costs;
     std::vector<SampledTicks> ticks;
     for (std::size_t i = 0; i < 2; ++i) {

@@ -17,7 +17,8 @@ Status check_store_path(const std::string& path) {
 }
 
 Status store_in(const std::string& path, const Comparison& comparison, const std::string& tag) {
-    const Result<std::int64_t> id = store_comparison(path, stored_record(comparison, tag, utc_now()));
+    const Result<std::int64_t> id =
+        store_comparison(path, stored_record(comparison, tag, utc_now()));
     if (!id) {
         return failure(id.error());
     }

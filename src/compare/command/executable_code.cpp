@@ -77,8 +77,9 @@ std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables
 }
 
 TimeProfile sampled_profile(const ProgramCode& code, unsigned runs) {
-    const Result<SampledRuns> sampled = runs == 0 ? failure("no runs sampled")
-                                                  : sample_runs(code.path, runs, default_sampled_run_limit);
+    const Result<SampledRuns> sampled =
+        runs == 0 ? failure("no runs sampled")
+                  : sample_runs(code.path, runs, default_sampled_run_limit);
     if (!sampled) {
         TimeProfile none;
         none.problem = sampled.error();
@@ -113,10 +114,12 @@ ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& prof
 void sample_hot_spots(std::vector<Executable>& executables, unsigned runs) {
     for (Executable& executable : executables) {
         if (!executable.program.loaded_from.empty()) {
-            executable.hot_spots = without_hot_spots("a saved baseline: its executable is not run again", runs);
+            executable.hot_spots =
+                without_hot_spots("a saved baseline: its executable is not run again", runs);
             continue;
         }
         const Result<ProgramCode> code = read_program_code(executable.path());
-        executable.hot_spots = code ? hot_spots_of(*code, runs) : without_hot_spots(code.error(), runs);
+        executable.hot_spots =
+            code ? hot_spots_of(*code, runs) : without_hot_spots(code.error(), runs);
     }
 }

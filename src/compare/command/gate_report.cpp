@@ -6,12 +6,10 @@
 std::string gate_report_text(const GateResult& gate, const Comparison& comparison) {
     const std::string start = "ccbench-compare: " + gate_name(gate) + ": ";
     switch (gate.outcome) {
-        case GateOutcome::passed:
-            return "";
+        case GateOutcome::passed: return "";
         case GateOutcome::undecided:
             return start + "undecided, not passed: " + unjudged_text(gate, comparison) + "\n";
-        case GateOutcome::failed:
-            break;
+        case GateOutcome::failed: break;
     }
     std::string text = start + std::to_string(gate.failing.size()) +
                        (gate.failing.size() == 1 ? " row is" : " rows are") +

@@ -75,8 +75,9 @@ ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, s
         model.problem = assembly.error();
         return model;
     }
-    const Result<LoopAnalysis> analysis = run_llvm_mca(modeller.tool, assembly->text,
-                                                       assembly->addresses.size(), modeller.processor.name);
+    const Result<LoopAnalysis> analysis =
+        run_llvm_mca(modeller.tool, assembly->text, assembly->addresses.size(),
+                     modeller.processor.name);
     if (!analysis) {
         model.problem = analysis.error();
         return model;
@@ -89,8 +90,9 @@ ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, s
     for (const ChainStep& step : analysis->chain) {
         const std::uint64_t address = assembly->addresses[step.instruction];
         const Instruction* instruction = instruction_at(function, address);
-        model.chain.push_back("+0x" + hex(address - function.address) + " " +
-                              (instruction == nullptr ? "" : instruction_text(code, function, *instruction)));
+        model.chain.push_back(
+            "+0x" + hex(address - function.address) + " " +
+            (instruction == nullptr ? "" : instruction_text(code, function, *instruction)));
     }
     return model;
 }
@@ -151,7 +153,8 @@ HotLoops hot_loops(const LoopModeller& modeller, const ProgramCode& code,
                    const std::vector<Result<double>>& ticks, const std::string& ticks_source) {
     HotLoops loops;
     loops.processor = modeller.processor.name;
-    loops.processor_reason = modeller.problem.empty() ? modeller.processor.reason : modeller.problem;
+    loops.processor_reason =
+        modeller.problem.empty() ? modeller.processor.reason : modeller.problem;
     for (std::size_t label = 0; label < label_count; ++label) {
         const RowHotSpots& row = spots.rows[label];
         HotLoopFigures& figures = loops.rows[label];
@@ -160,14 +163,15 @@ HotLoops hot_loops(const LoopModeller& modeller, const ProgramCode& code,
             continue;
         }
         const std::uint64_t base = code.functions[row.loop.index].address;
-        const Loop loop{row.loop.index, base + row.loop.start, base + row.loop.end, row.loop.samples};
+        const Loop loop{row.loop.index, base + row.loop.start, base + row.loop.end,
+                        row.loop.samples};
         figures.function = row.loop.function;
         figures.start = row.loop.start;
         figures.end = row.loop.end;
         figures.model = model_loop(modeller, code, loop.function, loop.start, loop.end);
         const std::uint64_t calls = costs.problem.empty() ? costs.counts.labels[label].calls : 0;
-        figures.measured =
-            measure_loop(back_edges(costs, label, loop), calls, row.loop.samples, row.time, ticks[label]);
+        figures.measured = measure_loop(back_edges(costs, label, loop), calls, row.loop.samples,
+                                        row.time, ticks[label]);
         figures.measured.ticks_source = ticks_source;
     }
     return loops;
@@ -209,7 +213,8 @@ void attach_hot_loops(Comparison& comparison) {
         uncounted.problem = executable.program.counts.problem.empty()
                                 ? "not counted (--no-count)"
                                 : "no counts: " + executable.program.counts.problem;
-        const LabelCosts& own = executable.program.counts.counted ? costs[next_counted++] : uncounted;
+        const LabelCosts& own =
+            executable.program.counts.counted ? costs[next_counted++] : uncounted;
         std::vector<Result<double>> ticks;
         for (const FigureSummary& figure : executable.figures) {
             ticks.push_back(figure_ticks(figure));
@@ -223,9 +228,10 @@ void attach_hot_loops(Comparison& comparison) {
 SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost) {
     SampledTicks ticks;
     if (!profile.problem.empty() || profile.runs == 0) {
-        ticks.rows.assign(label_count, failure("no runs under perf: " + (profile.problem.empty()
-                                                                             ? std::string("none sampled")
-                                                                             : profile.problem)));
+        ticks.rows.assign(label_count,
+                          failure("no runs under perf: " + (profile.problem.empty()
+                                                                ? std::string("none sampled")
+                                                                : profile.problem)));
         return ticks;
     }
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -234,7 +240,8 @@ SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost) 
     const std::size_t runs = profile.reports.size();
     ticks.source = "ticks per call: the median of " + std::to_string(runs) +
                    (runs == 1 ? " run" : " runs") + " under perf, less a counter reading of " +
-                   std::to_string(static_cast<long long>(reading_cost + 0.5)) + " ticks measured now";
+                   std::to_string(static_cast<long long>(reading_cost + 0.5)) +
+                   " ticks measured now";
     return ticks;
 }
 
@@ -243,7 +250,8 @@ DisassemblyLoops disassembly_loops(const FunctionComparison& compared, const Loo
                                    const std::vector<SampledTicks>& ticks) {
     DisassemblyLoops loops;
     loops.processor = modeller.processor.name;
-    loops.processor_reason = modeller.problem.empty() ? modeller.processor.reason : modeller.problem;
+    loops.processor_reason =
+        modeller.problem.empty() ? modeller.processor.reason : modeller.problem;
     for (const FunctionSide& side : compared.sides) {
         loops.names.push_back(side.name);
         HotLoopFigures figures;
@@ -256,15 +264,17 @@ DisassemblyLoops disassembly_loops(const FunctionComparison& compared, const Loo
         figures.function = display_name(base_name(function.name)) + clone_suffix(function.name);
         figures.start = side.loop.start - function.address;
         figures.end = side.loop.end - function.address;
-        figures.model = model_loop(modeller, *side.code, side.loop.function, side.loop.start, side.loop.end);
+        figures.model =
+            model_loop(modeller, *side.code, side.loop.function, side.loop.start, side.loop.end);
         loops.sides.push_back(figures);
     }
     const std::string base = base_name(compared.function);
     for (std::size_t label = 0; label < label_count; ++label) {
         bool runs_it = false;
         for (const FunctionSide& side : compared.sides) {
-            const std::vector<std::string> run = functions_run(*side.code, label_kernels[label].kernel,
-                                                               label_kernels[label].reached_at_run_time);
+            const std::vector<std::string> run =
+                functions_run(*side.code, label_kernels[label].kernel,
+                              label_kernels[label].reached_at_run_time);
             runs_it = runs_it || std::find(run.begin(), run.end(), base) != run.end() ||
                       std::find(run.begin(), run.end(), display_name(base)) != run.end();
         }
@@ -281,7 +291,8 @@ DisassemblyLoops disassembly_loops(const FunctionComparison& compared, const Loo
             } else if (side.profile == nullptr) {
                 measured.problem = "no time samples (--sampled-runs 0)";
             } else {
-                measured = measure_row_loop(side.loop, label, *side.profile, costs[i], ticks[i].rows[label]);
+                measured = measure_row_loop(side.loop, label, *side.profile, costs[i],
+                                            ticks[i].rows[label]);
             }
             measured.ticks_source = ticks[i].source;
             row.measured.push_back(measured);

@@ -38,9 +38,9 @@ std::vector<Result<CountedProfile>> counted_profiles(const std::vector<const Pro
 // One executable's counts per label, each label's measurement laid onto its code: where the
 // iterations of its loops come from.
 struct LabelCosts {
-    std::string problem;             // why there are none
-    std::vector<CodeCosts> labels;   // per label, when there is no problem
-    InstructionCounts counts;        // the calls of each label's kernel
+    std::string problem;            // why there are none
+    std::vector<CodeCosts> labels;  // per label, when there is no problem
+    InstructionCounts counts;       // the calls of each label's kernel
 };
 
 LabelCosts label_costs(const ProgramCode& code, const Result<CountedProfile>& counted);

@@ -28,8 +28,8 @@ std::vector<CodeLayout> checked_layouts(const std::string& path, unsigned most,
     }
     const Result<ProgramCode> build = read_program_code(path);
     if (!build) {
-        left_out.push_back({path, "its code cannot be read to check theirs (" + build.error() + ")",
-                            true});
+        left_out.push_back(
+            {path, "its code cannot be read to check theirs (" + build.error() + ")", true});
         return {found.front()};
     }
     std::vector<CodeLayout> layouts = {found.front()};

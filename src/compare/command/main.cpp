@@ -11,19 +11,19 @@
 
 #include "build_record.h"
 #include "code_mode.h"
-#include "hot_loops.h"
-#include "executable_code.h"
 #include "comparison.h"
-#include "comparison_storing.h"
 #include "comparison_store.h"
+#include "comparison_storing.h"
 #include "count_ratios.h"
 #include "counting.h"
 #include "ending_signals.h"
 #include "environment.h"
+#include "executable_code.h"
 #include "gate.h"
 #include "gate_report.h"
 #include "history_mode.h"
 #include "history_output.h"
+#include "hot_loops.h"
 #include "layout_check.h"
 #include "measure.h"
 #include "options.h"
@@ -69,9 +69,8 @@ int written(const Status& status) { return status ? completed : fail(status.erro
 
 // --code and --disasm.
 int show_code_mode(const Options& options) {
-    const Result<std::string> text = options.mode == Mode::code
-                                         ? show_code(options)
-                                         : show_disassembly(options, output_width());
+    const Result<std::string> text =
+        options.mode == Mode::code ? show_code(options) : show_disassembly(options, output_width());
     if (!text) {
         return fail(text.error());
     }
@@ -83,10 +82,9 @@ Result<std::vector<Program>> gather_programs(const Options& options, const Sessi
     std::vector<Program> programs;
     for (const Source& source : options.sources) {
         if (source.loaded()) {
-            Result<Program> loaded =
-                source.saved ? load_saved_baseline(source.path)
-                             : load_stored_baseline(source.path, source.build,
-                                                    session.environment.host);
+            Result<Program> loaded = source.saved ? load_saved_baseline(source.path)
+                                                  : load_stored_baseline(source.path, source.build,
+                                                                         session.environment.host);
             if (!loaded) {
                 return failure(loaded.error());
             }

@@ -67,13 +67,15 @@ std::vector<LayoutDraw> layout_draws(const std::vector<Program>& programs,
 }
 
 std::string round_name(unsigned round, unsigned planned) {
-    return "run " + std::to_string(round + 1) + (planned > 0 ? " of " + std::to_string(planned) : "");
+    return "run " + std::to_string(round + 1) +
+           (planned > 0 ? " of " + std::to_string(planned) : "");
 }
 
 // Before the rounds: the plan on a terminal, and always a warning where no verdict is possible.
 void say_plan(const RoundBudget& budget, bool show_progress) {
     if (!budget.enough()) {
-        std::fprintf(stderr, "ccbench-compare: warning: %s\n", budget_shortfall_text(budget).c_str());
+        std::fprintf(stderr, "ccbench-compare: warning: %s\n",
+                     budget_shortfall_text(budget).c_str());
     } else if (show_progress) {
         std::fprintf(stderr, "ccbench-compare: %s\n", budget_text(budget).c_str());
     }
@@ -81,7 +83,8 @@ void say_plan(const RoundBudget& budget, bool show_progress) {
 
 }  // namespace
 
-Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings, Session& session) {
+Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings,
+                 Session& session) {
     const std::vector<Program*> to_run = programs_to_run(programs);
     session.stopping = settings.stopping;
     if (to_run.empty()) {
@@ -138,9 +141,9 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         const unsigned rounds = round + 1;
         const bool last =
             rule.must_stop(rounds, monotonic_seconds() - started, median(round_seconds));
-        if (last || (rule.is_look(rounds) &&
-                     rule.settled_at_look(
-                         rounds, look_intervals(to_run, rule.look_share(rounds))))) {
+        if (last ||
+            (rule.is_look(rounds) &&
+             rule.settled_at_look(rounds, look_intervals(to_run, rule.look_share(rounds))))) {
             session.stop_reason = rule.reason();
             session.look_share = rule.spent_share();
             break;

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "stopping_rule.h"
 #include "comparison_input.h"
 #include "runner.h"
+#include "stopping_rule.h"
 
 struct MeasureSettings {
     unsigned fixed_runs = 0;  // --runs N; 0: the budget's rounds, or until the stopping rule stops
     unsigned unpaired_runs = 9;  // rounds where nothing pairs with the baseline
     StoppingSettings stopping;
     RunSettings run;
-    int processor = -1;  // --cpu N; -1: chosen here
+    int processor = -1;             // --cpu N; -1: chosen here
     std::uint64_t layout_seed = 0;  // draws each program's layout per round
 };
 

@@ -81,8 +81,7 @@ struct OptionRule {
 OptionRule number_option(const std::string& name, const NumberBounds& bounds,
                          const std::string& needs, std::function<void(Options&, double)> set,
                          bool figures_only = true) {
-    return {name, true, figures_only,
-            [=](Options& options, const std::string& value) -> Status {
+    return {name, true, figures_only, [=](Options& options, const std::string& value) -> Status {
                 const std::optional<double> read = read_number(value, bounds);
                 if (!read) {
                     return failure(name + " needs " + needs + ", not \"" + value + "\"");
@@ -116,8 +115,10 @@ Status choose_sides(Options& options, const std::string& value) {
     const std::size_t comma = value.find(',');
     if (comma == std::string::npos || comma == 0 || comma + 1 == value.size() ||
         value.find(',', comma + 1) != std::string::npos) {
-        return failure("--sides needs two executables, LEFT,RIGHT, each a position or a folder "
-                       "name, not \"" + value + "\"");
+        return failure(
+            "--sides needs two executables, LEFT,RIGHT, each a position or a folder "
+            "name, not \"" +
+            value + "\"");
     }
     options.sides = {value.substr(0, comma), value.substr(comma + 1)};
     return {};
@@ -154,7 +155,8 @@ Status load_stored_baseline(Options& options, const std::string& value) {
 }
 
 // The options that name one file: `set` takes it, refused when empty.
-OptionRule file_option(const std::string& name, std::function<void(Options&, const std::string&)> set,
+OptionRule file_option(const std::string& name,
+                       std::function<void(Options&, const std::string&)> set,
                        bool with_history = false) {
     const Apply apply = [name, set](Options& options, const std::string& path) -> Status {
         if (path.empty()) {
@@ -243,9 +245,8 @@ std::vector<OptionRule> make_option_rules() {
         text_option("--tag", [](Options& options, const std::string& tag) { options.tag = tag; }),
         text_option("--build",
                     [](Options& options, const std::string& name) { options.build_filter = name; }),
-        text_option("--machine", [](Options& options, const std::string& name) {
-            options.machine_filter = name;
-        }),
+        text_option("--machine", [](Options& options,
+                                    const std::string& name) { options.machine_filter = name; }),
     };
     for (const OutputFormat<Comparison>& format : comparison_formats()) {
         const std::string name = format.option;
@@ -319,8 +320,9 @@ Status check_history(const Options& options, const std::vector<std::string>& giv
         }
     }
     if (!options.sources.empty()) {
-        return failure("--history shows what a store holds and runs nothing: give no "
-                       "executables");
+        return failure(
+            "--history shows what a store holds and runs nothing: give no "
+            "executables");
     }
     return {};
 }
@@ -347,8 +349,9 @@ Status check_combination(const Options& options, const std::vector<std::string>&
         }
     }
     if (named.count("--tag") != 0 && options.store_path.empty()) {
-        return failure("--tag goes with --store, which stores it with the comparison, or with "
-                       "--history");
+        return failure(
+            "--tag goes with --store, which stores it with the comparison, or with "
+            "--history");
     }
     if (options.mode != Mode::figures) {
         for (const std::string& name : given) {
@@ -363,8 +366,9 @@ Status check_combination(const Options& options, const std::vector<std::string>&
     }
     if (options.mode == Mode::disassembly && options.sources.size() != 2 &&
         (options.sides.empty() || options.sources.size() < 2)) {
-        return failure("--disasm shows two executables side by side: give a baseline and a "
-                       "candidate, or choose two of more with --sides LEFT,RIGHT");
+        return failure(
+            "--disasm shows two executables side by side: give a baseline and a "
+            "candidate, or choose two of more with --sides LEFT,RIGHT");
     }
     if (options.sources.size() < 2) {
         return failure(options.sources.empty()
@@ -386,16 +390,16 @@ std::string usage_line(const std::string& option, const std::string& meaning) {
 
 // The synopsis of a comparison of figures, its options wrapped at 80 columns under the first.
 std::string figures_synopsis() {
-    std::vector<std::string> words = {
-        "[--runs N]",          "[--max-time SECONDS]", "[--floor PERCENT]", "[--width PERCENT]",
-        "[--cpu N]",           "[--timeout SECONDS]",  "[--layouts N]",     "[--seed N]"};
+    std::vector<std::string> words = {"[--runs N]",        "[--max-time SECONDS]",
+                                      "[--floor PERCENT]", "[--width PERCENT]",
+                                      "[--cpu N]",         "[--timeout SECONDS]",
+                                      "[--layouts N]",     "[--seed N]"};
     for (const OutputFormat<Comparison>& format : comparison_formats()) {
         words.push_back(std::string("[") + format.option + " FILE]");
     }
-    for (const char* word : {"[--sampled-runs N]", "[--fail-if-slower RATIO]",
-                             "[--store FILE [--tag TEXT]]",
-                             "[--count instructions|full | --no-count]",
-                             "BASELINE CANDIDATE [MORE ...]"}) {
+    for (const char* word :
+         {"[--sampled-runs N]", "[--fail-if-slower RATIO]", "[--store FILE [--tag TEXT]]",
+          "[--count instructions|full | --no-count]", "BASELINE CANDIDATE [MORE ...]"}) {
         words.push_back(word);
     }
     const std::string start = "usage: ccbench-compare";
@@ -438,14 +442,19 @@ std::string usage() {
            "saved earlier with --json. Each option is given once (--load once for each saved\n"
            "baseline).\n"
            "\n"
-           "  --runs N           a fixed number of rounds instead (" + std::to_string(default_runs) +
+           "  --runs N           a fixed number of rounds instead (" +
+           std::to_string(default_runs) +
            " or more can show a difference)\n"
            "  --max-time SECONDS most seconds of runs, the warm-up included (default: the\n"
-           "                     time of " + std::to_string(default_rounds) + " rounds at the warm-up's pace)\n"
+           "                     time of " +
+           std::to_string(default_rounds) +
+           " rounds at the warm-up's pace)\n"
            "  --floor PERCENT    smallest difference a verdict names (default " +
-           number(default_floor * 100) + ")\n"
+           number(default_floor * 100) +
+           ")\n"
            "  --width PERCENT    interval width at which a row is settled (default " +
-           number(default_target_width * 100) + ")\n"
+           number(default_target_width * 100) +
+           ")\n"
            "  --cpu N            the processor every run is pinned to (default: the last allowed\n"
            "                     that no other comparison holds)\n"
            "  --timeout SECONDS  limit of one run (default " +
@@ -468,7 +477,8 @@ std::string usage() {
            "                     the interval of the one before; only those with --tag TEXT, a\n"
            "                     build --build NAME, made on --machine NAME (host or processor)\n"
            "  --count WHAT       after the runs, count each label's work per call with\n"
-           "                     valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
+           "                     valgrind's callgrind: \"instructions\" (the default) or "
+           "\"full\",\n"
            "                     with the simulated branch mispredictions and cache misses;\n"
            "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
            "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"

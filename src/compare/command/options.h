@@ -69,8 +69,8 @@ struct Options {
     // a folder name as the headings show it; empty: the only two given.
     std::vector<std::string> sides;
     unsigned runs = 0;  // --runs N: a fixed number of rounds; 0: rounds until the answer is clear
-    StoppingSettings stopping;  // --floor, --width, --max-time
-    int processor = -1;         // --cpu N; -1: the tool chooses one
+    StoppingSettings stopping;                     // --floor, --width, --max-time
+    int processor = -1;                            // --cpu N; -1: the tool chooses one
     unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none
     double timeout_seconds = default_timeout_seconds;
     // The output files asked for, in the order given, each by its format's option
@@ -86,10 +86,10 @@ struct Options {
     // --fail-if-slower: the largest ratio a clearly slower row may have; none: no gate.
     std::optional<double> fail_if_slower;
     std::vector<Source> sources;  // in the order given; the first is the baseline
-    std::string store_path;  // --store FILE: the store the comparison is added to; empty: none
+    std::string store_path;       // --store FILE: the store the comparison is added to; empty: none
     // --tag TEXT: the label stored with the comparison; with --history, the tag shown.
     std::string tag;
-    std::string history_path;  // --history FILE: the store whose history is shown
+    std::string history_path;    // --history FILE: the store whose history is shown
     std::string build_filter;    // --build NAME, with --history
     std::string machine_filter;  // --machine NAME, with --history
     bool help = false;

@@ -82,7 +82,8 @@ Status check_output_conflicts(const Options& options) {
             const bool both_in_place = identities[i].in_place && identities[j].in_place;
             if (!both_in_place && same_file(identities[i], identities[j])) {
                 return failure(named + " is the same file as " + outputs[j].option + " " +
-                               outputs[j].path + ": only the last would be kept; give each output "
+                               outputs[j].path +
+                               ": only the last would be kept; give each output "
                                "a file of its own");
             }
         }

@@ -1,6 +1,7 @@
 // Outputs that would destroy what the comparison reads or writes: an output that is one of the
 // executables, the saved comparison given to --load, a store of comparisons (--baseline-from,
-// --store, --history), or two outputs that are one file (only the last would be kept). Found before any run, from the command line and the files as they are.
+// --store, --history), or two outputs that are one file (only the last would be kept). Found before
+// any run, from the command line and the files as they are.
 #pragma once
 
 #include <string>

@@ -64,8 +64,7 @@ int descriptor_named(const std::string& path) {
     }
     for (const std::string& prefix :
          {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
-          std::string("/proc/thread-self/fd/"),
-          "/proc/" + std::to_string(getpid()) + "/fd/"}) {
+          std::string("/proc/thread-self/fd/"), "/proc/" + std::to_string(getpid()) + "/fd/"}) {
         const int descriptor = number_after(path, prefix);
         if (descriptor >= 0) {
             return descriptor;

@@ -39,8 +39,8 @@ struct CallgrindCall {
 
 // One dump of the run: by default the whole run; with --dump-before/--dump-after one span of it.
 struct CallgrindPart {
-    unsigned number = 1;      // "part:", counted from 1
-    std::string trigger;      // why it was dumped: "--dump-after=measure_inc()", "Program termination"
+    unsigned number = 1;  // "part:", counted from 1
+    std::string trigger;  // why it was dumped: "--dump-after=measure_inc()", "Program termination"
     std::vector<std::string> events;
     std::vector<CallgrindFunction> functions;
     std::vector<CallgrindCall> calls;

@@ -11,8 +11,8 @@
 #include "file_identity.h"
 #include "hot_loop.h"
 #include "instruction_counts.h"
-#include "round_settings.h"
 #include "report_format.h"
+#include "round_settings.h"
 
 // What an executable says about its own build (read/build_record.h reads it from its ELF file):
 // the compilers named in its .comment section and the command lines in its .GCC.command.line
@@ -25,9 +25,9 @@ struct BuildRecord {
 
 // The machine a comparison runs on, as far as it bears on the figures (read/environment.h).
 struct Environment {
-    std::string processor;   // the processor's brand string, or "unknown"
+    std::string processor;         // the processor's brand string, or "unknown"
     bool virtual_machine = false;  // the hypervisor flag of CPUID
-    std::string hypervisor;  // the hypervisor's vendor signature, when it gives one
+    std::string hypervisor;        // the hypervisor's vendor signature, when it gives one
     // Each distinct frequency governor the system exposes ("performance", "powersave", ...), empty
     // where it exposes none (many virtual machines).
     std::vector<std::string> governors;
@@ -48,14 +48,14 @@ struct ReadingCost {
 
 // One executable of the comparison: run in this session, or loaded from a saved comparison.
 struct Program {
-    std::string path;          // as given (or as recorded in the saved comparison)
-    std::string sha256;        // of its file, lower-case hexadecimal; empty where not known
-    FileIdentity identity;     // the file it was when the comparison began; run now only
-    BuildRecord build;         // its compilers and command lines
-    std::string loaded_from;   // the saved comparison it was read from; empty when run now
-    std::string measured_at;   // UTC time its session began
-    std::string processor;     // the processor its runs ran on
-    std::vector<Figures> runs; // one per round, in the order run
+    std::string path;           // as given (or as recorded in the saved comparison)
+    std::string sha256;         // of its file, lower-case hexadecimal; empty where not known
+    FileIdentity identity;      // the file it was when the comparison began; run now only
+    BuildRecord build;          // its compilers and command lines
+    std::string loaded_from;    // the saved comparison it was read from; empty when run now
+    std::string measured_at;    // UTC time its session began
+    std::string processor;      // the processor its runs ran on
+    std::vector<Figures> runs;  // one per round, in the order run
     // Its placements: the executable itself first, then its layout variants, if any were used.
     // Empty is the executable alone.
     std::vector<CodeLayout> layouts;
@@ -63,7 +63,7 @@ struct Program {
     // Per run, the bytes of environment padding it ran with (round_plan.h); empty where not known.
     std::vector<std::size_t> run_paddings;
     std::vector<LeftOutLayout> left_out_layouts;  // variants found beside it and not run
-    ReadingCost reading_cost;  // its session's reading cost
+    ReadingCost reading_cost;                     // its session's reading cost
     // Per run, the reading cost measured on its processor right before it: what that run's net
     // figures subtract. Empty for a comparison saved before it was kept.
     std::vector<double> run_reading_costs;
@@ -76,7 +76,7 @@ struct Program {
 struct Session {
     std::string created;  // UTC time it began
     Environment environment;
-    unsigned runs = 0;    // runs of each executable run now
+    unsigned runs = 0;  // runs of each executable run now
     double timeout_seconds = 0;
     ReadingCost reading_cost;  // measured between this session's runs
     // Where the layouts each round runs were drawn from; meaningful when some program has more
@@ -89,8 +89,8 @@ struct Session {
     unsigned looks = 1;  // the looks planned: 1 for a fixed number of runs
     double look_share = 1;
     StopReason stop_reason = StopReason::fixed_runs;
-    StoppingSettings stopping;  // the floor, the target width, the time budget
-    double run_seconds = 0;     // wall time of the rounds, warm-up runs included
-    int processor_pinned = -1;  // the processor every run and reading ran on; -1: not pinned
+    StoppingSettings stopping;    // the floor, the target width, the time budget
+    double run_seconds = 0;       // wall time of the rounds, warm-up runs included
+    int processor_pinned = -1;    // the processor every run and reading ran on; -1: not pinned
     std::string pinning_problem;  // why the runs could not be pinned, when they were not
 };

@@ -9,14 +9,10 @@ constexpr LoopBound bounds[] = {LoopBound::unknown, LoopBound::none, LoopBound::
 
 const char* loop_bound_name(LoopBound bound) {
     switch (bound) {
-    case LoopBound::none:
-        return "none";
-    case LoopBound::dependency:
-        return "dependency";
-    case LoopBound::resource:
-        return "resource";
-    case LoopBound::unknown:
-        break;
+        case LoopBound::none: return "none";
+        case LoopBound::dependency: return "dependency";
+        case LoopBound::resource: return "resource";
+        case LoopBound::unknown: break;
     }
     return "unknown";
 }

@@ -30,7 +30,7 @@ bool loop_bound_of_name(const std::string& name, LoopBound& bound);
 
 // llvm-mca's model of the loop.
 struct ModelledLoop {
-    std::string problem;             // why it was not modelled; empty when it was
+    std::string problem;              // why it was not modelled; empty when it was
     double cycles_per_iteration = 0;  // core cycles
     double throughput_bound = 0;      // the cycles per iteration its resources alone would allow
     LoopBound bound = LoopBound::unknown;
@@ -54,14 +54,14 @@ struct MeasuredLoop {
     // ticks_per_call * time_share / iterations_per_call: counter ticks, at the counter's fixed
     // rate, not core cycles.
     double ticks_per_iteration = 0;
-    std::string ticks_source;   // where ticks_per_call comes from, for the note
+    std::string ticks_source;  // where ticks_per_call comes from, for the note
 
     bool measured() const { return problem.empty(); }
 };
 
 struct HotLoopFigures {
-    std::string problem;   // why the row has no hottest loop; empty when it has one
-    std::string function;  // the part it lies in: base name and clone suffix ("tree_sort.cold")
+    std::string problem;      // why the row has no hottest loop; empty when it has one
+    std::string function;     // the part it lies in: base name and clone suffix ("tree_sort.cold")
     std::uint64_t start = 0;  // offsets in that part: its first instruction, its branch back
     std::uint64_t end = 0;
     ModelledLoop model;

@@ -39,6 +39,7 @@ struct InstructionCounts {
 
 // Instructions per call of one label (0 without calls).
 inline double instructions_per_call(const LabelCount& count) {
-    return count.calls == 0 ? 0.0
-                            : static_cast<double>(count.instructions) / static_cast<double>(count.calls);
+    return count.calls == 0
+               ? 0.0
+               : static_cast<double>(count.instructions) / static_cast<double>(count.calls);
 }

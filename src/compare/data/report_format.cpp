@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-const std::array<const char*, label_count> report_labels = {
-    "inc", "vinc", "copy", "cmin(0)", "cmin(R)", "cisort", "cqsort", "qsort", "ctsort", "cpi", "flops"};
+const std::array<const char*, label_count> report_labels = {"inc",     "vinc",    "copy",
+                                                            "cmin(0)", "cmin(R)", "cisort",
+                                                            "cqsort",  "qsort",   "ctsort",
+                                                            "cpi",     "flops"};
 
 namespace {
 
@@ -30,7 +32,8 @@ bool read_figure(const std::string& digits, std::uint32_t& figure) {
 }
 
 std::string expected(std::size_t line) {
-    return std::string("expected \"") + report_labels[line] + "\\t= \" and an unsigned 32-bit decimal";
+    return std::string("expected \"") + report_labels[line] +
+           "\\t= \" and an unsigned 32-bit decimal";
 }
 
 // The line of `text` that starts at `position`, without its line feed.

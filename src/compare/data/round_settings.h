@@ -69,7 +69,7 @@ enum class StopReason {
     settled,         // every row's interval is narrow or clearly beyond the floor
     time_budget,     // another round would pass the budget's time
     planned_rounds,  // the planned rounds ran: the last look
-    unpaired,        // no candidate's rounds pair with the baseline's (a saved baseline): fixed runs
+    unpaired,  // no candidate's rounds pair with the baseline's (a saved baseline): fixed runs
 };
 
 // Each reason's name in the saved and stored comparisons: "fixed_runs", "settled", ...

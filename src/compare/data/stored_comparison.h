@@ -29,7 +29,7 @@ struct StoredRow {
     std::optional<Paired> paired_test;
     std::string verdict_test;  // "low-third swap", "rank-sum" or an older "signed-rank"
     double adjusted_p_value = 1;
-    std::string verdict;       // "faster", "slower" or "no clear difference"
+    std::string verdict;  // "faster", "slower" or "no clear difference"
     std::optional<Estimate> paired_ratio;
     std::optional<double> net_ratio;
     std::optional<bool> same_code;  // none where the code was not read
@@ -53,8 +53,8 @@ struct StoredCandidate {
 };
 
 struct StoredExecutable {
-    std::string name;    // its short name in the comparison's headings: the build's name
-    Program program;  // what it was and how it ran; run now when program.loaded_from is empty
+    std::string name;  // its short name in the comparison's headings: the build's name
+    Program program;   // what it was and how it ran; run now when program.loaded_from is empty
     std::optional<StoredCandidate> against_baseline;  // none for the baseline
 };
 

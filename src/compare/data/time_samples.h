@@ -19,7 +19,7 @@ struct TimeSample {
 };
 
 struct SampledRuns {
-    unsigned runs = 0;                            // runs sampled
+    unsigned runs = 0;                             // runs sampled
     std::vector<std::vector<TimeSample>> samples;  // per run, in the order they were taken
     std::vector<Figures> reports;  // the figures of each run that printed a valid report
 };

@@ -9,9 +9,7 @@ namespace {
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t';
-}
+bool is_space(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && is_space(text.front())) {
@@ -92,15 +90,15 @@ struct Reader {
     CallgrindPart* part = nullptr;
     bool part_has_body = false;
     bool part_has_events = false;
-    bool part_has_totals = false;  // its "totals:" line, which ends it, has been read
+    bool part_has_totals = false;                // its "totals:" line, which ends it, has been read
     std::vector<std::string> positions{"line"};  // the default without a "positions:" line
     std::size_t instr = none;                    // which position is the instruction address
     std::vector<std::uint64_t> last;             // the positions of the last cost line
     // The names of "(id)" references: objects (ob, cob), files (fl, fi, fe, cfi, cfl) and
     // functions (fn, cfn) each count their own ids.
     std::map<std::uint64_t, std::string> object_names, file_names, function_names;
-    std::string object;                   // ob=
-    std::size_t function = none;          // fn=, index into the part's functions
+    std::string object;                        // ob=
+    std::size_t function = none;               // fn=, index into the part's functions
     std::optional<std::string> callee_object;  // cob=, for the next call only
     std::optional<std::string> callee;         // cfn=
     // After "calls=": the count, waiting for the line that gives the call site and its cost.
@@ -176,7 +174,9 @@ Result<std::string> resolve_name(std::string_view text,
 Status read_position_name(Reader& reader, std::string_view kind, std::string_view value) {
     const bool object = kind == "ob" || kind == "cob";
     const bool function = kind == "fn" || kind == "cfn";
-    auto& names = object ? reader.object_names : function ? reader.function_names : reader.file_names;
+    auto& names = object     ? reader.object_names
+                  : function ? reader.function_names
+                             : reader.file_names;
     const Result<std::string> resolved = resolve_name(value, names);
     if (!resolved) {
         return failure(resolved.error());
@@ -384,8 +384,7 @@ Status read_header(Reader& reader, std::string_view key, std::string_view value)
     if (key == "totals") {
         return check_totals(reader, value);
     }
-    if (reader.part != nullptr && reader.part_has_body && reader.whole &&
-        !reader.part_has_totals) {
+    if (reader.part != nullptr && reader.part_has_body && reader.whole && !reader.part_has_totals) {
         return without_totals(*reader.part);
     }
     if (reader.part == nullptr || reader.part_has_body) {
@@ -416,9 +415,7 @@ Status read_header(Reader& reader, std::string_view key, std::string_view value)
     return {};  // the rest (creator, pid, summary, event descriptions) changes no cost
 }
 
-bool is_name_start(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The key of a "key: value" or "name=value" line: letters, then digits or letters.
 std::size_t key_length(std::string_view line) {
@@ -426,8 +423,8 @@ std::size_t key_length(std::string_view line) {
         return 0;
     }
     std::size_t length = 1;
-    while (length < line.size() && (is_name_start(line[length]) ||
-                                    (line[length] >= '0' && line[length] <= '9'))) {
+    while (length < line.size() &&
+           (is_name_start(line[length]) || (line[length] >= '0' && line[length] <= '9'))) {
         ++length;
     }
     return length;
@@ -462,7 +459,7 @@ Status read_line(Reader& reader, std::string_view line) {
     if (separator == '=' && (key == "calls" || key == "jump" || key == "jcnd")) {
         return read_association(reader, key, value);
     }
-    const std::string_view position_keys[] = {"ob", "fl", "fi", "fe", "fn",
+    const std::string_view position_keys[] = {"ob",  "fl",  "fi",  "fe", "fn",
                                               "cob", "cfi", "cfl", "cfn"};
     for (const std::string_view kind : position_keys) {
         if (separator == '=' && key == kind) {

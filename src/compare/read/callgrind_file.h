@@ -41,4 +41,3 @@ Result<CallgrindProfile> parse_callgrind(std::string_view text, CutShort cut = C
 // device, whose reading could block or never end, is refused); the message names the file.
 Result<CallgrindProfile> read_callgrind_file(const std::string& path,
                                              CutShort cut = CutShort::allowed);
-

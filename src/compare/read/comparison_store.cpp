@@ -140,28 +140,36 @@ Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::siz
         return candidate != nullptr ? std::optional(value(*candidate)) : std::nullopt;
     };
     const Estimate* paired_mean = candidate != nullptr && candidate->geometric_mean.paired_ratio
-                                            ? &*candidate->geometric_mean.paired_ratio
-                                            : nullptr;
+                                      ? &*candidate->geometric_mean.paired_ratio
+                                      : nullptr;
     const auto of_paired_mean = [&](double Estimate::*member) {
         return paired_mean != nullptr ? std::optional(paired_mean->*member) : std::nullopt;
     };
     const std::optional<std::string> counts = counts_problem(program.counts);
-    return out.add(
-        insert_executable,
-        {comparison, position, executable.name, program.path,
-         program.sha256.empty() ? std::optional<std::string>() : program.sha256,
-         program.build.problem, loaded ? std::optional(program.loaded_from) : std::nullopt,
-         program.measured_at, program.processor,
-         loaded ? std::optional(program.reading_cost.pairs_per_batch) : std::nullopt,
-         of_candidate([](const StoredCandidate& c) { return c.paired; }),
-         of_candidate([](const StoredCandidate& c) { return c.can_reach_level; }),
-         of_candidate([](const StoredCandidate& c) { return c.floor; }),
-         candidate != nullptr ? candidate->geometric_mean.ratio : std::nullopt,
-         of_paired_mean(&Estimate::value), of_paired_mean(&Estimate::low),
-         of_paired_mean(&Estimate::high), of_paired_mean(&Estimate::confidence),
-         candidate != nullptr ? candidate->geometric_mean.net_ratio : std::nullopt,
-         of_candidate([](const StoredCandidate& c) { return c.geometric_mean.net_labels; }),
-         counts, counts ? std::optional(program.counts.simulated) : std::nullopt});
+    return out.add(insert_executable,
+                   {comparison,
+                    position,
+                    executable.name,
+                    program.path,
+                    program.sha256.empty() ? std::optional<std::string>() : program.sha256,
+                    program.build.problem,
+                    loaded ? std::optional(program.loaded_from) : std::nullopt,
+                    program.measured_at,
+                    program.processor,
+                    loaded ? std::optional(program.reading_cost.pairs_per_batch) : std::nullopt,
+                    of_candidate([](const StoredCandidate& c) { return c.paired; }),
+                    of_candidate([](const StoredCandidate& c) { return c.can_reach_level; }),
+                    of_candidate([](const StoredCandidate& c) { return c.floor; }),
+                    candidate != nullptr ? candidate->geometric_mean.ratio : std::nullopt,
+                    of_paired_mean(&Estimate::value),
+                    of_paired_mean(&Estimate::low),
+                    of_paired_mean(&Estimate::high),
+                    of_paired_mean(&Estimate::confidence),
+                    candidate != nullptr ? candidate->geometric_mean.net_ratio : std::nullopt,
+                    of_candidate(
+                        [](const StoredCandidate& c) { return c.geometric_mean.net_labels; }),
+                    counts,
+                    counts ? std::optional(program.counts.simulated) : std::nullopt});
 }
 
 void add_program(Inserts& out, const Program& program, Id executable) {
@@ -201,11 +209,10 @@ void add_program(Inserts& out, const Program& program, Id executable) {
         for (std::size_t label = 0; label < label_count; ++label) {
             const LabelCount& count = program.counts.labels[label];
             const bool simulated = program.counts.simulated;
-            out.add(insert_count,
-                    {executable, label, count.calls, count.instructions,
-                     simulated ? std::optional(count.branch_misses) : std::nullopt,
-                     simulated ? std::optional(count.l1_misses) : std::nullopt,
-                     simulated ? std::optional(count.ll_misses) : std::nullopt});
+            out.add(insert_count, {executable, label, count.calls, count.instructions,
+                                   simulated ? std::optional(count.branch_misses) : std::nullopt,
+                                   simulated ? std::optional(count.l1_misses) : std::nullopt,
+                                   simulated ? std::optional(count.ll_misses) : std::nullopt});
         }
     }
 }
@@ -214,18 +221,26 @@ void add_rows(Inserts& out, const StoredCandidate& candidate, Id executable) {
     for (std::size_t label = 0; label < label_count; ++label) {
         const StoredRow& row = candidate.rows[label];
         const std::optional<StoredRow::Paired>& test = row.paired_test;
-        out.add(insert_row,
-                {executable, label, row.ratio, row.u, row.p_value, row.exact,
-                 test ? test->positive_rank_sum : std::nullopt,
-                 test ? test->nonzero : std::nullopt,
-                 test ? std::optional(test->p_value) : std::nullopt,
-                 test ? std::optional(test->exact) : std::nullopt, row.verdict_test,
-                 row.adjusted_p_value, row.verdict,
-                 member_of<double>(row.paired_ratio, &Estimate::value),
-                 member_of<double>(row.paired_ratio, &Estimate::low),
-                 member_of<double>(row.paired_ratio, &Estimate::high),
-                 member_of<double>(row.paired_ratio, &Estimate::confidence), row.net_ratio,
-                 row.same_code, row.count_ratio});
+        out.add(insert_row, {executable,
+                             label,
+                             row.ratio,
+                             row.u,
+                             row.p_value,
+                             row.exact,
+                             test ? test->positive_rank_sum : std::nullopt,
+                             test ? test->nonzero : std::nullopt,
+                             test ? std::optional(test->p_value) : std::nullopt,
+                             test ? std::optional(test->exact) : std::nullopt,
+                             row.verdict_test,
+                             row.adjusted_p_value,
+                             row.verdict,
+                             member_of<double>(row.paired_ratio, &Estimate::value),
+                             member_of<double>(row.paired_ratio, &Estimate::low),
+                             member_of<double>(row.paired_ratio, &Estimate::high),
+                             member_of<double>(row.paired_ratio, &Estimate::confidence),
+                             row.net_ratio,
+                             row.same_code,
+                             row.count_ratio});
     }
 }
 
@@ -234,17 +249,18 @@ Result<Id> add_comparison(Database& database, const StoredComparison& comparison
     const Session& session = comparison.session;
     const Environment& environment = session.environment;
     const Id machine = out.add(insert_machine, {environment.host, environment.processor,
-                                                environment.virtual_machine,
-                                                environment.hypervisor, environment.kernel});
-    const Id id = out.add(
-        insert_comparison,
-        {machine, session.created, comparison.stored, comparison.tag, session.runs,
-         session.timeout_seconds, session.looks, stop_reason_name(session.stop_reason),
-         session.stopping.floor, session.stopping.target_width, session.stopping.max_seconds,
-         session.run_seconds,
-         session.processor_pinned >= 0 ? std::optional(session.processor_pinned) : std::nullopt,
-         session.pinning_problem, comparison.fail_if_slower, session.reading_cost.pairs_per_batch,
-         session.layout_seed});
+                                                environment.virtual_machine, environment.hypervisor,
+                                                environment.kernel});
+    const Id id =
+        out.add(insert_comparison,
+                {machine, session.created, comparison.stored, comparison.tag, session.runs,
+                 session.timeout_seconds, session.looks, stop_reason_name(session.stop_reason),
+                 session.stopping.floor, session.stopping.target_width,
+                 session.stopping.max_seconds, session.run_seconds,
+                 session.processor_pinned >= 0 ? std::optional(session.processor_pinned)
+                                               : std::nullopt,
+                 session.pinning_problem, comparison.fail_if_slower,
+                 session.reading_cost.pairs_per_batch, session.layout_seed});
     add_session(out, comparison, id);
     for (std::size_t position = 0; position < comparison.executables.size(); ++position) {
         const StoredExecutable& executable = comparison.executables[position];

@@ -39,9 +39,7 @@ Result<ChildProcess> start_serialised(const std::vector<std::string>& argv,
     return start_process(argv, environment);
 }
 
-const char* mode_name(CountMode mode) {
-    return mode == CountMode::full ? "full" : "instructions";
-}
+const char* mode_name(CountMode mode) { return mode == CountMode::full ? "full" : "instructions"; }
 
 // The events a profile must have for `mode`.
 std::vector<std::string> needed_events(CountMode mode) {
@@ -109,8 +107,9 @@ const std::string run_folder_prefix = ".ccbench-count.";
 Status make_run_folder(TemporaryFolder& folder, const std::string& cache_folder,
                        std::string& not_kept) {
     if (cache_folder.empty()) {
-        not_kept = "no cache folder is named (CCBENCH_COMPARE_CACHE, XDG_CACHE_HOME and HOME are "
-                   "unset)";
+        not_kept =
+            "no cache folder is named (CCBENCH_COMPARE_CACHE, XDG_CACHE_HOME and HOME are "
+            "unset)";
     } else {
         std::error_code error;
         fs::create_directories(cache_folder, error);
@@ -255,8 +254,9 @@ Result<CountedProfile> count_one(const std::string& valgrind, const std::string&
         }
     }
     if (valgrind.empty()) {
-        return failure("valgrind was not found on PATH: the counts need valgrind's callgrind "
-                       "(Debian's package valgrind)");
+        return failure(
+            "valgrind was not found on PATH: the counts need valgrind's callgrind "
+            "(Debian's package valgrind)");
     }
     TemporaryFolder folder;
     std::string not_kept;
@@ -275,8 +275,8 @@ Result<CountedProfile> count_one(const std::string& valgrind, const std::string&
     }
     counted.profile = std::move(*profile);
     if (not_kept.empty() && hash.empty()) {
-        not_kept = "its content's SHA-256, which names its entry, could not be computed: " +
-                   hash_problem;
+        not_kept =
+            "its content's SHA-256, which names its entry, could not be computed: " + hash_problem;
     }
     // The entry of its own mode comes first.
     if (not_kept.empty() && rename(profile_path.c_str(), entries.front().c_str()) != 0) {

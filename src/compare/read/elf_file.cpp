@@ -155,6 +155,7 @@ Result<std::vector<ElfSymbol>> read_symbols(const ElfFile& file) {
         }
         return symbols;
     }
-    return failure("it has no symbol table (it was stripped), so its functions cannot be told "
-                   "apart; compare builds that keep their symbols");
+    return failure(
+        "it has no symbol table (it was stripped), so its functions cannot be told "
+        "apart; compare builds that keep their symbols");
 }

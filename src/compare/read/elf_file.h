@@ -18,7 +18,7 @@ struct ElfSection {
     std::uint64_t address = 0;  // where it is loaded (when SHF_ALLOC is set)
     std::uint64_t offset = 0;   // of its contents in the file
     std::uint64_t size = 0;
-    std::uint32_t link = 0;     // of a symbol table: the index of its string table
+    std::uint32_t link = 0;  // of a symbol table: the index of its string table
 };
 
 struct ElfFile {

@@ -47,8 +47,8 @@ private:
     }
 
     void skip_space() {
-        while (position_ < text_.size() &&
-               std::strchr(" \t\r\n", text_[position_]) != nullptr && text_[position_] != '\0') {
+        while (position_ < text_.size() && std::strchr(" \t\r\n", text_[position_]) != nullptr &&
+               text_[position_] != '\0') {
             ++position_;
         }
     }

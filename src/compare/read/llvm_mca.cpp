@@ -39,7 +39,8 @@ std::optional<double> number(std::string_view text) {
 }
 
 // The value of a summary line "Name:   value".
-std::optional<double> summary_value(const std::vector<std::string_view>& lines, std::string_view name) {
+std::optional<double> summary_value(const std::vector<std::string_view>& lines,
+                                    std::string_view name) {
     for (const std::string_view line : lines) {
         if (starts_with(line, name) && line.size() > name.size() && line[name.size()] == ':') {
             return number(line.substr(name.size() + 1));
@@ -105,8 +106,8 @@ bool parse_sequence_line(std::string_view line, SequenceLine& parsed) {
 
 // The critical sequence after "Critical sequence based on the simulation:": from the step that
 // starts it to the last step before that instruction comes round again.
-std::vector<ChainStep> critical_sequence(const std::vector<std::string_view>& lines, std::size_t from,
-                                         std::size_t instructions) {
+std::vector<ChainStep> critical_sequence(const std::vector<std::string_view>& lines,
+                                         std::size_t from, std::size_t instructions) {
     std::vector<ChainStep> chain;
     for (std::size_t i = from; i < lines.size(); ++i) {
         if (trimmed(lines[i]).empty() && !chain.empty() && i + 1 < lines.size() &&
@@ -197,7 +198,8 @@ public:
                               "/ccbench-compare-loop-XXXXXX.s";
         const int descriptor = mkstemps(pattern.data(), 2);
         if (descriptor < 0) {
-            return failure("no file for the loop's assembly: " + pattern + ": " + std::strerror(errno));
+            return failure("no file for the loop's assembly: " + pattern + ": " +
+                           std::strerror(errno));
         }
         path_ = pattern;
         removed_ = std::make_unique<RemovedOnSignal>(path_);
@@ -210,7 +212,8 @@ public:
             if (count <= 0) {
                 const std::string reason = std::strerror(errno);
                 ::close(descriptor);
-                return failure("the loop's assembly could not be written to " + path_ + ": " + reason);
+                return failure("the loop's assembly could not be written to " + path_ + ": " +
+                               reason);
             }
             written += static_cast<std::size_t>(count);
         }
@@ -260,14 +263,16 @@ Result<LoopAnalysis> parse_mca_output(std::string_view text, std::size_t instruc
     const std::optional<double> cycles = summary_value(lines, "Total Cycles");
     const std::optional<double> bound = summary_value(lines, "Block RThroughput");
     if (!iterations || !simulated || !cycles || !bound || *iterations < 1) {
-        return failure("llvm-mca's output has no summary (Iterations, Instructions, Total Cycles, "
-                       "Block RThroughput)");
+        return failure(
+            "llvm-mca's output has no summary (Iterations, Instructions, Total Cycles, "
+            "Block RThroughput)");
     }
     if (*simulated != *iterations * static_cast<double>(instructions)) {
-        return failure("llvm-mca simulated " + std::to_string(static_cast<std::uint64_t>(*simulated)) +
-                       " instructions in " + std::to_string(static_cast<std::uint64_t>(*iterations)) +
-                       " iterations, not the loop's " + std::to_string(instructions) +
-                       " in each: it left some out");
+        return failure(
+            "llvm-mca simulated " + std::to_string(static_cast<std::uint64_t>(*simulated)) +
+            " instructions in " + std::to_string(static_cast<std::uint64_t>(*iterations)) +
+            " iterations, not the loop's " + std::to_string(instructions) +
+            " in each: it left some out");
     }
     LoopAnalysis analysis;
     analysis.cycles_per_iteration = *cycles / *iterations;
@@ -294,7 +299,8 @@ bool mca_error(std::string_view errors, McaError& error) {
         if (row != std::string_view::npos) {
             const std::string_view digits = place.substr(row + 1, column - row - 1);
             std::size_t value = 0;
-            const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            const auto [end, failed] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), value);
             error.line = failed == std::errc() && end == digits.data() + digits.size() ? value : 0;
         }
         return true;
@@ -306,18 +312,18 @@ McaProcessor mca_processor(std::string_view host_cpu, std::string_view processor
     // The x86-64 processors LLVM 14 has a scheduling model for, directly or through a model of
     // the same core (sapphirerapids and alderlake take an older core's).
     static constexpr std::string_view scheduled[] = {
-        "sandybridge", "ivybridge",      "haswell",        "broadwell",     "skylake",
-        "skylake-avx512", "cascadelake", "cooperlake",     "cannonlake",    "icelake-client",
-        "icelake-server", "tigerlake",   "rocketlake",     "sapphirerapids", "alderlake",
-        "znver1",      "znver2",         "znver3",         "btver2",        "bdver1",
-        "bdver2",      "bdver3",         "bdver4",         "silvermont",    "goldmont",
-        "goldmont-plus", "tremont",      "atom",           "x86-64"};
+        "sandybridge",    "ivybridge",   "haswell",    "broadwell",      "skylake",
+        "skylake-avx512", "cascadelake", "cooperlake", "cannonlake",     "icelake-client",
+        "icelake-server", "tigerlake",   "rocketlake", "sapphirerapids", "alderlake",
+        "znver1",         "znver2",      "znver3",     "btver2",         "bdver1",
+        "bdver2",         "bdver3",      "bdver4",     "silvermont",     "goldmont",
+        "goldmont-plus",  "tremont",     "atom",       "x86-64"};
     if (std::find(std::begin(scheduled), std::end(scheduled), host_cpu) != std::end(scheduled)) {
         return {std::string(host_cpu), "the host processor as llvm-mca detects it"};
     }
-    const std::string unknown = "llvm-mca does not know this processor (" +
-                                (host_cpu.empty() ? std::string("no host named") : "host " + std::string(host_cpu)) +
-                                "): ";
+    const std::string unknown =
+        "llvm-mca does not know this processor (" +
+        (host_cpu.empty() ? std::string("no host named") : "host " + std::string(host_cpu)) + "): ";
     if (processor_name.find("AMD") != std::string_view::npos) {
         return {"znver3", unknown + "the newest AMD core it models, Zen 3"};
     }
@@ -374,7 +380,8 @@ Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& as
         const std::string text = error.line >= 1 && error.line <= lines.size()
                                      ? " \"" + std::string(trimmed(lines[error.line - 1])) + "\""
                                      : "";
-        return failure("llvm-mca cannot read" + (text.empty() ? " the loop" : text) + ": " + error.message);
+        return failure("llvm-mca cannot read" + (text.empty() ? " the loop" : text) + ": " +
+                       error.message);
     }
     if (result->exit_status != 0) {
         return failure("llvm-mca failed (" +

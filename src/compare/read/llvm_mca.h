@@ -24,11 +24,11 @@ struct ChainStep {
 
 struct LoopAnalysis {
     double cycles_per_iteration = 0;  // total cycles over the iterations simulated
-    double throughput_bound = 0;      // "Block RThroughput": cycles per iteration by resources alone
+    double throughput_bound = 0;  // "Block RThroughput": cycles per iteration by resources alone
     // Of the two shares of cycles the bottleneck analysis gives, the one in which the back end
     // waited longer: on a dependency or on a busy resource.
     LoopBound bound = LoopBound::unknown;
-    double bound_percent = 0;         // the cycles in which that bound raised back-end pressure
+    double bound_percent = 0;  // the cycles in which that bound raised back-end pressure
     // For a dependency: the critical sequence from the instruction whose result the next
     // iteration waits on, up to where it comes round again.
     std::vector<ChainStep> chain;

@@ -155,7 +155,8 @@ Result<std::string> run_perf(const std::vector<std::string>& argv, double limit,
         return failure(what + " could not be waited for: " + result.error());
     }
     if (result->timed_out) {
-        return failure(what + " did not finish within " + std::to_string(static_cast<int>(limit)) + " s");
+        return failure(what + " did not finish within " + std::to_string(static_cast<int>(limit)) +
+                       " s");
     }
     if (result->exit_status != 0) {
         return failure(what + " failed (" + failure_text(*result) + ")");
@@ -182,8 +183,8 @@ Result<std::vector<TimeSample>> sample_run(const std::string& perf, const std::s
                                            std::vector<Figures>& reports) {
     // -N: no copy of the executable in the user's build-id cache.
     const Result<std::string> recorded =
-        run_perf({perf, "record", "-q", "-N", "-e", "cpu-clock", "-F", std::to_string(sample_frequency),
-                  "-o", data, "--", path},
+        run_perf({perf, "record", "-q", "-N", "-e", "cpu-clock", "-F",
+                  std::to_string(sample_frequency), "-o", data, "--", path},
                  time_limit, capture_limit, "the run of " + path + " under perf record");
     if (!recorded) {
         const Status permitted = perf_permitted(read_paranoid(), geteuid() == 0);
@@ -225,7 +226,8 @@ std::vector<TimeSample> parse_perf_script(std::string_view text, const std::stri
                 if (each.start <= ip && ip - each.start < each.size) {
                     sample.in_executable = true;
                     sample.place.clear();
-                    sample.address = address_of_offset(sections, ip - each.start + each.file_offset);
+                    sample.address =
+                        address_of_offset(sections, ip - each.start + each.file_offset);
                 }
             }
             samples.push_back(std::move(sample));
@@ -236,7 +238,8 @@ std::vector<TimeSample> parse_perf_script(std::string_view text, const std::stri
 
 Status perf_permitted(const std::string& paranoid, bool root) {
     int level = 0;
-    const std::errc error = std::from_chars(paranoid.data(), paranoid.data() + paranoid.size(), level).ec;
+    const std::errc error =
+        std::from_chars(paranoid.data(), paranoid.data() + paranoid.size(), level).ec;
     if (root || error != std::errc() || level <= 2) {
         return {};
     }
@@ -275,8 +278,8 @@ Result<SampledRuns> sample_runs(const std::string& path, unsigned runs, double t
     bool any = false;
     for (unsigned run = 0; run < runs; ++run) {
         Result<std::vector<TimeSample>> samples =
-            sample_run(perf, path, folder.path() + "/run.data", time_limit, kernel_path, elf->sections,
-                       result.reports);
+            sample_run(perf, path, folder.path() + "/run.data", time_limit, kernel_path,
+                       elf->sections, result.reports);
         if (!samples) {
             return failure(samples.error());
         }

@@ -93,19 +93,23 @@ Pinning pin_to_processor(int requested, const std::string& claims_folder) {
     Pinning pinning;
     cpu_set_t set;
     if (!allowed_set(set)) {
-        pinning.problem = std::string("the processors allowed could not be read: ") + std::strerror(errno);
+        pinning.problem =
+            std::string("the processors allowed could not be read: ") + std::strerror(errno);
         return pinning;
     }
-    const int chosen = requested >= 0 ? requested : choose_processor(set, claims_folder, pinning.claim);
+    const int chosen =
+        requested >= 0 ? requested : choose_processor(set, claims_folder, pinning.claim);
     if (!has(set, chosen)) {
-        pinning.problem = "processor " + std::to_string(chosen) + " is not one this process may use";
+        pinning.problem =
+            "processor " + std::to_string(chosen) + " is not one this process may use";
         return pinning;
     }
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(static_cast<std::size_t>(chosen), &one);
     if (sched_setaffinity(0, sizeof one, &one) != 0) {
-        pinning.problem = std::string("the processor mask could not be set: ") + std::strerror(errno);
+        pinning.problem =
+            std::string("the processor mask could not be set: ") + std::strerror(errno);
         return pinning;
     }
     pinning.processor = chosen;

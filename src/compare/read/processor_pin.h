@@ -10,8 +10,8 @@
 #include "file_descriptor.h"
 
 struct Pinning {
-    int processor = -1;   // the processor pinned to; -1 when not pinned
-    std::string problem;  // why not, when not
+    int processor = -1;               // the processor pinned to; -1 when not pinned
+    std::string problem;              // why not, when not
     std::vector<int> allowed_before;  // the processors allowed before, for unpin()
     // The lock that tells other comparisons this processor is taken, held while this lives.
     FileDescriptor claim;
@@ -34,8 +34,7 @@ bool processor_allowed(int processor);
 // comparison has claimed (the first ones serve most of the interrupts; two comparisons pinned to
 // one processor would take turns on it while another stands idle), or the highest-numbered one
 // when every one is claimed. Not pinned, with the reason, when the mask cannot be set.
-Pinning pin_to_processor(int requested,
-                         const std::string& claims_folder = processor_claims_folder);
+Pinning pin_to_processor(int requested, const std::string& claims_folder = processor_claims_folder);
 
 // Allows again every processor allowed before `pinning`: only the rounds run pinned, and what
 // comes after them (the counting runs, one per processor) must not share one processor.

@@ -60,7 +60,7 @@ std::uint64_t function_size(const ProgramCode& code, const ElfFile& elf, std::si
     const std::uint64_t address = code.functions[index].address;
     std::uint64_t size = 0;
     for (auto symbol = std::lower_bound(code.symbols.begin(), code.symbols.end(), address,
-                                        [](const ElfSymbol& each, std::uint64_t value) {
+                                        [](const ElfSymbol&each, std::uint64_t value) {
                                             return each.value < value;
                                         });
          symbol != code.symbols.end() && symbol->value == address; ++symbol) {
@@ -147,8 +147,8 @@ Status read_symbols_and_sections(const ElfFile& elf, ProgramCode& code) {
         }
         std::optional<std::string> data = read_section(elf, section, largest_loaded_section);
         if (data) {
-            code.loaded.push_back({section.address, std::move(*data),
-                                   (section.flags & SHF_WRITE) != 0});
+            code.loaded.push_back(
+                {section.address, std::move(*data), (section.flags & SHF_WRITE) != 0});
         }
     }
     return {};
@@ -184,8 +184,9 @@ Result<ProgramCode> read_program_code(const std::string& path) {
     }
     const std::string objdump = find_on_path("objdump");
     if (objdump.empty()) {
-        return failure("objdump was not found on PATH: ccbench-compare reads the code with GNU "
-                       "binutils' objdump (Debian: apt-get install binutils)");
+        return failure(
+            "objdump was not found on PATH: ccbench-compare reads the code with GNU "
+            "binutils' objdump (Debian: apt-get install binutils)");
     }
     const Result<std::string> text = run_objdump(objdump, path);
     if (!text) {

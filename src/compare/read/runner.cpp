@@ -39,7 +39,6 @@ std::string error_excerpt(const std::string& err) {
     return excerpt.empty() ? "" : "\n  its standard error:" + excerpt;
 }
 
-
 }  // namespace
 
 Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds) {
@@ -56,7 +55,7 @@ Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds)
     if (!result.timed_out && (result.out_held_open || result.err_held_open)) {
         // What was read may not be all of its report, and what holds the stream may run on beside
         // the next run.
-        const char* streams = !result.err_held_open ? "standard output"
+        const char* streams = !result.err_held_open   ? "standard output"
                               : !result.out_held_open ? "standard error"
                                                       : "standard output and error";
         problem = (problem.empty() ? "exited with status 0" : problem) +

@@ -20,9 +20,9 @@ struct RunSettings {
 std::vector<Program*> programs_to_run(std::vector<Program>& programs);
 
 // Runs `runs` (a round of a RoundPlan) in order, each in the layout it names (its program's
-// layouts, where it has them, else the program itself). A settled batch of counter readings precedes
-// every run (into `cost`, when not null); each run's figures, layout, padding and batch are
-// appended to its program's runs, run_layouts, run_paddings and run_reading_costs when `keep`,
+// layouts, where it has them, else the program itself). A settled batch of counter readings
+// precedes every run (into `cost`, when not null); each run's figures, layout, padding and batch
+// are appended to its program's runs, run_layouts, run_paddings and run_reading_costs when `keep`,
 // else thrown away (the warm-up). `round_name` names the round in messages ("run 3",
 // "warm-up run"). The first run that cannot be started, fails or does not print a valid report
 // stops everything, with a message naming the executable, the run and what was wrong; so does an

@@ -53,8 +53,9 @@ Status read_layouts(const JsonValue& saved, Program& program) {
     if ((layouts == nullptr && run_layouts == nullptr) || (empty(layouts) && empty(run_layouts))) {
         return {};
     }
-    const Failure bad = failure("its baseline's layouts are not a list of paths and offsets with "
-                                "one layout per run");
+    const Failure bad = failure(
+        "its baseline's layouts are not a list of paths and offsets with "
+        "one layout per run");
     if (layouts == nullptr || layouts->type != Type::array || run_layouts == nullptr ||
         run_layouts->type != Type::array || run_layouts->array.size() != program.runs.size()) {
         return bad;
@@ -63,8 +64,8 @@ Status read_layouts(const JsonValue& saved, Program& program) {
         const bool object = layout.type == Type::object;
         const JsonValue* path = object ? member(layout, "path", Type::string) : nullptr;
         const JsonValue* offset = object ? member(layout, "offset", Type::number) : nullptr;
-        if (path == nullptr || offset == nullptr || offset->number < 0 ||
-            offset->number > 1e15 || offset->number != std::floor(offset->number)) {
+        if (path == nullptr || offset == nullptr || offset->number < 0 || offset->number > 1e15 ||
+            offset->number != std::floor(offset->number)) {
             return bad;
         }
         // Never run: no identity to check.
@@ -175,7 +176,8 @@ Status read_identity(const JsonValue& saved, Program& program) {
 
 Status read_reading_cost(const JsonValue& saved, ReadingCost& into) {
     const JsonValue* cost = member(saved, "reading_cost", Type::object);
-    const JsonValue* pairs = cost == nullptr ? nullptr : member(*cost, "pairs_per_batch", Type::number);
+    const JsonValue* pairs =
+        cost == nullptr ? nullptr : member(*cost, "pairs_per_batch", Type::number);
     const JsonValue* batches = cost == nullptr ? nullptr : member(*cost, "batches", Type::array);
     if (pairs == nullptr || batches == nullptr || batches->array.empty() || pairs->number < 1 ||
         pairs->number > UINT32_MAX) {
@@ -243,13 +245,13 @@ Status read_counts(const JsonValue& saved, InstructionCounts& counts) {
     for (std::size_t label = 0; label < labels->array.size(); ++label) {
         const JsonValue& saved_count = labels->array[label];
         LabelCount& count = counts.labels[label];
-        const bool sound =
-            saved_count.type == Type::object && whole_count(saved_count.find("calls"), count.calls) &&
-            whole_count(saved_count.find("instructions"), count.instructions) &&
-            (!counts.simulated ||
-             (whole_count(saved_count.find("branch_misses"), count.branch_misses) &&
-              whole_count(saved_count.find("l1_misses"), count.l1_misses) &&
-              whole_count(saved_count.find("ll_misses"), count.ll_misses)));
+        const bool sound = saved_count.type == Type::object &&
+                           whole_count(saved_count.find("calls"), count.calls) &&
+                           whole_count(saved_count.find("instructions"), count.instructions) &&
+                           (!counts.simulated ||
+                            (whole_count(saved_count.find("branch_misses"), count.branch_misses) &&
+                             whole_count(saved_count.find("l1_misses"), count.l1_misses) &&
+                             whole_count(saved_count.find("ll_misses"), count.ll_misses)));
         if (!sound) {
             return failure(std::string("the counts of its baseline for ") + report_labels[label] +
                            " are not whole numbers");
@@ -286,7 +288,8 @@ bool loop_string(const JsonValue& object, const char* key, std::string& into) {
 
 bool read_model(const JsonValue* saved, ModelledLoop& model) {
     std::string bound;
-    return saved != nullptr && saved->type == Type::object && loop_string(*saved, "problem", model.problem) &&
+    return saved != nullptr && saved->type == Type::object &&
+           loop_string(*saved, "problem", model.problem) &&
            loop_number(*saved, "cycles_per_iteration", model.cycles_per_iteration) &&
            loop_number(*saved, "throughput_bound", model.throughput_bound) &&
            loop_string(*saved, "bound", bound) && loop_bound_of_name(bound, model.bound) &&
@@ -311,8 +314,9 @@ Status read_hot_loops(const JsonValue& saved, std::optional<HotLoops>& into) {
     if (value == nullptr || value->type == Type::null) {
         return {};
     }
-    const Failure bad = failure("the hot loops of its baseline are not one per label, each with "
-                                "its place, its model and its measured figures");
+    const Failure bad = failure(
+        "the hot loops of its baseline are not one per label, each with "
+        "its place, its model and its measured figures");
     HotLoops loops;
     const JsonValue* labels = member(*value, "labels", Type::array);
     if (!loop_string(*value, "processor", loops.processor) ||
@@ -325,13 +329,13 @@ Status read_hot_loops(const JsonValue& saved, std::optional<HotLoops>& into) {
         HotLoopFigures& loop = loops.rows[label];
         double start = 0;
         double end = 0;
-        const bool sound = saved_loop.type == Type::object &&
-                           loop_string(saved_loop, "problem", loop.problem) &&
-                           loop_string(saved_loop, "function", loop.function) &&
-                           loop_number(saved_loop, "start", start) && loop_number(saved_loop, "end", end) &&
-                           start <= end && end < 1e15 && start == std::floor(start) && end == std::floor(end) &&
-                           read_model(saved_loop.find("model"), loop.model) &&
-                           read_measured(saved_loop.find("measured"), loop.measured);
+        const bool sound =
+            saved_loop.type == Type::object && loop_string(saved_loop, "problem", loop.problem) &&
+            loop_string(saved_loop, "function", loop.function) &&
+            loop_number(saved_loop, "start", start) && loop_number(saved_loop, "end", end) &&
+            start <= end && end < 1e15 && start == std::floor(start) && end == std::floor(end) &&
+            read_model(saved_loop.find("model"), loop.model) &&
+            read_measured(saved_loop.find("measured"), loop.measured);
         if (!sound) {
             return bad;
         }
@@ -348,19 +352,18 @@ Result<Program> read_baseline(const JsonValue& root) {
         return failure(saved.error());
     }
     Program program;
-    for (const Status& step : {read_identity(**saved, program),
-                               read_reading_cost(**saved, program.reading_cost),
-                               read_runs(**saved, program.runs),
-                               read_counts(**saved, program.counts),
-                               read_hot_loops(**saved, program.hot_loops)}) {
+    for (const Status& step :
+         {read_identity(**saved, program), read_reading_cost(**saved, program.reading_cost),
+          read_runs(**saved, program.runs), read_counts(**saved, program.counts),
+          read_hot_loops(**saved, program.hot_loops)}) {
         if (!step) {
             return failure(step.error());
         }
     }
     // After the runs, whose number the layouts, paddings and run costs must match.
-    for (const Status& step : {read_layouts(**saved, program),
-                               read_paddings_and_digest(**saved, program),
-                               read_run_costs(**saved, program)}) {
+    for (const Status& step :
+         {read_layouts(**saved, program), read_paddings_and_digest(**saved, program),
+          read_run_costs(**saved, program)}) {
         if (!step) {
             return failure(step.error());
         }

@@ -24,8 +24,8 @@ Result<Database> Database::open(const std::string& path, Access access) {
     // A reader opens the file for writing where it may, and then writes nothing (query_only): the
     // last connection to close removes the log files of a write-ahead-log database, which a
     // read-only one would leave beside it. Where it may not, read-only it is.
-    const int flags = access == Access::read ? SQLITE_OPEN_READWRITE
-                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags =
+        access == Access::read ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* handle = nullptr;
     int opened = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     if (opened != SQLITE_OK && access == Access::read) {
@@ -43,9 +43,9 @@ Result<Database> Database::open(const std::string& path, Access access) {
     // functions with side effects, and nothing may write to the file's structure behind SQLite.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    const Status keys = database.execute(access == Access::read
-                                             ? "PRAGMA foreign_keys = ON; PRAGMA query_only = ON"
-                                             : "PRAGMA foreign_keys = ON");
+    const Status keys =
+        database.execute(access == Access::read ? "PRAGMA foreign_keys = ON; PRAGMA query_only = ON"
+                                                : "PRAGMA foreign_keys = ON");
     if (!keys) {
         return failure(keys.error());
     }
@@ -120,7 +120,9 @@ Statement::~Statement() { sqlite3_finalize(handle_); }
 Statement& Statement::bind(int index, const SqlValue& value) {
     int bound = SQLITE_OK;
     switch (value.kind()) {
-        case SqlValue::Kind::whole: bound = sqlite3_bind_int64(handle_, index, value.whole()); break;
+        case SqlValue::Kind::whole:
+            bound = sqlite3_bind_int64(handle_, index, value.whole());
+            break;
         case SqlValue::Kind::real: bound = sqlite3_bind_double(handle_, index, value.real()); break;
         case SqlValue::Kind::text:
             bound = sqlite3_bind_text(handle_, index, value.text().data(),

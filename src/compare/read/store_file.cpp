@@ -112,7 +112,7 @@ Result<Database> open_store_for_reading(const std::string& path) {
     }
     const StoreIdentity& identity = file->identity;
     Result<Database> store =
-        identity.kind == StoreKind::empty ? current_copy(nullptr, identity, path)
+        identity.kind == StoreKind::empty         ? current_copy(nullptr, identity, path)
         : identity.version < store_schema_version ? current_copy(&file->database, identity, path)
                                                   : std::move(file->database);
     if (!store) {

@@ -23,10 +23,9 @@ public:
                        std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
         return optional_whole(column, least, most, false).value_or(0);
     }
-    std::optional<std::int64_t> optional_whole(int column, std::int64_t least = 0,
-                                               std::int64_t most =
-                                                   std::numeric_limits<std::int64_t>::max(),
-                                               bool may_be_null = true) {
+    std::optional<std::int64_t> optional_whole(
+        int column, std::int64_t least = 0,
+        std::int64_t most = std::numeric_limits<std::int64_t>::max(), bool may_be_null = true) {
         if (row_.is_null(column)) {
             sound_ = sound_ && may_be_null;
             return std::nullopt;
@@ -276,7 +275,8 @@ Status read_batches(Database& database, const char* sql, Id owner, std::vector<d
 }
 
 constexpr const char* select_runs =
-    "SELECT r.round, r.layout, r.padding, f.label, f.ticks FROM run r JOIN figure f ON f.run = r.id "
+    "SELECT r.round, r.layout, r.padding, f.label, f.ticks FROM run r JOIN figure f ON f.run = "
+    "r.id "
     "WHERE r.executable = ? ORDER BY r.round, f.label";
 
 // Each run's figures, layout and padding: rounds from 0 in order, each with the eleven figures;
@@ -314,8 +314,9 @@ Status read_runs(Database& database, Id executable, Program& program) {
     const std::size_t runs = program.runs.size();
     if (figures != 0 || (with_layout != 0 && with_layout != runs) ||
         (with_padding != 0 && with_padding != runs)) {
-        return failure("damaged: its runs are not eleven figures each, with a layout and a "
-                       "padding for every run or for none");
+        return failure(
+            "damaged: its runs are not eleven figures each, with a layout and a "
+            "padding for every run or for none");
     }
     if (with_layout == 0) {
         program.run_layouts.clear();
@@ -328,7 +329,8 @@ Status read_runs(Database& database, Id executable, Program& program) {
 
 Status read_layouts(Database& database, Id executable, Program& program) {
     Status status = each_row(
-        database, "SELECT position, path, byte_offset FROM layout WHERE executable = ? ORDER BY position",
+        database,
+        "SELECT position, path, byte_offset FROM layout WHERE executable = ? ORDER BY position",
         {executable}, "its layouts", [&](Columns& row) {
             const bool in_order = row.whole(0) == static_cast<std::int64_t>(program.layouts.size());
             const std::string path = row.text(1);
@@ -337,16 +339,16 @@ Status read_layouts(Database& database, Id executable, Program& program) {
             return in_order;
         });
     if (status) {
-        status = each_row(
-            database,
-            "SELECT path, reason, every_variant FROM left_out_layout WHERE executable = ? "
-            "ORDER BY position",
-            {executable}, "its layouts left out", [&](Columns& row) {
-                const std::string path = row.text(0);
-                const std::string reason = row.text(1);
-                program.left_out_layouts.push_back({path, reason, row.flag(2)});
-                return true;
-            });
+        status =
+            each_row(database,
+                     "SELECT path, reason, every_variant FROM left_out_layout WHERE executable = ? "
+                     "ORDER BY position",
+                     {executable}, "its layouts left out", [&](Columns& row) {
+                         const std::string path = row.text(0);
+                         const std::string reason = row.text(1);
+                         program.left_out_layouts.push_back({path, reason, row.flag(2)});
+                         return true;
+                     });
     }
     if (!status) {
         return status;
@@ -420,19 +422,19 @@ Status read_whole(Database& database, StoredComparison& comparison, const std::v
 Result<std::vector<StoredComparison>> read_comparisons(Database& database, std::optional<Id> id,
                                                        bool whole) {
     std::vector<StoredComparison> comparisons;
-    Status status = each_row(database, select_comparisons, {id}, "its comparisons",
-                             [&](Columns& row) {
-                                 comparisons.emplace_back();
-                                 return read_comparison_row(row, comparisons.back());
-                             });
+    Status status =
+        each_row(database, select_comparisons, {id}, "its comparisons", [&](Columns& row) {
+            comparisons.emplace_back();
+            return read_comparison_row(row, comparisons.back());
+        });
     for (std::size_t i = 0; status && i < comparisons.size(); ++i) {
         StoredComparison& comparison = comparisons[i];
-        status = each_row(database,
-                          "SELECT name FROM governor WHERE comparison = ? ORDER BY position",
-                          {comparison.id}, "its governors", [&](Columns& row) {
-                              comparison.session.environment.governors.push_back(row.text(0));
-                              return true;
-                          });
+        status =
+            each_row(database, "SELECT name FROM governor WHERE comparison = ? ORDER BY position",
+                     {comparison.id}, "its governors", [&](Columns& row) {
+                         comparison.session.environment.governors.push_back(row.text(0));
+                         return true;
+                     });
         std::vector<Id> ids;
         if (status) {
             status = read_executables(database, comparison, ids);

@@ -194,7 +194,8 @@ Result<StoreIdentity> store_identity(Database& database) {
     const Result<std::int64_t> application = database.number("PRAGMA application_id");
     if (!application) {
         // SQLite reads the header first: a file that is not a database fails here.
-        return StoreIdentity{StoreKind::foreign, 0, "not an SQLite database: " + application.error()};
+        return StoreIdentity{StoreKind::foreign, 0,
+                             "not an SQLite database: " + application.error()};
     }
     const Result<std::int64_t> version = database.number("PRAGMA user_version");
     const Result<std::int64_t> objects = database.number("SELECT count(*) FROM sqlite_schema");
@@ -214,16 +215,17 @@ Result<StoreIdentity> store_identity(Database& database) {
                                  std::to_string(store_schema_version) + ")"};
     }
     if (*version < 1) {
-        return StoreIdentity{StoreKind::foreign, 0, "its schema version is " +
-                                                        std::to_string(*version)};
+        return StoreIdentity{StoreKind::foreign, 0,
+                             "its schema version is " + std::to_string(*version)};
     }
     return StoreIdentity{StoreKind::store, static_cast<int>(*version), ""};
 }
 
 std::string refusal(const std::string& path, const StoreIdentity& identity) {
     if (identity.kind == StoreKind::newer) {
-        return path + ": a store of comparisons written by a newer ccbench-compare: " +
-               identity.why + "; it is left as it is";
+        return path +
+               ": a store of comparisons written by a newer ccbench-compare: " + identity.why +
+               "; it is left as it is";
     }
     return path + ": not a store of comparisons of ccbench-compare (" + identity.why +
            "); it is left as it is";
@@ -252,7 +254,8 @@ Status bring_schema_up_to_date(Database& database, const StoreIdentity& identity
 }
 
 Status check_store_labels(Database& database) {
-    Result<Statement> labels = database.prepare("SELECT position, name FROM label ORDER BY position");
+    Result<Statement> labels =
+        database.prepare("SELECT position, name FROM label ORDER BY position");
     if (!labels) {
         return failure(labels.error());
     }

@@ -11,9 +11,7 @@
 
 namespace {
 
-std::string system_reason() {
-    return std::string("cannot be read: ") + std::strerror(errno);
-}
+std::string system_reason() { return std::string("cannot be read: ") + std::strerror(errno); }
 
 Result<std::string> read_bounded(const FileDescriptor& descriptor, std::size_t limit) {
     std::string text;

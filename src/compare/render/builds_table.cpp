@@ -14,10 +14,11 @@ std::string legend(bool code) {
         "fastest: the build with the smallest median in the row, with its ratio and verdict "
         "against the baseline (with no clear difference it may be no faster at all).";
     if (code) {
-        text += " same code: a letter per distinct machine code of the row, the baseline's a; "
-                "builds with the same letter hold the same code byte for byte apart from "
-                "addresses, so their figures differ only by noise or by where the code lies; - "
-                "where the code could not be read.";
+        text +=
+            " same code: a letter per distinct machine code of the row, the baseline's a; "
+            "builds with the same letter hold the same code byte for byte apart from "
+            "addresses, so their figures differ only by noise or by where the code lies; - "
+            "where the code could not be read.";
     }
     return text;
 }
@@ -67,7 +68,8 @@ Table builds_table(const Comparison& comparison) {
     for (std::size_t label = 0; label < label_count; ++label) {
         const LabelSummary& summary = summaries[label];
         Row row;
-        row.cells = {{report_labels[label], ""}, {comparison.executables[summary.fastest].name, ""}};
+        row.cells = {{report_labels[label], ""},
+                     {comparison.executables[summary.fastest].name, ""}};
         if (summary.fastest == 0) {
             row.cells.insert(row.cells.end(), {{"-", ""}, {"the baseline", ""}});
         } else {

@@ -5,10 +5,10 @@
 #include "build_flags.h"
 #include "control_characters.h"
 #include "header.h"
-#include "terminal_output.h"
-#include "tables.h"
 #include "kernel_functions.h"
 #include "line_hints.h"
+#include "tables.h"
+#include "terminal_output.h"
 #include "text_layout.h"
 
 namespace {
@@ -127,8 +127,9 @@ Table code_sizes_table(const std::vector<Executable>& executables) {
     Table table;
     table.name = "code";
     table.heading = "Code of the kernels";
-    table.before = {"code of the kernels' functions: bytes, instructions and the widest vector "
-                    "register of each"};
+    table.before = {
+        "code of the kernels' functions: bytes, instructions and the widest vector "
+        "register of each"};
     table.groups.push_back({"", {{"function", Align::left}}});
     for (const Executable& executable : executables) {
         table.groups.push_back(
@@ -198,13 +199,13 @@ std::string calls_table(const std::vector<Executable>& executables) {
     for (std::size_t function = 0; function < rows.size(); ++function) {
         std::vector<std::vector<std::string>> calls;
         for (const Executable& executable : executables) {
-            calls.push_back(has_code(executable)
-                                ? call_items(executable.code->functions[function])
-                                : std::vector<std::string>{"?"});
+            calls.push_back(has_code(executable) ? call_items(executable.code->functions[function])
+                                                 : std::vector<std::string>{"?"});
         }
         const std::string name = padded(display_name(rows[function].name), name_width + 2);
         const std::string blank(name_width + 2, ' ');
-        if (std::all_of(calls.begin(), calls.end(), [&](const auto& each) { return each == calls[0]; })) {
+        if (std::all_of(calls.begin(), calls.end(),
+                        [&](const auto& each) { return each == calls[0]; })) {
             text += wrapped_list(calls[0], name, blank, text_width);
             continue;
         }
@@ -281,17 +282,19 @@ std::string label_code_text(const std::vector<Executable>& executables, std::siz
 
 std::string render_code_tables(const std::vector<Executable>& executables) {
     std::string text = "\n" + text_table(code_sizes_table(executables));
-    text += "\n" + wrap("calls: each callee, xN for N call sites; indirect: through a register "
-                        "or memory (a virtual call); (tail): left by a jump. One line for all "
-                        "executables where they make the same calls, else one for each.",
-                        text_width, "", "");
+    text += "\n" + wrap(
+                       "calls: each callee, xN for N call sites; indirect: through a register "
+                       "or memory (a virtual call); (tail): left by a jump. One line for all "
+                       "executables where they make the same calls, else one for each.",
+                       text_width, "", "");
     text += calls_table(executables);
-    text += "\n" + wrap("short loops across 64-byte lines, as linked: a backward jump and its "
-                        "target, at most 32 bytes apart, on two lines in one executable and in no "
-                        "loop of the function in the other (each loop's first and last byte, and "
-                        "where the next line starts). Such a loop can run slower only by where it "
-                        "lies; the comparison of figures measures that over layout variants.",
-                        text_width, "", "");
+    text += "\n" + wrap(
+                       "short loops across 64-byte lines, as linked: a backward jump and its "
+                       "target, at most 32 bytes apart, on two lines in one executable and in no "
+                       "loop of the function in the other (each loop's first and last byte, and "
+                       "where the next line starts). Such a loop can run slower only by where it "
+                       "lies; the comparison of figures measures that over layout variants.",
+                       text_width, "", "");
     text += loops_text(executables);
     return text;
 }

@@ -58,8 +58,7 @@ std::string count_note(const CountReading& reading) {
             return "same code, same count: the tick difference is not the compiler's";
         case CountMeaning::same_count_tick_difference:
             return "same count, " + ticks(reading) + how_it_runs;
-        case CountMeaning::same_work_tick_difference:
-            return both(reading) + how_it_runs;
+        case CountMeaning::same_work_tick_difference: return both(reading) + how_it_runs;
         case CountMeaning::latency_against_work:
             return both(reading) + ": " +
                    (reading.count_ratio > 1 ? "more instructions in fewer ticks"
@@ -100,7 +99,9 @@ std::string count_legend(CountColumns columns) {
 
 bool shows_counts(const Comparison& comparison) {
     return std::any_of(comparison.executables.begin(), comparison.executables.end(),
-                       [](const Executable& executable) { return executable.program.counts.counted; });
+                       [](const Executable& executable) {
+                           return executable.program.counts.counted;
+                       });
 }
 
 std::string count_cell(const Executable& executable, std::size_t label) {
@@ -120,7 +121,8 @@ std::vector<std::string> count_readings(const Comparison& comparison) {
             continue;
         }
         for (std::size_t label = 0; label < label_count; ++label) {
-            const std::optional<CountReading> reading = count_reading(comparison, executable, label);
+            const std::optional<CountReading> reading =
+                count_reading(comparison, executable, label);
             if (reading) {
                 readings.push_back((several ? executable.name + " " : std::string()) +
                                    report_labels[label] + ": " + count_note(*reading));

@@ -47,10 +47,9 @@ std::string render_csv(const Comparison& comparison) {
         for (const Executable& executable : comparison.executables) {
             const Program& program = executable.program;
             const FigureSummary& figure = executable.figures[label];
-            std::string row = field(report_labels[label]) + "," + role_text(executable.role) +
-                              "," + field(program.path) +
-                              "," + std::to_string(program.runs.size()) + "," +
-                              number(figure.median) + "," + number(figure.min) + "," +
+            std::string row = field(report_labels[label]) + "," + role_text(executable.role) + "," +
+                              field(program.path) + "," + std::to_string(program.runs.size()) +
+                              "," + number(figure.median) + "," + number(figure.min) + "," +
                               number(figure.max) + "," + number(figure.net.value) + "," +
                               number(figure.net.low) + "," + number(figure.net.high) + "," +
                               (figure.net_above_zero ? "true" : "false");
@@ -69,12 +68,14 @@ std::string render_csv(const Comparison& comparison) {
                        verdict_test_text(compared.verdict_test);
             }
             row += "," + number(figure.placement.spread);
-            row += "," + (program.counts.counted
-                              ? number(instructions_per_call(program.counts.labels[label]))
-                              : std::string()) +
-                   "," + (executable.against_baseline
-                              ? number(executable.against_baseline->rows[label].count_ratio)
-                              : std::string());
+            row += "," +
+                   (program.counts.counted
+                        ? number(instructions_per_call(program.counts.labels[label]))
+                        : std::string()) +
+                   "," +
+                   (executable.against_baseline
+                        ? number(executable.against_baseline->rows[label].count_ratio)
+                        : std::string());
             text += row + "\n";
         }
     }

@@ -1,7 +1,7 @@
-// A comparison as CSV (quoted as RFC 4180 has it, lines ending in a line feed): a header line, then one row per label and executable, in label
-// order and, within a label, the executables' order. The comparison columns are empty for the
-// baseline; an empty cell is also a value that does not exist (a net ratio of a net figure that
-// is not clearly above zero, say).
+// A comparison as CSV (quoted as RFC 4180 has it, lines ending in a line feed): a header line, then
+// one row per label and executable, in label order and, within a label, the executables' order. The
+// comparison columns are empty for the baseline; an empty cell is also a value that does not exist
+// (a net ratio of a net figure that is not clearly above zero, say).
 #pragma once
 
 #include <string>

@@ -48,7 +48,8 @@ std::string constant_text(const std::string& bytes) {
     }
     std::string hex_text = "0x";
     for (std::size_t i = bytes.size(); i-- > 0;) {
-        std::snprintf(text, sizeof text, "%02x", static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
+        std::snprintf(text, sizeof text, "%02x",
+                      static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
         hex_text += text;
     }
     return hex_text;
@@ -66,8 +67,9 @@ std::string reached_text(const ProgramCode& code, const Instruction& instruction
         return "<" + short_name(instruction.reference, instruction.reference_offset) + ">";
     }
     const std::string bytes = constant_at(code, instruction);
-    return bytes.empty() ? "<" + short_name(instruction.reference, instruction.reference_offset) + ">"
-                         : "<" + constant_text(bytes) + ">";
+    return bytes.empty()
+               ? "<" + short_name(instruction.reference, instruction.reference_offset) + ">"
+               : "<" + constant_text(bytes) + ">";
 }
 
 std::string fitted(const std::string& line, std::size_t width) {
@@ -139,29 +141,30 @@ std::string loop_text(const FunctionSide& side) {
     const CostColumn& basis = side.columns[side.loop_basis];
     const std::uint64_t total = parts_cost(*basis.costs, side.parts);
     return side.name + ": " + short_name(function.name, 0) + " +0x" +
-           hex(side.loop.start - function.address) + " to +0x" + hex(side.loop.end - function.address) +
-           ", " + share_text(side.loop.cost, total, false) + " of its " +
-           (sampled(basis) ? "time" : "executed instructions");
+           hex(side.loop.start - function.address) + " to +0x" +
+           hex(side.loop.end - function.address) + ", " + share_text(side.loop.cost, total, false) +
+           " of its " + (sampled(basis) ? "time" : "executed instructions");
 }
 
 // What the shares rest on and where the hottest loops lie, a paragraph each.
-std::string share_notes(const FunctionSide& first, const FunctionSide& second,
-                        std::size_t width) {
+std::string share_notes(const FunctionSide& first, const FunctionSide& second, std::size_t width) {
     std::string text = first.columns.empty() ? "" : "\n";
     for (std::size_t c = 0; c < first.columns.size() && c < second.columns.size(); ++c) {
         const CostColumn& column = first.columns[c];
         // The reasons name paths and quote perf's messages: text from outside.
-        text += wrap(escape_control_characters(column_title(column) + ": " + column_meaning(column) +
-                                               "; " + column_basis(first, column) + "; " +
-                                               column_basis(second, second.columns[c]) + "."),
-                     width, "", "  ");
+        text +=
+            wrap(escape_control_characters(column_title(column) + ": " + column_meaning(column) +
+                                           "; " + column_basis(first, column) + "; " +
+                                           column_basis(second, second.columns[c]) + "."),
+                 width, "", "  ");
     }
     if (!first.columns.empty()) {
-        text += wrap(escape_control_characters(
-                         ">: the hottest loop of each build, the innermost loop that holds at least "
-                         "half of the loop around it; " + loop_text(first) + "; " + loop_text(second) +
-                         "."),
-                     width, "", "  ");
+        text +=
+            wrap(escape_control_characters(
+                     ">: the hottest loop of each build, the innermost loop that holds at least "
+                     "half of the loop around it; " +
+                     loop_text(first) + "; " + loop_text(second) + "."),
+                 width, "", "  ");
     }
     return text;
 }
@@ -182,7 +185,8 @@ std::string measurement_note(const FunctionComparison& compared, std::size_t wid
     }
     return wrap(std::string("measurement: the samples in ") + label_measurements[label] +
                     ", around the kernel (the counter readings, the preparation of each call), "
-                    "counted apart and in no share; " + joined(counts, "; ") + ".",
+                    "counted apart and in no share; " +
+                    joined(counts, "; ") + ".",
                 width, "", "  ");
 }
 
@@ -197,8 +201,10 @@ std::string crossing_lines(const FunctionComparison& compared) {
                       "    ");
     }
     return any ? "\nloops of " + std::to_string(short_loop_bytes) + " bytes or less across " +
-                     std::to_string(code_line_bytes) + "-byte lines (first and last byte, where the "
-                     "next line starts):\n" + lines
+                     std::to_string(code_line_bytes) +
+                     "-byte lines (first and last byte, where the "
+                     "next line starts):\n" +
+                     lines
                : "";
 }
 
@@ -229,7 +235,6 @@ std::string instruction_text(const ProgramCode& code, const Function& function,
     }
     return text;
 }
-
 
 std::string share_text(std::uint64_t cost, std::uint64_t total, bool rough) {
     if (cost == 0 || total == 0) {
@@ -273,8 +278,10 @@ std::vector<ShownLine> disassembly_lines(const FunctionSide& side) {
             for (std::size_t c = 0; c < side.columns.size(); ++c) {
                 const CostColumn& column = side.columns[c];
                 const std::uint64_t cost =
-                    column.costs == nullptr ? 0 : instruction_cost(*column.costs, instruction.address);
-                line += right_aligned(share_text(cost, totals[c], rough(column, totals[c])), share_width);
+                    column.costs == nullptr ? 0
+                                            : instruction_cost(*column.costs, instruction.address);
+                line += right_aligned(share_text(cost, totals[c], rough(column, totals[c])),
+                                      share_width);
             }
             if (!side.columns.empty()) {
                 line += in_hottest_loop(side, index, instruction.address) ? " >" : "  ";
@@ -293,7 +300,7 @@ std::string render_side_by_side(const FunctionComparison& compared, std::size_t 
     const std::size_t column = (width - 3) / 2;
     std::string text = escape_control_characters(compared.function) + ": " +
                        (compared.same ? "the same code in both (byte for byte apart from addresses)"
-                             : "the code differs") +
+                                      : "the code differs") +
                        "\n";
     std::vector<ShownLine> left = {{heading(first), ""}, {std::string(column, '-'), ""}};
     std::vector<ShownLine> right = {{heading(second), ""}, {std::string(column, '-'), ""}};
@@ -305,7 +312,8 @@ std::string render_side_by_side(const FunctionComparison& compared, std::size_t 
     left.resize(lines);
     right.resize(lines);
     for (std::size_t i = 0; i < lines; ++i) {
-        const bool equal = !left[i].instruction.empty() && left[i].instruction == right[i].instruction;
+        const bool equal =
+            !left[i].instruction.empty() && left[i].instruction == right[i].instruction;
         // Names and operands as objdump printed them: never a control character raw.
         text += without_trailing(fitted(escape_control_characters(left[i].text), column) +
                                  (equal ? " = " : " | ") +

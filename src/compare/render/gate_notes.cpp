@@ -20,13 +20,11 @@ std::string outcome_note(const GateResult& gate, const Comparison& comparison) {
     const std::string against =
         " clearly slower than the baseline (" + comparison.baseline().name + ") by more than that";
     switch (gate.outcome) {
-        case GateOutcome::passed:
-            return gate_name(gate) + ": passed, no row is" + against;
+        case GateOutcome::passed: return gate_name(gate) + ": passed, no row is" + against;
         case GateOutcome::undecided:
             return gate_name(gate) + ": undecided, not passed: no row is" + against + ", but " +
                    unjudged_text(gate, comparison);
-        case GateOutcome::failed:
-            break;
+        case GateOutcome::failed: break;
     }
     std::vector<std::string> candidates;
     for (std::size_t candidate = 1; candidate < comparison.executables.size(); ++candidate) {
@@ -51,7 +49,9 @@ std::string unjudged_text(const GateResult& gate, const Comparison& comparison) 
     const auto names = [&](const std::vector<std::size_t>& candidates) {
         std::string text;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            text += (i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ") +
+            text += (i == 0                       ? ""
+                     : i + 1 == candidates.size() ? " or "
+                                                  : ", ") +
                     comparison.executables[candidates[i]].name;
         }
         return text;
@@ -84,8 +84,8 @@ std::vector<std::string> gate_notes(const GateResult& gate, const Comparison& co
                         (one ? "that row" : "those rows") +
                         " is the baseline's byte for byte apart from addresses: the difference "
                         "comes from where the code lies or from the machine, not from what the "
-                        "compiler made, so " + (one ? "it does" : "they do") +
-                        " not fail the gate");
+                        "compiler made, so " +
+                        (one ? "it does" : "they do") + " not fail the gate");
     }
     return notes;
 }

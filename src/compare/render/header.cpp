@@ -28,10 +28,9 @@ std::string runs_description(const Comparison& comparison) {
         return rounds + " rounds of each executable, in turn, after a warm-up run of each";
     }
     // A saved baseline ran none of the rounds: say what ran now and what was loaded.
-    return (run_now.size() == 1
-                ? rounds + " runs of " + run_now[0] + ", after a warm-up run"
-                : rounds + " rounds of " + joined(run_now, ", ") +
-                      ", in turn, after a warm-up run of each") +
+    return (run_now.size() == 1 ? rounds + " runs of " + run_now[0] + ", after a warm-up run"
+                                : rounds + " rounds of " + joined(run_now, ", ") +
+                                      ", in turn, after a warm-up run of each") +
            "; " + joined(loaded, ", ") + " runs loaded, run earlier";
 }
 

@@ -1,10 +1,10 @@
 #include "history_output.h"
 
 #include "control_characters.h"
+#include "history_tables.h"
 #include "html_output.h"
 #include "json_writer.h"
 #include "markdown_output.h"
-#include "history_tables.h"
 #include "markup.h"
 #include "terminal_output.h"
 #include "text_layout.h"
@@ -52,8 +52,8 @@ void entry_json(JsonWriter& out, const HistoryEntry& entry) {
 }  // namespace
 
 std::string render_history_text(const History& history) {
-    std::string text = wrap(escape_control_characters(history_title(history)), text_width,
-                            "", "    ");
+    std::string text =
+        wrap(escape_control_characters(history_title(history)), text_width, "", "    ");
     if (history.rows.empty()) {
         return text + nothing_shown(history) + "\n";
     }

@@ -64,11 +64,11 @@ std::string history_title(const History& history) {
 }
 
 std::vector<Table> history_tables(const History& history) {
-    const std::vector<Column> columns = {
-        {"comparison", Align::right}, {"tag", Align::left},    {"time", Align::left},
-        {"machine", Align::left},     {"builds", Align::left}, {"ratio", Align::right},
-        {"paired", Align::right},     {"level", Align::right}, {"verdict", Align::left},
-        {"moved", Align::left}};
+    const std::vector<Column> columns = {{"comparison", Align::right}, {"tag", Align::left},
+                                         {"time", Align::left},        {"machine", Align::left},
+                                         {"builds", Align::left},      {"ratio", Align::right},
+                                         {"paired", Align::right},     {"level", Align::right},
+                                         {"verdict", Align::left},     {"moved", Align::left}};
     std::vector<Table> tables;
     for (const HistoryRow& row : history.rows) {
         Table table;
@@ -84,15 +84,17 @@ std::vector<Table> history_tables(const History& history) {
 }
 
 std::vector<std::string> history_legend() {
-    return {"Each row's stored comparisons in the order they ran. comparison: its number in the "
-            "store; tag: the --tag it was stored with; time: when it began; machine: the host it "
-            "ran on; builds: the candidate over the baseline, by name.",
-            "ratio: the candidate's median over the baseline's. paired: the estimate of the "
-            "comparison's paired test of its rounds, with its interval, where the rounds paired "
-            "the builds (the test its JSON names); - for a saved baseline. level: the interval's confidence, the "
-            "comparison's own (each row's, so that its rows hold together with 95%). verdict: "
-            "as the comparison gave it; the geometric mean has none.",
-            "moved: up or down where the estimate (paired where there is one, else the ratio) "
-            "lies above or below the interval of the previous comparison of the same two builds "
-            "on the same machine: a change that comparison's noise does not account for."};
+    return {
+        "Each row's stored comparisons in the order they ran. comparison: its number in the "
+        "store; tag: the --tag it was stored with; time: when it began; machine: the host it "
+        "ran on; builds: the candidate over the baseline, by name.",
+        "ratio: the candidate's median over the baseline's. paired: the estimate of the "
+        "comparison's paired test of its rounds, with its interval, where the rounds paired "
+        "the builds (the test its JSON names); - for a saved baseline. level: the interval's "
+        "confidence, the "
+        "comparison's own (each row's, so that its rows hold together with 95%). verdict: "
+        "as the comparison gave it; the geometric mean has none.",
+        "moved: up or down where the estimate (paired where there is one, else the ratio) "
+        "lies above or below the interval of the previous comparison of the same two builds "
+        "on the same machine: a change that comparison's noise does not account for."};
 }

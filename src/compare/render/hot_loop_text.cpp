@@ -14,24 +14,17 @@ std::string printed(const char* format, double value) {
     return text;
 }
 
-std::string loop_ratio(double value) {
-    return printed("%.2fx", value);
-}
+std::string loop_ratio(double value) { return printed("%.2fx", value); }
 
-std::string percent(double share) {
-    return printed("%.1f%%", 100 * share);
-}
+std::string percent(double share) { return printed("%.1f%%", 100 * share); }
 
 // What bounds the loop, as the subject of a sentence about the difference.
 std::string bound_subject(LoopBound bound) {
     switch (bound) {
-    case LoopBound::dependency:
-        return "the loop's dependency chain explains";
-    case LoopBound::resource:
-        return "the pressure on the loop's units explains";
-    case LoopBound::none:
-    case LoopBound::unknown:
-        break;
+        case LoopBound::dependency: return "the loop's dependency chain explains";
+        case LoopBound::resource: return "the pressure on the loop's units explains";
+        case LoopBound::none:
+        case LoopBound::unknown: break;
     }
     return "the loop's own instructions explain";
 }
@@ -39,22 +32,18 @@ std::string bound_subject(LoopBound bound) {
 std::string bound_text(const ModelledLoop& model) {
     const std::string share = " (" + printed("%.0f", model.bound_percent) + "% of the cycles)";
     switch (model.bound) {
-    case LoopBound::dependency:
-        return ", bound by a dependency chain" + share +
-               (model.chain.empty() ? "" : ": " + joined(model.chain, ", "));
-    case LoopBound::resource:
-        return ", bound by the pressure on " + joined(model.resources, ", ") + share;
-    case LoopBound::none:
-        return ", no bottleneck: it issues as fast as the model's front end";
-    case LoopBound::unknown:
-        break;
+        case LoopBound::dependency:
+            return ", bound by a dependency chain" + share +
+                   (model.chain.empty() ? "" : ": " + joined(model.chain, ", "));
+        case LoopBound::resource:
+            return ", bound by the pressure on " + joined(model.resources, ", ") + share;
+        case LoopBound::none: return ", no bottleneck: it issues as fast as the model's front end";
+        case LoopBound::unknown: break;
     }
     return "";
 }
 
-std::string place(const HotLoopFigures& loop) {
-    return loop.function + "+0x" + hex(loop.start);
-}
+std::string place(const HotLoopFigures& loop) { return loop.function + "+0x" + hex(loop.start); }
 
 }  // namespace
 
@@ -66,7 +55,8 @@ std::string modelled_text(const ModelledLoop& model) {
     if (!model.modelled()) {
         return "not modelled: " + model.problem;
     }
-    return loop_figure(model.cycles_per_iteration) + " cycles per iteration (its resources alone allow " +
+    return loop_figure(model.cycles_per_iteration) +
+           " cycles per iteration (its resources alone allow " +
            loop_figure(model.throughput_bound) + ")" + bound_text(model);
 }
 
@@ -83,16 +73,11 @@ std::string measured_text(const MeasuredLoop& measured) {
 std::string loop_gap_text(const LoopRatios& ratios) {
     const std::string side = ratios.candidate_side ? "the candidate" : "the baseline";
     switch (ratios.gap) {
-    case LoopGap::no_loop:
-        return side + " has no hottest loop in the row";
-    case LoopGap::not_modelled:
-        return side + "'s loop was not modelled";
-    case LoopGap::not_measured:
-        return side + "'s loop was not measured";
-    case LoopGap::costs_nothing:
-        return "the baseline's loop costs nothing";
-    case LoopGap::none:
-        break;
+        case LoopGap::no_loop: return side + " has no hottest loop in the row";
+        case LoopGap::not_modelled: return side + "'s loop was not modelled";
+        case LoopGap::not_measured: return side + "'s loop was not measured";
+        case LoopGap::costs_nothing: return "the baseline's loop costs nothing";
+        case LoopGap::none: break;
     }
     return "";
 }
@@ -101,31 +86,32 @@ std::string ratios_text(const LoopRatios& ratios) {
     if (!ratios.compared()) {
         return "no ratios: " + loop_gap_text(ratios);
     }
-    const std::string figures =
-        "modelled " + loop_ratio(ratios.modelled) + ", measured " + loop_ratio(ratios.measured) + ": ";
+    const std::string figures = "modelled " + loop_ratio(ratios.modelled) + ", measured " +
+                                loop_ratio(ratios.measured) + ": ";
     switch (ratios.agreement) {
-    case LoopAgreement::alike:
-        return figures + "the loops cost alike";
-    case LoopAgreement::explained:
-        return figures + bound_subject(ratios.bound) + " the difference";
-    case LoopAgreement::partly:
-        return figures + bound_subject(ratios.bound) +
-               " part of the difference; the rest is not the loop's own instructions";
-    case LoopAgreement::beyond:
-        return figures + "the model expects a larger difference than was measured; what it leaves "
-                         "out (memory, the branches' prediction) evens part of it out";
-    case LoopAgreement::unexplained:
-        break;
+        case LoopAgreement::alike: return figures + "the loops cost alike";
+        case LoopAgreement::explained:
+            return figures + bound_subject(ratios.bound) + " the difference";
+        case LoopAgreement::partly:
+            return figures + bound_subject(ratios.bound) +
+                   " part of the difference; the rest is not the loop's own instructions";
+        case LoopAgreement::beyond:
+            return figures +
+                   "the model expects a larger difference than was measured; what it leaves "
+                   "out (memory, the branches' prediction) evens part of it out";
+        case LoopAgreement::unexplained: break;
     }
     return figures + "not the loop's own instructions; look at memory or placement";
 }
 
 std::string hot_loop_legend(const HotLoops& loops) {
-    const std::string processor =
-        loops.processor.empty() ? "" : " for -mcpu=" + loops.processor + " (" + loops.processor_reason + ")";
+    const std::string processor = loops.processor.empty() ? ""
+                                                          : " for -mcpu=" + loops.processor + " (" +
+                                                                loops.processor_reason + ")";
     return "cycles: llvm-mca's model of the loop's instructions" + processor + ", " +
            std::to_string(mca_iterations) +
-           " iterations in a row, core cycles per iteration, nothing of the caches or of the branches' "
+           " iterations in a row, core cycles per iteration, nothing of the caches or of the "
+           "branches' "
            "prediction. iterations: the passes through its branch back per call, counted by "
            "callgrind. ticks: the row's net ticks per call times the loop's share of its time "
            "samples, over the iterations. The counter ticks at a fixed rate, not with the core's "
@@ -137,8 +123,9 @@ Table hot_loop_table(const std::vector<NamedLoops>& executables) {
     Table table;
     table.name = "loops";
     table.heading = "The hottest loop of each row, modelled and measured";
-    table.before = {"the hottest loop of each row: its cycles per iteration modelled by llvm-mca, "
-                    "beside its iterations per call and ticks per iteration measured"};
+    table.before = {
+        "the hottest loop of each row: its cycles per iteration modelled by llvm-mca, "
+        "beside its iterations per call and ticks per iteration measured"};
     table.groups = {{"", {{"label", Align::left}}}};
     for (const NamedLoops& executable : executables) {
         table.groups.push_back({executable.name + (table.groups.size() == 1 ? " (baseline)" : ""),
@@ -153,10 +140,14 @@ Table hot_loop_table(const std::vector<NamedLoops>& executables) {
             const bool modelled = loop.found() && loop.model.modelled();
             const bool measured = loop.found() && loop.measured.measured();
             row.cells.push_back({loop.found() ? place(loop) : "-", ""});
-            row.cells.push_back({modelled ? loop_figure(loop.model.cycles_per_iteration) : "-", ""});
-            row.cells.push_back({measured ? loop_figure(loop.measured.iterations_per_call) : "-", ""});
-            row.cells.push_back({measured ? loop_figure(loop.measured.ticks_per_iteration) : "-", ""});
-            const std::string who = std::string(report_labels[label]) + ", " + executable.name + ": ";
+            row.cells.push_back(
+                {modelled ? loop_figure(loop.model.cycles_per_iteration) : "-", ""});
+            row.cells.push_back(
+                {measured ? loop_figure(loop.measured.iterations_per_call) : "-", ""});
+            row.cells.push_back(
+                {measured ? loop_figure(loop.measured.ticks_per_iteration) : "-", ""});
+            const std::string who =
+                std::string(report_labels[label]) + ", " + executable.name + ": ";
             if (!loop.found()) {
                 continue;  // the time table says why a row has no samples
             }
@@ -169,11 +160,12 @@ Table hot_loop_table(const std::vector<NamedLoops>& executables) {
         }
         table.rows.push_back(row);
         for (std::size_t i = 1; i < executables.size(); ++i) {
-            const LoopRatios ratios = compare_loops(executables[0].loops->rows[label],
-                                                    executables[i].loops->rows[label]);
+            const LoopRatios ratios =
+                compare_loops(executables[0].loops->rows[label], executables[i].loops->rows[label]);
             if (ratios.compared()) {
                 notes.push_back(std::string(report_labels[label]) + ", " + executables[i].name +
-                                " against " + executables[0].name + ": " + ratios_text(ratios) + ".");
+                                " against " + executables[0].name + ": " + ratios_text(ratios) +
+                                ".");
             }
         }
     }
@@ -183,18 +175,20 @@ Table hot_loop_table(const std::vector<NamedLoops>& executables) {
 }
 
 std::string disassembly_loops_text(const DisassemblyLoops& loops, std::size_t width) {
-    std::string text = "\n" + wrap("model of each side's hottest loop: llvm-mca" +
-                                (loops.processor.empty() ? ""
-                                                         : " for -mcpu=" + loops.processor + " (" +
-                                                               loops.processor_reason + ")") +
-                                ", " + std::to_string(mca_iterations) +
-                                " iterations in a row, in core cycles, nothing of the caches or of "
-                                "the branches' prediction:",
-                            width, "", "  ");
+    std::string text =
+        "\n" + wrap("model of each side's hottest loop: llvm-mca" +
+                        (loops.processor.empty() ? ""
+                                                 : " for -mcpu=" + loops.processor + " (" +
+                                                       loops.processor_reason + ")") +
+                        ", " + std::to_string(mca_iterations) +
+                        " iterations in a row, in core cycles, nothing of the caches or of "
+                        "the branches' prediction:",
+                    width, "", "  ");
     for (std::size_t side = 0; side < loops.sides.size(); ++side) {
         const HotLoopFigures& loop = loops.sides[side];
         text += wrap(loops.names[side] + ": " +
-                         (loop.found() ? place(loop) + " to +0x" + hex(loop.end) + ", " + modelled_text(loop.model)
+                         (loop.found() ? place(loop) + " to +0x" + hex(loop.end) + ", " +
+                                             modelled_text(loop.model)
                                        : "none, " + loop.problem),
                      width, "  ", "    ");
     }
@@ -213,14 +207,16 @@ std::string disassembly_loops_text(const DisassemblyLoops& loops, std::size_t wi
         }
         const LoopRatios ratios = compare_loops(measured[0], measured[1]);
         if (ratios.compared()) {
-            text += wrap(loops.names[1] + " against " + loops.names[0] + ": " + ratios_text(ratios) + ".",
+            text += wrap(loops.names[1] + " against " + loops.names[0] + ": " +
+                             ratios_text(ratios) + ".",
                          width, "  ", "    ");
         }
     }
     if (!loops.rows.empty()) {
-        text += wrap("ticks: the counter's, at a fixed rate, not the core's cycles: compare the "
-                     "ratios, never a tick with a cycle; the ratios are of the loop's cost per call.",
-                     width, "", "  ");
+        text += wrap(
+            "ticks: the counter's, at a fixed rate, not the core's cycles: compare the "
+            "ratios, never a tick with a cycle; the ratios are of the loop's cost per call.",
+            width, "", "  ");
     }
     return text;
 }

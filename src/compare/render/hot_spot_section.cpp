@@ -20,7 +20,9 @@ std::vector<Cell> side_cells(const RowHotSpots& spots, int row) {
             return {{"hottest loop", ""}, {"none with samples", ""}, {"", ""}};
         }
         return {{"hottest loop", ""},
-                {spots.loop.function + " +0x" + hex(spots.loop.start) + " to +0x" + hex(spots.loop.end), ""},
+                {spots.loop.function + " +0x" + hex(spots.loop.start) + " to +0x" +
+                     hex(spots.loop.end),
+                 ""},
                 {share_percent(spots.loop.samples, spots.time), ""}};
     }
     const auto index = static_cast<std::size_t>(row);
@@ -62,13 +64,15 @@ std::string basis(const std::string& name, const RowHotSpots& spots) {
             places.push_back(place_text(spots.parts.places[i]) + " " +
                              share_percent(spots.parts.places[i].samples, spots.time));
         }
-        text += "; elsewhere while it was measured " + share_percent(spots.parts.elsewhere, spots.time) +
-                ", most in " + joined(places, ", ");
+        text += "; elsewhere while it was measured " +
+                share_percent(spots.parts.elsewhere, spots.time) + ", most in " +
+                joined(places, ", ");
     }
     if (spots.time < fewest_samples) {
         text += "; fewer than " + std::to_string(fewest_samples) + " samples: rough shares";
     }
-    return text + "; the measurement around the kernel (counter readings, refills), counted apart: " +
+    return text +
+           "; the measurement around the kernel (counter readings, refills), counted apart: " +
            std::to_string(spots.parts.measurement) + " samples.";
 }
 
@@ -84,16 +88,23 @@ std::vector<Cell> loop_cells(const Executable& executable, std::size_t label, bo
     const HotLoopFigures& loop = executable.program.hot_loops->rows[label];
     if (modelled) {
         return {{"modelled", ""},
-                {loop.model.modelled() ? loop_figure(loop.model.cycles_per_iteration) + " cycles per iteration" : "-", ""},
+                {loop.model.modelled()
+                     ? loop_figure(loop.model.cycles_per_iteration) + " cycles per iteration"
+                     : "-",
+                 ""},
                 {"", ""}};
     }
     return {{"measured", ""},
-            {loop.measured.measured() ? loop_figure(loop.measured.ticks_per_iteration) + " ticks per iteration" : "-", ""},
+            {loop.measured.measured()
+                 ? loop_figure(loop.measured.ticks_per_iteration) + " ticks per iteration"
+                 : "-",
+             ""},
             {"", ""}};
 }
 
 // What the hot loops' model and measurement say, under the table: each build's, then the ratios.
-std::string loops_paragraph(const Executable& baseline, const Executable& candidate, std::size_t label) {
+std::string loops_paragraph(const Executable& baseline, const Executable& candidate,
+                            std::size_t label) {
     std::vector<std::string> parts;
     const HotLoopFigures* loops[2] = {nullptr, nullptr};
     const Executable* sides[2] = {&baseline, &candidate};
@@ -104,17 +115,19 @@ std::string loops_paragraph(const Executable& baseline, const Executable& candid
         const HotLoopFigures& loop = sides[i]->program.hot_loops->rows[label];
         loops[i] = &loop;
         parts.push_back(sides[i]->name + "'s hottest loop" +
-                        (loop.found() ? ", " + loop.function + " +0x" + hex(loop.start) + " to +0x" +
-                                            hex(loop.end) + ": " + modelled_text(loop.model) + "; " +
-                                            measured_text(loop.measured)
-                                      : ": none, " + loop.problem) +
+                        (loop.found()
+                             ? ", " + loop.function + " +0x" + hex(loop.start) + " to +0x" +
+                                   hex(loop.end) + ": " + modelled_text(loop.model) + "; " +
+                                   measured_text(loop.measured)
+                             : ": none, " + loop.problem) +
                         ".");
     }
     if (loops[0] != nullptr && loops[1] != nullptr) {
         const LoopRatios ratios = compare_loops(*loops[0], *loops[1]);
         if (ratios.compared()) {
-            parts.push_back(candidate.name + " against " + baseline.name + ": " + ratios_text(ratios) +
-                            " (ticks are the counter's, not core cycles: only the ratios compare).");
+            parts.push_back(
+                candidate.name + " against " + baseline.name + ": " + ratios_text(ratios) +
+                " (ticks are the counter's, not core cycles: only the ratios compare).");
         }
     }
     return joined(parts, " ");
@@ -127,8 +140,11 @@ Table row_table(const Executable& baseline, const Executable& candidate, std::si
     Table table;
     table.name = "hot";
     table.heading = std::string(report_labels[label]) + ": " + candidate.name + " " +
-                    verdict_text(row.verdict) + (row.ratio ? ", ratio " + format_ratio(*row.ratio) : "");
-    const std::vector<Column> columns = {{"where", Align::left}, {"instruction", Align::left}, {"time"}};
+                    verdict_text(row.verdict) +
+                    (row.ratio ? ", ratio " + format_ratio(*row.ratio) : "");
+    const std::vector<Column> columns = {{"where", Align::left},
+                                         {"instruction", Align::left},
+                                         {"time"}};
     table.groups = {{side_title(baseline), columns}, {side_title(candidate), columns}};
     // The loop line, then as many lines as the build with more hot instructions has.
     const std::size_t lines = std::max(first.instructions.size(), second.instructions.size());
@@ -166,7 +182,8 @@ std::string share_percent(std::uint64_t part, std::uint64_t total) {
         return part == 0 ? "0%" : "<0.1%";
     }
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%", 100.0 * static_cast<double>(part) / static_cast<double>(total));
+    std::snprintf(text, sizeof text, "%.1f%%",
+                  100.0 * static_cast<double>(part) / static_cast<double>(total));
     return text;
 }
 

@@ -2,11 +2,11 @@
 
 #include <variant>
 
-#include "svg_output.h"
 #include "header.h"
 #include "markup.h"
 #include "notes.h"
 #include "page_blocks.h"
+#include "svg_output.h"
 #include "tables.h"
 #include "text_layout.h"
 
@@ -75,8 +75,8 @@ std::string table_heading(const Table& table) {
     std::string titles = "<tr>";
     std::string columns = "<tr>";
     for (const ColumnGroup& group : table.groups) {
-        titles += heading_cell(group.title, group.title.empty() ? "" : "group",
-                               group.columns.size());
+        titles +=
+            heading_cell(group.title, group.title.empty() ? "" : "group", group.columns.size());
         for (const Column& column : group.columns) {
             columns += heading_cell(column.heading, column_class(column));
         }
@@ -108,8 +108,8 @@ std::string html_table(const Table& table, const char* level) {
         html += paragraph(text, "legend");
     }
     // A table of many builds is wider than the page: it scrolls on its own.
-    html += "<div class=\"wide\">\n<table class=\"" + table.name + "\">\n" +
-            table_heading(table) + "<tbody>\n";
+    html += "<div class=\"wide\">\n<table class=\"" + table.name + "\">\n" + table_heading(table) +
+            "<tbody>\n";
     const std::vector<Column> columns = columns_of(table);
     for (const Row& row : table.rows) {
         html += table_row(columns, row);
@@ -158,8 +158,8 @@ std::string html_list(const ListSection& list) {
     if (list.items.empty()) {
         return "";
     }
-    std::string html = "<h2>" + escaped(list.heading) + "</h2>\n<ul" + class_attribute(list.name) +
-                       ">\n";
+    std::string html =
+        "<h2>" + escaped(list.heading) + "</h2>\n<ul" + class_attribute(list.name) + ">\n";
     for (const std::string& item : list.items) {
         html += "<li>" + escaped(item) + "</li>\n";
     }

@@ -3,9 +3,9 @@
 #include "build_flags.h"
 #include "count_text.h"
 #include "hot_loop_text.h"
-#include "loop_figures.h"
 #include "json_writer.h"
 #include "line_crossing.h"
+#include "loop_figures.h"
 #include "notes.h"
 #include "stopping_rule.h"
 
@@ -278,8 +278,8 @@ void loop_ratios(JsonWriter& out, const Executable& baseline, const Executable& 
         out.null();
         return;
     }
-    const LoopRatios ratios =
-        compare_loops(baseline.program.hot_loops->rows[label], candidate.program.hot_loops->rows[label]);
+    const LoopRatios ratios = compare_loops(baseline.program.hot_loops->rows[label],
+                                            candidate.program.hot_loops->rows[label]);
     out.begin_object(true);
     out.key("problem").string(loop_gap_text(ratios));
     if (ratios.compared()) {

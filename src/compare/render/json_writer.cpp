@@ -54,9 +54,7 @@ std::string json_number(double value) {
     return text;
 }
 
-void JsonWriter::newline() {
-    text_ += "\n" + std::string(2 * levels_.size(), ' ');
-}
+void JsonWriter::newline() { text_ += "\n" + std::string(2 * levels_.size(), ' '); }
 
 void JsonWriter::value_start() {
     if (after_key_) {

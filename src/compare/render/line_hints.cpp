@@ -7,9 +7,7 @@
 namespace {
 
 // An address as the hint shows it: "0x1bc0".
-std::string address_text(std::uint64_t address) {
-    return "0x" + hex(address);
-}
+std::string address_text(std::uint64_t address) { return "0x" + hex(address); }
 
 }  // namespace
 

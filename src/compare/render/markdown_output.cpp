@@ -125,8 +125,9 @@ std::string markdown_text(const std::string& text) {
         }
         if (byte == '\n' || byte == '\t') {
             result += ' ';
-        } else if (length == 1 && std::string_view(markdown_characters).find(
-                                      static_cast<char>(byte)) != std::string_view::npos) {
+        } else if (length == 1 &&
+                   std::string_view(markdown_characters).find(static_cast<char>(byte)) !=
+                       std::string_view::npos) {
             result += '\\';
             result += static_cast<char>(byte);
         } else {

@@ -1,10 +1,10 @@
 #include "notes.h"
 
-#include "count_text.h"
 #include <algorithm>
 #include <cstdio>
 #include <set>
 #include <utility>
+#include "count_text.h"
 
 #include "comparison.h"
 #include "gate_notes.h"
@@ -29,8 +29,7 @@ std::string reading_cost_note(const Comparison& comparison) {
                        " ticks (the median of " + std::to_string(batches.batches.size()) +
                        " batches of " + std::to_string(batches.pairs_per_batch) +
                        " readings, one right before each run; " + format_ticks(*least) + " to " +
-                       format_ticks(*most) +
-                       " over the rounds); every figure includes it once";
+                       format_ticks(*most) + " over the rounds); every figure includes it once";
     const std::vector<Executable>& executables = comparison.executables;
     if (std::all_of(executables.begin(), executables.end(), [](const Executable& executable) {
             return executable.program.run_reading_costs.size() == executable.program.runs.size();
@@ -62,13 +61,16 @@ std::string reading_groups_note(const Comparison& comparison) {
     std::string text;
     std::size_t in_states = 0;
     for (std::size_t i = 0; i < states.size(); ++i) {
-        text += std::string(i == 0 ? "" : i + 1 == states.size() ? " and " : ", ") + "about " +
-                format_ticks(states[i].median) + " (" + std::to_string(states[i].batches) + ")";
+        text += std::string(i == 0                   ? ""
+                            : i + 1 == states.size() ? " and "
+                                                     : ", ") +
+                "about " + format_ticks(states[i].median) + " (" +
+                std::to_string(states[i].batches) + ")";
         in_states += states[i].batches;
     }
     const std::size_t apart = batches.size() - in_states;
-    return "the reading-cost batches fall into " + std::to_string(states.size()) +
-           " groups, " + text + " ticks a reading" +
+    return "the reading-cost batches fall into " + std::to_string(states.size()) + " groups, " +
+           text + " ticks a reading" +
            (apart > 0 ? ", " + std::to_string(apart) + " more apart from them" : "") +
            ": the processor's state changed between them, so the cost the net figures subtract, "
            "their median, is less certain than its interval says";
@@ -82,9 +84,9 @@ std::string machine_state_note(const Comparison& comparison, const Executable& l
     if (comparison.session.reading_cost.batches.empty() || !other_machine_state(then, now)) {
         return "";
     }
-    return "one counter reading cost " + format_ticks(then) + " ticks when " +
-           loaded.program.path + " was measured and " + format_ticks(now) + " now (" +
-           format_ratio(now / then) + " times as much): the machine was in another state then "
+    return "one counter reading cost " + format_ticks(then) + " ticks when " + loaded.program.path +
+           " was measured and " + format_ticks(now) + " now (" + format_ratio(now / then) +
+           " times as much): the machine was in another state then "
            "(another load on its host), which moves every figure, so the verdicts against it "
            "speak of the machine's two states as much as of the builds";
 }
@@ -110,8 +112,8 @@ void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& 
             "too few runs for the test: with " + std::to_string(n) +
             (n == m ? "" : " and " + std::to_string(m)) + (candidate.paired ? " rounds" : " runs") +
             " the smallest p-value it can give, " + probability(smallest) + ", is not below " +
-            probability(family_error * share) + "/" + std::to_string(label_count) +
-            " = " + probability(level) + ", so no row can show a clear difference; use --runs " +
+            probability(family_error * share) + "/" + std::to_string(label_count) + " = " +
+            probability(level) + ", so no row can show a clear difference; use --runs " +
             std::to_string(runs_needed(candidate.paired, share)) + " or more");
     }
 }
@@ -201,8 +203,9 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         if (program.processor != environment.processor) {
             note += " on another processor, " + program.processor;
         }
-        note += "): its runs did not alternate with the others, so the machine's drift is not "
-                "shared and no per-round ratio is given";
+        note +=
+            "): its runs did not alternate with the others, so the machine's drift is not "
+            "shared and no per-round ratio is given";
         notes.push_back(note);
         const std::string state = machine_state_note(comparison, executable);
         if (!state.empty()) {

@@ -9,7 +9,8 @@ namespace {
 
 std::string times(double value) { return format_ratio(value) + "x"; }
 
-std::string larger_note(const std::string& label, const std::string& name, const RowPlacement& row) {
+std::string larger_note(const std::string& label, const std::string& name,
+                        const RowPlacement& row) {
     return label + ": " + name + "'s figure moves " + times(row.spread) +
            " between placements (its layouts differ, p " + format_p(row.p_value) +
            "), more than the difference between the builds (" + times(row.difference) +
@@ -39,7 +40,8 @@ void placement_notes(const Comparison& comparison, const Executable& candidate,
                   : std::string()) +
             "the difference holds in every placement in " + holding +
             ": each layout of the faster build is faster than each of the other's (placement "
-            "moves these figures by up to " + times(widest) + ")");
+            "moves these figures by up to " +
+            times(widest) + ")");
     }
 }
 
@@ -49,9 +51,7 @@ std::uint64_t counted_instructions(const Executable& executable, std::size_t lab
     return counts.counted && counts.profile ? counts.labels[label].instructions : 0;
 }
 
-bool code_read(const Executable& executable) {
-    return executable.code && executable.code->read();
-}
+bool code_read(const Executable& executable) { return executable.code && executable.code->read(); }
 
 }  // namespace
 
@@ -67,10 +67,11 @@ std::vector<std::string> row_notes(const Comparison& comparison) {
             continue;
         }
         for (std::size_t label = 0; label < label_count; ++label) {
-            const std::string hint = line_hint_text(
-                baseline.code->labels[label].short_loops, candidate.code->labels[label].short_loops,
-                baseline.name, candidate.name, counted_instructions(baseline, label),
-                counted_instructions(candidate, label));
+            const std::string hint =
+                line_hint_text(baseline.code->labels[label].short_loops,
+                               candidate.code->labels[label].short_loops, baseline.name,
+                               candidate.name, counted_instructions(baseline, label),
+                               counted_instructions(candidate, label));
             if (!hint.empty()) {
                 notes.push_back(std::string(report_labels[label]) + ": " + hint +
                                 " (as linked); where the code lies can make a difference of its "

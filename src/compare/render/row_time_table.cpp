@@ -22,7 +22,8 @@ std::vector<Part> row_parts(const AllRows& all, std::size_t label) {
             if (std::find(functions.begin(), functions.end(), time.function) == functions.end()) {
                 functions.push_back(time.function);
             }
-            if (std::find(found.begin(), found.end(), Part{time.function, time.clone}) == found.end()) {
+            if (std::find(found.begin(), found.end(), Part{time.function, time.clone}) ==
+                found.end()) {
                 found.push_back({time.function, time.clone});
             }
         }
@@ -86,7 +87,8 @@ void add_row(std::vector<Row>& rows, const AllRows& all, std::size_t label) {
         if (!each.sampled()) {
             return {"-", "-"};
         }
-        return {share_percent(each.parts.elsewhere, each.time), std::to_string(each.parts.elsewhere)};
+        return {share_percent(each.parts.elsewhere, each.time),
+                std::to_string(each.parts.elsewhere)};
     });
     line({"measurement (apart)", ""}, [](const RowHotSpots& each) -> std::vector<std::string> {
         return {"", each.sampled() ? std::to_string(each.parts.measurement) : "-"};
@@ -110,10 +112,11 @@ std::optional<Table> row_time_table(const std::vector<Executable>& executables) 
     Table table;
     table.name = "times";
     table.heading = "Time of each row by function";
-    table.before = {"time of each row by function: its share of the samples taken while the row "
-                    "was measured, from " +
-                    std::to_string(runs) + (runs == 1 ? " run" : " runs") +
-                    " of each executable under perf record -e cpu-clock"};
+    table.before = {
+        "time of each row by function: its share of the samples taken while the row "
+        "was measured, from " +
+        std::to_string(runs) + (runs == 1 ? " run" : " runs") +
+        " of each executable under perf record -e cpu-clock"};
     table.groups = {{"", {{"label", Align::left}, {"function", Align::left}}}};
     for (const Executable& executable : executables) {
         table.groups.push_back({executable.name + (executable.is_baseline() ? " (baseline)" : ""),

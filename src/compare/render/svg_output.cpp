@@ -99,8 +99,7 @@ std::string costs_text(const Comparison& comparison) {
             return "less its own session's cost of one counter reading";
         }
     }
-    return "less the cost of one counter reading, " +
-           format_ticks(baseline_cost) + " ticks";
+    return "less the cost of one counter reading, " + format_ticks(baseline_cost) + " ticks";
 }
 
 class Svg {
@@ -113,13 +112,13 @@ public:
     }
 
     void line(double x1, double y1, double x2, double y2, const std::string& attributes) {
-        add("<line x1=\"" + svg_length(x1) + "\" y1=\"" + svg_length(y1) + "\" x2=\"" + svg_length(x2) + "\" y2=\"" +
-            svg_length(y2) + "\" " + attributes + "/>");
+        add("<line x1=\"" + svg_length(x1) + "\" y1=\"" + svg_length(y1) + "\" x2=\"" +
+            svg_length(x2) + "\" y2=\"" + svg_length(y2) + "\" " + attributes + "/>");
     }
 
     void rect(double x, double y, double width, double height, const std::string& attributes) {
-        add("<rect x=\"" + svg_length(x) + "\" y=\"" + svg_length(y) + "\" width=\"" + svg_length(width) + "\" height=\"" +
-            svg_length(height) + "\" " + attributes + "/>");
+        add("<rect x=\"" + svg_length(x) + "\" y=\"" + svg_length(y) + "\" width=\"" +
+            svg_length(width) + "\" height=\"" + svg_length(height) + "\" " + attributes + "/>");
     }
 
     const std::string& body() const { return body_; }
@@ -156,9 +155,9 @@ void whisker(Svg& svg, const Scale& scale, const ChartBar& bar, double middle) {
             svg.line(x, middle - 5, x, middle + 5,
                      std::string("stroke=\"") + ink + "\" stroke-width=\"1.5\"");
         } else {
-            svg.add("<path d=\"M" + svg_length(x + 6 * outward) + " " + svg_length(middle) + " L" + svg_length(x) + " " +
-                    svg_length(middle - 4) + " L" + svg_length(x) + " " + svg_length(middle + 4) + " Z\" fill=\"" + ink +
-                    "\"/>");
+            svg.add("<path d=\"M" + svg_length(x + 6 * outward) + " " + svg_length(middle) + " L" +
+                    svg_length(x) + " " + svg_length(middle - 4) + " L" + svg_length(x) + " " +
+                    svg_length(middle + 4) + " Z\" fill=\"" + ink + "\"/>");
         }
     };
     end(from, scale.inside(bar.low), -1);
@@ -188,8 +187,9 @@ std::string bar_title(const Comparison& comparison, const std::vector<std::strin
 
 // The count ratio's mark: a diamond on the bar's line, white inside so that it shows on a dark bar.
 void count_mark(Svg& svg, double x, double middle, const char* extra) {
-    svg.add("<path d=\"M" + svg_length(x) + " " + svg_length(middle - 6) + " L" + svg_length(x + 5) + " " + svg_length(middle) +
-            " L" + svg_length(x) + " " + svg_length(middle + 6) + " L" + svg_length(x - 5) + " " + svg_length(middle) +
+    svg.add("<path d=\"M" + svg_length(x) + " " + svg_length(middle - 6) + " L" +
+            svg_length(x + 5) + " " + svg_length(middle) + " L" + svg_length(x) + " " +
+            svg_length(middle + 6) + " L" + svg_length(x - 5) + " " + svg_length(middle) +
             " Z\" fill=\"#FFFFFF\" stroke=\"" + ink + "\" stroke-width=\"1.5\"" + extra + "/>");
 }
 
@@ -368,8 +368,9 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
          "end over the baseline's low end, of the two medians' intervals (both hold with "
          "at least " +
              format_percent(least_confidence) + "); an arrow: the whisker goes on beyond the axis");
-    const bool counted = std::any_of(bars.begin(), bars.end(),
-                                     [](const ChartBar& bar) { return bar.count_ratio.has_value(); });
+    const bool counted = std::any_of(bars.begin(), bars.end(), [](const ChartBar& bar) {
+        return bar.count_ratio.has_value();
+    });
     if (counted) {
         count_mark(svg, padding + 14, y - 4, "");
         item(key_x,
@@ -481,7 +482,8 @@ std::string render_svg(const Comparison& comparison) {
     }
     // The bars are net ratios, each raw one marked so: the title and the heading say so, not the
     // ticks as printed.
-    const std::string title = "ccbench: " + candidates + " over " + names[0] + ", net ticks per call";
+    const std::string title =
+        "ccbench: " + candidates + " over " + names[0] + ", net ticks per call";
     svg.text(padding, 24, title, "font-size=\"15\" font-weight=\"bold\"");
     svg.text(padding, 44,
              comparison.session.created + ", " + runs_description(comparison) + ", " +
@@ -512,8 +514,9 @@ std::string render_svg(const Comparison& comparison) {
         std::to_string(bars.size()) + " bars: " + std::to_string(faster) + " faster, " +
         std::to_string(slower) + " slower, " + std::to_string(bars.size() - faster - slower) +
         " no clear difference; " + std::to_string(raw) + " of them raw ratios";
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_length(chart_width) + "\" height=\"" +
-           svg_length(height) + "\" viewBox=\"0 0 " + svg_length(chart_width) + " " + svg_length(height) +
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_length(chart_width) +
+           "\" height=\"" + svg_length(height) + "\" viewBox=\"0 0 " + svg_length(chart_width) +
+           " " + svg_length(height) +
            "\" role=\"img\" aria-labelledby=\"ccbench-chart-title ccbench-chart-description\" "
            "font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"" +
            svg_length(font_size) + "\" fill=\"" + ink + "\">\n<title id=\"ccbench-chart-title\">" +

@@ -43,9 +43,9 @@ struct ChartAxis {
 };
 
 // The smallest axis from a fixed series of round values (1.25, 1.5, 2, 3, 4, 5, 10, 20, 50, ...)
-// that holds every bar and every count mark with a margin, never narrower than 0.8 to 1.25; ticks at least
-// `least_tick_gap` pixels apart where the axis is `half_width` pixels from 1 to either end.
-// Whiskers may reach beyond it; they end in an arrow there.
+// that holds every bar and every count mark with a margin, never narrower than 0.8 to 1.25; ticks
+// at least `least_tick_gap` pixels apart where the axis is `half_width` pixels from 1 to either
+// end. Whiskers may reach beyond it; they end in an arrow there.
 ChartAxis chart_axis(const std::vector<ChartBar>& bars, double half_width, double least_tick_gap);
 
 // The whole chart as a standalone SVG document, also fit to be placed inside an HTML page.

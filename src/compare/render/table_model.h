@@ -1,7 +1,7 @@
 // One table as data: its column groups and headings, its cells, and the paragraphs that say how
-// to read it, built once from the comparison (tables.h) and shown by the terminal (terminal_output.h), the
-// page (html_output.h) and Markdown (markdown_output.h). A column added to a table's builder shows
-// in all three.
+// to read it, built once from the comparison (tables.h) and shown by the terminal
+// (terminal_output.h), the page (html_output.h) and Markdown (markdown_output.h). A column added to
+// a table's builder shows in all three.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +41,7 @@ struct Table {
     std::vector<std::string> before;  // paragraphs before the table
     std::vector<ColumnGroup> groups;
     std::vector<Row> rows;
-    std::vector<std::string> after;   // paragraphs after it
+    std::vector<std::string> after;  // paragraphs after it
 };
 
 // Tables under one heading, each under a heading of its own one level down: the page's hot

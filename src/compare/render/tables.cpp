@@ -43,7 +43,8 @@ std::string ratio_text(const std::optional<double>& ratio) {
 }
 
 // The label column, then a group per executable.
-std::vector<ColumnGroup> build_groups(const Comparison& comparison, const std::vector<Column>& each) {
+std::vector<ColumnGroup> build_groups(const Comparison& comparison,
+                                      const std::vector<Column>& each) {
     std::vector<ColumnGroup> result = {{"", {{"label", Align::left}}}};
     for (const Executable& executable : comparison.executables) {
         result.push_back({column_title(executable), each});
@@ -64,12 +65,11 @@ std::vector<ColumnGroup> candidate_groups(std::vector<ColumnGroup> result,
                     column.heading = paired_heading(*candidate.against_baseline);
                 }
             }
-            result.push_back({versus_title(comparison, candidate) +
-                                  (verdict_columns ? " (" +
-                                                         verdict_test_title(*candidate.against_baseline) +
-                                                         ")"
-                                                   : std::string()),
-                              columns});
+            result.push_back(
+                {versus_title(comparison, candidate) +
+                     (verdict_columns ? " (" + verdict_test_title(*candidate.against_baseline) + ")"
+                                      : std::string()),
+                 columns});
         }
     }
     return result;
@@ -185,8 +185,8 @@ std::string costs_phrase(const Comparison& comparison) {
     std::vector<std::string> seen;
     for (const Executable& executable : comparison.executables) {
         const Estimate& cost = executable.reading_cost;
-        const std::string one = format_ticks(cost.value) + " ticks " +
-                                interval(cost.low, cost.high, format_ticks);
+        const std::string one =
+            format_ticks(cost.value) + " ticks " + interval(cost.low, cost.high, format_ticks);
         if (std::find(seen.begin(), seen.end(), one) == seen.end()) {
             seen.push_back(one);
             text += (text.empty() ? "" : ", or ") + one;
@@ -201,8 +201,8 @@ std::string net_legend(const Comparison& comparison) {
     bool per_run = true;
     std::optional<double> confidence;
     for (const Executable& executable : comparison.executables) {
-        per_run = per_run && executable.program.run_reading_costs.size() ==
-                                 executable.program.runs.size();
+        per_run = per_run &&
+                  executable.program.run_reading_costs.size() == executable.program.runs.size();
         if (executable.against_baseline) {
             for (const RowComparison& row : executable.against_baseline->rows) {
                 if (row.paired_net_ratio && !confidence) {
@@ -217,15 +217,17 @@ std::string net_legend(const Comparison& comparison) {
                costs_phrase(comparison) + "; intervals hold with at least " +
                format_percent(net_confidence(comparison));
     }
-    std::string text = "net of the counter reading: each run's figure minus the cost of one "
-                       "reading measured right before it, the median of the runs with its "
-                       "interval (at least " +
-                       format_percent(net_confidence(comparison)) + ")";
+    std::string text =
+        "net of the counter reading: each run's figure minus the cost of one "
+        "reading measured right before it, the median of the runs with its "
+        "interval (at least " +
+        format_percent(net_confidence(comparison)) + ")";
     if (confidence) {
-        text += "; net ratio: of the builds' quiet net figures, each build's low-third level less "
-                "that of the reading-cost batches (" +
-                format_ticks(quiet_cost(comparison.session.reading_cost)) +
-                " ticks), with the interval of the swap test at " + format_confidence(*confidence);
+        text +=
+            "; net ratio: of the builds' quiet net figures, each build's low-third level less "
+            "that of the reading-cost batches (" +
+            format_ticks(quiet_cost(comparison.session.reading_cost)) +
+            " ticks), with the interval of the swap test at " + format_confidence(*confidence);
     }
     return text;
 }
@@ -251,14 +253,17 @@ Row net_row(const Comparison& comparison, std::size_t label) {
 }
 
 Row net_mean_row(const Comparison& comparison) {
-    return mean_row(comparison, [](const GeometricMean& mean) {
-        std::string cell = ratio_text(mean.net_ratio);
-        if (mean.net_ratio && mean.net_labels < label_count) {
-            cell += " (" + std::to_string(mean.net_labels) + " of " + std::to_string(label_count) +
-                    " labels)";
-        }
-        return std::vector<std::string>{cell};
-    }, 2);
+    return mean_row(
+        comparison,
+        [](const GeometricMean& mean) {
+            std::string cell = ratio_text(mean.net_ratio);
+            if (mean.net_ratio && mean.net_labels < label_count) {
+                cell += " (" + std::to_string(mean.net_labels) + " of " +
+                        std::to_string(label_count) + " labels)";
+            }
+            return std::vector<std::string>{cell};
+        },
+        2);
 }
 
 }  // namespace
@@ -357,14 +362,17 @@ Table net_table(const Comparison& comparison) {
         table.rows.push_back(net_row(comparison, label));
     }
     table.rows.push_back(net_mean_row(comparison));
-    const bool lost = std::any_of(
-        comparison.executables.begin(), comparison.executables.end(), [](const Executable& each) {
-            return std::any_of(each.figures.begin(), each.figures.end(),
-                               [](const FigureSummary& figure) { return !figure.net_above_zero; });
-        });
+    const bool lost = std::any_of(comparison.executables.begin(), comparison.executables.end(),
+                                  [](const Executable& each) {
+                                      return std::any_of(each.figures.begin(), each.figures.end(),
+                                                         [](const FigureSummary& figure) {
+                                                             return !figure.net_above_zero;
+                                                         });
+                                  });
     if (lost) {
-        table.after = {"~0: the net figure is not clearly above zero (its interval reaches 0), so "
-                       "the kernel is lost in the reading's noise and no ratio is given."};
+        table.after = {
+            "~0: the net figure is not clearly above zero (its interval reaches 0), so "
+            "the kernel is lost in the reading's noise and no ratio is given."};
     }
     return table;
 }
@@ -426,7 +434,8 @@ std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executabl
 }
 
 std::vector<HeaderEntry> header_entries(const Comparison& comparison) {
-    std::vector<HeaderEntry> entries = {{"processor", "", comparison.session.environment.processor}};
+    std::vector<HeaderEntry> entries = {
+        {"processor", "", comparison.session.environment.processor}};
     for (const std::vector<std::string>& row : rounds_rows(comparison)) {
         entries.push_back({row[0], "", row[1]});
     }

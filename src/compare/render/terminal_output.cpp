@@ -107,8 +107,7 @@ std::string text_header(const std::vector<HeaderEntry>& entries) {
 
 std::string render_header(const Comparison& comparison) {
     std::string text = header_line(comparison) + "\n";
-    text += text_header(
-        header_entries(comparison));
+    text += text_header(header_entries(comparison));
     return text + text_list(notes_list(comparison));
 }
 

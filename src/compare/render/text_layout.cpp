@@ -157,4 +157,3 @@ std::string format_confidence(double confidence) {
 std::string format_percent(double confidence) {
     return std::to_string(static_cast<int>(std::floor(confidence * 100 + 1e-9))) + "%";
 }
-

@@ -56,4 +56,3 @@ std::string format_percent(double confidence);
 // A confidence as a percentage with the decimals that tell it from the next level up, never
 // rounded up: "95%", "99.5%", "99.77%".
 std::string format_confidence(double confidence);
-

@@ -13,7 +13,7 @@ namespace {
 
 constexpr double width = 420;
 constexpr double plot_height = 110;
-constexpr double left = 52;   // room for the ratios on the axis
+constexpr double left = 52;  // room for the ratios on the axis
 constexpr double right = 12;
 constexpr double top = 10;
 constexpr double axis_room = 22;  // the comparisons' numbers under the plot
@@ -47,7 +47,8 @@ std::pair<double, double> ratio_range(const HistoryRow& row) {
     double high = 1;
     for (const HistoryEntry& entry : row.entries) {
         for (const std::optional<double>& value :
-             {entry.estimate, entry.paired_ratio ? std::optional(entry.paired_ratio->low) : std::nullopt,
+             {entry.estimate,
+              entry.paired_ratio ? std::optional(entry.paired_ratio->low) : std::nullopt,
               entry.paired_ratio ? std::optional(entry.paired_ratio->high) : std::nullopt}) {
             if (value && *value > 0 && std::isfinite(*value)) {
                 low = std::min(low, *value);
@@ -88,30 +89,36 @@ std::string trend_svg(const HistoryRow& row) {
     const double height = top + plot_height + axis_room + legend;
     const auto [low, high] = ratio_range(row);
     const auto y = [&, low = low, high = high](double ratio) {
-        return top + plot_height * (std::log(high) - std::log(ratio)) / (std::log(high) - std::log(low));
+        return top +
+               plot_height * (std::log(high) - std::log(ratio)) / (std::log(high) - std::log(low));
     };
-    const double pitch = (width - left - right) / static_cast<double>(std::max<std::size_t>(1, row.entries.size()));
+    const double pitch =
+        (width - left - right) / static_cast<double>(std::max<std::size_t>(1, row.entries.size()));
     const auto x = [&](std::size_t i) { return left + pitch * (static_cast<double>(i) + 0.5); };
-    const std::string font = "font-family=\"ui-monospace, monospace\" font-size=\"" + svg_length(font_size) + "\"";
+    const std::string font =
+        "font-family=\"ui-monospace, monospace\" font-size=\"" + svg_length(font_size) + "\"";
 
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_length(width) +
-                      "\" height=\"" + svg_length(height) + "\" viewBox=\"0 0 " + svg_length(width) + " " +
-                      svg_length(height) + "\" role=\"img\">\n<title>" +
+                      "\" height=\"" + svg_length(height) + "\" viewBox=\"0 0 " +
+                      svg_length(width) + " " + svg_length(height) + "\" role=\"img\">\n<title>" +
                       xml_text(row.label + ": each stored comparison's ratio and interval") +
                       "</title>\n";
     // The line at 1 and the range's ends, on a log scale.
-    svg += "<line x1=\"" + svg_length(left) + "\" x2=\"" + svg_length(width - right) + "\" y1=\"" + svg_length(y(1)) +
-           "\" y2=\"" + svg_length(y(1)) + "\" stroke=\"" + grid_colour + "\" stroke-dasharray=\"4 3\"/>\n";
+    svg += "<line x1=\"" + svg_length(left) + "\" x2=\"" + svg_length(width - right) + "\" y1=\"" +
+           svg_length(y(1)) + "\" y2=\"" + svg_length(y(1)) + "\" stroke=\"" + grid_colour +
+           "\" stroke-dasharray=\"4 3\"/>\n";
     for (const double tick : {high, 1.0, low}) {
-        svg += "<text x=\"" + svg_length(left - 6) + "\" y=\"" + svg_length(y(tick) + 4) + "\" text-anchor=\"end\" " +
-               font + " fill=\"" + ink + "\">" + format_ratio(tick) + "</text>\n";
+        svg += "<text x=\"" + svg_length(left - 6) + "\" y=\"" + svg_length(y(tick) + 4) +
+               "\" text-anchor=\"end\" " + font + " fill=\"" + ink + "\">" + format_ratio(tick) +
+               "</text>\n";
     }
     // Each series' estimates joined in time order.
     for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
         std::string points;
         for (std::size_t i = 0; i < row.entries.size(); ++i) {
             if (series[i] == pair && row.entries[i].estimate && *row.entries[i].estimate > 0) {
-                points += (points.empty() ? "" : " ") + svg_length(x(i)) + "," + svg_length(y(*row.entries[i].estimate));
+                points += (points.empty() ? "" : " ") + svg_length(x(i)) + "," +
+                          svg_length(y(*row.entries[i].estimate));
             }
         }
         svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" +
@@ -124,28 +131,31 @@ std::string trend_svg(const HistoryRow& row) {
         svg += "<g><title>" + xml_text(point_title(entry)) + "</title>";
         if (entry.paired_ratio && entry.paired_ratio->low > 0) {
             svg += "<line x1=\"" + svg_length(x(i)) + "\" x2=\"" + svg_length(x(i)) + "\" y1=\"" +
-                   svg_length(y(entry.paired_ratio->low)) + "\" y2=\"" + svg_length(y(entry.paired_ratio->high)) +
-                   "\" stroke=\"" + colour + "\" stroke-width=\"2\"/>";
+                   svg_length(y(entry.paired_ratio->low)) + "\" y2=\"" +
+                   svg_length(y(entry.paired_ratio->high)) + "\" stroke=\"" + colour +
+                   "\" stroke-width=\"2\"/>";
         }
         if (entry.estimate && *entry.estimate > 0) {
             const bool moved = entry.moved != Movement::none;
-            svg += "<circle cx=\"" + svg_length(x(i)) + "\" cy=\"" + svg_length(y(*entry.estimate)) + "\" r=\"" +
-                   (moved ? "5" : "3") + "\" fill=\"" + (moved ? moved_colour : colour) +
-                   "\" stroke=\"" + ink + "\" stroke-width=\"" + (moved ? "1.5" : "0.5") + "\"/>";
+            svg += "<circle cx=\"" + svg_length(x(i)) + "\" cy=\"" +
+                   svg_length(y(*entry.estimate)) + "\" r=\"" + (moved ? "5" : "3") + "\" fill=\"" +
+                   (moved ? moved_colour : colour) + "\" stroke=\"" + ink + "\" stroke-width=\"" +
+                   (moved ? "1.5" : "0.5") + "\"/>";
         }
         svg += "</g>\n";
         if (i % label_every == 0) {
-            svg += "<text x=\"" + svg_length(x(i)) + "\" y=\"" + svg_length(top + plot_height + 16) +
-                   "\" text-anchor=\"middle\" " + font + " fill=\"" + ink + "\">" +
-                   std::to_string(entry.comparison) + "</text>\n";
+            svg += "<text x=\"" + svg_length(x(i)) + "\" y=\"" +
+                   svg_length(top + plot_height + 16) + "\" text-anchor=\"middle\" " + font +
+                   " fill=\"" + ink + "\">" + std::to_string(entry.comparison) + "</text>\n";
         }
     }
     for (std::size_t pair = 0; pair < pairs.size() && pairs.size() > 1; ++pair) {
-        const double line = top + plot_height + axis_room + legend_line * static_cast<double>(pair) + 10;
+        const double line =
+            top + plot_height + axis_room + legend_line * static_cast<double>(pair) + 10;
         svg += "<rect x=\"" + svg_length(left) + "\" y=\"" + svg_length(line - 8) +
                "\" width=\"10\" height=\"10\" fill=\"" + series_colours[pair % 4] + "\"/>" +
-               "<text x=\"" + svg_length(left + 16) + "\" y=\"" + svg_length(line + 1) + "\" " + font + " fill=\"" +
-               ink + "\">" + xml_text(pairs[pair]) + "</text>\n";
+               "<text x=\"" + svg_length(left + 16) + "\" y=\"" + svg_length(line + 1) + "\" " +
+               font + " fill=\"" + ink + "\">" + xml_text(pairs[pair]) + "</text>\n";
     }
     return svg + "</svg>\n";
 }

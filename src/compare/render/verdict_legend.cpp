@@ -46,24 +46,26 @@ std::string verdict_legend(const Comparison& comparison) {
         "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
         "ticks).";
     if (paired) {
-        text += " paired: each round runs both builds, one after the other; the estimate is the "
-                "ratio of the builds' low-third means (each the mean of the lowest third of its "
-                "runs' log figures: noise only ever adds ticks here, so the low end of the runs is "
-                "where the kernel shows), the interval the ratios the swap test does not reject, " +
-                format_confidence(confidence.value_or(paired_confidence(share))) +
-                " for each row so that all " + rows + " hold together with at least " +
-                format_percent(1 - family_error) +
-                ". low-third swap: where the builds do not differ, either run of a round could "
-                "have been either build's; p is the share of swaps of runs within rounds (every "
-                "swap up to " +
-                std::to_string(swap_enumeration_limit) + " rounds, else " +
-                std::to_string(random_swaps) +
-                " drawn at random) whose difference of low-third means is at least the measured "
-                "one.";
+        text +=
+            " paired: each round runs both builds, one after the other; the estimate is the "
+            "ratio of the builds' low-third means (each the mean of the lowest third of its "
+            "runs' log figures: noise only ever adds ticks here, so the low end of the runs is "
+            "where the kernel shows), the interval the ratios the swap test does not reject, " +
+            format_confidence(confidence.value_or(paired_confidence(share))) +
+            " for each row so that all " + rows + " hold together with at least " +
+            format_percent(1 - family_error) +
+            ". low-third swap: where the builds do not differ, either run of a round could "
+            "have been either build's; p is the share of swaps of runs within rounds (every "
+            "swap up to " +
+            std::to_string(swap_enumeration_limit) + " rounds, else " +
+            std::to_string(random_swaps) +
+            " drawn at random) whose difference of low-third means is at least the measured "
+            "one.";
     }
     if (unpaired) {
-        text += " rank-sum: two-sided Mann-Whitney U test of the runs, where the runs are not "
-                "paired by rounds (a saved baseline).";
+        text +=
+            " rank-sum: two-sided Mann-Whitney U test of the runs, where the runs are not "
+            "paired by rounds (a saved baseline).";
     }
     text += " p (Holm): adjusted by Holm's method over the " + rows + " rows";
     if (share < 1) {
@@ -74,8 +76,7 @@ std::string verdict_legend(const Comparison& comparison) {
     text += ". verdict: faster or slower when p is below " + format_level(family_error) +
             " and the estimate (paired where there is one, else the ratio) differs from 1 by "
             "more than the " +
-            percent(floor) +
-            " floor, which keeps the chance of any false verdict in a table at " +
+            percent(floor) + " floor, which keeps the chance of any false verdict in a table at " +
             format_percent(family_error) +
             "; no clear difference otherwise, and the interval then bounds the difference that "
             "could have been missed.";
