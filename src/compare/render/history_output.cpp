@@ -3,6 +3,7 @@
 #include "control_characters.h"
 #include "history_tables.h"
 #include "html_output.h"
+#include "json_output.h"
 #include "json_writer.h"
 #include "markdown_output.h"
 #include "markup.h"
@@ -29,16 +30,7 @@ void entry_json(JsonWriter& out, const HistoryEntry& entry) {
     out.key("candidate").string(entry.candidate);
     out.key("ratio").optional_number(entry.ratio);
     out.key("paired_ratio");
-    if (entry.paired_ratio) {
-        out.begin_object(true);
-        out.key("value").number(entry.paired_ratio->value);
-        out.key("low").number(entry.paired_ratio->low);
-        out.key("high").number(entry.paired_ratio->high);
-        out.key("confidence").number(entry.paired_ratio->confidence);
-        out.end_object();
-    } else {
-        out.null();
-    }
+    optional_estimate(out, entry.paired_ratio);
     out.key("estimate").optional_number(entry.estimate);
     out.key("verdict_test");
     entry.verdict_test ? out.string(verdict_test_text(*entry.verdict_test)) : out.null();

@@ -20,14 +20,6 @@ void estimate(JsonWriter& out, const Estimate& value) {
     out.end_object();
 }
 
-void optional_estimate(JsonWriter& out, const std::optional<Estimate>& value) {
-    if (value) {
-        estimate(out, *value);
-    } else {
-        out.null();
-    }
-}
-
 void reading_cost(JsonWriter& out, const ReadingCost& cost, const Estimate& summary) {
     out.begin_object();
     out.key("pairs_per_batch").integer(cost.pairs_per_batch);
@@ -502,6 +494,14 @@ void session(JsonWriter& out, const Comparison& comparison) {
 }
 
 }  // namespace
+
+void optional_estimate(JsonWriter& out, const std::optional<Estimate>& value) {
+    if (value) {
+        estimate(out, *value);
+    } else {
+        out.null();
+    }
+}
 
 std::string render_json(const Comparison& comparison) {
     JsonWriter out;

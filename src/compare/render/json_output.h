@@ -5,6 +5,11 @@
 #include <string>
 
 #include "comparison.h"
+#include "json_writer.h"
 #include "saved_schema.h"
 
 std::string render_json(const Comparison& comparison);
+
+// The JSON's estimate object (value, low, high, confidence), or null: the comparison's and the
+// history's alike.
+void optional_estimate(JsonWriter& out, const std::optional<Estimate>& value);
