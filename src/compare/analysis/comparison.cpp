@@ -13,6 +13,7 @@ const char* verdict_test_text(VerdictTest test) {
     switch (test) {
         case VerdictTest::low_third_swap: return "low-third swap";
         case VerdictTest::signed_rank: return "signed-rank";
+        case VerdictTest::placement_pairs: return "placement sign-flip";
         case VerdictTest::rank_sum: break;
     }
     return "rank-sum";
@@ -28,6 +29,20 @@ const char* verdict_text(Verdict verdict) {
 }
 
 namespace {
+
+// Both builds measured in one kernel runner: their pairs are placements.
+bool in_runner(const Program& baseline, const Program& candidate) {
+    return baseline.runner.has_value() && candidate.runner.has_value();
+}
+
+// Exponentials of logs: the figures of pairs.
+std::vector<double> figures_of(const std::vector<double>& logs) {
+    std::vector<double> values;
+    for (const double log : logs) {
+        values.push_back(std::exp(log));
+    }
+    return values;
+}
 
 std::vector<double> column(const Program& program, std::size_t label, double minus = 0) {
     std::vector<double> values;
@@ -90,6 +105,19 @@ double row_test(const Executable& base, const Executable& compared, std::size_t 
     // between sessions it takes out a difference of their reading costs.
     row.test = mann_whitney(column(candidate, label, compared.reading_cost.value),
                             column(baseline, label, base.reading_cost.value));
+    if (paired && in_runner(baseline, candidate)) {
+        const RoundLogs logs =
+            placement_logs(base.figures[label].placement, compared.figures[label].placement);
+        if (logs.baseline.empty()) {
+            row.verdict_test = VerdictTest::rank_sum;
+            return row.test.p_value;
+        }
+        const PairedRatio ratio = paired_ratio(logs, paired_confidence(share), 1);
+        row.paired_test = ratio.test;
+        row.paired_ratio = ratio.ratio;
+        row.verdict_test = VerdictTest::placement_pairs;
+        return row.paired_test->p_value;
+    }
     const RoundLogs logs = paired ? round_logs(baseline, candidate, label) : RoundLogs();
     if (logs.baseline.empty()) {
         row.verdict_test = VerdictTest::rank_sum;
@@ -102,8 +130,10 @@ double row_test(const Executable& base, const Executable& compared, std::size_t 
     return row.paired_test->p_value;
 }
 
-void geometric_means(const Program& baseline, const Program& candidate, double share,
+void geometric_means(const Executable& base, const Executable& compared, double share,
                      CandidateComparison& result) {
+    const Program& baseline = base.program;
+    const Program& candidate = compared.program;
     std::vector<double> ratios;
     std::vector<double> net_ratios;
     for (const RowComparison& row : result.rows) {
@@ -122,7 +152,12 @@ void geometric_means(const Program& baseline, const Program& candidate, double s
         mean.net_ratio = geometric_mean(net_ratios);
         mean.net_labels = net_ratios.size();
     }
-    if (result.paired) {
+    if (result.paired && in_runner(baseline, candidate)) {
+        const RoundLogs logs = placement_mean_logs(base.figures, compared.figures);
+        if (!logs.baseline.empty()) {
+            mean.paired_ratio = paired_ratio(logs, paired_confidence(share), 1).ratio;
+        }
+    } else if (result.paired) {
         const RoundLogs logs = round_mean_logs(baseline, candidate);
         if (!logs.baseline.empty()) {
             mean.paired_ratio = paired_ratio(logs, paired_confidence(share)).ratio;
@@ -139,8 +174,13 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
     result.floor = session.stopping.floor;
     result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
                     baseline.runs.size() == candidate.runs.size();
+    const bool runner = in_runner(baseline, candidate);
+    const std::size_t pairs =
+        runner ? placement_logs(base.figures[0].placement, compared.figures[0].placement)
+                     .baseline.size()
+               : baseline.runs.size();
     const double smallest = result.paired
-                                ? smallest_swap_p_value(baseline.runs.size())
+                                ? smallest_swap_p_value(pairs)
                                 : smallest_p_value(candidate.runs.size(), baseline.runs.size());
     result.can_reach_level = smallest < row_level(share);
 
@@ -154,9 +194,19 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
         }
         p_values.push_back(row_test(base, compared, label, result.paired, share, row));
         if (result.paired && !baseline.reading_cost.batches.empty()) {
+            // In the runner the pairs are placements and the span's cost is steady: each
+            // placement's median less the median span.
+            const RoundLogs pairs_of_row =
+                runner ? placement_logs(base_figure.placement, candidate_figure.placement)
+                       : RoundLogs();
             const std::optional<SwapTest> net =
-                net_ratio_test(column(baseline, label), column(candidate, label),
-                               quiet_cost(baseline.reading_cost), paired_confidence(share));
+                runner
+                    ? net_ratio_test(figures_of(pairs_of_row.baseline),
+                                     figures_of(pairs_of_row.candidate),
+                                     median(baseline.reading_cost.batches),
+                                     paired_confidence(share), 1)
+                    : net_ratio_test(column(baseline, label), column(candidate, label),
+                                     quiet_cost(baseline.reading_cost), paired_confidence(share));
             if (net) {
                 row.paired_net_ratio = Estimate{std::exp(net->estimate), std::exp(net->low),
                                                 std::exp(net->high), net->confidence};
@@ -184,7 +234,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
                           row.ratio.value_or(0), row.verdict != Verdict::no_clear_difference,
                           row.verdict == Verdict::faster);
     }
-    geometric_means(baseline, candidate, share, result);
+    geometric_means(base, compared, share, result);
     return result;
 }
 

@@ -35,11 +35,48 @@ RoundLogs round_mean_logs(const Program& baseline, const Program& candidate) {
     return means;
 }
 
+RoundLogs placement_logs(const PlacementFigure& baseline, const PlacementFigure& candidate) {
+    RoundLogs logs;
+    const std::size_t pairs =
+        std::min(baseline.layout_medians.size(), candidate.layout_medians.size());
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        const std::optional<double>& base = baseline.layout_medians[pair];
+        const std::optional<double>& other = candidate.layout_medians[pair];
+        if (base && other && *base > 0 && *other > 0) {
+            logs.baseline.push_back(std::log(*base));
+            logs.candidate.push_back(std::log(*other));
+        }
+    }
+    return logs;
+}
+
+RoundLogs placement_mean_logs(const std::array<FigureSummary, label_count>& baseline,
+                              const std::array<FigureSummary, label_count>& candidate) {
+    RoundLogs means;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const RoundLogs logs =
+            placement_logs(baseline[label].placement, candidate[label].placement);
+        if (label == 0) {
+            means.baseline.assign(logs.baseline.size(), 0.0);
+            means.candidate.assign(logs.candidate.size(), 0.0);
+        }
+        if (logs.baseline.size() != means.baseline.size() ||
+            baseline[label].placement.layout_medians.size() != logs.baseline.size()) {
+            return {};
+        }
+        for (std::size_t pair = 0; pair < logs.baseline.size(); ++pair) {
+            means.baseline[pair] += logs.baseline[pair] / static_cast<double>(label_count);
+            means.candidate[pair] += logs.candidate[pair] / static_cast<double>(label_count);
+        }
+    }
+    return means;
+}
+
 double paired_confidence(double share) { return 1 - row_level(share); }
 
-PairedRatio paired_ratio(const RoundLogs& logs, double confidence) {
+PairedRatio paired_ratio(const RoundLogs& logs, double confidence, double share) {
     PairedRatio result;
-    result.test = swap_test(logs.baseline, logs.candidate, confidence);
+    result.test = swap_test(logs.baseline, logs.candidate, confidence, share);
     result.ratio = {std::exp(result.test.estimate), std::exp(result.test.low),
                     std::exp(result.test.high), result.test.confidence};
     return result;

@@ -21,6 +21,16 @@ RoundLogs round_logs(const Program& baseline, const Program& candidate, std::siz
 // mean; empty when a figure is not positive.
 RoundLogs round_mean_logs(const Program& baseline, const Program& candidate);
 
+// Each build's log figures of one label, placement by placement, where the kernel runner measured
+// them: the median of each copy's blocks, copy p of the one paired with copy p of the other (they
+// ran in the same slots). Pairs where either figure is missing or not positive are left out.
+RoundLogs placement_logs(const PlacementFigure& baseline, const PlacementFigure& candidate);
+
+// Per placement, the mean over the labels of each build's log figures; empty when a label has
+// no pair for some placement.
+RoundLogs placement_mean_logs(const std::array<FigureSummary, label_count>& baseline,
+                              const std::array<FigureSummary, label_count>& candidate);
+
 // The confidence of every paired interval at a look that spends `share` of the family-wise error:
 // simultaneous over the eleven rows (Bonferroni), so that an interval clear of 1 goes with a
 // verdict.
@@ -32,7 +42,7 @@ struct PairedRatio {
     SwapTest test;
     Estimate ratio;
 };
-PairedRatio paired_ratio(const RoundLogs& logs, double confidence);
+PairedRatio paired_ratio(const RoundLogs& logs, double confidence, double share = low_share);
 
 // Whether a ratio differs from 1 by more than the floor: above 1 + floor or below 1 / (1 + floor),
 // so that the floor means the same for faster and for slower.

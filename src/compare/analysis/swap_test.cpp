@@ -67,12 +67,12 @@ std::size_t kept(std::size_t n, double share) {
 
 // The p-value of the test of `first` against `second` (equally long) over `swaps`.
 double p_value_of(const std::vector<double>& first, const std::vector<double>& second,
-                  const Swaps& swaps) {
+                  const Swaps& swaps, double share) {
     const std::size_t n = first.size();
     if (n == 0) {
         return 1;
     }
-    const std::size_t keep = kept(n, low_share);
+    const std::size_t keep = kept(n, share);
     std::vector<double> x = first;
     std::vector<double> y = second;
     const double measured = std::fabs(low_mean_in_place(y, keep) - low_mean_in_place(x, keep));
@@ -94,9 +94,9 @@ double p_value_of(const std::vector<double>& first, const std::vector<double>& s
 // The spread of the statistic over the swaps: the interval's half-width is a few of these, which
 // is where its search starts.
 double swap_spread(const std::vector<double>& first, const std::vector<double>& second,
-                   const Swaps& swaps) {
+                   const Swaps& swaps, double share) {
     const std::size_t n = first.size();
-    const std::size_t keep = kept(n, low_share);
+    const std::size_t keep = kept(n, share);
     std::vector<double> x(n);
     std::vector<double> y(n);
     double sum = 0;
@@ -120,9 +120,10 @@ double swap_spread(const std::vector<double>& first, const std::vector<double>& 
 // one is not), then halving the gap to within `precision`.
 template <typename Candidate>
 double interval_end(const std::vector<double>& first, const Candidate& candidate, double estimate,
-                    double direction, double level, double guess, const Swaps& swaps) {
+                    double direction, double level, double guess, const Swaps& swaps,
+                    double share) {
     const auto rejects = [&](double distance) {
-        return p_value_of(first, candidate(estimate + direction * distance), swaps) <= level;
+        return p_value_of(first, candidate(estimate + direction * distance), swaps, share) <= level;
     };
     double accepted = 0;
     double rejected = guess;
@@ -154,14 +155,14 @@ double interval_end(const std::vector<double>& first, const Candidate& candidate
 // p-value is the test at `null`, with the interval of the parameters at `confidence`.
 template <typename Candidate>
 SwapTest parameter_test(const std::vector<double>& first, const Candidate& candidate,
-                        double estimate, double null, double confidence) {
+                        double estimate, double null, double confidence, double share) {
     SwapTest test;
     const std::size_t n = first.size();
     const Swaps swaps(n);
     test.exact = swaps.exact();
     test.swaps = swaps.count();
     test.estimate = estimate;
-    test.p_value = p_value_of(first, candidate(null), swaps);
+    test.p_value = p_value_of(first, candidate(null), swaps, share);
     // Too few rounds for the level asked: the interval that the smallest p-value bounds.
     const double level = std::max(1 - confidence, smallest_swap_p_value(n));
     // The p-values come in steps of one swap: the largest step at or below the level is the
@@ -171,9 +172,9 @@ SwapTest parameter_test(const std::vector<double>& first, const Candidate& candi
     test.confidence = 1 - std::floor(level * steps + 1e-9) / steps;
     // Three spreads: about where a normal statistic reaches the level of a look of eleven rows.
     const double guess =
-        std::max(4 * precision, 3 * swap_spread(first, candidate(estimate), swaps));
-    test.low = interval_end(first, candidate, estimate, -1, level, guess, swaps);
-    test.high = interval_end(first, candidate, estimate, +1, level, guess, swaps);
+        std::max(4 * precision, 3 * swap_spread(first, candidate(estimate), swaps, share));
+    test.low = interval_end(first, candidate, estimate, -1, level, guess, swaps, share);
+    test.high = interval_end(first, candidate, estimate, +1, level, guess, swaps, share);
     return test;
 }
 
@@ -198,17 +199,17 @@ double smallest_swap_p_value(std::size_t n) {
 }
 
 double swap_p_value(const std::vector<double>& baseline, const std::vector<double>& candidate,
-                    double shift) {
+                    double shift, double share) {
     const std::size_t n = std::min(baseline.size(), candidate.size());
     std::vector<double> shifted = first_of(candidate, n);
     for (double& value : shifted) {
         value -= shift;
     }
-    return p_value_of(first_of(baseline, n), shifted, Swaps(n));
+    return p_value_of(first_of(baseline, n), shifted, Swaps(n), share);
 }
 
 SwapTest swap_test(const std::vector<double>& baseline, const std::vector<double>& candidate,
-                   double confidence) {
+                   double confidence, double share) {
     const std::size_t n = std::min(baseline.size(), candidate.size());
     if (n == 0) {
         return {};
@@ -222,28 +223,29 @@ SwapTest swap_test(const std::vector<double>& baseline, const std::vector<double
         }
         return values;
     };
-    return parameter_test(first, shifted, low_mean(second) - low_mean(first), 0, confidence);
+    return parameter_test(first, shifted, low_mean(second, share) - low_mean(first, share), 0,
+                          confidence, share);
 }
 
-double quiet_net(const std::vector<double>& figures, double cost) {
+double quiet_net(const std::vector<double>& figures, double cost, double share) {
     std::vector<double> logs;
     for (const double figure : figures) {
         logs.push_back(std::log(std::max(figure, 1.0)));
     }
-    return std::exp(low_mean(logs)) - cost;
+    return std::exp(low_mean(logs, share)) - cost;
 }
 
 std::optional<SwapTest> net_ratio_test(const std::vector<double>& baseline,
                                        const std::vector<double>& candidate, double cost,
-                                       double confidence) {
+                                       double confidence, double share) {
     const std::size_t n = std::min(baseline.size(), candidate.size());
     if (n == 0) {
         return std::nullopt;
     }
     const std::vector<double> first = first_of(baseline, n);
     const std::vector<double> second = first_of(candidate, n);
-    const double base = quiet_net(first, cost);
-    const double other = quiet_net(second, cost);
+    const double base = quiet_net(first, cost, share);
+    const double other = quiet_net(second, cost, share);
     if (!(base > 0) || !(other > 0)) {
         return std::nullopt;
     }
@@ -260,5 +262,5 @@ std::optional<SwapTest> net_ratio_test(const std::vector<double>& baseline,
         }
         return logs;
     };
-    return parameter_test(first_logs, as_baseline, std::log(other / base), 0, confidence);
+    return parameter_test(first_logs, as_baseline, std::log(other / base), 0, confidence, share);
 }

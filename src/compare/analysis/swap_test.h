@@ -59,13 +59,16 @@ struct SwapTest {
 };
 
 // The test of two builds' paired logs (round r of each is one pair), with the interval at
-// `confidence`. Rounds beyond the shorter list are ignored.
+// `confidence`. Rounds beyond the shorter list are ignored. `share` is the share of each build's
+// logs whose mean the statistic takes: the low third of whole runs, or all of them (1) where
+// each pair is a placement of each build and the statistic the mean of their log ratios, whose
+// swap is a flip of the pair's sign.
 SwapTest swap_test(const std::vector<double>& baseline, const std::vector<double>& candidate,
-                   double confidence);
+                   double confidence, double share = low_share);
 
 // The p-value alone, for the logs of the candidate shifted down by `shift`.
 double swap_p_value(const std::vector<double>& baseline, const std::vector<double>& candidate,
-                    double shift = 0);
+                    double shift = 0, double share = low_share);
 
 // The smallest two-sided p-value the test can give with n rounds: 2 / 2^n, the measured swap and
 // its mirror, or 1 / (random_swaps + 1) where the swaps are drawn.
@@ -73,7 +76,7 @@ double smallest_swap_p_value(std::size_t n);
 
 // A build's quiet net figure: its low-third level (the exponential of the low-third mean of the
 // logs of its figures) less `cost`, the low-third level of the session's reading-cost batches.
-double quiet_net(const std::vector<double>& figures, double cost);
+double quiet_net(const std::vector<double>& figures, double cost, double share = low_share);
 
 // The ratio of two builds' quiet net figures (in the log ratio fields) and its interval: the
 // ratios r under which the candidate's figures, each taken to the baseline's (g - cost) / r +
@@ -89,4 +92,4 @@ double quiet_net(const std::vector<double>& figures, double cost);
 // 0.55, where an independent timing of the same kernels gives 0.53).
 std::optional<SwapTest> net_ratio_test(const std::vector<double>& baseline,
                                        const std::vector<double>& candidate, double cost,
-                                       double confidence);
+                                       double confidence, double share = low_share);

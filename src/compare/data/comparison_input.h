@@ -11,6 +11,7 @@
 #include "file_identity.h"
 #include "hot_loop.h"
 #include "instruction_counts.h"
+#include "kernel_runner.h"
 #include "report_format.h"
 #include "round_settings.h"
 
@@ -70,6 +71,10 @@ struct Program {
     InstructionCounts counts;  // callgrind's counts of its labels, where asked for
     // Its rows' hottest loops, modelled and measured, where its runs were sampled.
     std::optional<HotLoops> hot_loops;
+    // Measured in the kernel runner: its archive, copies and blocks (its runs are then the
+    // blocks, runner_figures.h); and ccbench's own figures from one whole run of it beside them.
+    std::optional<RunnerBuild> runner;
+    std::optional<Figures> whole_run;
 };
 
 // This invocation.
@@ -93,4 +98,8 @@ struct Session {
     double run_seconds = 0;       // wall time of the rounds, warm-up runs included
     int processor_pinned = -1;    // the processor every run and reading ran on; -1: not pinned
     std::string pinning_problem;  // why the runs could not be pinned, when they were not
+    Instrument instrument = Instrument::whole_runs;
+    std::optional<RunnerSession> runner;  // with the kernel runner
+    // Why builds run now were measured in whole runs where the runner was the default.
+    std::vector<RunnerFallback> runner_fallbacks;
 };

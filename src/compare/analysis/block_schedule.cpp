@@ -1,0 +1,109 @@
+#include "block_schedule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+// A span's two readings, about 52 ticks where rdtsc is not trapped: what an empty span is planned
+// to cost.
+constexpr double empty_span_ticks = 60;
+
+// Where a (build, placement) lies among the runner's copies; copies.size() where none.
+std::vector<std::vector<std::size_t>> copy_index(const std::vector<RunnerCopy>& copies,
+                                                 std::size_t builds, std::size_t pairs) {
+    std::vector<std::vector<std::size_t>> index(builds,
+                                                std::vector<std::size_t>(pairs, copies.size()));
+    for (std::size_t at = 0; at < copies.size(); ++at) {
+        const RunnerCopy& copy = copies[at];
+        if (copy.build < builds && copy.copy < pairs) {
+            index[copy.build][copy.copy] = at;
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
+std::size_t runner_builds(const std::vector<RunnerCopy>& copies) {
+    std::size_t builds = 0;
+    for (const RunnerCopy& copy : copies) {
+        builds = std::max(builds, copy.build + 1);
+    }
+    return builds;
+}
+
+std::size_t runner_pairs(const std::vector<RunnerCopy>& copies) {
+    const std::size_t builds = runner_builds(copies);
+    std::vector<std::size_t> per_build(builds, 0);
+    for (const RunnerCopy& copy : copies) {
+        ++per_build[copy.build];
+    }
+    return builds == 0 ? 0 : *std::min_element(per_build.begin(), per_build.end());
+}
+
+double planned_seconds(const BlockPlan& plan) {
+    double seconds = 0;
+    for (const PlannedSlot& slot : plan.slots) {
+        seconds += slot.expected_seconds;
+    }
+    return seconds;
+}
+
+BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
+                          const RunnerCalibration& calibration, std::size_t sweeps, double seconds,
+                          std::uint64_t seed) {
+    BlockPlan plan;
+    plan.empty_spans = empty_spans_per_block;
+    const std::size_t builds = runner_builds(copies);
+    const std::size_t pairs = runner_pairs(copies);
+    if (builds == 0 || pairs == 0 || sweeps == 0 ||
+        calibration.ticks_per_call.size() != copies.size() || !(calibration.ticks_per_second > 0)) {
+        return plan;
+    }
+    const std::vector<std::vector<std::size_t>> index = copy_index(copies, builds, pairs);
+    const double blocks = static_cast<double>(sweeps * label_count * pairs * builds);
+    // Every block the same time, warm-up included, whatever its row's calls cost.
+    const double block_ticks = seconds / blocks * calibration.ticks_per_second;
+    const double empty_ticks = empty_span_ticks * empty_spans_per_block;
+
+    std::mt19937_64 random(seed);
+    std::vector<std::pair<std::size_t, std::size_t>> cells;  // (label, pair)
+    for (std::size_t label = 0; label < label_count; ++label) {
+        for (std::size_t pair = 0; pair < pairs; ++pair) {
+            cells.emplace_back(label, pair);
+        }
+    }
+    std::vector<std::size_t> order(builds);
+    for (std::size_t sweep = 0; sweep < sweeps; ++sweep) {
+        std::shuffle(cells.begin(), cells.end(), random);
+        for (const auto& [label, pair] : cells) {
+            PlannedSlot slot;
+            for (std::size_t build = 0; build < builds; ++build) {
+                order[build] = build;
+            }
+            std::shuffle(order.begin(), order.end(), random);
+            double slot_ticks = 0;
+            for (const std::size_t build : order) {
+                const std::size_t copy = index[build][pair];
+                const double per_call = std::max(1.0, calibration.ticks_per_call[copy][label]);
+                const double all_calls = std::max(1.0, std::floor(block_ticks / per_call));
+                PlannedBlock block;
+                block.label = label;
+                block.copy = copy;
+                block.warm_up_calls =
+                    static_cast<std::uint32_t>(std::ceil(all_calls * warm_up_share));
+                block.calls = static_cast<std::uint32_t>(
+                    std::max(1.0, all_calls - static_cast<double>(block.warm_up_calls)));
+                slot_ticks +=
+                    per_call * static_cast<double>(block.warm_up_calls + block.calls) + empty_ticks;
+                slot.blocks.push_back(block);
+            }
+            slot.expected_seconds = slot_ticks / calibration.ticks_per_second;
+            plan.slots.push_back(std::move(slot));
+        }
+    }
+    plan.deadline_seconds = planned_seconds(plan) * (1 + plan_slack);
+    return plan;
+}

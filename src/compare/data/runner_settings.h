@@ -1,0 +1,39 @@
+// How the kernel runner's measurement is laid out by default, each default with its reason: the
+// placements of each build, the sweeps over them, the blocks' warm-up and the time planned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Copies of each build's kernels in the runner, each at its own drawn offset. Placement is the
+// uncertainty that matters once both builds run in one process (the same objects moved within a
+// page ran "cisort" 1.85x and "ctsort" 0.92x the ticks), so the interval is over placements: 16
+// pairs of them gave intervals of +-0.1% to +-0.6% in the quiet rows, where 8 left one odd
+// placement too much weight.
+constexpr std::size_t default_placements = 16;
+// The fewest placements a verdict can come from: the sign-flip test of 6 pairs can give 2 / 64,
+// about 0.03; fewer cannot reach 0.05 at all.
+constexpr std::size_t least_placements = 6;
+// The most: the runner links every copy, and a copy's offsets repeat within a page beyond 256.
+constexpr std::size_t most_placements = 256;
+// Times each row of each pair of placements is measured, each time in a slot of its own drawn
+// anywhere in a sweep over all of them: the median of 4 blocks stands against one disturbed
+// block, and the host's drift over the minute falls on every row and placement alike.
+constexpr std::size_t default_sweeps = 4;
+// Seconds of blocks planned for each build: two builds take about a minute, which measured the
+// quiet rows to +-0.5% where whole runs needed five.
+constexpr double seconds_per_build = 30;
+// The share of each block spent on calls before the timed ones: they bring the copy's code and
+// data back into the caches and predictors that the other build's block left in their own state.
+constexpr double warm_up_share = 0.1;
+// Empty spans timed after every block: the cost of the span itself, a few microseconds.
+constexpr std::uint32_t empty_spans_per_block = 256;
+// The runner stops before a slot that would end more than this share after the planned time: the
+// host can slow a minute by a fifth; a measurement that runs longer is cut, not stretched.
+constexpr double plan_slack = 0.25;
+
+struct RunnerSettings {
+    std::size_t placements = default_placements;
+    std::size_t sweeps = default_sweeps;
+    double seconds = 0;  // of blocks; 0: seconds_per_build for each build
+};
