@@ -33,6 +33,7 @@
 #include "output_width.h"
 #include "processor_pin.h"
 #include "runner.h"
+#include "runner_measure.h"
 #include "saved_comparison.h"
 #include "standard_streams.h"
 #include "terminal_output.h"
@@ -140,9 +141,49 @@ void find_program_layouts(std::vector<Program>& programs, const Options& options
     }
 }
 
+// Whether the comparison is to be measured in the kernel runner: by default, where every
+// executable runs now; whole runs where asked for (--whole-runs, or --runs' fixed rounds).
+bool runner_asked(const Options& options, const std::vector<Program>& programs) {
+    return !options.whole_runs && options.runs == 0 &&
+           std::all_of(programs.begin(), programs.end(),
+                       [](const Program& program) { return program.loaded_from.empty(); });
+}
+
+// Measures in the kernel runner where every executable has its kernel archive and the runner can
+// be made; true when it measured, false (with the reasons in the session) where whole runs must.
+Result<bool> run_in_runner(std::vector<Program>& programs, const Options& options,
+                           Session& session) {
+    session.runner_fallbacks = find_archives(programs);
+    if (!session.runner_fallbacks.empty()) {
+        for (Program& program : programs) {
+            program.runner.reset();
+        }
+        return false;
+    }
+    RunnerMeasureSettings settings;
+    settings.runner.placements = options.placements;
+    settings.runner.seconds = options.stopping.max_seconds;
+    settings.run.timeout_seconds = options.timeout_seconds;
+    settings.run.show_progress = isatty(STDERR_FILENO) == 1;
+    settings.processor = options.processor;
+    settings.cache_folder = default_cache_folder();
+    return measure_in_runner(programs, settings, session);
+}
+
 // Runs the executables run now, as the options say; each then subtracts this session's reading
 // cost.
 Status run(std::vector<Program>& programs, const Options& options, Session& session) {
+    if (runner_asked(options, programs)) {
+        const Result<bool> measured = run_in_runner(programs, options, session);
+        if (!measured) {
+            return failure(measured.error());
+        }
+        if (*measured) {
+            count_programs(options, programs, isatty(STDERR_FILENO) == 1);
+            return {};
+        }
+    }
+    find_program_layouts(programs, options);
     MeasureSettings settings;
     settings.fixed_runs = options.runs;
     settings.unpaired_runs = default_runs;
@@ -176,7 +217,6 @@ Result<Comparison> measure(const Options& options) {
         return failure(programs.error());
     }
     session.layout_seed = layout_seed(options);
-    find_program_layouts(*programs, options);
     warn_of_too_few_runs(options, *programs);
     const Status ran = run(*programs, options, session);
     if (!ran) {

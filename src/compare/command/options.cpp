@@ -124,6 +124,11 @@ Status choose_sides(Options& options, const std::string& value) {
     return {};
 }
 
+Status measure_whole_runs(Options& options, const std::string&) {
+    options.whole_runs = true;
+    return {};
+}
+
 Status count_nothing(Options& options, const std::string&) {
     options.count = false;
     return {};
@@ -214,6 +219,12 @@ std::vector<OptionRule> make_option_rules() {
             [](Options& options, double value) { options.sampled_runs = unsigned(value); }, false),
         number_option("--runs", whole(1, largest_runs), whole_range(1, largest_runs),
                       [](Options& options, double value) { options.runs = unsigned(value); }),
+        {"--whole-runs", false, true, measure_whole_runs},
+        number_option("--placements", whole(least_placements, most_placements),
+                      whole_range(least_placements, most_placements),
+                      [](Options& options, double value) {
+                          options.placements = std::size_t(value);
+                      }),
         number_option("--timeout", {false, above(0), to(86400)}, seconds,
                       [](Options& options, double value) { options.timeout_seconds = value; }),
         number_option("--max-time", {false, above(0), to(86400)}, seconds,
@@ -287,6 +298,9 @@ constexpr Conflict conflicts[] = {
      ": a fixed number of rounds leaves out the stopping rule, whose time budget it is"},
     {"--runs", "--width",
      ": a fixed number of rounds leaves out the stopping rule, whose settled width it is"},
+    {"--whole-runs", "--placements", ": the placements are the kernel runner's"},
+    {"--runs", "--placements", ": --runs measures whole runs, and the placements are the kernel "
+                               "runner's"},
     {"--history", "--code", ""},
     {"--history", "--disasm", ""},
 };
@@ -390,7 +404,8 @@ std::string usage_line(const std::string& option, const std::string& meaning) {
 
 // The synopsis of a comparison of figures, its options wrapped at 80 columns under the first.
 std::string figures_synopsis() {
-    std::vector<std::string> words = {"[--runs N]",        "[--max-time SECONDS]",
+    std::vector<std::string> words = {"[--whole-runs]",    "[--placements N]",
+                                      "[--runs N]",        "[--max-time SECONDS]",
                                       "[--floor PERCENT]", "[--width PERCENT]",
                                       "[--cpu N]",         "[--timeout SECONDS]",
                                       "[--layouts N]",     "[--seed N]"};
@@ -434,19 +449,28 @@ std::string usage() {
            "       ccbench-compare --history FILE [--tag TEXT] [--build NAME] [--machine NAME]\n"
            "                       [--json FILE] [--html FILE] [--markdown FILE]\n"
            "\n"
-           "Runs each executable in alternating rounds, as many as the warm-up's pace plans\n"
-           "(fewer where every row's answer is clear early; N with --runs N), checks every\n"
+           "Links every build's kernels (the archive each build leaves beside its executable)\n"
+           "into one kernel runner, each build at many drawn placements, and times them there\n"
+           "in alternating blocks, beside one whole run of each executable; where a build has\n"
+           "no archive, runs each executable in alternating rounds instead, as many as the\n"
+           "warm-up's pace plans (fewer where every row's answer is clear early). Checks every\n"
            "report, and prints each figure's median with its range, each candidate's ratio\n"
            "to the baseline (the first) and whether it is clearly faster or slower. Any\n"
            "executable may be given as --load FILE instead: the baseline of a comparison\n"
            "saved earlier with --json. Each option is given once (--load once for each saved\n"
            "baseline).\n"
            "\n"
-           "  --runs N           a fixed number of rounds instead (" +
+           "  --whole-runs       rounds of whole runs even where every build has its archive\n"
+           "  --placements N     copies of each build in the kernel runner (default " +
+           std::to_string(default_placements) + ")\n" +
+           "  --runs N           a fixed number of rounds of whole runs instead (" +
            std::to_string(default_runs) +
            " or more can show a difference)\n"
-           "  --max-time SECONDS most seconds of runs, the warm-up included (default: the\n"
-           "                     time of " +
+           "  --max-time SECONDS in the kernel runner, the seconds of its blocks (default " +
+           number(seconds_per_build) +
+           " a build);\n"
+           "                     in whole runs, most seconds of runs, the warm-up included\n"
+           "                     (default: the time of " +
            std::to_string(default_rounds) +
            " rounds at the warm-up's pace)\n"
            "  --floor PERCENT    smallest difference a verdict names (default " +

@@ -9,6 +9,7 @@
 #include "count_runs.h"
 #include "perf_samples.h"
 #include "result.h"
+#include "runner_settings.h"
 #include "stopping_rule.h"
 
 // Rounds of a comparison whose runs nothing pairs (a saved baseline), and the fewest --runs with
@@ -69,6 +70,9 @@ struct Options {
     // a folder name as the headings show it; empty: the only two given.
     std::vector<std::string> sides;
     unsigned runs = 0;  // --runs N: a fixed number of rounds; 0: rounds until the answer is clear
+    // --whole-runs: rounds of whole runs even where every build has its kernel archive.
+    bool whole_runs = false;
+    std::size_t placements = default_placements;  // --placements N, in the kernel runner
     StoppingSettings stopping;                     // --floor, --width, --max-time
     int processor = -1;                            // --cpu N; -1: the tool chooses one
     unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none

@@ -70,17 +70,21 @@ enum class StopReason {
     time_budget,     // another round would pass the budget's time
     planned_rounds,  // the planned rounds ran: the last look
     unpaired,  // no candidate's rounds pair with the baseline's (a saved baseline): fixed runs
+    runner_plan,      // the kernel runner measured every block of its plan
+    runner_deadline,  // the kernel runner stopped before a slot that would pass its deadline
 };
 
 // Each reason's name in the saved and stored comparisons: "fixed_runs", "settled", ...
 // "last_look" is the planned rounds' older name, read from comparisons saved before it.
-constexpr std::array<std::pair<StopReason, const char*>, 6> stop_reason_names = {{
+constexpr std::array<std::pair<StopReason, const char*>, 8> stop_reason_names = {{
     {StopReason::fixed_runs, "fixed_runs"},
     {StopReason::settled, "settled"},
     {StopReason::time_budget, "time_budget"},
     {StopReason::planned_rounds, "planned_rounds"},
     {StopReason::planned_rounds, "last_look"},
     {StopReason::unpaired, "unpaired"},
+    {StopReason::runner_plan, "runner_plan"},
+    {StopReason::runner_deadline, "runner_deadline"},
 }};
 
 inline const char* stop_reason_name(StopReason reason) {

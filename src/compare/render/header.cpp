@@ -23,6 +23,11 @@ std::string runs_description(const Comparison& comparison) {
     if (run_now.empty()) {
         return "saved runs only, nothing run now";
     }
+    if (session.runner) {
+        return "the kernels of " + joined(run_now, ", ") + " in one kernel runner, " +
+               std::to_string(session.runner->placements) +
+               " placements each, beside a whole run of each executable";
+    }
     const std::string rounds = std::to_string(session.runs);
     if (loaded.empty()) {
         return rounds + " rounds of each executable, in turn, after a warm-up run of each";
@@ -99,6 +104,16 @@ std::string budget_shortfall_text(const RoundBudget& budget) {
            " (" + duration_text(needed) + ") would hold them";
 }
 
+std::string runner_plan_text(const RunnerSession& runner) {
+    char block[32];
+    std::snprintf(block, sizeof block, "%.0f ms", runner.block_seconds * 1000);
+    return std::to_string(runner.placements) + " placements of each build in the kernel runner, " +
+           std::to_string(runner.sweeps) + " sweeps over every row of every pair of placements, " +
+           std::to_string(runner.slots_planned) + " slots of one block of each build, about " +
+           block + " a block; about " + duration_text(runner.planned_seconds) +
+           " planned, at most " + duration_text(runner.deadline_seconds);
+}
+
 std::string stop_reason_text(const Session& session) {
     const StoppingSettings& settings = session.stopping;
     const RoundBudget& budget = session.budget;
@@ -117,6 +132,11 @@ std::string stop_reason_text(const Session& session) {
             return "another round would pass " +
                    (budget.asked ? "the " + format_level(budget.seconds) + " s of --max-time"
                                  : "the planned " + duration_text(budget.seconds));
+        case StopReason::runner_plan: return "every planned block";
+        case StopReason::runner_deadline:
+            return std::to_string(session.runner ? session.runner->slots_run : 0) + " of the " +
+                   std::to_string(session.runner ? session.runner->slots_planned : 0) +
+                   " planned slots: the next would have passed the deadline";
         case StopReason::planned_rounds: break;
     }
     return "the " + std::to_string(budget.rounds) + " planned rounds";
@@ -128,11 +148,20 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
         return {};
     }
     std::vector<std::vector<std::string>> rows;
-    if (!session.budget.looks.empty()) {
-        rows.push_back({"plan", budget_text(session.budget)});
+    if (session.runner) {
+        rows.push_back({"plan", runner_plan_text(*session.runner)});
+        rows.push_back({"measured", "ended: " + stop_reason_text(session) + "; " +
+                                        duration_text(session.runner->seconds) +
+                                        " in the kernel runner, " +
+                                        duration_text(session.run_seconds) +
+                                        " with a whole run of each executable"});
+    } else {
+        if (!session.budget.looks.empty()) {
+            rows.push_back({"plan", budget_text(session.budget)});
+        }
+        rows.push_back({"rounds", "ended: " + stop_reason_text(session) + "; " +
+                                      duration_text(session.run_seconds) + " of runs"});
     }
-    rows.push_back({"rounds", "ended: " + stop_reason_text(session) + "; " +
-                                  duration_text(session.run_seconds) + " of runs"});
     if (session.processor_pinned >= 0) {
         rows.push_back({"pinned", "processor " + std::to_string(session.processor_pinned) +
                                       ", every run and every reading-cost batch"});

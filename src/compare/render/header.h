@@ -29,6 +29,11 @@ std::string budget_text(const RoundBudget& budget);
 // and the --max-time that would hold them.
 std::string budget_shortfall_text(const RoundBudget& budget);
 
+// What the kernel runner planned, before its blocks: "16 placements of each of 2 builds in the
+// kernel runner, 704 slots of a block of each, about 42 ms a block; about 1 min planned, at most
+// 1 min 15 s".
+std::string runner_plan_text(const RunnerSession& runner);
+
 // Why the rounds ended: "the 24 planned rounds", "another round would pass the 300 s of
 // --max-time".
 std::string stop_reason_text(const Session& session);

@@ -17,8 +17,16 @@ std::string interval(double low, double high, std::string (*format)(double)) {
     return "[" + format(low) + ", " + format(high) + "]";
 }
 
+// Whether the figures are the kernel runner's, with ccbench's own beside them.
+bool from_runner(const Comparison& comparison) { return comparison.session.runner.has_value(); }
+
 std::string runs_phrase(const Comparison& comparison) {
     const std::size_t runs = comparison.baseline().program.runs.size();
+    if (from_runner(comparison)) {
+        return std::to_string(runs) + " blocks over " +
+               std::to_string(comparison.session.runner->placements) +
+               " placements in the kernel runner; ccbench: its own figure, from a whole run";
+    }
     for (const Executable& executable : comparison.executables) {
         if (executable.program.runs.size() != runs) {
             return "each executable's runs";
@@ -85,6 +93,10 @@ Row build_figures_row(const Comparison& comparison, std::size_t label, bool plac
         if (placed) {
             row.cells.push_back({format_spread(figure.placement.spread), ""});
         }
+        if (from_runner(comparison)) {
+            const std::optional<Figures>& whole = executable.program.whole_run;
+            row.cells.push_back({whole ? std::to_string((*whole)[label]) : "-", ""});
+        }
         if (counts) {
             row.cells.push_back({count_cell(executable, label), ""});
         }
@@ -146,6 +158,16 @@ Row verdicts_mean_row(const Comparison& comparison, bool counts) {
 }
 
 std::string layouts_legend(const Comparison& comparison) {
+    if (from_runner(comparison)) {
+        return "placements: each build's kernels linked " +
+               std::to_string(comparison.session.runner->placements) +
+               " times into the kernel runner, each copy at its own offset drawn within a page "
+               "(seed " +
+               std::to_string(comparison.session.layout_seed) +
+               "). The figure is the slowest copy's median over the fastest's; a note speaks of "
+               "placement only where a build's copies clearly differ (Kruskal-Wallis test of its "
+               "blocks by copy, p below 0.05).";
+    }
     return "layouts: each round ran one of each build's layouts, drawn at random: the build as "
            "linked and its variants with the code moved (seed " +
            std::to_string(comparison.session.layout_seed) +
@@ -290,7 +312,10 @@ Table build_figures_table(const Comparison& comparison) {
     const bool counts = shows_counts(comparison);
     std::vector<Column> each = {{"median"}, {"min-max"}};
     if (placed) {
-        each.push_back({"layouts"});
+        each.push_back({from_runner(comparison) ? "placements" : "layouts"});
+    }
+    if (from_runner(comparison)) {
+        each.push_back({"ccbench"});
     }
     if (counts) {
         each.push_back({"instrs"});
@@ -429,6 +454,9 @@ std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executabl
         }
         entries.push_back({"", "compiler", compiler_description(program.build)});
         entries.push_back({"", "flags", flags_description(program.build)});
+        if (program.runner) {
+            entries.push_back({"", "kernels", program.runner->archive.path});
+        }
     }
     return entries;
 }

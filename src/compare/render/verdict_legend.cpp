@@ -17,13 +17,16 @@ std::string percent(double fraction) {
 }  // namespace
 
 std::string verdict_test_title(const CandidateComparison& candidate) {
-    const bool paired = candidate.rows[0].verdict_test == VerdictTest::low_third_swap;
+    const VerdictTest test = candidate.rows[0].verdict_test;
+    const bool paired =
+        test == VerdictTest::low_third_swap || test == VerdictTest::placement_pairs;
     return std::string(paired ? "paired" : "unpaired") + ", " +
            verdict_test_text(candidate.rows[0].verdict_test) + " test";
 }
 
 std::string verdict_legend(const Comparison& comparison) {
     bool paired = false;
+    bool placements = false;
     bool unpaired = false;
     double floor = 0;
     std::optional<double> confidence;
@@ -36,7 +39,9 @@ std::string verdict_legend(const Comparison& comparison) {
             confidence = paired_confidence(*executable.against_baseline);
         }
         for (const RowComparison& row : executable.against_baseline->rows) {
-            (row.verdict_test == VerdictTest::low_third_swap ? paired : unpaired) = true;
+            (row.verdict_test == VerdictTest::low_third_swap    ? paired
+             : row.verdict_test == VerdictTest::placement_pairs ? placements
+                                                                 : unpaired) = true;
         }
     }
     const Session& session = comparison.session;
@@ -61,6 +66,27 @@ std::string verdict_legend(const Comparison& comparison) {
             std::to_string(random_swaps) +
             " drawn at random) whose difference of low-third means is at least the measured "
             "one.";
+    }
+    if (placements) {
+        const std::size_t pairs =
+            comparison.session.runner ? comparison.session.runner->placements : 0;
+        text +=
+            " paired: each copy of the baseline's kernels in the kernel runner pairs with the "
+            "candidate's copy of the same number, measured in the same slots, block for block; "
+            "the estimate is the mean over the " +
+            std::to_string(pairs) +
+            " pairs of placements of the log ratio of their medians, taken back to a ratio, the "
+            "interval the ratios the test does not reject, " +
+            format_confidence(confidence.value_or(paired_confidence(share))) +
+            " for each row so that all " + rows + " hold together with at least " +
+            format_percent(1 - family_error) +
+            ". placement sign-flip: where the builds do not differ, either copy of a pair could "
+            "have been either build's; p is the share of sign flips of the pairs' log ratios (" +
+            std::to_string(random_swaps) +
+            " drawn at random above " + std::to_string(swap_enumeration_limit) +
+            " pairs) whose mean is at least as far from 0 as the measured one. The unit is the "
+            "placement, so a difference that placement alone makes is not taken for the "
+            "compiler's.";
     }
     if (unpaired) {
         text +=
