@@ -72,6 +72,24 @@ struct Program {
     std::optional<HotLoops> hot_loops;
 };
 
+// Whether a comparison had its processor to itself, as the claims comparisons take on their
+// processors tell (read/processor_pin.h).
+enum class ProcessorClaim {
+    own,        // its claim taken: no other comparison pinned itself there while it ran
+    held,       // another comparison held it already: the two take turns on it
+    unclaimed,  // no claim could be taken (claim_problem says why): nothing is known
+};
+
+// Each claim's name in the saved comparisons: "own", "held", "unclaimed".
+inline const char* processor_claim_name(ProcessorClaim claim) {
+    switch (claim) {
+        case ProcessorClaim::own: return "own";
+        case ProcessorClaim::held: return "held";
+        case ProcessorClaim::unclaimed: break;
+    }
+    return "unclaimed";
+}
+
 // This invocation.
 struct Session {
     std::string created;  // UTC time it began
@@ -93,4 +111,8 @@ struct Session {
     double run_seconds = 0;       // wall time of the rounds, warm-up runs included
     int processor_pinned = -1;    // the processor every run and reading ran on; -1: not pinned
     std::string pinning_problem;  // why the runs could not be pinned, when they were not
+    // Whether the processor pinned to was this comparison's alone, and why it could not be
+    // claimed when it was not.
+    ProcessorClaim processor_claim = ProcessorClaim::own;
+    std::string claim_problem;
 };

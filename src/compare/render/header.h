@@ -25,9 +25,13 @@ std::string duration_text(double seconds);
 // in the warm-up); looks after 15 and 24 rounds, each at 0.025".
 std::string budget_text(const RoundBudget& budget);
 
-// Where the budget cannot hold the rounds a verdict needs: how many it holds, how many are needed
-// and the --max-time that would hold them.
+// Where the budget cannot hold the rounds a verdict needs: how many it holds (perhaps none), how
+// many are needed and the --max-time that would hold them.
 std::string budget_shortfall_text(const RoundBudget& budget);
+
+// Where the runs' processor may not have been theirs alone: held by another comparison, or not
+// claimed (and why); "" when it was theirs, or they were not pinned.
+std::string shared_processor_text(const Session& session);
 
 // Why the rounds ended: "the 24 planned rounds", "another round would pass the 300 s of
 // --max-time".
