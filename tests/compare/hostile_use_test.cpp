@@ -233,7 +233,8 @@ TEST_P(HostileUse, EndsAsItShouldAndLeavesNothingBehind) {
 
     const int status = result.signal != 0 ? 128 + result.signal : result.exit_status;
     EXPECT_EQ(status, each.status) << describe(result);
-    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), replaced(each.message, "$D", folder_))
+    const std::string err = without_processor_warning(result.err);
+    EXPECT_EQ(err.substr(0, err.find('\n')), replaced(each.message, "$D", folder_))
         << describe(result);
     EXPECT_FALSE(await_running(sentinel, false)) << "a process the fakes started is still running";
     // A failed case ends what it left, so that no day-long sleep outlives the test.

@@ -222,6 +222,7 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
     EXPECT_EQ(root.find("stopped")->string, "fixed_runs");
     EXPECT_EQ(root.find("floor")->number, 0.01);
     EXPECT_EQ(root.find("processor_pinned")->type, JsonValue::Type::null);
+    EXPECT_EQ(root.find("processor_claim")->type, JsonValue::Type::null);
     const JsonValue& inc = baseline.find("figures")->array.at(0);
     EXPECT_EQ(inc.find("label")->string, "inc");
     EXPECT_FALSE(inc.find("net_above_zero")->boolean);
@@ -319,6 +320,37 @@ Result<Program> loaded_from(const std::string& json) {
 // The baseline of the comparison as --load reads it back from the comparison's JSON.
 Result<Program> saved_and_loaded(const Comparison& comparison) {
     return loaded_from(render_json(comparison));
+}
+
+// A processor whose claim could not be taken: the header's row, the note with why, and the JSON's
+// claim; one claimed by this comparison alone says nothing more.
+TEST(RenderJson, SaysWhetherTheProcessorWasClaimed) {
+    for (const ProcessorClaim claim : {ProcessorClaim::own, ProcessorClaim::unclaimed}) {
+        Comparison comparison = example();
+        comparison.session.processor_pinned = 2;
+        comparison.session.processor_claim = claim;
+        comparison.session.claim_problem = "/tmp/a.lock: Read-only file system";
+        const bool own = claim == ProcessorClaim::own;
+        const std::string note =
+            "processor 2 could not be claimed (/tmp/a.lock: Read-only file system): another "
+            "comparison may run on it too, unseen";
+        EXPECT_NE(render_text(comparison)
+                      .find(
+                          std::string(
+                              "\npinned     processor 2, every run and every reading-cost batch") +
+                          (own ? "" : "; not claimed (see the notes)") + "\n"),
+                  std::string::npos)
+            << render_text(comparison);
+        JsonValue root;
+        std::string error;
+        ASSERT_TRUE(read_json(render_json(comparison), root, error)) << error;
+        EXPECT_EQ(root.find("processor_claim")->string, own ? "own" : "unclaimed");
+        bool noted = false;
+        for (const JsonValue& each : root.find("notes")->array) {
+            noted = noted || each.string == note;
+        }
+        EXPECT_EQ(noted, !own);
+    }
 }
 
 TEST(RenderText, ShowsTheCountsBesideTheTicks) {

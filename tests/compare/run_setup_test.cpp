@@ -1,18 +1,24 @@
 // What each run is given, observed from inside: the fake build reports the processor it ran on,
-// how many it was allowed and the size of its environment; and the rounds of the default, which
-// go on until every row is clear.
+// how many it was allowed and the size of its environment; what the tool says of a processor
+// another comparison holds; and the rounds of the default, which go on until every row is clear,
+// and of a --max-time too short for one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_descriptor.h"
 #include "json.h"
 #include "process.h"
+#include "processor_pin.h"
 #include "test_files.h"
 
 namespace {
@@ -144,6 +150,83 @@ TEST_F(RunSetup, RunsUntilEveryRowIsClear) {
             EXPECT_EQ(row.find("verdict_test")->string, "low-third swap");
         }
     }
+}
+
+// A processor's claim held as another comparison holds it, on the highest-numbered processor
+// this test may use whose claim no one holds now; -1 when there is none.
+int hold_a_claim(FileDescriptor& held) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        return -1;
+    }
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+        if (!CPU_ISSET(static_cast<std::size_t>(cpu), &set)) {
+            continue;
+        }
+        const std::string path = processor_claim_path(processor_claims_folder, cpu);
+        FileDescriptor file(open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (file.valid() && flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+            held = std::move(file);
+            return cpu;
+        }
+    }
+    return -1;
+}
+
+// --cpu N on a processor another comparison holds: the tool says so on standard error before the
+// runs, in the header, in a note and in the JSON, which --load reads back.
+TEST_F(RunSetup, SaysWhenItsProcessorIsHeldByAnotherComparison) {
+    FileDescriptor held;
+    const int processor = hold_a_claim(held);
+    if (processor < 0) {
+        GTEST_SKIP() << "every processor's claim is held by comparisons running now";
+    }
+    const std::string json = folder_ + "/comparison.json";
+    const ProcessResult result =
+        compare({"--runs", "9", "--cpu", std::to_string(processor), "--json", json, fake, fake});
+    ASSERT_EQ(result.exit_status, 0) << describe(result);
+    const std::string note = "processor " + std::to_string(processor) +
+                             " was held by another comparison already (every processor this one "
+                             "may use was, or --cpu asked for it): the two take turns on it, and "
+                             "a run's figures may hold time the other's runs took";
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "ccbench-compare: warning: " + note);
+    EXPECT_NE(result.out.find("\npinned     processor " + std::to_string(processor) +
+                              ", every run and every reading-cost batch; shared (see the notes)\n"),
+              std::string::npos)
+        << result.out;
+    const Result<JsonValue> parsed = parse_json(file_text(json));
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->find("processor_pinned")->number, processor);
+    EXPECT_EQ(parsed->find("processor_claim")->string, "held");
+    bool noted = false;
+    for (const JsonValue& each : parsed->find("notes")->array) {
+        noted = noted || each.string == note;
+    }
+    EXPECT_TRUE(noted) << file_text(json);
+    const ProcessResult loaded = compare({"--runs", "9", "--load", json, fake});
+    EXPECT_EQ(loaded.exit_status, 0) << describe(loaded);
+}
+
+// A --max-time that holds no round after the warm-up: refused once the warm-up has measured the
+// pace, before any round, with the time that would hold a verdict's rounds; nothing is written.
+TEST_F(RunSetup, RefusesATimeThatHoldsNoRound) {
+    const std::string json = folder_ + "/comparison.json";
+    const ProcessResult result = compare({"--max-time", "0.000000001", "--json", json, fake, fake});
+    EXPECT_EQ(result.exit_status, 1) << describe(result);
+    EXPECT_EQ(result.out, "");
+    const std::string refusal =
+        "ccbench-compare: the 1e-09 s of --max-time hold no round at the "
+        "warm-up's ";
+    const std::size_t at = result.err.find(refusal);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(" a round, and a row can show a clear difference only with 9 or "
+                              "more: --max-time ",
+                              at),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(json));
+    EXPECT_EQ(read_log(log_).size(), 2u);  // the warm-up's runs alone
 }
 
 }  // namespace

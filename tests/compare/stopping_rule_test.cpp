@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         Planned{"OneLook", 13, 13, 5, 200, 14, 200, 4, {14}, {1.0}, 9},
         // Too short for a verdict: the rounds that fit, and the rounds that would be needed.
         Planned{"TooShort", 13, 13, 5, 60, 3, 60, 1, {3}, {1.0}, 9},
-        // Shorter than the warm-up: still one round.
-        Planned{"ShorterThanTheWarmUp", 13, 13, 1, 10, 1, 10, 1, {1}, {1.0}, 9},
+        // Just one round after the warm-up.
+        Planned{"OneRound", 13, 13, 1, 26, 1, 26, 1, {1}, {1.0}, 9},
         // Long: more looks, each twice the rounds of the one before, the early ones sharing a
         // fifth of the error; at most most_rounds. With the first look's share lower, it needs
         // more rounds: 13 at 0.2 / 3, 14 at 0.05.
@@ -112,6 +112,23 @@ INSTANTIATE_TEST_SUITE_P(
                 {0.05, 0.05, 0.05, 0.05, 0.8},
                 10}),
     [](const ::testing::TestParamInfo<Planned>& info) { return info.param.name; });
+
+// Shorter than the warm-up and a round: no round may start, so none is planned, and no look;
+// what a verdict would need is still known, for the message that refuses it.
+TEST(Budget, HoldsNoRoundWhereNoneFitsAfterTheWarmUp) {
+    StoppingSettings settings;
+    for (const double max_seconds : {1e-9, 10.0, 25.9}) {
+        settings.max_seconds = max_seconds;
+        const RoundBudget budget = plan_budget(13, 13, 5, settings);
+        EXPECT_EQ(budget.rounds, 0u) << max_seconds;
+        EXPECT_TRUE(budget.looks.empty());
+        EXPECT_TRUE(budget.shares.empty());
+        EXPECT_EQ(budget.layouts, 1u);
+        EXPECT_EQ(budget.verdict_rounds, 9u);
+        EXPECT_DOUBLE_EQ(budget.verdict_seconds, 13 + 9 * 13);
+        EXPECT_FALSE(budget.enough());
+    }
+}
 
 TEST(Budget, FirstLookCanCallARowAtItsShare) {
     // 2 / 2^12 lies below 0.01 / 11 and 2 / 2^11 does not: twelve rounds for the first look.

@@ -360,7 +360,7 @@ TEST_F(Tool, ComparesTwoExecutables) {
         {"--runs", "9", "--json", json, "--csv", csv, good("base"), good("double", 200000, 2000)});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     // Not a terminal: no progress line, and nothing to warn about.
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(without_processor_warning(result.err), "");
     EXPECT_EQ(result.out.compare(0, 16, "ccbench-compare "), 0);
     EXPECT_NE(result.out.find(
                   ": 9 rounds of each executable, in turn, after a warm-up run of each\n"),
@@ -429,7 +429,7 @@ TEST_F(Tool, WarnsWhenTheRunsCannotReachTheLevel) {
     const ProcessResult result =
         compare({"--runs", "3", "--json", json, good("base"), good("double", 200000, 2000)});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
-    EXPECT_EQ(result.err,
+    EXPECT_EQ(without_processor_warning(result.err),
               "ccbench-compare: warning: with 3 runs of each executable no row can show a clear "
               "difference; --runs 9 or more can\n");
     EXPECT_EQ(row(result.out, "inc"),

@@ -25,3 +25,8 @@ ProcessResult run_process(const std::vector<std::string>& argv,
 
 // What a test prints about a result when it fails.
 std::string describe(const ProcessResult& result);
+
+// ccbench-compare's standard error less its warning that the processor it pinned to was held by
+// another comparison, or could not be claimed: that depends on what else runs on the machine (the
+// suite in parallel, other users' comparisons), not on the case.
+std::string without_processor_warning(const std::string& err);

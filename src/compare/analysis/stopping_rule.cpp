@@ -56,7 +56,7 @@ RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned l
         const double fit =
             round_seconds > 0 ? std::floor((settings.max_seconds - warm_up_seconds) / round_seconds)
                               : most_rounds;
-        budget.rounds = static_cast<unsigned>(std::clamp(fit, 1.0, double{most_rounds}));
+        budget.rounds = static_cast<unsigned>(std::clamp(fit, 0.0, double{most_rounds}));
         budget.seconds = settings.max_seconds;
     } else {
         budget.rounds = std::max(default_rounds, all_turns);
@@ -64,6 +64,12 @@ RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned l
     }
     budget.layouts_found = std::max(1U, layouts);
     budget.layouts = std::clamp(budget.rounds / runs_per_layout, 1U, std::max(1U, layouts));
+    if (budget.rounds == 0) {
+        // No round fits: no looks, and the rounds one look needs for the message refusing it.
+        budget.verdict_rounds = verdict_rounds(1);
+        budget.verdict_seconds = warm_up_seconds + budget.verdict_rounds * round_seconds;
+        return budget;
+    }
     const unsigned layout_rounds = budget.layouts > 1 ? budget.layouts * runs_per_layout : 0;
     // More looks lower the first look's level, which raises the rounds it needs and so leaves
     // room for fewer looks: the fewest looks whose schedule holds no more than them.

@@ -39,9 +39,10 @@ unsigned verdict_rounds(double share);
 // The budget of a comparison whose warm-up took `warm_up_seconds` and whose round of every
 // program takes `round_seconds` at the warm-up's pace, where a program has at most `layouts`
 // layouts. With --max-time (settings.max_seconds above 0) the rounds are as many as fit in it, at
-// least one and at most most_rounds; without it default_rounds (or the turns of every layout, if
-// more), whose time, with round_slack to spare for rounds slower than the warm-up's, becomes the
-// limit. The first look comes after runs_per_layout turns of the layouts drawn.
+// most most_rounds, and none (no looks: no round may start) where not one fits after the warm-up;
+// without it default_rounds (or the turns of every layout, if more), whose time, with round_slack
+// to spare for rounds slower than the warm-up's, becomes the limit. The first look comes after
+// runs_per_layout turns of the layouts drawn.
 RoundBudget plan_budget(double warm_up_seconds, double round_seconds, unsigned layouts,
                         const StoppingSettings& settings);
 

@@ -97,6 +97,12 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
     } unpinned_after_the_rounds{pinning};
     session.processor_pinned = pinning.processor;
     session.pinning_problem = pinning.problem;
+    session.processor_claim = pinning.claim_state;
+    session.claim_problem = pinning.claim_problem;
+    const std::string shared = shared_processor_text(session);
+    if (!shared.empty()) {
+        std::fprintf(stderr, "ccbench-compare: warning: %s\n", shared.c_str());
+    }
     const bool pairs = !programs.empty() && programs[0].loaded_from.empty() && to_run.size() > 1;
     const unsigned least = layout_rounds(to_run);
     const unsigned fixed = settings.fixed_runs > 0 ? settings.fixed_runs
@@ -116,6 +122,10 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         // The warm-up is one round of every program: the pace of the rounds to come.
         const double warm_up = monotonic_seconds() - started;
         session.budget = plan_budget(warm_up, warm_up, most_layouts(to_run), settings.stopping);
+        // No round may start that would end after --max-time: too short for one, it is refused.
+        if (session.budget.rounds == 0) {
+            return failure(budget_shortfall_text(session.budget));
+        }
         session.looks = static_cast<unsigned>(session.budget.looks.size());
         keep_layouts(to_run, session.budget.layouts);
         say_plan(session.budget, settings.run.show_progress);

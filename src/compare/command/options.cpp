@@ -534,12 +534,13 @@ std::string usage() {
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
-           "or printed no valid report, or a file could not be read or written (or its code, or\n"
-           "the function asked for, not found), or standard output could not be written; 2 for\n"
-           "bad usage, also an output that is one of the inputs or another output; 3 when the\n"
-           "comparison completed and --fail-if-slower found a row too slow; 4 when it completed\n"
-           "and --fail-if-slower could not decide (no row too slow, but a candidate's runs too\n"
-           "few for any row to show a clear difference).\n";
+           "or printed no valid report, or --max-time holds no round after the warm-up, or a\n"
+           "file could not be read or written (or its code, or the function asked for, not\n"
+           "found), or standard output could not be written; 2 for bad usage, also an output\n"
+           "that is one of the inputs or another output; 3 when the comparison completed and\n"
+           "--fail-if-slower found a row too slow; 4 when it completed and --fail-if-slower\n"
+           "could not decide (no row too slow, but a candidate's runs too few for any row to\n"
+           "show a clear difference).\n";
 }
 
 Result<Options> parse_options(const std::vector<std::string>& arguments) {

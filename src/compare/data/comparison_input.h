@@ -77,6 +77,24 @@ struct Program {
     std::optional<Figures> whole_run;
 };
 
+// Whether a comparison had its processor to itself, as the claims comparisons take on their
+// processors tell (read/processor_pin.h).
+enum class ProcessorClaim {
+    own,        // its claim taken: no other comparison pinned itself there while it ran
+    held,       // another comparison held it already: the two take turns on it
+    unclaimed,  // no claim could be taken (claim_problem says why): nothing is known
+};
+
+// Each claim's name in the saved comparisons: "own", "held", "unclaimed".
+inline const char* processor_claim_name(ProcessorClaim claim) {
+    switch (claim) {
+        case ProcessorClaim::own: return "own";
+        case ProcessorClaim::held: return "held";
+        case ProcessorClaim::unclaimed: break;
+    }
+    return "unclaimed";
+}
+
 // This invocation.
 struct Session {
     std::string created;  // UTC time it began
@@ -102,4 +120,8 @@ struct Session {
     std::optional<RunnerSession> runner;  // with the kernel runner
     // Why builds run now were measured in whole runs where the runner was the default.
     std::vector<RunnerFallback> runner_fallbacks;
+    // Whether the processor pinned to was this comparison's alone, and why it could not be
+    // claimed when it was not.
+    ProcessorClaim processor_claim = ProcessorClaim::own;
+    std::string claim_problem;
 };

@@ -44,7 +44,7 @@ struct StoppingSettings {
 
 // What the rounds were planned to be, from the warm-up's pace, before the first of them.
 struct RoundBudget {
-    unsigned rounds = 0;       // planned
+    unsigned rounds = 0;       // planned; 0 where --max-time holds none after the warm-up
     double seconds = 0;        // the limit the rounds keep, from the warm-up's start
     double round_seconds = 0;  // one round at the warm-up's pace
     bool asked = false;        // the limit is --max-time's; else the planned rounds' time

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "comparison_input.h"
 #include "file_descriptor.h"
 
 struct Pinning {
@@ -15,11 +16,19 @@ struct Pinning {
     std::vector<int> allowed_before;  // the processors allowed before, for unpin()
     // The lock that tells other comparisons this processor is taken, held while this lives.
     FileDescriptor claim;
+    // Whether that lock was taken, held by another comparison, or could not be taken (and why).
+    ProcessorClaim claim_state = ProcessorClaim::unclaimed;
+    std::string claim_problem;
 };
 
 // Where comparisons claim their processors: /tmp, not $TMPDIR, since every user's comparisons on
-// the machine share the processors.
+// the machine share the processors. A claim is a lock on an empty file of the folder, one per
+// processor: the first comparison to claim a processor creates its file, readable by every user
+// (claim_file_mode), and every comparison after it, of any user, opens it read-only and locks it.
+// The tool changes no file it did not create: a file at the name that is not a plain file with
+// that one name (a link planted there) is refused, and its processor passed over.
 constexpr const char* processor_claims_folder = "/tmp";
+constexpr unsigned claim_file_mode = 0644;
 
 // The file in `folder` whose lock marks `processor` as taken by a comparison.
 std::string processor_claim_path(const std::string& folder, int processor);
@@ -32,8 +41,10 @@ bool processor_allowed(int processor);
 
 // Pins to `requested`, or with -1 to the highest-numbered processor allowed that no other
 // comparison has claimed (the first ones serve most of the interrupts; two comparisons pinned to
-// one processor would take turns on it while another stands idle), or the highest-numbered one
-// when every one is claimed. Not pinned, with the reason, when the mask cannot be set.
+// one processor would take turns on it while another stands idle), and claims it; when no
+// processor can be claimed, to the highest-numbered one not known to be held, or else the
+// highest-numbered one, saying so in claim_state. Not pinned, with the reason, when the mask
+// cannot be set.
 Pinning pin_to_processor(int requested, const std::string& claims_folder = processor_claims_folder);
 
 // Allows again every processor allowed before `pinning`: only the rounds run pinned, and what

@@ -96,8 +96,10 @@ std::string budget_text(const RoundBudget& budget) {
 
 std::string budget_shortfall_text(const RoundBudget& budget) {
     const double needed = std::ceil(budget.verdict_seconds);
-    return "the " + format_level(budget.seconds) + " s of --max-time hold " +
-           std::to_string(budget.rounds) + (budget.rounds == 1 ? " round" : " rounds") +
+    const std::string rounds = budget.rounds == 0   ? "no round"
+                               : budget.rounds == 1 ? "1 round"
+                                                    : std::to_string(budget.rounds) + " rounds";
+    return "the " + format_level(budget.seconds) + " s of --max-time hold " + rounds +
            " at the warm-up's " + seconds_text(budget.round_seconds) +
            " a round, and a row can show a clear difference only with " +
            std::to_string(budget.verdict_rounds) + " or more: --max-time " + format_level(needed) +
@@ -112,6 +114,21 @@ std::string runner_plan_text(const RunnerSession& runner) {
            std::to_string(runner.slots_planned) + " slots of one block of each build, about " +
            block + " a block; about " + duration_text(runner.planned_seconds) +
            " planned, at most " + duration_text(runner.deadline_seconds);
+}
+
+std::string shared_processor_text(const Session& session) {
+    const std::string processor = "processor " + std::to_string(session.processor_pinned);
+    if (session.processor_pinned < 0 || session.processor_claim == ProcessorClaim::own) {
+        return "";
+    }
+    if (session.processor_claim == ProcessorClaim::held) {
+        return processor +
+               " was held by another comparison already (every processor this one may use was, "
+               "or --cpu asked for it): the two take turns on it, and a run's figures may hold "
+               "time the other's runs took";
+    }
+    return processor + " could not be claimed (" + session.claim_problem +
+           "): another comparison may run on it too, unseen";
 }
 
 std::string stop_reason_text(const Session& session) {
@@ -163,8 +180,12 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
                                       duration_text(session.run_seconds) + " of runs"});
     }
     if (session.processor_pinned >= 0) {
+        const char* shared =
+            session.processor_claim == ProcessorClaim::held        ? "; shared (see the notes)"
+            : session.processor_claim == ProcessorClaim::unclaimed ? "; not claimed (see the notes)"
+                                                                   : "";
         rows.push_back({"pinned", "processor " + std::to_string(session.processor_pinned) +
-                                      ", every run and every reading-cost batch"});
+                                      ", every run and every reading-cost batch" + shared});
     } else if (!session.pinning_problem.empty()) {
         rows.push_back({"pinned", "no (see the notes)"});
     }

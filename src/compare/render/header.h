@@ -25,14 +25,18 @@ std::string duration_text(double seconds);
 // in the warm-up); looks after 15 and 24 rounds, each at 0.025".
 std::string budget_text(const RoundBudget& budget);
 
-// Where the budget cannot hold the rounds a verdict needs: how many it holds, how many are needed
-// and the --max-time that would hold them.
+// Where the budget cannot hold the rounds a verdict needs: how many it holds (perhaps none), how
+// many are needed and the --max-time that would hold them.
 std::string budget_shortfall_text(const RoundBudget& budget);
 
 // What the kernel runner planned, before its blocks: "16 placements of each of 2 builds in the
 // kernel runner, 704 slots of a block of each, about 42 ms a block; about 1 min planned, at most
 // 1 min 15 s".
 std::string runner_plan_text(const RunnerSession& runner);
+
+// Where the runs' processor may not have been theirs alone: held by another comparison, or not
+// claimed (and why); "" when it was theirs, or they were not pinned.
+std::string shared_processor_text(const Session& session);
 
 // Why the rounds ended: "the 24 planned rounds", "another round would pass the 300 s of
 // --max-time".

@@ -484,6 +484,12 @@ void session(JsonWriter& out, const Comparison& comparison) {
     } else {
         out.null();
     }
+    out.key("processor_claim");
+    if (session.processor_pinned >= 0) {
+        out.string(processor_claim_name(session.processor_claim));
+    } else {
+        out.null();
+    }
     out.key("labels").strings(std::vector<std::string>(report_labels.begin(), report_labels.end()));
     out.key("reading_cost");
     if (session.reading_cost.batches.empty()) {

@@ -8,6 +8,7 @@
 
 #include "comparison.h"
 #include "gate_notes.h"
+#include "header.h"
 #include "reading_groups.h"
 #include "row_notes.h"
 #include "stopping_rule.h"
@@ -191,6 +192,10 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                         comparison.session.pinning_problem +
                         "): the scheduler may move a run, and the reading cost may come from "
                         "another processor than the runs");
+    }
+    const std::string shared = shared_processor_text(comparison.session);
+    if (!shared.empty()) {
+        notes.push_back(shared);
     }
     too_few_runs_notes(comparison, notes);
     for (const Executable& executable : comparison.executables) {
