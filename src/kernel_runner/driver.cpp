@@ -33,6 +33,11 @@ extern "C" const std::uint64_t ccbench_runner_copy_count;
 
 namespace {
 
+// The rows' labels in ccbench's report, for messages.
+constexpr const char* row_labels[runner_rows] = {"inc",     "vinc",   "copy",   "cmin(0)",
+                                                 "cmin(R)", "cisort", "cqsort", "qsort",
+                                                 "ctsort",  "cpi",    "flops"};
+
 constexpr std::uint32_t buffer_elements = 8192;
 constexpr std::size_t digit_bytes = 257;
 // A plan larger than this is not one the tool wrote.
@@ -93,13 +98,15 @@ void run_checks(const RunnerBuffers& buffers) {
         } else {
             put("check %llu failed %s\n", static_cast<unsigned long long>(copy), problem);
         }
+        // Line by line, so that a copy that dies in its check is known by the lines before it.
+        flush();
     }
 }
 
 void timed(const CopyEntry& entry, const RunnerBuffers& buffers, std::uint32_t row,
            std::uint64_t copy, std::uint32_t calls, std::uint64_t* ticks) {
     if (!entry.timed[row](&buffers, calls, ticks)) {
-        fail("row " + std::to_string(row) + " of copy " + std::to_string(copy) +
+        fail(std::string(row_labels[row]) + " of copy " + std::to_string(copy) +
              " reported failure");
     }
 }

@@ -270,6 +270,19 @@ TEST(KernelRunnerMaking, TheCheckRefusesACopyThatComputesSomethingElseNamingItsB
                                    "(copy 0 of unsorted)");
 }
 
+TEST(KernelRunnerMaking, ACopyThatDiesInItsCheckIsNamedWithItsBuild) {
+    const Result<KernelArchive> real = find_kernel_archive(FIRST_PROGRAM, "");
+    ASSERT_TRUE(real.ok()) << real.error();
+    const Result<KernelRunner> runner =
+        make_kernel_runner({*real, archive_at(TRAPPING_ARCHIVE)}, 1, 3, new_test_folder());
+    ASSERT_TRUE(runner.ok()) << runner.error();
+    const Status checked = check_kernel_runner(*runner, {"first", "trapping"}, limit);
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.error(), std::string(TRAPPING_ARCHIVE) +
+                                   ": the kernel runner's check was ended by signal 4 in the "
+                                   "check of copy 0 of trapping");
+}
+
 // --- The real builds.
 
 TEST(KernelRunnerRuns, TheRealBuildsRunnerChecksCalibratesAndMeasuresAPlan) {

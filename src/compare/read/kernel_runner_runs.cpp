@@ -1,5 +1,6 @@
 #include "kernel_runner_runs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -77,9 +78,10 @@ bool numbers_line(const std::string& line, const std::string& keyword, std::size
 }
 
 // A finished run of the runner that exited with 0, or what went wrong.
+// `partial`, when set, receives what it printed before it failed.
 Result<std::string> runner_output(const KernelRunner& runner, const std::vector<std::string>& argv,
                                   double timeout_seconds, std::size_t kept_bytes,
-                                  const OutputWatcher& watch = {}) {
+                                  const OutputWatcher& watch = {}, std::string* partial = nullptr) {
     std::vector<std::string> command = {runner.path};
     command.insert(command.end(), argv.begin(), argv.end());
     const std::string name = "the kernel runner's " + argv.front();
@@ -90,6 +92,9 @@ Result<std::string> runner_output(const KernelRunner& runner, const std::vector<
     Result<ProcessResult> result = process->finish(timeout_seconds, kept_bytes, watch);
     if (!result) {
         return failure(name + " cannot be waited for: " + result.error());
+    }
+    if (partial != nullptr) {
+        *partial = result->out;
     }
     const std::string said = split(result->err, '\n').empty()
                                  ? ""
@@ -146,8 +151,19 @@ Status check_plan(const KernelRunner& runner, const BlockPlan& plan) {
 
 Status check_kernel_runner(const KernelRunner& runner, const std::vector<std::string>& build_names,
                            double timeout_seconds) {
-    Result<std::string> out = runner_output(runner, {"check"}, timeout_seconds, 1 << 20);
+    std::string partial;
+    Result<std::string> out =
+        runner_output(runner, {"check"}, timeout_seconds, 1 << 20, {}, &partial);
     if (!out) {
+        // The copies are checked in order, one line each: the one that did not finish is named.
+        const std::size_t done =
+            static_cast<std::size_t>(std::count(partial.begin(), partial.end(), '\n'));
+        if (done < runner.copies.size() && partial.find(" failed ") == std::string::npos) {
+            const std::size_t build = runner.copies[done].build;
+            return failure((build < runner.archives.size() ? runner.archives[build] + ": " : "") +
+                           out.error() + " in the check of " +
+                           copy_name(runner, done, build_names));
+        }
         return failure(out.error());
     }
     Result<std::vector<std::string>> lines = output_lines(*out);
