@@ -82,6 +82,7 @@ add_subdirectory(src/base)
 add_subdirectory(src/counter)
 add_subdirectory(src/process)
 add_subdirectory(src/disassembly)
+add_subdirectory(src/kernel_runner)
 add_subdirectory(src/compare)
 
 # Every build side by side on this machine (first, second, then the variants in their order), the

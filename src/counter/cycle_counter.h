@@ -33,3 +33,26 @@ inline std::uint64_t read_cycles() {
         : "rbx", "memory");
     return (static_cast<std::uint64_t>(high) << 32) | low;
 }
+
+// read_cycles_fenced: the same counter between two LFENCE instructions, for the kernel runner of
+// ccbench-compare, which times one call of a kernel at a time.
+//
+// Why no CPUID: in a virtual machine whose hypervisor traps CPUID a serialised reading costs
+// thousands of ticks, and varies with the host, which swamps a short call. RDTSC itself is not
+// trapped. LFENCE does not start a later instruction until every earlier one has completed
+// locally: the first keeps RDTSC from reading before the kernel's last instructions, the second
+// keeps the kernel's first instructions from starting before the reading. Stores may still drain
+// after the reading; a call's sum of spans carries that, as the serialised reading's would not.
+inline std::uint64_t read_cycles_fenced() {
+    std::uint32_t low;   // out: low half of the counter (RDTSC's EAX)
+    std::uint32_t high;  // out: high half of the counter (RDTSC's EDX)
+    // volatile and "memory": as for read_cycles, nothing moves across the reading.
+    asm volatile(
+        "lfence\n\t"
+        "rdtsc\n\t"
+        "lfence"
+        : "=a"(low), "=d"(high)
+        :
+        : "memory");
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}

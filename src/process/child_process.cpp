@@ -177,7 +177,7 @@ Result<ChildProcess> start_process(const std::vector<std::string>& argv,
 }
 
 Result<void> ChildProcess::read_streams(ProcessResult& result, double time_limit_seconds,
-                                        std::size_t kept_bytes) {
+                                        std::size_t kept_bytes, const OutputWatcher& watch) {
     FileDescriptor* owners[2] = {&out_, &err_};
     // The streams, and the program's exit: a stream can stay open long after the program exited.
     pollfd polled[3] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}, {exit_.get(), POLLIN, 0}};
@@ -234,6 +234,9 @@ Result<void> ChildProcess::read_streams(ProcessResult& result, double time_limit
             if (count > 0) {
                 const std::size_t room = kept_bytes - std::min(kept_bytes, texts[i]->size());
                 texts[i]->append(chunk, std::min(room, static_cast<std::size_t>(count)));
+                if (i == 0 && room > 0 && watch) {
+                    watch(result.out);
+                }
             } else if (count == 0 || errno != EINTR) {
                 owners[i]->reset();
                 polled[i].fd = -1;
@@ -297,9 +300,10 @@ void ChildProcess::reap(ProcessResult& result) {
     }
 }
 
-Result<ProcessResult> ChildProcess::finish(double time_limit_seconds, std::size_t kept_bytes) {
+Result<ProcessResult> ChildProcess::finish(double time_limit_seconds, std::size_t kept_bytes,
+                                           const OutputWatcher& watch) {
     ProcessResult result;
-    Result<void> done = read_streams(result, time_limit_seconds, kept_bytes);
+    Result<void> done = read_streams(result, time_limit_seconds, kept_bytes, watch);
     if (done) {
         done = wait_for_exit(result, time_limit_seconds);
     }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct ProcessResult {
     std::string out;  // what it wrote to standard output (at most the bytes kept)
     std::string err;  // what it wrote to standard error (at most the bytes kept)
 };
+
+// Called with the standard output kept so far each time more of it has arrived, for a reader that
+// shows a long run's progress while it runs.
+using OutputWatcher = std::function<void(const std::string& out)>;
 
 // Bytes kept of each stream. A report is a few hundred bytes; the rest of a runaway writer's output
 // is read and dropped, so it can neither block on a full pipe nor fill memory.
@@ -54,15 +59,16 @@ public:
     // stream open a grace period after the program's exit, the streams are given up and the result
     // says so (out_held_open, err_held_open), whether or not there is a time limit. Fails only when
     // the system cannot wait for it (poll or waitid failing); the program is then killed and reaped
-    // all the same.
+    // all the same. `watch`, when set, sees the standard output as it grows.
     Result<ProcessResult> finish(double time_limit_seconds = 0.0,
-                                 std::size_t kept_bytes = capture_limit);
+                                 std::size_t kept_bytes = capture_limit,
+                                 const OutputWatcher& watch = {});
 
 private:
     friend Result<ChildProcess> start_process(const std::vector<std::string>& argv,
                                               const std::vector<std::string>& environment);
     Result<void> read_streams(ProcessResult& result, double time_limit_seconds,
-                              std::size_t kept_bytes);
+                              std::size_t kept_bytes, const OutputWatcher& watch);
     Result<void> wait_for_exit(ProcessResult& result, double time_limit_seconds);
     bool has_exited() const;
     void reap(ProcessResult& result);

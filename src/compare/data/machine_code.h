@@ -17,6 +17,7 @@ struct ElfSymbol {
     std::uint64_t value = 0;    // its address
     std::uint64_t size = 0;     // in bytes; 0 where the symbol gives none
     unsigned char type = 0;     // STT_FUNC, STT_OBJECT, ...
+    unsigned char binding = 0;  // STB_LOCAL, STB_GLOBAL, STB_WEAK, STB_GNU_UNIQUE
     std::uint16_t section = 0;  // the index of its section; SHN_UNDEF when defined elsewhere
 };
 

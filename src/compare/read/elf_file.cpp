@@ -150,6 +150,7 @@ Result<std::vector<ElfSymbol>> read_symbols(const ElfFile& file) {
             symbol.value = entry.st_value;
             symbol.size = entry.st_size;
             symbol.type = static_cast<unsigned char>(ELF64_ST_TYPE(entry.st_info));
+            symbol.binding = static_cast<unsigned char>(ELF64_ST_BIND(entry.st_info));
             symbol.section = entry.st_shndx;
             symbols.push_back(std::move(symbol));
         }

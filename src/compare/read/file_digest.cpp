@@ -17,6 +17,19 @@ struct ContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+std::string hex_digest(EVP_MD_CTX* context) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest.data(), &length);
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += digits[digest[i] >> 4];
+        text += digits[digest[i] & 0xF];
+    }
+    return text;
+}
+
 }  // namespace
 
 Result<std::string> sha256_of_file(const std::string& path) {
@@ -42,14 +55,14 @@ Result<std::string> sha256_of_file(const std::string& path) {
         }
         EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got));
     }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += digits[digest[i] >> 4];
-        text += digits[digest[i] & 0xF];
+    return hex_digest(context.get());
+}
+
+Result<std::string> sha256_of_text(const std::string& text) {
+    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+        return failure("SHA-256 is not available from libcrypto");
     }
-    return text;
+    EVP_DigestUpdate(context.get(), text.data(), text.size());
+    return hex_digest(context.get());
 }

@@ -1,0 +1,328 @@
+// The kernel runner's entry: every copy of every build's kernels is linked into this one process
+// and reached through its entry (copy_entry.h) in the table the runner's maker generates. Modes,
+// each printing lines of plain words and decimal numbers on standard output:
+//
+//   check             "check <copy> ok" or "check <copy> failed <text>", one line per copy
+//   calibrate         "clock <ticks> <nanoseconds>" (the counter against CLOCK_MONOTONIC), then
+//                     "calibration <copy> <row> <calls> <ticks>" for every copy and row
+//   measure <plan>    the plan's slots in order (see read_plan): per block
+//                     "block <slot> <row> <copy> <calls> <ticks> <empty spans> <empty ticks>
+//                     <started>", per slot "slot <done> of <slots>"; "stopped <slot>" where the
+//                     deadline leaves a slot unstarted; last "done <slots run> <nanoseconds>"
+//
+// Anything wrong ends it with status 1 and one line on standard error. The two element buffers
+// and the digit buffer are allocated once and passed to every copy, so that data placement is the
+// same for every copy and build.
+#include <time.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "copy_entry.h"
+#include "cycle_counter.h"
+
+// The runner's copies, in its copy order (generated when the runner is made).
+extern "C" const CopyEntry* const ccbench_runner_copies[];
+extern "C" const std::uint64_t ccbench_runner_copy_count;
+
+namespace {
+
+// The rows' labels in ccbench's report, for messages.
+constexpr const char* row_labels[runner_rows] = {"inc",     "vinc",   "copy",   "cmin(0)",
+                                                 "cmin(R)", "cisort", "cqsort", "qsort",
+                                                 "ctsort",  "cpi",    "flops"};
+
+constexpr std::uint32_t buffer_elements = 8192;
+constexpr std::size_t digit_bytes = 257;
+// A plan larger than this is not one the tool wrote.
+constexpr long largest_plan = 64L << 20;
+// Calibration: one untimed call, then this many timed, per copy and row.
+constexpr std::uint32_t calibration_calls = 4;
+// The counter against the monotonic clock over this long.
+constexpr long clock_nanoseconds = 200L * 1000 * 1000;
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(1);
+}
+
+void handle_out_of_memory() { fail("out of memory"); }
+
+std::int64_t monotonic_nanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void put(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void put(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int written = std::vprintf(format, arguments);
+    va_end(arguments);
+    if (written < 0) {
+        fail("cannot write to standard output");
+    }
+}
+
+void flush() {
+    if (std::fflush(stdout) != 0) {
+        fail("cannot write to standard output");
+    }
+}
+
+const CopyEntry& copy_at(std::uint64_t copy) { return *ccbench_runner_copies[copy]; }
+
+void check_table() {
+    if (ccbench_runner_copy_count == 0) {
+        fail("the runner holds no copy");
+    }
+    for (std::uint64_t copy = 0; copy < ccbench_runner_copy_count; ++copy) {
+        if (copy_at(copy).abi_version != runner_abi_version || copy_at(copy).rows != runner_rows) {
+            fail("copy " + std::to_string(copy) + " is of another runner interface");
+        }
+    }
+}
+
+void run_checks(const RunnerBuffers& buffers) {
+    for (std::uint64_t copy = 0; copy < ccbench_runner_copy_count; ++copy) {
+        const char* problem = copy_at(copy).check(&buffers);
+        if (problem == nullptr) {
+            put("check %llu ok\n", static_cast<unsigned long long>(copy));
+        } else {
+            put("check %llu failed %s\n", static_cast<unsigned long long>(copy), problem);
+        }
+        // Line by line, so that a copy that dies in its check is known by the lines before it.
+        flush();
+    }
+}
+
+void timed(const CopyEntry& entry, const RunnerBuffers& buffers, std::uint32_t row,
+           std::uint64_t copy, std::uint32_t calls, std::uint64_t* ticks) {
+    if (!entry.timed[row](&buffers, calls, ticks)) {
+        fail(std::string(row_labels[row]) + " of copy " + std::to_string(copy) +
+             " reported failure");
+    }
+}
+
+void calibrate(const RunnerBuffers& buffers) {
+    // Monotonic time read on both sides of the counter, so that the pair brackets one instant.
+    const std::int64_t start_time = monotonic_nanoseconds();
+    const std::uint64_t start_ticks = read_cycles_fenced();
+    std::int64_t end_time = monotonic_nanoseconds();
+    std::uint64_t end_ticks = 0;
+    while (end_time - start_time < clock_nanoseconds) {
+        const timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        end_time = monotonic_nanoseconds();
+    }
+    end_ticks = read_cycles_fenced();
+    end_time = monotonic_nanoseconds();
+    put("clock %llu %lld\n", static_cast<unsigned long long>(end_ticks - start_ticks),
+        static_cast<long long>(end_time - start_time));
+    for (std::uint64_t copy = 0; copy < ccbench_runner_copy_count; ++copy) {
+        for (std::uint32_t row = 0; row < runner_rows; ++row) {
+            std::uint64_t ticks = 0;
+            timed(copy_at(copy), buffers, row, copy, 1, &ticks);
+            timed(copy_at(copy), buffers, row, copy, calibration_calls, &ticks);
+            put("calibration %llu %u %u %llu\n", static_cast<unsigned long long>(copy), row,
+                calibration_calls, static_cast<unsigned long long>(ticks));
+        }
+    }
+}
+
+struct Block {
+    std::uint32_t row = 0;
+    std::uint64_t copy = 0;
+    std::uint32_t warm_up_calls = 0;
+    std::uint32_t calls = 0;
+};
+
+struct Slot {
+    double expected_seconds = 0;
+    std::vector<Block> blocks;
+};
+
+struct Plan {
+    double deadline_seconds = 0;
+    std::uint32_t empty_spans = 0;
+    std::vector<Slot> slots;
+};
+
+// The plan's words, read one at a time; every one must be there and be what it should.
+class PlanReader {
+public:
+    explicit PlanReader(std::string text) : text_(std::move(text)) {}
+
+    void expect(const char* word) {
+        if (next() != word) {
+            fail(std::string("the plan has no '") + word + "' where one should be");
+        }
+    }
+    std::uint64_t number(std::uint64_t largest, const char* what) {
+        const std::string word = next();
+        if (word.empty() || word.size() > 19 ||
+            word.find_first_not_of("0123456789") != std::string::npos ||
+            (word.size() > 1 && word[0] == '0')) {
+            fail(std::string("the plan's ") + what + " is not a number: '" + word + "'");
+        }
+        const std::uint64_t value = std::strtoull(word.c_str(), nullptr, 10);
+        if (value > largest) {
+            fail(std::string("the plan's ") + what + " is out of range: " + word);
+        }
+        return value;
+    }
+    double seconds(const char* what) {
+        const std::string word = next();
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(word.c_str(), &end);
+        if (word.empty() || *end != '\0' || errno != 0 || !(value >= 0) || value > 1e6) {
+            fail(std::string("the plan's ") + what + " is not a number of seconds: '" + word + "'");
+        }
+        return value;
+    }
+    void end() {
+        if (!next().empty()) {
+            fail("the plan goes on after its end");
+        }
+    }
+
+private:
+    std::string next() {
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n')) {
+            ++at_;
+        }
+        const std::size_t start = at_;
+        while (at_ < text_.size() && text_[at_] != ' ' && text_[at_] != '\n') {
+            ++at_;
+        }
+        return text_.substr(start, at_ - start);
+    }
+
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+// The plan file:
+//   ccbench-kernel-plan 1
+//   deadline <seconds> empty-spans <n> slots <n>
+//   slot <expected seconds> <blocks>     then per block: <row> <copy> <warm-up calls> <calls>
+//   ...
+//   end
+Plan read_plan(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        fail(std::string("cannot open the plan ") + path + ": " + std::strerror(errno));
+    }
+    std::string text;
+    char chunk[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        text.append(chunk, count);
+        if (text.size() > static_cast<std::size_t>(largest_plan)) {
+            fail("the plan is larger than any the tool writes");
+        }
+    }
+    const bool read_whole = std::ferror(file) == 0;
+    std::fclose(file);
+    if (!read_whole) {
+        fail(std::string("cannot read the plan ") + path);
+    }
+    PlanReader reader(std::move(text));
+    Plan plan;
+    reader.expect("ccbench-kernel-plan");
+    reader.expect("1");
+    reader.expect("deadline");
+    plan.deadline_seconds = reader.seconds("deadline");
+    reader.expect("empty-spans");
+    plan.empty_spans = static_cast<std::uint32_t>(reader.number(1u << 20, "empty spans"));
+    reader.expect("slots");
+    const std::uint64_t slots = reader.number(1u << 20, "number of slots");
+    for (std::uint64_t slot = 0; slot < slots; ++slot) {
+        Slot planned;
+        reader.expect("slot");
+        planned.expected_seconds = reader.seconds("slot's expected seconds");
+        const std::uint64_t blocks = reader.number(1u << 16, "number of blocks");
+        for (std::uint64_t index = 0; index < blocks; ++index) {
+            Block block;
+            block.row = static_cast<std::uint32_t>(reader.number(runner_rows - 1, "row"));
+            block.copy = reader.number(ccbench_runner_copy_count - 1, "copy");
+            block.warm_up_calls =
+                static_cast<std::uint32_t>(reader.number(0xffffffffu, "warm-up calls"));
+            block.calls = static_cast<std::uint32_t>(reader.number(0xffffffffu, "calls"));
+            planned.blocks.push_back(block);
+        }
+        plan.slots.push_back(std::move(planned));
+    }
+    reader.expect("end");
+    reader.end();
+    return plan;
+}
+
+void measure(const RunnerBuffers& buffers, const char* path) {
+    const std::uint64_t start_ticks = read_cycles_fenced();
+    const std::int64_t start_time = monotonic_nanoseconds();
+    const Plan plan = read_plan(path);
+    const std::size_t slots = plan.slots.size();
+    std::size_t run = 0;
+    for (; run < slots; ++run) {
+        const Slot& slot = plan.slots[run];
+        const double elapsed = static_cast<double>(monotonic_nanoseconds() - start_time) * 1e-9;
+        if (elapsed + slot.expected_seconds > plan.deadline_seconds) {
+            put("stopped %zu\n", run);
+            break;
+        }
+        for (const Block& block : slot.blocks) {
+            const CopyEntry& entry = copy_at(block.copy);
+            const std::uint64_t started = read_cycles_fenced() - start_ticks;
+            std::uint64_t ticks = 0;
+            if (block.warm_up_calls > 0) {
+                timed(entry, buffers, block.row, block.copy, block.warm_up_calls, &ticks);
+            }
+            timed(entry, buffers, block.row, block.copy, block.calls, &ticks);
+            const std::uint64_t empty_ticks = entry.empty_spans(plan.empty_spans);
+            put("block %zu %u %llu %u %llu %u %llu %llu\n", run, block.row,
+                static_cast<unsigned long long>(block.copy), block.calls,
+                static_cast<unsigned long long>(ticks), plan.empty_spans,
+                static_cast<unsigned long long>(empty_ticks),
+                static_cast<unsigned long long>(started));
+        }
+        // Written between slots, never inside a block's calls.
+        put("slot %zu of %zu\n", run + 1, slots);
+        flush();
+    }
+    put("done %zu %lld\n", run, static_cast<long long>(monotonic_nanoseconds() - start_time));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set_new_handler(handle_out_of_memory);
+    check_table();
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    if (!((mode == "check" || mode == "calibrate") && argc == 2) &&
+        !(mode == "measure" && argc == 3)) {
+        fail("usage: runner check | calibrate | measure <plan file>");
+    }
+    RunnerBuffers buffers{new Element[buffer_elements], new Element[buffer_elements],
+                          new char[digit_bytes]};
+    if (mode == "check") {
+        run_checks(buffers);
+    } else if (mode == "calibrate") {
+        calibrate(buffers);
+    } else {
+        measure(buffers, argv[2]);
+    }
+    flush();
+    delete[] buffers.work;
+    delete[] buffers.master;
+    delete[] buffers.digits;
+    return 0;
+}
