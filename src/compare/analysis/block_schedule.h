@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel_runner.h"
+#include "runner_measurement.h"
 #include "runner_settings.h"
 
 // The plan for `copies` (a runner's, in its order), each row of copy c taking

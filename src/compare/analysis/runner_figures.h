@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "comparison_input.h"
-#include "kernel_runner.h"
+#include "runner_measurement.h"
 
 struct RunnerFigures {
     std::vector<Figures> runs;

@@ -299,8 +299,9 @@ constexpr Conflict conflicts[] = {
     {"--runs", "--width",
      ": a fixed number of rounds leaves out the stopping rule, whose settled width it is"},
     {"--whole-runs", "--placements", ": the placements are the kernel runner's"},
-    {"--runs", "--placements", ": --runs measures whole runs, and the placements are the kernel "
-                               "runner's"},
+    {"--runs", "--placements",
+     ": --runs measures whole runs, and the placements are the kernel "
+     "runner's"},
     {"--history", "--code", ""},
     {"--history", "--disasm", ""},
 };

@@ -7,6 +7,7 @@
 #include "header.h"
 #include "kernel_archive.h"
 #include "kernel_runner.h"
+#include "kernel_runner_runs.h"
 #include "processor_pin.h"
 #include "round_plan.h"
 #include "runner_figures.h"
@@ -58,7 +59,8 @@ public:
         if (!shown_ || slots == 0) {
             return;
         }
-        const double left = planned_ * static_cast<double>(slots - done) / static_cast<double>(slots);
+        const double left =
+            planned_ * static_cast<double>(slots - done) / static_cast<double>(slots);
         std::fprintf(stderr, "\rccbench-compare: kernel runner, slot %zu of %zu, about %s left   ",
                      done, slots, duration_text(left).c_str());
         if (done == slots) {
@@ -156,9 +158,8 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     const double seconds = settings.runner.seconds > 0
                                ? settings.runner.seconds
                                : seconds_per_build * static_cast<double>(to_run.size());
-    const BlockPlan plan =
-        draw_block_plan(runner->copies, *calibration, settings.runner.sweeps, seconds,
-                        seed_of(session.layout_seed, plan_stream));
+    const BlockPlan plan = draw_block_plan(runner->copies, *calibration, settings.runner.sweeps,
+                                           seconds, seed_of(session.layout_seed, plan_stream));
     RunnerSession& measured = session.runner.emplace();
     measured.sha256 = runner->sha256;
     measured.placements = runner_pairs(runner->copies);
@@ -168,9 +169,9 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     measured.deadline_seconds = plan.deadline_seconds;
     measured.slots_planned = plan.slots.size();
     measured.block_seconds =
-        plan.slots.empty() ? 0
-                           : measured.planned_seconds /
-                                 static_cast<double>(plan.slots.size() * to_run.size());
+        plan.slots.empty()
+            ? 0
+            : measured.planned_seconds / static_cast<double>(plan.slots.size() * to_run.size());
     if (settings.run.show_progress) {
         std::fprintf(stderr, "ccbench-compare: %s\n", runner_plan_text(measured).c_str());
     }

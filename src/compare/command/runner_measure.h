@@ -15,8 +15,8 @@
 struct RunnerMeasureSettings {
     RunnerSettings runner;
     RunSettings run;
-    int processor = -1;  // --cpu N; -1: chosen here
-    std::uint64_t seed = 0;  // draws the placements and the plan
+    int processor = -1;        // --cpu N; -1: chosen here
+    std::uint64_t seed = 0;    // draws the placements and the plan
     std::string cache_folder;  // where runners are kept
 };
 

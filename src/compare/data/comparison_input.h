@@ -11,9 +11,9 @@
 #include "file_identity.h"
 #include "hot_loop.h"
 #include "instruction_counts.h"
-#include "kernel_runner.h"
 #include "report_format.h"
 #include "round_settings.h"
+#include "runner_measurement.h"
 
 // What an executable says about its own build (read/build_record.h reads it from its ELF file):
 // the compilers named in its .comment section and the command lines in its .GCC.command.line

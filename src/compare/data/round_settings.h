@@ -69,8 +69,8 @@ enum class StopReason {
     settled,         // every row's interval is narrow or clearly beyond the floor
     time_budget,     // another round would pass the budget's time
     planned_rounds,  // the planned rounds ran: the last look
-    unpaired,  // no candidate's rounds pair with the baseline's (a saved baseline): fixed runs
-    runner_plan,      // the kernel runner measured every block of its plan
+    unpaired,     // no candidate's rounds pair with the baseline's (a saved baseline): fixed runs
+    runner_plan,  // the kernel runner measured every block of its plan
     runner_deadline,  // the kernel runner stopped before a slot that would pass its deadline
 };
 

@@ -14,8 +14,8 @@ constexpr std::size_t default_placements = 16;
 // The fewest placements a verdict can come from: the sign-flip test of 6 pairs can give 2 / 64,
 // about 0.03; fewer cannot reach 0.05 at all.
 constexpr std::size_t least_placements = 6;
-// The most: the runner links every copy, and a copy's offsets repeat within a page beyond 256.
-constexpr std::size_t most_placements = 256;
+// The most: the runner links every copy, and 64 of two builds link in seconds.
+constexpr std::size_t most_placements = 64;
 // Times each row of each pair of placements is measured, each time in a slot of its own drawn
 // anywhere in a sweep over all of them: the median of 4 blocks stands against one disturbed
 // block, and the host's drift over the minute falls on every row and placement alike.

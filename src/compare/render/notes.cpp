@@ -22,7 +22,32 @@ std::string probability(double value) {
     return text;
 }
 
+// In the kernel runner: the span's own cost, which every figure there includes, and the reading
+// of ccbench's own figures beside them.
+std::string span_cost_note(const Comparison& comparison) {
+    const Estimate& span = comparison.baseline().reading_cost;
+    const ReadingCost& blocks = comparison.baseline().program.reading_cost;
+    std::string note =
+        "in the kernel runner each call is timed alone between two readings of the counter fenced "
+        "by lfence, with no CPUID (which a virtual machine traps): a span costs about " +
+        format_ticks(span.value) + " ticks (the median of " +
+        std::to_string(blocks.batches.size()) + " blocks' " +
+        std::to_string(blocks.pairs_per_batch) +
+        " empty spans), which every figure includes once and the net figures subtract";
+    const Estimate& cost = comparison.reading_cost;
+    if (!comparison.session.reading_cost.batches.empty()) {
+        note +=
+            "; ccbench's own figures, from one whole run of each executable, include one "
+            "CPUID reading of about " +
+            format_ticks(cost.value) + " ticks each";
+    }
+    return note;
+}
+
 std::string reading_cost_note(const Comparison& comparison) {
+    if (comparison.session.runner) {
+        return span_cost_note(comparison);
+    }
     const Estimate& cost = comparison.reading_cost;
     const ReadingCost& batches = comparison.session.reading_cost;
     const auto [least, most] = std::minmax_element(batches.batches.begin(), batches.batches.end());
@@ -179,6 +204,11 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                             "\", not \"performance\": the cores' clock can change during a run "
                             "while the counter's rate stays fixed");
         }
+    }
+    for (const RunnerFallback& fallback : comparison.session.runner_fallbacks) {
+        notes.push_back(
+            "measured in whole runs, not in the kernel runner: " +
+            (fallback.path.empty() ? fallback.reason : fallback.path + ": " + fallback.reason));
     }
     if (!comparison.session.reading_cost.batches.empty()) {
         notes.push_back(reading_cost_note(comparison));

@@ -9,12 +9,12 @@ namespace {
 
 std::string times(double value) { return format_ratio(value) + "x"; }
 
-std::string larger_note(const std::string& label, const std::string& name,
-                        const RowPlacement& row) {
+std::string larger_note(const std::string& label, const std::string& name, const RowPlacement& row,
+                        bool in_runner) {
     return label + ": " + name + "'s figure moves " + times(row.spread) +
-           " between placements (its layouts differ, p " + format_p(row.p_value) +
-           "), more than the difference between the builds (" + times(row.difference) +
-           "); the verdict is about placement, not code";
+           " between placements (its " + (in_runner ? "copies" : "layouts") + " differ, p " +
+           format_p(row.p_value) + "), more than the difference between the builds (" +
+           times(row.difference) + "); the verdict is about placement, not code";
 }
 
 // The notes of one candidate's rows about placement: only where a build's layouts clearly differ,
@@ -27,7 +27,8 @@ void placement_notes(const Comparison& comparison, const Executable& candidate,
         const RowPlacement& row = candidate.against_baseline->rows[label].placement;
         if (row.effect == PlacementEffect::larger) {
             const std::string& name = row.widest == 0 ? comparison.baseline().name : candidate.name;
-            notes.push_back(larger_note(report_labels[label], name, row));
+            notes.push_back(larger_note(report_labels[label], name, row,
+                                        comparison.session.runner.has_value()));
         } else if (row.effect == PlacementEffect::holds && row.p_value < placement_level) {
             holding += std::string(holding.empty() ? "" : ", ") + report_labels[label];
             widest = std::max(widest, row.spread);
@@ -35,13 +36,13 @@ void placement_notes(const Comparison& comparison, const Executable& candidate,
     }
     if (!holding.empty()) {
         const bool many = comparison.executables.size() > 2;
-        notes.push_back(
-            (many ? candidate.name + " against " + comparison.baseline().name + ": "
-                  : std::string()) +
-            "the difference holds in every placement in " + holding +
-            ": each layout of the faster build is faster than each of the other's (placement "
-            "moves these figures by up to " +
-            times(widest) + ")");
+        notes.push_back((many ? candidate.name + " against " + comparison.baseline().name + ": "
+                              : std::string()) +
+                        "the difference holds in every placement in " + holding + ": each " +
+                        (comparison.session.runner ? "copy" : "layout") +
+                        " of the faster build is faster than each of the other's (placement "
+                        "moves these figures by up to " +
+                        times(widest) + ")");
     }
 }
 
@@ -63,7 +64,9 @@ std::vector<std::string> row_notes(const Comparison& comparison) {
             continue;
         }
         placement_notes(comparison, candidate, notes);
-        if (!code_read(baseline) || !code_read(candidate)) {
+        // In the kernel runner every copy lies elsewhere than as linked, and the placements
+        // themselves say how far that moves a row.
+        if (comparison.session.runner || !code_read(baseline) || !code_read(candidate)) {
             continue;
         }
         for (std::size_t label = 0; label < label_count; ++label) {

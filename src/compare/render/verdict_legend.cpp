@@ -18,8 +18,7 @@ std::string percent(double fraction) {
 
 std::string verdict_test_title(const CandidateComparison& candidate) {
     const VerdictTest test = candidate.rows[0].verdict_test;
-    const bool paired =
-        test == VerdictTest::low_third_swap || test == VerdictTest::placement_pairs;
+    const bool paired = test == VerdictTest::low_third_swap || test == VerdictTest::placement_pairs;
     return std::string(paired ? "paired" : "unpaired") + ", " +
            verdict_test_text(candidate.rows[0].verdict_test) + " test";
 }
@@ -41,7 +40,7 @@ std::string verdict_legend(const Comparison& comparison) {
         for (const RowComparison& row : executable.against_baseline->rows) {
             (row.verdict_test == VerdictTest::low_third_swap    ? paired
              : row.verdict_test == VerdictTest::placement_pairs ? placements
-                                                                 : unpaired) = true;
+                                                                : unpaired) = true;
         }
     }
     const Session& session = comparison.session;
@@ -82,8 +81,8 @@ std::string verdict_legend(const Comparison& comparison) {
             format_percent(1 - family_error) +
             ". placement sign-flip: where the builds do not differ, either copy of a pair could "
             "have been either build's; p is the share of sign flips of the pairs' log ratios (" +
-            std::to_string(random_swaps) +
-            " drawn at random above " + std::to_string(swap_enumeration_limit) +
+            std::to_string(random_swaps) + " drawn at random above " +
+            std::to_string(swap_enumeration_limit) +
             " pairs) whose mean is at least as far from 0 as the measured one. The unit is the "
             "placement, so a difference that placement alone makes is not taken for the "
             "compiler's.";

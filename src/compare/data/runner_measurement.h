@@ -1,0 +1,44 @@
+// A comparison's measurement in the kernel runner, as data: how it measured its builds, each
+// build's archive, copies and blocks there, what the session planned and ran, and why a build run
+// now was measured in whole runs instead.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "kernel_runner_data.h"
+
+// How a comparison measured its builds: whole runs of each executable, one after the other in
+// rounds, or every build's kernels in one kernel runner.
+enum class Instrument { whole_runs, kernel_runner };
+
+// A build measured in the kernel runner: its archive, its copies there (copy = its placement) and
+// the blocks of its copies, in the order measured.
+struct RunnerBuild {
+    KernelArchive archive;
+    std::vector<RunnerCopy> copies;
+    std::vector<MeasuredBlock> blocks;
+};
+
+// A session's measurement in the kernel runner: what was planned and what ran.
+struct RunnerSession {
+    std::string sha256;  // of the runner
+    std::size_t placements = 0;
+    std::size_t sweeps = 0;
+    double ticks_per_second = 0;
+    double planned_seconds = 0;
+    double deadline_seconds = 0;
+    double block_seconds = 0;  // about, of every block
+    std::size_t slots_planned = 0;
+    std::size_t slots_run = 0;
+    bool stopped_at_deadline = false;
+    double seconds = 0;  // the runner's measurement, as it took
+};
+
+// A build run now that the kernel runner could not take, and why: the reason the comparison
+// measured whole runs instead.
+struct RunnerFallback {
+    std::string path;
+    std::string reason;
+};
