@@ -2,8 +2,11 @@
 // copies of several builds' kernels (each copy reaching its own build's code), its refusals, and
 // the real builds' runner checked, calibrated and run on a small plan.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -209,6 +212,29 @@ TEST(KernelRunnerMaking, ADamagedCacheEntryIsMadeAgainAndAnUnwritableCacheFallsB
     ASSERT_EQ(elsewhere->notes.size(), 1u);
     expect_contains(elsewhere->notes.front(), "the kernel runner is kept in ");
     EXPECT_TRUE(check_kernel_runner(*elsewhere, {"one", "two"}, limit).ok());
+}
+
+TEST(KernelRunnerMaking, ARunnerIsNeverKeptInAFolderOthersCanWrite) {
+    // No cache, and in $TMPDIR a folder of this user's name that everyone may write.
+    const std::string temporary = new_test_folder();
+    const std::string own = temporary + "/ccbench-compare-" + std::to_string(getuid());
+    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(own.c_str(), 0777), 0);
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    const Result<KernelRunner> runner =
+        make_kernel_runner(value_objects(), value_archives(), 1, 1, "");
+    if (before != nullptr) {
+        setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    ASSERT_FALSE(runner.ok());
+    EXPECT_EQ(runner.error(),
+              "no folder for the kernel runner: no cache folder is named (CCBENCH_COMPARE_CACHE, "
+              "XDG_CACHE_HOME and HOME are unset), and " +
+                  own + " is not a folder of this user's that only this user can write");
 }
 
 TEST(KernelRunnerMaking, ArchivesThatCannotBeLinkedAreRefusedWithTheReason) {

@@ -261,7 +261,11 @@ Result<Build> prepare_build(const Toolchain& tools, const KernelArchive& archive
             return failure(archive.path + " has two members named " + member);
         }
     }
-    fs::create_directories(folder);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        return failure(folder + " cannot be made: " + error.message());
+    }
     Result<std::string> extracted = run_tool({tools.ar, "x", "--output=" + folder, archive.path});
     if (!extracted) {
         return failure(archive.path + " cannot be extracted: " + extracted.error());
@@ -386,25 +390,55 @@ Status describe_runner(KernelRunner& runner) {
     return {};
 }
 
+// A folder of this user's that no one else can write: runners are executed from it. Made (with
+// its parents) when missing; otherwise why it cannot serve.
+Status private_folder(const std::string& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        return failure(folder + " cannot be made: " + error.message());
+    }
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0) {
+        return failure(folder + " cannot be read: " + std::strerror(errno));
+    }
+    if (!S_ISDIR(status.st_mode) || status.st_uid != getuid() ||
+        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return failure(folder + " is not a folder of this user's that only this user can write");
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return failure(folder + " cannot be written: " + std::strerror(errno));
+    }
+    return {};
+}
+
 // The folder that keeps runners: the cache's, or one of this user's in $TMPDIR where that one
-// cannot be written (with a note why).
-std::string runner_folder(const std::string& cache_folder, std::vector<std::string>& notes) {
-    std::string problem;
-    if (cache_folder.empty()) {
-        problem =
-            "no cache folder is named (CCBENCH_COMPARE_CACHE, XDG_CACHE_HOME and HOME are unset)";
-    } else {
+// cannot be used (with a note why).
+Result<std::string> runner_folder(const std::string& cache_folder,
+                                  std::vector<std::string>& notes) {
+    std::string problem =
+        "no cache folder is named (CCBENCH_COMPARE_CACHE, XDG_CACHE_HOME and HOME are unset)";
+    if (!cache_folder.empty()) {
         const std::string folder = cache_folder + "/kernel-runners";
-        std::error_code error;
-        fs::create_directories(folder, error);
-        if (!error && access(folder.c_str(), W_OK | X_OK) == 0) {
+        const Status usable = private_folder(folder);
+        if (usable) {
             return folder;
         }
-        problem = folder + " cannot be written: " +
-                  (error ? error.message() : std::string(std::strerror(errno)));
+        problem = usable.error();
     }
-    const std::string fallback =
-        temporary_parent() + "/ccbench-compare-" + std::to_string(getuid()) + "/kernel-runners";
+    // Made private at each level: another user of $TMPDIR must not be able to place a runner in it.
+    const std::string own = temporary_parent() + "/ccbench-compare-" + std::to_string(getuid());
+    if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
+        return failure("no folder for the kernel runner: " + own + ": " + std::strerror(errno));
+    }
+    const std::string fallback = own + "/kernel-runners";
+    Status usable = private_folder(own);
+    if (usable) {
+        usable = private_folder(fallback);
+    }
+    if (!usable) {
+        return failure("no folder for the kernel runner: " + problem + ", and " + usable.error());
+    }
     notes.push_back("the kernel runner is kept in " + fallback + ", since " + problem);
     return fallback;
 }
@@ -572,13 +606,11 @@ Result<KernelRunner> make_kernel_runner(const RunnerObjects& objects,
     if (!key) {
         return failure(key.error());
     }
-    const std::string folder = runner_folder(cache_folder, runner.notes);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        return failure("no folder for the kernel runner: " + folder + ": " + error.message());
+    const Result<std::string> folder = runner_folder(cache_folder, runner.notes);
+    if (!folder) {
+        return failure(folder.error());
     }
-    runner.path = folder + "/runner-" + *key;
+    runner.path = *folder + "/runner-" + *key;
     struct stat status {};
     if (lstat(runner.path.c_str(), &status) == 0) {
         if (S_ISREG(status.st_mode)) {
@@ -596,11 +628,12 @@ Result<KernelRunner> make_kernel_runner(const RunnerObjects& objects,
             runner.notes.push_back("the cache entry " + runner.path +
                                    " is not a regular file, so it was made again");
         }
+        std::error_code error;
         fs::remove_all(runner.path, error);
     }
-    remove_stale_folders(folder, work_prefix);
+    remove_stale_folders(*folder, work_prefix);
     TemporaryFolder work;
-    const Status made = work.make(folder, work_prefix);
+    const Status made = work.make(*folder, work_prefix);
     if (!made) {
         return failure("no folder to make the kernel runner in: " + made.error());
     }
