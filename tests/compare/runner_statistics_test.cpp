@@ -83,6 +83,21 @@ TEST(BlockSchedule, MeasuresEveryRowOfEveryPairOnceASweepInSlotsOfOneBlockABuild
     EXPECT_DOUBLE_EQ(plan.deadline_seconds, planned_seconds(plan) * 1.25);
 }
 
+TEST(BlockSchedule, GivesEveryBuildEachPlaceInASlotAlike) {
+    const std::vector<RunnerCopy> copies = copies_of(2, 5);
+    const BlockPlan plan = draw_block_plan(copies, calibration_of(copies), 4, 1, 11);
+    // (label, placement): how often the first build's block came first.
+    std::map<std::pair<std::size_t, std::size_t>, int> first;
+    for (const PlannedSlot& slot : plan.slots) {
+        const RunnerCopy& head = copies[slot.blocks[0].copy];
+        first[{slot.blocks[0].label, head.copy}] += head.build == 0 ? 1 : 0;
+    }
+    ASSERT_EQ(first.size(), label_count * 5);
+    for (const auto& [cell, count] : first) {
+        EXPECT_EQ(count, 2);
+    }
+}
+
 TEST(BlockSchedule, TheSameSeedGivesTheSamePlanAndAnotherAnother) {
     const std::vector<RunnerCopy> copies = copies_of(2, 3);
     const RunnerCalibration calibration = calibration_of(copies);

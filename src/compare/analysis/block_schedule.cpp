@@ -75,15 +75,30 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
             cells.emplace_back(label, pair);
         }
     }
-    std::vector<std::size_t> order(builds);
+    // Each cell's builds in an order drawn once, turned by one place every sweep: a block at the
+    // head of a slot runs a few percent apart from one after it (qsort's moved 3 to 6% when one
+    // build always went first), and turning the order gives every build each place alike.
+    std::vector<std::vector<std::size_t>> orders;
+    for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+        std::vector<std::size_t> order(builds);
+        for (std::size_t build = 0; build < builds; ++build) {
+            order[build] = build;
+        }
+        std::shuffle(order.begin(), order.end(), random);
+        orders.push_back(order);
+    }
+    std::vector<std::size_t> drawn(cells.size());
+    for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+        drawn[cell] = cell;
+    }
     for (std::size_t sweep = 0; sweep < sweeps; ++sweep) {
-        std::shuffle(cells.begin(), cells.end(), random);
-        for (const auto& [label, pair] : cells) {
+        std::shuffle(drawn.begin(), drawn.end(), random);
+        for (const std::size_t cell : drawn) {
+            const auto [label, pair] = cells[cell];
             PlannedSlot slot;
-            for (std::size_t build = 0; build < builds; ++build) {
-                order[build] = build;
-            }
-            std::shuffle(order.begin(), order.end(), random);
+            std::vector<std::size_t> order = orders[cell];
+            std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(sweep % builds),
+                        order.end());
             double slot_ticks = 0;
             for (const std::size_t build : order) {
                 const std::size_t copy = index[build][pair];

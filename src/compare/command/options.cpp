@@ -405,11 +405,11 @@ std::string usage_line(const std::string& option, const std::string& meaning) {
 
 // The synopsis of a comparison of figures, its options wrapped at 80 columns under the first.
 std::string figures_synopsis() {
-    std::vector<std::string> words = {"[--whole-runs]",    "[--placements N]",
-                                      "[--runs N]",        "[--max-time SECONDS]",
+    std::vector<std::string> words = {"[--runs N]",        "[--max-time SECONDS]",
                                       "[--floor PERCENT]", "[--width PERCENT]",
                                       "[--cpu N]",         "[--timeout SECONDS]",
-                                      "[--layouts N]",     "[--seed N]"};
+                                      "[--layouts N]",     "[--seed N]",
+                                      "[--whole-runs]",    "[--placements N]"};
     for (const OutputFormat<Comparison>& format : comparison_formats()) {
         words.push_back(std::string("[") + format.option + " FILE]");
     }
