@@ -1032,6 +1032,37 @@ INSTANTIATE_TEST_SUITE_P(
                             << replaced(file_text(folder + "/saved.json"),
                                         "\"schema\": ", "\"schema\": \"other\", \"schema\": ");
                     }},
+        // A digest or a time that the tool would not have written, refused as the store's
+        // reader refuses them.
+        HostileCase{"LoadADigestNotHexadecimal",
+                    {"--load", "$D/digest.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/digest.json: its baseline's SHA-256 is not 64 lower-case "
+                    "hexadecimal digits",
+                    {},
+                    [](const std::string& folder) {
+                        std::ofstream(folder + "/digest.json")
+                            << replaced(file_text(folder + "/saved.json"), "\"measured_at\": ",
+                                        "\"sha256\": \"ABC\", \"measured_at\": ");
+                    }},
+        HostileCase{"LoadATimeThatIsNoTime",
+                    {"--load", "$D/time.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/time.json: its baseline's time (measured_at) is not a UTC "
+                    "time YYYY-MM-DDThh:mm:ssZ",
+                    {},
+                    [](const std::string& folder) {
+                        std::ofstream(folder + "/time.json")
+                            << replaced(file_text(folder + "/saved.json"),
+                                        "\"measured_at\": \"2026-12-22T08:39:19Z\"",
+                                        "\"measured_at\": \"garbage\"");
+                    }},
         // Counts with no call of a kernel are damaged: never "0 instructions per call".
         HostileCase{"LoadCountsWithoutCalls",
                     {"--load", "$D/counted.json", "$D/report.sh"},
