@@ -100,10 +100,7 @@ TEST_P(Filters, ShowWhatTheyNameAndMarkWhatMoved) {
     const History history = history_of("history.db", store(), GetParam().filter);
     EXPECT_EQ(history.stored, stored_comparisons.size());
     EXPECT_EQ(history.shown, GetParam().shown);
-    if (GetParam().shown.empty()) {
-        EXPECT_TRUE(history.rows.empty());
-        return;
-    }
+    // The rows are there whatever is shown; without a comparison, without entries.
     ASSERT_EQ(history.rows.size(), 12u);
     EXPECT_EQ(history.rows.front().label, "inc");
     EXPECT_EQ(history.rows.back().label, "geomean");
@@ -255,6 +252,25 @@ TEST(HistoryJson, HoldsEveryEntry) {
     EXPECT_EQ(unpaired.find("verdict_test")->string, "rank-sum");
     EXPECT_EQ(rows.array[11].find("entries")->array[0].find("verdict")->type,
               JsonValue::Type::null);
+}
+
+// A consumer finds the eleven labels and the geometric mean whatever the filter lets through: an
+// empty store, or one with nothing that matches, gives each with no entries.
+TEST(HistoryJson, HasEveryRowWhenNothingIsShown) {
+    for (const History& history :
+         {history_of("empty.db", {}, {}), history_of("h.db", store(), {"no-such-tag", "", ""})}) {
+        JsonValue json;
+        std::string error;
+        ASSERT_TRUE(read_json(render_history_json(history), json, error)) << error;
+        EXPECT_TRUE(json.find("comparisons")->array.empty());
+        const JsonValue& rows = *json.find("rows");
+        ASSERT_EQ(rows.array.size(), 12u);
+        for (std::size_t row = 0; row < rows.array.size(); ++row) {
+            EXPECT_EQ(rows.array[row].find("label")->string,
+                      row < label_count ? report_labels[row] : "geomean");
+            EXPECT_TRUE(rows.array[row].find("entries")->array.empty());
+        }
+    }
 }
 
 }  // namespace

@@ -130,9 +130,6 @@ History history_of(const std::string& store, const std::vector<StoredComparison>
             history.shown.push_back(comparison.id);
         }
     }
-    if (history.shown.empty()) {
-        return history;
-    }
     for (HistoryRow& row : rows) {
         mark_movements(row.entries);
     }

@@ -54,7 +54,8 @@ struct History {
     HistoryFilter filter;
     std::size_t stored = 0;           // comparisons in the store
     std::vector<std::int64_t> shown;  // the ids of those shown, in time order
-    std::vector<HistoryRow> rows;  // the labels then the geometric mean; empty when none is shown
+    // The labels then the geometric mean, each without entries when no comparison is shown.
+    std::vector<HistoryRow> rows;
 };
 
 // The history of `stored` (in time order, as the store at `store` gives them) that `filter` lets

@@ -46,7 +46,7 @@ void entry_json(JsonWriter& out, const HistoryEntry& entry) {
 std::string render_history_text(const History& history) {
     std::string text =
         wrap(escape_control_characters(history_title(history)), text_width, "", "    ");
-    if (history.rows.empty()) {
+    if (history.shown.empty()) {
         return text + nothing_shown(history) + "\n";
     }
     for (const Table& table : history_tables(history)) {
@@ -61,7 +61,7 @@ std::string render_history_text(const History& history) {
 
 std::string render_history_markdown(const History& history) {
     std::string text = "# " + markdown_text(history_title(history)) + "\n\n";
-    if (history.rows.empty()) {
+    if (history.shown.empty()) {
         return text + nothing_shown(history) + "\n";
     }
     for (const Table& table : history_tables(history)) {
@@ -74,10 +74,10 @@ std::string render_history_markdown(const History& history) {
 }
 
 std::string render_history_html(const History& history) {
-    std::string body;
-    if (history.rows.empty()) {
-        body = html_paragraph(nothing_shown(history));
+    if (history.shown.empty()) {
+        return html_page(history_title(history), html_paragraph(nothing_shown(history)));
     }
+    std::string body;
     const std::vector<Table> tables = history_tables(history);
     for (std::size_t row = 0; row < tables.size(); ++row) {
         Table table = tables[row];
@@ -87,10 +87,8 @@ std::string render_history_html(const History& history) {
         table.heading.clear();
         body += html_table(table);
     }
-    if (!tables.empty()) {
-        for (const std::string& paragraph : history_legend()) {
-            body += html_paragraph(paragraph);
-        }
+    for (const std::string& paragraph : history_legend()) {
+        body += html_paragraph(paragraph);
     }
     return html_page(history_title(history), body);
 }
