@@ -313,6 +313,28 @@ TEST(TrendChart, ThinsTheAxisToNumbersThatDoNotOverlap) {
     }
 }
 
+// The ratios beside a chart: 1 always, and each end of the range where it does not overlap 1.
+TEST(TrendChart, KeepsTheRatiosBesideItApart) {
+    for (const auto& [name, high] : {std::pair<const char*, double>{"near", 1.05}, {"far", 2.0}}) {
+        SCOPED_TRACE(name);
+        Stored one = stored_comparisons[0];
+        one.value = high;
+        one.high = high;
+        const std::string chart = trend_svg(history_of("h.db", {record(one)}, {}).rows[0]);
+        std::vector<std::string> shown;
+        const std::string mark = "text-anchor=\"end\"";
+        for (std::size_t at = chart.find(mark); at != std::string::npos;
+             at = chart.find(mark, at + 1)) {
+            const std::size_t text = chart.find('>', at) + 1;
+            shown.push_back(chart.substr(text, chart.find('<', text) - text));
+        }
+        const std::vector<std::string> expected =
+            high < 2 ? std::vector<std::string>{"1.071", "1.000", "0.961"}
+                     : std::vector<std::string>{"2.040", "1.000"};
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 // The page of thousands of comparisons weighs about what the page of the latest hundred does:
 // each row's chart and table hold those, and a line sums up the older ones; the JSON keeps all.
 TEST(HistoryPage, ShowsTheLatestComparisonsInFullAndSumsUpTheOlder) {
