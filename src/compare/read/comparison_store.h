@@ -26,8 +26,9 @@ Status check_store(const std::string& path);
 
 // Adds `comparison` to the store at `path` (its id is ignored), creating the file when it does not
 // exist and migrating an older schema, in one transaction with the comparison: on any failure the
-// file is as it was, and a file that did not exist is not there. The store is left in write-ahead-log mode, so that readers never wait for a
-// writer. Returns the id the comparison got.
+// file is as it was, and a file that did not exist is not there. The store is left in
+// write-ahead-log mode, so that readers never wait for a writer. Returns the id the comparison
+// got.
 Result<std::int64_t> store_comparison(const std::string& path, const StoredComparison& comparison);
 
 // Every stored comparison in time order (of their sessions' start, then of adding), without their

@@ -233,7 +233,9 @@ Status Database::copy_into(Database& target) {
 
 std::string Database::last_error() const { return message_of(handle_); }
 
-bool Database::not_a_database() const { return sqlite3_errcode(handle_) == SQLITE_NOTADB; }
+bool Database::not_a_database() const {
+    return (sqlite3_extended_errcode(handle_) & 0xff) == SQLITE_NOTADB;
+}
 
 std::int64_t Database::last_insert_id() const { return sqlite3_last_insert_rowid(handle_); }
 

@@ -106,7 +106,7 @@ std::string render_history_html(const History& history) {
             html_paragraph("Each row shows its latest " + std::to_string(page_comparisons) +
                            " comparisons in full, in its chart and its table, and sums up the " +
                            std::to_string(history.shown.size() - page_comparisons) +
-                           " before them; the history's JSON and text hold every one.");
+                           " before them; its text, Markdown and JSON hold every one.");
     }
     const std::vector<Table> tables = history_tables(latest.latest);
     for (std::size_t row = 0; row < tables.size(); ++row) {
