@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "callgrind_file.h"
+#include "comparison_store.h"
 #include "count_runs.h"
 #include "counted_ccbench.h"
 #include "json.h"
@@ -142,6 +145,23 @@ void claim_a_huge_symbol_table(const std::string& path) {
     ADD_FAILURE() << path << " has no symbol table";
 }
 
+// What a case made read-only or mounted in its folder, undone before the folder goes.
+std::vector<std::string> mounted;
+std::vector<std::string> write_bits_taken;
+
+void undo_mounts_and_modes() {
+    for (auto path = mounted.rbegin(); path != mounted.rend(); ++path) {
+        umount2(path->c_str(), MNT_DETACH);
+    }
+    mounted.clear();
+    for (const std::string& path : write_bits_taken) {
+        struct stat status {};
+        stat(path.c_str(), &status);
+        chmod(path.c_str(), (status.st_mode & 07777) | 0200);
+    }
+    write_bits_taken.clear();
+}
+
 struct HostileCase {
     const char* name;
     // $D stands for the case's folder, which holds a copy of every fake (report.sh,
@@ -189,7 +209,10 @@ protected:
         copy_file(fixtures + "/crafted_baseline.json", folder_ + "/saved.json");
     }
 
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void TearDown() override {
+        undo_mounts_and_modes();
+        std::filesystem::remove_all(folder_);
+    }
 
     // The tool with the case's arguments, through a shell when its standard output is redirected.
     ChildProcess start(const HostileCase& each, const std::string& sentinel) {
@@ -221,6 +244,9 @@ TEST_P(HostileUse, EndsAsItShouldAndLeavesNothingBehind) {
     const HostileCase& each = GetParam();
     if (each.prepare) {
         each.prepare(folder_);
+    }
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
     const std::map<std::string, std::string> before = snapshot(folder_);
     const std::string sentinel = new_sentinel();
@@ -392,6 +418,84 @@ void make_old_run_folder(const std::string& folder, const std::string& name) {
     std::ofstream(path + "/callgrind.out") << "version: 1\n";
     const timespec hour_ago[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
     utimensat(AT_FDCWD, path.c_str(), hour_ago, 0);
+}
+
+// A store of comparisons at `path`: the second comparison of the first-version fixture stored
+// anew, in write-ahead-log mode as the tool keeps every store.
+void make_store(const std::string& path) {
+    const Result<StoredComparison> stored =
+        read_stored_comparison(fixtures + "/store-v1.sqlite", 2);
+    ASSERT_TRUE(stored) << stored.error();
+    const Result<std::int64_t> id = store_comparison(path, *stored);
+    ASSERT_TRUE(id) << id.error();
+}
+
+// Makes `path`, a file or a folder, one the system refuses to write: its write bits off, and for
+// root, whom they do not stop, a read-only bind mount of it onto itself (skipped where root
+// cannot mount).
+void make_read_only(const std::string& path) {
+    if (geteuid() != 0) {
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        ASSERT_EQ(chmod(path.c_str(), status.st_mode & 07555), 0);
+        write_bits_taken.push_back(path);
+        return;
+    }
+    if (mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "no bind mount can be made here (" << std::strerror(errno) << ")";
+    }
+    mounted.push_back(path);
+    ASSERT_EQ(mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+}
+
+// What the system says to a write of a read-only store: the mount's refusal for root, the mode's
+// for anyone else.
+const std::string read_only_reason = geteuid() == 0 ? "Read-only file system" : "Permission denied";
+
+void store_in_read_only_folder(const std::string& folder) {
+    make_store(folder + "/store.db");
+    make_read_only(folder);
+}
+
+void read_only_store(const std::string& folder) {
+    make_store(folder + "/store.db");
+    make_read_only(folder + "/store.db");
+}
+
+// A small file system of its own in $D/disk (only root, or a user with CAP_SYS_ADMIN, can mount
+// one), with a store in it where asked, then filled to its last page but `room` pages of 4 KiB.
+void make_full_disk(const std::string& folder, bool with_store, off_t room) {
+    const std::string disk = folder + "/disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0) {
+        GTEST_SKIP() << "no small file system can be mounted here (" << std::strerror(errno)
+                     << "): the full disk needs root";
+    }
+    mounted.push_back(disk);
+    if (with_store) {
+        make_store(disk + "/store.db");
+    }
+    const int filler = open((disk + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(filler, 0);
+    const std::string page(4096, 'x');
+    while (write(filler, page.data(), page.size()) > 0) {
+    }
+    const off_t size = lseek(filler, 0, SEEK_END);
+    EXPECT_EQ(ftruncate(filler, std::max<off_t>(0, size - room * 4096)), 0);
+    close(filler);
+}
+
+// The disk of make_full_disk holds `names` and nothing else, and its store is whole.
+void expect_on_disk(const std::string& folder, std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names_in(folder + "/disk"), names);
+    if (std::find(names.begin(), names.end(), "store.db") != names.end()) {
+        const Result<std::vector<StoredComparison>> stored =
+            read_stored_comparisons(folder + "/disk/store.db");
+        ASSERT_TRUE(stored) << stored.error();
+        EXPECT_EQ(stored->size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -929,6 +1033,37 @@ INSTANTIATE_TEST_SUITE_P(
                             << replaced(file_text(folder + "/saved.json"),
                                         "\"schema\": ", "\"schema\": \"other\", \"schema\": ");
                     }},
+        // A digest or a time that the tool would not have written, refused as the store's
+        // reader refuses them.
+        HostileCase{"LoadADigestNotHexadecimal",
+                    {"--load", "$D/digest.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/digest.json: its baseline's SHA-256 is not 64 lower-case "
+                    "hexadecimal digits",
+                    {},
+                    [](const std::string& folder) {
+                        std::ofstream(folder + "/digest.json")
+                            << replaced(file_text(folder + "/saved.json"), "\"measured_at\": ",
+                                        "\"sha256\": \"ABC\", \"measured_at\": ");
+                    }},
+        HostileCase{"LoadATimeThatIsNoTime",
+                    {"--load", "$D/time.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/time.json: its baseline's time (measured_at) is not a UTC "
+                    "time YYYY-MM-DDThh:mm:ssZ",
+                    {},
+                    [](const std::string& folder) {
+                        std::ofstream(folder + "/time.json")
+                            << replaced(file_text(folder + "/saved.json"),
+                                        "\"measured_at\": \"2026-12-22T08:39:19Z\"",
+                                        "\"measured_at\": \"garbage\"");
+                    }},
         // Counts with no call of a kernel are damaged: never "0 instructions per call".
         HostileCase{"LoadCountsWithoutCalls",
                     {"--load", "$D/counted.json", "$D/report.sh"},
@@ -976,6 +1111,135 @@ INSTANTIATE_TEST_SUITE_P(
                                            "ccbench\\nflops      1.000  forged line\",6,"),
                                   std::string::npos)
                             << csv;
+                    }},
+        // A good store where nothing may be written (a read-only folder, file or mount, a full
+        // disk) is read all the same, and nothing is left beside it.
+        HostileCase{"HistoryOfAStoreInAReadOnlyFolder",
+                    {"--history", "$D/store.db"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    store_in_read_only_folder,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_EQ(result.out.substr(0, result.out.find(',')),
+                                  "ccbench-compare history of " + folder +
+                                      "/store.db: 1 of 1 stored comparisons");
+                    }},
+        HostileCase{"BaselineFromAStoreInAReadOnlyFolder",
+                    {"--no-count", "--baseline-from", "$D/store.db:first", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    store_in_read_only_folder,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_NE(result.out.find("loaded    from " + folder +
+                                                  "/store.db, comparison 1 (tag v1-second)"),
+                                  std::string::npos)
+                            << result.out;
+                    }},
+        HostileCase{"HistoryOfAReadOnlyStore",
+                    {"--history", "$D/store.db", "--tag", "v1-second"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    read_only_store,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_EQ(result.out.substr(0, result.out.find(',')),
+                                  "ccbench-compare history of " + folder +
+                                      "/store.db: 1 of 1 stored comparisons");
+                    }},
+        HostileCase{"HistoryOfAStoreOnAFullDisk",
+                    {"--history", "$D/disk/store.db"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, true, 0); },
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_EQ(result.out.substr(0, result.out.find(',')),
+                                  "ccbench-compare history of " + folder +
+                                      "/disk/store.db: 1 of 1 stored comparisons");
+                        expect_on_disk(folder, {"filler", "store.db"});
+                    }},
+        // A store that cannot take a comparison is refused before any run (a run of
+        // counted_report.sh would leave its count); one whose disk fills up during the runs
+        // fails when it is stored, and leaves nothing new, nor a new file.
+        HostileCase{"StoreIntoAReadOnlyStore",
+                    with({"--store", "$D/store.db"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/store.db: cannot be written, so no comparison can be "
+                    "stored in it: " +
+                        read_only_reason,
+                    {},
+                    read_only_store},
+        HostileCase{"StoreOnAFullDisk",
+                    with({"--store", "$D/disk/store.db"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/disk/store.db: cannot be written, so no comparison can be "
+                    "stored in it: the disk is full (No space left on device)",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, true, 0); },
+                    [](const std::string& folder, const ProcessResult&) {
+                        expect_on_disk(folder, {"filler", "store.db"});
+                    }},
+        HostileCase{"NewStoreOnAFullDisk",
+                    with({"--store", "$D/disk/new.db"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/disk/new.db: cannot be written, so no comparison can be "
+                    "stored in it: the disk is full (No space left on device)",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, false, 0); },
+                    [](const std::string& folder, const ProcessResult&) {
+                        expect_on_disk(folder, {"filler"});
+                    }},
+        // Two pages left: no room for the log's index, which SQLite begins to make.
+        HostileCase{"StoreWithNoRoomForItsLog",
+                    with({"--runs", "9", "--store", "$D/disk/store.db"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/disk/store.db: the disk is full (disk I/O error)",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, true, 2); },
+                    [](const std::string& folder, const ProcessResult&) {
+                        expect_on_disk(folder, {"filler", "store.db"});
+                    }},
+        HostileCase{"NewStoreOnADiskThatFillsUp",
+                    with({"--runs", "9", "--store", "$D/disk/new.db"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/disk/new.db: cannot store the comparison: the disk is "
+                    "full (database or disk is full)",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, false, 9); },
+                    [](const std::string& folder, const ProcessResult&) {
+                        expect_on_disk(folder, {"filler"});
                     }},
         // An executable that another file replaces during the rounds (the same bytes, mode and
         // time: only the file differs) stops the comparison at once.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "json.h"
+#include "recorded_text.h"
 #include "round_plan.h"
 #include "text_file.h"
 
@@ -122,10 +123,7 @@ Status read_paddings_and_digest(const JsonValue& saved, Program& program) {
     }
     const JsonValue* digest = saved.find("sha256");
     if (digest != nullptr && digest->type == Type::string) {
-        const bool hexadecimal =
-            digest->string.size() == 64 &&
-            digest->string.find_first_not_of("0123456789abcdef") == std::string::npos;
-        if (!hexadecimal) {
+        if (!is_sha256_digest(digest->string)) {
             return failure("its baseline's SHA-256 is not 64 lower-case hexadecimal digits");
         }
         program.sha256 = digest->string;
@@ -166,6 +164,9 @@ Status read_identity(const JsonValue& saved, Program& program) {
         !string_list(saved.find("compiler"), program.build.compiler) ||
         !string_list(saved.find("command_lines"), program.build.command_lines)) {
         return failure("its baseline lacks its path, build record, time or processor");
+    }
+    if (!is_utc_time(measured_at->string)) {
+        return failure("its baseline's time (measured_at) is not a UTC time YYYY-MM-DDThh:mm:ssZ");
     }
     program.path = path->string;
     program.measured_at = measured_at->string;
