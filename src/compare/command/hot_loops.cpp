@@ -66,14 +66,18 @@ LoopModeller find_loop_modeller(const std::string& processor_name) {
 ModelledLoop model_loop(LoopModeller& modeller, const ProgramCode& code, std::size_t index,
                         std::uint64_t start, std::uint64_t end) {
     ModelledLoop model;
-    if (!modeller.problem.empty() || !modeller.stopped.empty()) {
-        model.problem = modeller.problem.empty() ? modeller.stopped : modeller.problem;
+    if (!modeller.problem.empty()) {
+        model.problem = modeller.problem;
         return model;
     }
     const Function& function = code.functions[index];
     const Result<LoopAssembly> assembly = loop_assembly(function, start, end);
     if (!assembly) {
         model.problem = assembly.error();
+        return model;
+    }
+    if (!modeller.stopped.empty()) {
+        model.problem = modeller.stopped;
         return model;
     }
     const std::size_t instructions = assembly->addresses.size();
