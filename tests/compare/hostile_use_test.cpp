@@ -39,6 +39,7 @@
 #include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
+#include "report_format.h"
 #include "test_files.h"
 
 namespace {
@@ -496,6 +497,76 @@ void expect_on_disk(const std::string& folder, std::vector<std::string> names) {
         ASSERT_TRUE(stored) << stored.error();
         EXPECT_EQ(stored->size(), 1u);
     }
+}
+
+// The model's cases: the stand-ins whose hot loops are known (inc's in increment, cmin's in
+// find_min) as $D/hot and $D/hotter, and the llvm-mca of fakes/absurd-mca first on PATH, with the
+// figures the case's `settings` give it.
+void prepare_hot_loops(const std::string& folder) {
+    copy_file(HOT_SPOT_PROGRAM, folder + "/hot");
+    copy_file(HOT_SPOT_SLOWER_PROGRAM, folder + "/hotter");
+}
+
+std::string absurd_mca(const std::string& settings) {
+    return "export PATH=" + fakes + "/absurd-mca:\"$PATH\" " + settings + ";";
+}
+
+const std::vector<std::string> code_of_hot_loops = {"--code", "--no-count", "--sampled-runs",
+                                                    "1",      "$D/hot",     "$D/hotter"};
+
+// The text with its wrapped lines joined: each note on one line.
+std::string unwrapped(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// The words of `label`'s row in --code's table of the hot loops: label, then per build its loop,
+// cycles, iterations and ticks.
+std::vector<std::string> loop_row(const std::string& text, const std::string& label) {
+    std::istringstream lines(
+        text.substr(std::min(text.find("hottest loop of each row"), text.size())));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, label.size() + 1, label + " ") == 0) {
+            std::istringstream words(line);
+            std::vector<std::string> row;
+            for (std::string word; words >> word;) {
+                row.push_back(word);
+            }
+            return row;
+        }
+    }
+    return {};
+}
+
+// Both builds' cmin(0) loop shows no cycles, and the notes under the table say why.
+std::function<void(const std::string&, const ProcessResult&)> not_modelled(
+    std::vector<std::string> notes) {
+    return [notes](const std::string&, const ProcessResult& result) {
+        const std::vector<std::string> row = loop_row(result.out, "cmin(0)");
+        ASSERT_EQ(row.size(), 9u) << result.out;
+        EXPECT_EQ(row[2], "-") << result.out;
+        EXPECT_EQ(row[6], "-") << result.out;
+        for (const std::string& note : notes) {
+            EXPECT_NE(unwrapped(result.out).find(note), std::string::npos) << note << "\n"
+                                                                           << result.out;
+        }
+    };
+}
+
+// The crafted baseline with counts for every label, in label order but for the first two, which
+// change places.
+void prepare_counts_out_of_place(const std::string& folder) {
+    std::string labels;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const std::size_t place = label < 2 ? 1 - label : label;
+        labels += std::string(label > 0 ? ", " : "") + "{\"label\": \"" + report_labels[place] +
+                  "\", \"calls\": 1000, \"instructions\": " + std::to_string(1000 * (place + 2)) +
+                  "}";
+    }
+    std::ofstream(folder + "/swapped.json")
+        << replaced(file_text(folder + "/saved.json"), "\"code\": {",
+                    "\"counts\": {\"problem\": \"\", \"simulated\": false, \"labels\": [" + labels +
+                        "]}, \"code\": {");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1076,9 +1147,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     [](const std::string& folder) {
                         std::string labels;
-                        for (int label = 0; label < 11; ++label) {
-                            labels += std::string(label > 0 ? ", " : "") +
-                                      "{\"calls\": " + (label == 3 ? "0" : "1000") +
+                        for (std::size_t label = 0; label < label_count; ++label) {
+                            labels += std::string(label > 0 ? ", " : "") + "{\"label\": \"" +
+                                      report_labels[label] +
+                                      "\", \"calls\": " + (label == 3 ? "0" : "1000") +
                                       ", \"instructions\": 5000}";
                         }
                         std::ofstream(folder + "/counted.json")
@@ -1086,6 +1158,156 @@ INSTANTIATE_TEST_SUITE_P(
                                         "\"counts\": {\"problem\": \"\", \"simulated\": false, "
                                         "\"labels\": [" +
                                             labels + "]}, \"code\": {");
+                    }},
+        // An entry of a per-label array in another label's place would give the row another's
+        // figures: refused, naming the entry.
+        HostileCase{"LoadCountsOutOfPlace",
+                    {"--load", "$D/swapped.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/swapped.json: its entry executables[0].counts.labels[0] "
+                    "is labelled \"vinc\" where \"inc\" belongs",
+                    {},
+                    prepare_counts_out_of_place},
+        HostileCase{"LoadFiguresOutOfPlace",
+                    {"--load", "$D/swapped.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/swapped.json: its entry executables[0].figures[0] is "
+                    "labelled \"vinc\" where \"inc\" belongs",
+                    {},
+                    [](const std::string& folder) {
+                        std::string text = file_text(folder + "/saved.json");
+                        text = replaced(text, "\"label\": \"inc\"", "\"label\": \"was inc\"");
+                        text = replaced(text, "\"label\": \"vinc\"", "\"label\": \"inc\"");
+                        std::ofstream(folder + "/swapped.json")
+                            << replaced(text, "\"label\": \"was inc\"", "\"label\": \"vinc\"");
+                    }},
+        // Far more runs than a comparison makes (90000, where --runs takes at most 10000), in a
+        // few MB of text: refused before they take memory by the hundred bytes each.
+        HostileCase{"LoadMoreValuesThanAComparisonHolds",
+                    {"--load", "$D/many.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/many.json: more than 1000000 JSON values, more than a "
+                    "saved comparison holds (10000 runs, the most --runs takes, of six "
+                    "executables); not read",
+                    {},
+                    [](const std::string& folder) {
+                        std::string runs;
+                        for (int run = 0; run < 90000; ++run) {
+                            runs += std::string(run > 0 ? "," : "") + "[1,2,3,4,5,6,7,8,9,10,11]";
+                        }
+                        const std::string text = file_text(folder + "/saved.json");
+                        const std::size_t start = text.find("\"runs\": [", text.find("\"role\""));
+                        const std::size_t end = text.find("\"code\"", start);
+                        ASSERT_NE(end, std::string::npos);
+                        std::ofstream(folder + "/many.json") << text.substr(0, start) +
+                                                                    "\"runs\": [" + runs + "],\n" +
+                                                                    text.substr(end);
+                    }},
+        // llvm-mca's figures that are no cost of the loop are not shown as cycles: the loop is
+        // not modelled, and the note says why.
+        HostileCase{"ModelOfInfiniteCycles",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_CYCLES=inf"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    prepare_hot_loops,
+                    not_modelled({"cmin(0), A: not modelled: llvm-mca gave inf cycles per "
+                                  "iteration, not a finite positive number.",
+                                  "cmin(0), B: not modelled: llvm-mca gave inf cycles per "
+                                  "iteration, not a finite positive number."})},
+        HostileCase{"ModelOfNoCycles",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_CYCLES=0"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    prepare_hot_loops,
+                    not_modelled({"cmin(0), A: not modelled: llvm-mca gave 0 cycles per "
+                                  "iteration, not a finite positive number."})},
+        HostileCase{"ModelOfAQuadrillionCycles",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_CYCLES=1000000000000000000"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    prepare_hot_loops,
+                    not_modelled({"cmin(0), A: not modelled: llvm-mca gave 1e+15 cycles per "
+                                  "iteration for the loop's ",
+                                  " instructions, more than 1000 for each: far more than any "
+                                  "instruction it models takes."})},
+        HostileCase{"ModelOfInfiniteIterations",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_ITERATIONS=inf"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    prepare_hot_loops,
+                    not_modelled({"cmin(0), A: not modelled: llvm-mca's summary gives iterations "
+                                  "as inf, not a count."})},
+        // What --json writes of a loop not modelled, --load reads back.
+        HostileCase{
+            "InfiniteCyclesSavedAndLoaded",
+            {"--runs", "1", "--no-count", "--sampled-runs", "1", "--html", "$D/page.html", "--json",
+             "$D/out.json", "$D/hot", "$D/hotter"},
+            absurd_mca("FAKE_MCA_CYCLES=inf"),
+            false,
+            0,
+            0,
+            one_run_warning,
+            {"page.html", "out.json"},
+            prepare_hot_loops,
+            [](const std::string& folder, const ProcessResult&) {
+                const JsonValue json = json_in(folder + "/out.json");
+                const JsonValue* loops = json.find("executables")->array.at(0).find("hot_loops");
+                ASSERT_NE(loops, nullptr);
+                ASSERT_EQ(loops->type, JsonValue::Type::object);
+                EXPECT_EQ(loops->find("labels")->array.at(3).find("model")->find("problem")->string,
+                          "llvm-mca gave inf cycles per iteration, not a finite positive number");
+                const ProcessResult loaded =
+                    run_process({tool, "--runs", "1", "--no-count", "--sampled-runs", "0", "--load",
+                                 folder + "/out.json", folder + "/report.sh"});
+                EXPECT_EQ(loaded.exit_status, 0) << describe(loaded);
+            }},
+        // A hung llvm-mca waits out its limit once: no later loop is given to it, and the notes
+        // say so.
+        HostileCase{"HungModelRunsOnce",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_CYCLES=hang FAKE_MCA_LOG=$D/mca.log"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {"mca.log"},
+                    prepare_hot_loops,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_EQ(file_text(folder + "/mca.log"),
+                                  "--version\n-mtriple=x86_64-unknown-linux-gnu\n");
+                        not_modelled({"inc, A: not modelled: " + fakes +
+                                          "/absurd-mca/llvm-mca-14 did not finish within 10 s; no "
+                                          "later loop is modelled.",
+                                      "cmin(0), A: not modelled: llvm-mca did not finish within "
+                                      "10 s on an earlier loop, so it was not run again.",
+                                      "cmin(0), B: not modelled: llvm-mca did not finish within "
+                                      "10 s on an earlier loop, so it was not run again."})(folder,
+                                                                                            result);
                     }},
         // A loaded path that a spreadsheet would read as a formula, with a NUL and escapes in it,
         // reaches the CSV as one quoted text cell.
