@@ -3,6 +3,8 @@
 // page with a chart per row, and JSON.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "json_check.h"
 #include "markup_check.h"
 #include "test_files.h"
+#include "trend_chart.h"
 
 namespace {
 
@@ -100,10 +103,7 @@ TEST_P(Filters, ShowWhatTheyNameAndMarkWhatMoved) {
     const History history = history_of("history.db", store(), GetParam().filter);
     EXPECT_EQ(history.stored, stored_comparisons.size());
     EXPECT_EQ(history.shown, GetParam().shown);
-    if (GetParam().shown.empty()) {
-        EXPECT_TRUE(history.rows.empty());
-        return;
-    }
+    // The rows are there whatever is shown; without a comparison, without entries.
     ASSERT_EQ(history.rows.size(), 12u);
     EXPECT_EQ(history.rows.front().label, "inc");
     EXPECT_EQ(history.rows.back().label, "geomean");
@@ -255,6 +255,136 @@ TEST(HistoryJson, HoldsEveryEntry) {
     EXPECT_EQ(unpaired.find("verdict_test")->string, "rank-sum");
     EXPECT_EQ(rows.array[11].find("entries")->array[0].find("verdict")->type,
               JsonValue::Type::null);
+}
+
+// `count` comparisons an hour apart from 2026-01-01, each moving from the one before: their
+// estimates go 1.00, 1.05, 1.10 and again, each with an interval of 0.01 either way, and their
+// verdicts no clear difference, slower, faster in turn; the ids `first_id` on.
+std::vector<StoredComparison> many(std::size_t count, std::int64_t first_id = 1) {
+    static const char* const verdicts[] = {"no clear difference", "slower", "faster"};
+    std::vector<StoredComparison> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::time_t at = 1767225600 + static_cast<std::time_t>(i) * 3600;
+        std::tm parts{};
+        gmtime_r(&at, &parts);
+        char created[32];
+        std::strftime(created, sizeof created, "%Y-%m-%dT%H:%M:%SZ", &parts);
+        const double value = 1.0 + 0.05 * static_cast<double>(i % 3);
+        records.push_back(
+            record({first_id + static_cast<std::int64_t>(i), "", created, "bench-1", "first",
+                    "second", value, value - 0.01, value + 0.01, verdicts[i % 3]}));
+    }
+    return records;
+}
+
+// The comparisons' numbers under a chart: where each is centred, and its text.
+std::vector<std::pair<double, std::string>> axis_labels(const std::string& svg) {
+    std::vector<std::pair<double, std::string>> labels;
+    const std::string mark = "text-anchor=\"middle\"";
+    for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+        const std::size_t x = svg.rfind("<text x=\"", at) + 9;
+        const std::size_t text = svg.find('>', at) + 1;
+        labels.emplace_back(std::atof(svg.c_str() + x),
+                            svg.substr(text, svg.find('<', text) - text));
+    }
+    return labels;
+}
+
+// However many comparisons a row holds, the numbers under its chart stand apart, each at least
+// its width from the next, from the first comparison on and within the chart.
+TEST(TrendChart, ThinsTheAxisToNumbersThatDoNotOverlap) {
+    for (const std::size_t count : {1, 2, 9, 40, 100, 4096}) {
+        for (const std::int64_t first_id : {1, 999990}) {
+            SCOPED_TRACE(std::to_string(count) + " comparisons from " + std::to_string(first_id));
+            const History history = history_of("h.db", many(count, first_id), {});
+            const auto labels = axis_labels(trend_svg(history.rows[0]));
+            ASSERT_FALSE(labels.empty());
+            EXPECT_EQ(labels.front().second, std::to_string(first_id));
+            EXPECT_GE(labels.size(), std::min<std::size_t>(count, 2));
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const double half = 0.6 * 11 * static_cast<double>(labels[i].second.size()) / 2;
+                EXPECT_GE(labels[i].first - half, 0);
+                EXPECT_LE(labels[i].first + half, 420);
+                if (i > 0) {
+                    EXPECT_GE(labels[i].first - labels[i - 1].first, 2 * half) << labels[i].second;
+                }
+            }
+        }
+    }
+}
+
+// The ratios beside a chart: 1 always, and each end of the range where it does not overlap 1.
+TEST(TrendChart, KeepsTheRatiosBesideItApart) {
+    for (const auto& [name, high] : {std::pair<const char*, double>{"near", 1.05}, {"far", 2.0}}) {
+        SCOPED_TRACE(name);
+        Stored one = stored_comparisons[0];
+        one.value = high;
+        one.high = high;
+        const std::string chart = trend_svg(history_of("h.db", {record(one)}, {}).rows[0]);
+        std::vector<std::string> shown;
+        const std::string mark = "text-anchor=\"end\"";
+        for (std::size_t at = chart.find(mark); at != std::string::npos;
+             at = chart.find(mark, at + 1)) {
+            const std::size_t text = chart.find('>', at) + 1;
+            shown.push_back(chart.substr(text, chart.find('<', text) - text));
+        }
+        const std::vector<std::string> expected =
+            high < 2 ? std::vector<std::string>{"1.071", "1.000", "0.961"}
+                     : std::vector<std::string>{"2.040", "1.000"};
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+// The page of thousands of comparisons weighs about what the page of the latest hundred does:
+// each row's chart and table hold those, and a line sums up the older ones; the JSON keeps all.
+TEST(HistoryPage, ShowsTheLatestComparisonsInFullAndSumsUpTheOlder) {
+    const std::string folder = new_test_folder();
+    ASSERT_FALSE(folder.empty());
+    const std::vector<StoredComparison> records = many(4096);
+    const History all = history_of("h.db", records, {});
+    const std::string page = render_history_html(all);
+    const std::string latest_only = render_history_html(
+        history_of("h.db", std::vector<StoredComparison>(records.end() - 100, records.end()), {}));
+    EXPECT_LT(page.size(), latest_only.size() + 8192);
+    const std::string path = folder + "/history.html";
+    std::ofstream(path) << page;
+    EXPECT_EQ(xml_problems(path), "");
+    EXPECT_EQ(xpath(path, "count(//" + element("svg") + ")"), "12");
+    EXPECT_EQ(xpath(path, "count((//" + element("svg") + ")[1]//" + element("circle") + ")"),
+              "100");
+    EXPECT_EQ(xpath(path, "count(//" + element("tbody") + "/" + element("tr") + ")"), "1200");
+    EXPECT_EQ(xpath(path, "string((//" + element("td") + ")[1])"), "3997");
+    EXPECT_EQ(xpath(path, "string(//" + element("h2") + "[1]/following-sibling::*[1])"),
+              "Before these, 3996 older comparisons, 2026-01-01T00:00:00Z to "
+              "2026-06-16T11:00:00Z: 1332 faster, 1332 slower, 1332 no clear difference; 2664 "
+              "moved up, 1331 down; estimates from 1.000 to 1.100.");
+    EXPECT_EQ(xpath(path, "string(//" + element("h2") + "[12]/following-sibling::*[1])"),
+              "Before these, 3996 older comparisons, 2026-01-01T00:00:00Z to "
+              "2026-06-16T11:00:00Z: 2664 moved up, 1331 down; estimates from 1.000 to 1.100.");
+    JsonValue json;
+    std::string error;
+    ASSERT_TRUE(read_json(render_history_json(all), json, error)) << error;
+    EXPECT_EQ(json.find("rows")->array[0].find("entries")->array.size(), 4096u);
+    std::filesystem::remove_all(folder);
+}
+
+// A consumer finds the eleven labels and the geometric mean whatever the filter lets through: an
+// empty store, or one with nothing that matches, gives each with no entries.
+TEST(HistoryJson, HasEveryRowWhenNothingIsShown) {
+    for (const History& history :
+         {history_of("empty.db", {}, {}), history_of("h.db", store(), {"no-such-tag", "", ""})}) {
+        JsonValue json;
+        std::string error;
+        ASSERT_TRUE(read_json(render_history_json(history), json, error)) << error;
+        EXPECT_TRUE(json.find("comparisons")->array.empty());
+        const JsonValue& rows = *json.find("rows");
+        ASSERT_EQ(rows.array.size(), 12u);
+        for (std::size_t row = 0; row < rows.array.size(); ++row) {
+            EXPECT_EQ(rows.array[row].find("label")->string,
+                      row < label_count ? report_labels[row] : "geomean");
+            EXPECT_TRUE(rows.array[row].find("entries")->array.empty());
+        }
+    }
 }
 
 }  // namespace

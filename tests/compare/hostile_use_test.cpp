@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "callgrind_file.h"
+#include "comparison_store.h"
 #include "count_runs.h"
 #include "counted_ccbench.h"
 #include "json.h"
@@ -36,6 +39,7 @@
 #include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
+#include "report_format.h"
 #include "test_files.h"
 
 namespace {
@@ -142,6 +146,23 @@ void claim_a_huge_symbol_table(const std::string& path) {
     ADD_FAILURE() << path << " has no symbol table";
 }
 
+// What a case made read-only or mounted in its folder, undone before the folder goes.
+std::vector<std::string> mounted;
+std::vector<std::string> write_bits_taken;
+
+void undo_mounts_and_modes() {
+    for (auto path = mounted.rbegin(); path != mounted.rend(); ++path) {
+        umount2(path->c_str(), MNT_DETACH);
+    }
+    mounted.clear();
+    for (const std::string& path : write_bits_taken) {
+        struct stat status {};
+        stat(path.c_str(), &status);
+        chmod(path.c_str(), (status.st_mode & 07777) | 0200);
+    }
+    write_bits_taken.clear();
+}
+
 struct HostileCase {
     const char* name;
     // $D stands for the case's folder, which holds a copy of every fake (report.sh,
@@ -189,7 +210,10 @@ protected:
         copy_file(fixtures + "/crafted_baseline.json", folder_ + "/saved.json");
     }
 
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void TearDown() override {
+        undo_mounts_and_modes();
+        std::filesystem::remove_all(folder_);
+    }
 
     // The tool with the case's arguments, through a shell when its standard output is redirected.
     ChildProcess start(const HostileCase& each, const std::string& sentinel) {
@@ -221,6 +245,9 @@ TEST_P(HostileUse, EndsAsItShouldAndLeavesNothingBehind) {
     const HostileCase& each = GetParam();
     if (each.prepare) {
         each.prepare(folder_);
+    }
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
     const std::map<std::string, std::string> before = snapshot(folder_);
     const std::string sentinel = new_sentinel();
@@ -392,6 +419,154 @@ void make_old_run_folder(const std::string& folder, const std::string& name) {
     std::ofstream(path + "/callgrind.out") << "version: 1\n";
     const timespec hour_ago[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
     utimensat(AT_FDCWD, path.c_str(), hour_ago, 0);
+}
+
+// A store of comparisons at `path`: the second comparison of the first-version fixture stored
+// anew, in write-ahead-log mode as the tool keeps every store.
+void make_store(const std::string& path) {
+    const Result<StoredComparison> stored =
+        read_stored_comparison(fixtures + "/store-v1.sqlite", 2);
+    ASSERT_TRUE(stored) << stored.error();
+    const Result<std::int64_t> id = store_comparison(path, *stored);
+    ASSERT_TRUE(id) << id.error();
+}
+
+// Makes `path`, a file or a folder, one the system refuses to write: its write bits off, and for
+// root, whom they do not stop, a read-only bind mount of it onto itself (skipped where root
+// cannot mount).
+void make_read_only(const std::string& path) {
+    if (geteuid() != 0) {
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        ASSERT_EQ(chmod(path.c_str(), status.st_mode & 07555), 0);
+        write_bits_taken.push_back(path);
+        return;
+    }
+    if (mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "no bind mount can be made here (" << std::strerror(errno) << ")";
+    }
+    mounted.push_back(path);
+    ASSERT_EQ(mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+}
+
+// What the system says to a write of a read-only store: the mount's refusal for root, the mode's
+// for anyone else.
+const std::string read_only_reason = geteuid() == 0 ? "Read-only file system" : "Permission denied";
+
+void store_in_read_only_folder(const std::string& folder) {
+    make_store(folder + "/store.db");
+    make_read_only(folder);
+}
+
+void read_only_store(const std::string& folder) {
+    make_store(folder + "/store.db");
+    make_read_only(folder + "/store.db");
+}
+
+// A small file system of its own in $D/disk (only root, or a user with CAP_SYS_ADMIN, can mount
+// one), with a store in it where asked, then filled to its last page but `room` pages of 4 KiB.
+void make_full_disk(const std::string& folder, bool with_store, off_t room) {
+    const std::string disk = folder + "/disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0) {
+        GTEST_SKIP() << "no small file system can be mounted here (" << std::strerror(errno)
+                     << "): the full disk needs root";
+    }
+    mounted.push_back(disk);
+    if (with_store) {
+        make_store(disk + "/store.db");
+    }
+    const int filler = open((disk + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(filler, 0);
+    const std::string page(4096, 'x');
+    while (write(filler, page.data(), page.size()) > 0) {
+    }
+    const off_t size = lseek(filler, 0, SEEK_END);
+    EXPECT_EQ(ftruncate(filler, std::max<off_t>(0, size - room * 4096)), 0);
+    close(filler);
+}
+
+// The disk of make_full_disk holds `names` and nothing else, and its store is whole.
+void expect_on_disk(const std::string& folder, std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names_in(folder + "/disk"), names);
+    if (std::find(names.begin(), names.end(), "store.db") != names.end()) {
+        const Result<std::vector<StoredComparison>> stored =
+            read_stored_comparisons(folder + "/disk/store.db");
+        ASSERT_TRUE(stored) << stored.error();
+        EXPECT_EQ(stored->size(), 1u);
+    }
+}
+
+// The model's cases: the stand-ins whose hot loops are known (inc's in increment, cmin's in
+// find_min) as $D/hot and $D/hotter, and the llvm-mca of fakes/absurd-mca first on PATH, with the
+// figures the case's `settings` give it.
+void prepare_hot_loops(const std::string& folder) {
+    copy_file(HOT_SPOT_PROGRAM, folder + "/hot");
+    copy_file(HOT_SPOT_SLOWER_PROGRAM, folder + "/hotter");
+}
+
+std::string absurd_mca(const std::string& settings) {
+    return "export PATH=" + fakes + "/absurd-mca:\"$PATH\" " + settings + ";";
+}
+
+const std::vector<std::string> code_of_hot_loops = {"--code", "--no-count", "--sampled-runs",
+                                                    "1",      "$D/hot",     "$D/hotter"};
+
+// The text with its wrapped lines joined: each note on one line.
+std::string unwrapped(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// The words of `label`'s row in --code's table of the hot loops: label, then per build its loop,
+// cycles, iterations and ticks.
+std::vector<std::string> loop_row(const std::string& text, const std::string& label) {
+    std::istringstream lines(
+        text.substr(std::min(text.find("hottest loop of each row"), text.size())));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, label.size() + 1, label + " ") == 0) {
+            std::istringstream words(line);
+            std::vector<std::string> row;
+            for (std::string word; words >> word;) {
+                row.push_back(word);
+            }
+            return row;
+        }
+    }
+    return {};
+}
+
+// Both builds' cmin(0) loop shows no cycles, and the notes under the table say why.
+std::function<void(const std::string&, const ProcessResult&)> not_modelled(
+    std::vector<std::string> notes) {
+    return [notes](const std::string&, const ProcessResult& result) {
+        const std::vector<std::string> row = loop_row(result.out, "cmin(0)");
+        ASSERT_EQ(row.size(), 9u) << result.out;
+        EXPECT_EQ(row[2], "-") << result.out;
+        EXPECT_EQ(row[6], "-") << result.out;
+        for (const std::string& note : notes) {
+            EXPECT_NE(unwrapped(result.out).find(note), std::string::npos) << note << "\n"
+                                                                           << result.out;
+        }
+    };
+}
+
+// The crafted baseline with counts for every label, in label order but for the first two, which
+// change places.
+void prepare_counts_out_of_place(const std::string& folder) {
+    std::string labels;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const std::size_t place = label < 2 ? 1 - label : label;
+        labels += std::string(label > 0 ? ", " : "") + "{\"label\": \"" + report_labels[place] +
+                  "\", \"calls\": 1000, \"instructions\": " + std::to_string(1000 * (place + 2)) +
+                  "}";
+    }
+    std::ofstream(folder + "/swapped.json")
+        << replaced(file_text(folder + "/saved.json"), "\"code\": {",
+                    "\"counts\": {\"problem\": \"\", \"simulated\": false, \"labels\": [" + labels +
+                        "]}, \"code\": {");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -929,6 +1104,37 @@ INSTANTIATE_TEST_SUITE_P(
                             << replaced(file_text(folder + "/saved.json"),
                                         "\"schema\": ", "\"schema\": \"other\", \"schema\": ");
                     }},
+        // A digest or a time that the tool would not have written, refused as the store's
+        // reader refuses them.
+        HostileCase{"LoadADigestNotHexadecimal",
+                    {"--load", "$D/digest.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/digest.json: its baseline's SHA-256 is not 64 lower-case "
+                    "hexadecimal digits",
+                    {},
+                    [](const std::string& folder) {
+                        std::ofstream(folder + "/digest.json")
+                            << replaced(file_text(folder + "/saved.json"), "\"measured_at\": ",
+                                        "\"sha256\": \"ABC\", \"measured_at\": ");
+                    }},
+        HostileCase{"LoadATimeThatIsNoTime",
+                    {"--load", "$D/time.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/time.json: its baseline's time (measured_at) is not a UTC "
+                    "time YYYY-MM-DDThh:mm:ssZ",
+                    {},
+                    [](const std::string& folder) {
+                        std::ofstream(folder + "/time.json")
+                            << replaced(file_text(folder + "/saved.json"),
+                                        "\"measured_at\": \"2026-12-22T08:39:19Z\"",
+                                        "\"measured_at\": \"garbage\"");
+                    }},
         // Counts with no call of a kernel are damaged: never "0 instructions per call".
         HostileCase{"LoadCountsWithoutCalls",
                     {"--load", "$D/counted.json", "$D/report.sh"},
@@ -941,9 +1147,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     [](const std::string& folder) {
                         std::string labels;
-                        for (int label = 0; label < 11; ++label) {
-                            labels += std::string(label > 0 ? ", " : "") +
-                                      "{\"calls\": " + (label == 3 ? "0" : "1000") +
+                        for (std::size_t label = 0; label < label_count; ++label) {
+                            labels += std::string(label > 0 ? ", " : "") + "{\"label\": \"" +
+                                      report_labels[label] +
+                                      "\", \"calls\": " + (label == 3 ? "0" : "1000") +
                                       ", \"instructions\": 5000}";
                         }
                         std::ofstream(folder + "/counted.json")
@@ -951,6 +1158,156 @@ INSTANTIATE_TEST_SUITE_P(
                                         "\"counts\": {\"problem\": \"\", \"simulated\": false, "
                                         "\"labels\": [" +
                                             labels + "]}, \"code\": {");
+                    }},
+        // An entry of a per-label array in another label's place would give the row another's
+        // figures: refused, naming the entry.
+        HostileCase{"LoadCountsOutOfPlace",
+                    {"--load", "$D/swapped.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/swapped.json: its entry executables[0].counts.labels[0] "
+                    "is labelled \"vinc\" where \"inc\" belongs",
+                    {},
+                    prepare_counts_out_of_place},
+        HostileCase{"LoadFiguresOutOfPlace",
+                    {"--load", "$D/swapped.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/swapped.json: its entry executables[0].figures[0] is "
+                    "labelled \"vinc\" where \"inc\" belongs",
+                    {},
+                    [](const std::string& folder) {
+                        std::string text = file_text(folder + "/saved.json");
+                        text = replaced(text, "\"label\": \"inc\"", "\"label\": \"was inc\"");
+                        text = replaced(text, "\"label\": \"vinc\"", "\"label\": \"inc\"");
+                        std::ofstream(folder + "/swapped.json")
+                            << replaced(text, "\"label\": \"was inc\"", "\"label\": \"vinc\"");
+                    }},
+        // Far more runs than a comparison makes (90000, where --runs takes at most 10000), in a
+        // few MB of text: refused before they take memory by the hundred bytes each.
+        HostileCase{"LoadMoreValuesThanAComparisonHolds",
+                    {"--load", "$D/many.json", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/many.json: more than 1000000 JSON values, more than a "
+                    "saved comparison holds (10000 runs, the most --runs takes, of six "
+                    "executables); not read",
+                    {},
+                    [](const std::string& folder) {
+                        std::string runs;
+                        for (int run = 0; run < 90000; ++run) {
+                            runs += std::string(run > 0 ? "," : "") + "[1,2,3,4,5,6,7,8,9,10,11]";
+                        }
+                        const std::string text = file_text(folder + "/saved.json");
+                        const std::size_t start = text.find("\"runs\": [", text.find("\"role\""));
+                        const std::size_t end = text.find("\"code\"", start);
+                        ASSERT_NE(end, std::string::npos);
+                        std::ofstream(folder + "/many.json") << text.substr(0, start) +
+                                                                    "\"runs\": [" + runs + "],\n" +
+                                                                    text.substr(end);
+                    }},
+        // llvm-mca's figures that are no cost of the loop are not shown as cycles: the loop is
+        // not modelled, and the note says why.
+        HostileCase{"ModelOfInfiniteCycles",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_CYCLES=inf"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    prepare_hot_loops,
+                    not_modelled({"cmin(0), A: not modelled: llvm-mca gave inf cycles per "
+                                  "iteration, not a finite positive number.",
+                                  "cmin(0), B: not modelled: llvm-mca gave inf cycles per "
+                                  "iteration, not a finite positive number."})},
+        HostileCase{"ModelOfNoCycles",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_CYCLES=0"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    prepare_hot_loops,
+                    not_modelled({"cmin(0), A: not modelled: llvm-mca gave 0 cycles per "
+                                  "iteration, not a finite positive number."})},
+        HostileCase{"ModelOfAQuadrillionCycles",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_CYCLES=1000000000000000000"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    prepare_hot_loops,
+                    not_modelled({"cmin(0), A: not modelled: llvm-mca gave 1e+15 cycles per "
+                                  "iteration for the loop's ",
+                                  " instructions, more than 1000 for each: far more than any "
+                                  "instruction it models takes."})},
+        HostileCase{"ModelOfInfiniteIterations",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_ITERATIONS=inf"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    prepare_hot_loops,
+                    not_modelled({"cmin(0), A: not modelled: llvm-mca's summary gives iterations "
+                                  "as inf, not a count."})},
+        // What --json writes of a loop not modelled, --load reads back.
+        HostileCase{
+            "InfiniteCyclesSavedAndLoaded",
+            {"--runs", "1", "--no-count", "--sampled-runs", "1", "--html", "$D/page.html", "--json",
+             "$D/out.json", "$D/hot", "$D/hotter"},
+            absurd_mca("FAKE_MCA_CYCLES=inf"),
+            false,
+            0,
+            0,
+            one_run_warning,
+            {"page.html", "out.json"},
+            prepare_hot_loops,
+            [](const std::string& folder, const ProcessResult&) {
+                const JsonValue json = json_in(folder + "/out.json");
+                const JsonValue* loops = json.find("executables")->array.at(0).find("hot_loops");
+                ASSERT_NE(loops, nullptr);
+                ASSERT_EQ(loops->type, JsonValue::Type::object);
+                EXPECT_EQ(loops->find("labels")->array.at(3).find("model")->find("problem")->string,
+                          "llvm-mca gave inf cycles per iteration, not a finite positive number");
+                const ProcessResult loaded =
+                    run_process({tool, "--runs", "1", "--no-count", "--sampled-runs", "0", "--load",
+                                 folder + "/out.json", folder + "/report.sh"});
+                EXPECT_EQ(loaded.exit_status, 0) << describe(loaded);
+            }},
+        // A hung llvm-mca waits out its limit once: no later loop is given to it, and the notes
+        // say so.
+        HostileCase{"HungModelRunsOnce",
+                    code_of_hot_loops,
+                    absurd_mca("FAKE_MCA_CYCLES=hang FAKE_MCA_LOG=$D/mca.log"),
+                    false,
+                    0,
+                    0,
+                    "",
+                    {"mca.log"},
+                    prepare_hot_loops,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_EQ(file_text(folder + "/mca.log"),
+                                  "--version\n-mtriple=x86_64-unknown-linux-gnu\n");
+                        not_modelled({"inc, A: not modelled: " + fakes +
+                                          "/absurd-mca/llvm-mca-14 did not finish within 10 s; no "
+                                          "later loop is modelled.",
+                                      "cmin(0), A: not modelled: llvm-mca did not finish within "
+                                      "10 s on an earlier loop, so it was not run again.",
+                                      "cmin(0), B: not modelled: llvm-mca did not finish within "
+                                      "10 s on an earlier loop, so it was not run again."})(folder,
+                                                                                            result);
                     }},
         // A loaded path that a spreadsheet would read as a formula, with a NUL and escapes in it,
         // reaches the CSV as one quoted text cell.
@@ -976,6 +1333,135 @@ INSTANTIATE_TEST_SUITE_P(
                                            "ccbench\\nflops      1.000  forged line\",6,"),
                                   std::string::npos)
                             << csv;
+                    }},
+        // A good store where nothing may be written (a read-only folder, file or mount, a full
+        // disk) is read all the same, and nothing is left beside it.
+        HostileCase{"HistoryOfAStoreInAReadOnlyFolder",
+                    {"--history", "$D/store.db"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    store_in_read_only_folder,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_EQ(result.out.substr(0, result.out.find(',')),
+                                  "ccbench-compare history of " + folder +
+                                      "/store.db: 1 of 1 stored comparisons");
+                    }},
+        HostileCase{"BaselineFromAStoreInAReadOnlyFolder",
+                    {"--no-count", "--baseline-from", "$D/store.db:first", "$D/report.sh"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    store_in_read_only_folder,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_NE(result.out.find("loaded    from " + folder +
+                                                  "/store.db, comparison 1 (tag v1-second)"),
+                                  std::string::npos)
+                            << result.out;
+                    }},
+        HostileCase{"HistoryOfAReadOnlyStore",
+                    {"--history", "$D/store.db", "--tag", "v1-second"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    read_only_store,
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_EQ(result.out.substr(0, result.out.find(',')),
+                                  "ccbench-compare history of " + folder +
+                                      "/store.db: 1 of 1 stored comparisons");
+                    }},
+        HostileCase{"HistoryOfAStoreOnAFullDisk",
+                    {"--history", "$D/disk/store.db"},
+                    "",
+                    false,
+                    0,
+                    0,
+                    "",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, true, 0); },
+                    [](const std::string& folder, const ProcessResult& result) {
+                        EXPECT_EQ(result.out.substr(0, result.out.find(',')),
+                                  "ccbench-compare history of " + folder +
+                                      "/disk/store.db: 1 of 1 stored comparisons");
+                        expect_on_disk(folder, {"filler", "store.db"});
+                    }},
+        // A store that cannot take a comparison is refused before any run (a run of
+        // counted_report.sh would leave its count); one whose disk fills up during the runs
+        // fails when it is stored, and leaves nothing new, nor a new file.
+        HostileCase{"StoreIntoAReadOnlyStore",
+                    with({"--store", "$D/store.db"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/store.db: cannot be written, so no comparison can be "
+                    "stored in it: " +
+                        read_only_reason,
+                    {},
+                    read_only_store},
+        HostileCase{"StoreOnAFullDisk",
+                    with({"--store", "$D/disk/store.db"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/disk/store.db: cannot be written, so no comparison can be "
+                    "stored in it: the disk is full (No space left on device)",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, true, 0); },
+                    [](const std::string& folder, const ProcessResult&) {
+                        expect_on_disk(folder, {"filler", "store.db"});
+                    }},
+        HostileCase{"NewStoreOnAFullDisk",
+                    with({"--store", "$D/disk/new.db"},
+                         {"$D/counted_report.sh", "$D/counted_report.sh"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/disk/new.db: cannot be written, so no comparison can be "
+                    "stored in it: the disk is full (No space left on device)",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, false, 0); },
+                    [](const std::string& folder, const ProcessResult&) {
+                        expect_on_disk(folder, {"filler"});
+                    }},
+        // Two pages left: no room for the log's index, which SQLite begins to make.
+        HostileCase{"StoreWithNoRoomForItsLog",
+                    with({"--runs", "9", "--store", "$D/disk/store.db"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/disk/store.db: the disk is full (disk I/O error)",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, true, 2); },
+                    [](const std::string& folder, const ProcessResult&) {
+                        expect_on_disk(folder, {"filler", "store.db"});
+                    }},
+        HostileCase{"NewStoreOnADiskThatFillsUp",
+                    with({"--runs", "9", "--store", "$D/disk/new.db"}),
+                    "",
+                    false,
+                    0,
+                    1,
+                    "ccbench-compare: $D/disk/new.db: cannot store the comparison: the disk is "
+                    "full (database or disk is full)",
+                    {},
+                    [](const std::string& folder) { make_full_disk(folder, false, 9); },
+                    [](const std::string& folder, const ProcessResult&) {
+                        expect_on_disk(folder, {"filler"});
                     }},
         // An executable that another file replaces during the rounds (the same bytes, mode and
         // time: only the file differs) stops the comparison at once.

@@ -92,6 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
             "line 1: the member \"\\x1b[2J\" is given twice in one object"}),
     [](const ::testing::TestParamInfo<Bad>& info) { return info.param.name; });
 
+// The values are bounded, each number, string, literal, array and object one: the memory a text
+// takes grows with them, not with its bytes.
+TEST(Json, BuildsNoMoreValuesThanAllowed) {
+    const std::string text = "[1, [true], {\"a\": \"b\", \"c\": null}]";  // 7 values
+    bool too_many = true;
+    const Result<JsonValue> all = parse_json(text, 7, too_many);
+    ASSERT_TRUE(all) << all.error();
+    EXPECT_FALSE(too_many);
+    EXPECT_EQ(all->array.at(2).find("a")->string, "b");
+    const Result<JsonValue> fewer = parse_json(text, 6, too_many);
+    ASSERT_FALSE(fewer);
+    EXPECT_TRUE(too_many);
+    EXPECT_EQ(fewer.error(), "line 1: more than 6 values");
+    // A text that is not JSON within the bound says so, as without one.
+    EXPECT_EQ(parse_json("[1, 2,]", 7, too_many).error(), "line 1: unexpected character");
+    EXPECT_FALSE(too_many);
+}
+
 std::string written(const std::string& text) {
     JsonWriter out;
     out.string(text);

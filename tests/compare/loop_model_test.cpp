@@ -3,6 +3,7 @@
 // measured side and the builds' ratios.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,62 @@ TEST(McaReading, RefusesAnOutputThatLeftAnInstructionOut) {
               "Cycles, Block RThroughput)");
 }
 
+// Counts that are no counts ("inf" iterations and instructions agree with any loop) are refused.
+TEST(McaReading, RefusesCountsThatAreNotCounts) {
+    const Result<LoopAnalysis> endless = parse_mca_output(
+        "Iterations:        inf\nInstructions:      inf\nTotal Cycles:      6005\n"
+        "Block RThroughput: 6.0\n",
+        8);
+    ASSERT_FALSE(endless);
+    EXPECT_EQ(endless.error(), "llvm-mca's summary gives iterations as inf, not a count");
+    const Result<LoopAnalysis> fraction = parse_mca_output(
+        "Iterations:        1000\nInstructions:      8000.5\nTotal Cycles:      6005\n"
+        "Block RThroughput: 6.0\n",
+        8);
+    ASSERT_FALSE(fraction);
+    EXPECT_EQ(fraction.error(), "llvm-mca's summary gives instructions as 8000.5, not a count");
+}
+
+struct ModelCase {
+    const char* name;
+    double cycles;
+    double throughput_bound;
+    double bound_percent;
+    std::size_t instructions;
+    ModelFault fault;
+};
+
+class ModelCost : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(ModelCost, IsOneTheLoopsInstructionsAllow) {
+    ModelledLoop model;
+    model.cycles_per_iteration = GetParam().cycles;
+    model.throughput_bound = GetParam().throughput_bound;
+    model.bound_percent = GetParam().bound_percent;
+    EXPECT_EQ(model_fault(model, GetParam().instructions), GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, ModelCost,
+    ::testing::Values(
+        ModelCase{"TheDescent", 5.006, 1.5, 98.68, 8, ModelFault::none},
+        ModelCase{"InfiniteCycles", INFINITY, 1.5, 0, 8, ModelFault::cycles_not_positive},
+        ModelCase{"NoCycles", 0, 1.5, 0, 8, ModelFault::cycles_not_positive},
+        ModelCase{"CyclesNotANumber", NAN, 1.5, 0, 8, ModelFault::cycles_not_positive},
+        ModelCase{"NegativeCycles", -5, 1.5, 0, 8, ModelFault::cycles_not_positive},
+        // From 1/64 to 1000 cycles for each instruction.
+        ModelCase{"TheFewest", 0.125, 0.125, 0, 8, ModelFault::none},
+        ModelCase{"FewerThanTheFewest", 0.12, 0.12, 0, 8, ModelFault::too_few_cycles},
+        ModelCase{"TheMost", 8000, 1.5, 0, 8, ModelFault::none},
+        ModelCase{"MoreThanTheMost", 8001, 1.5, 0, 8, ModelFault::too_many_cycles},
+        ModelCase{"AQuadrillion", 1e15, 1.5, 0, 8, ModelFault::too_many_cycles},
+        ModelCase{"InfiniteBound", 5, INFINITY, 0, 8, ModelFault::bound_not_positive},
+        ModelCase{"NoBound", 5, 0, 0, 8, ModelFault::bound_not_positive},
+        ModelCase{"ShareOverAll", 5, 1.5, 100.5, 8, ModelFault::share_not_a_percent},
+        ModelCase{"ShareBelowNone", 5, 1.5, -1, 8, ModelFault::share_not_a_percent},
+        ModelCase{"ShareNotANumber", 5, 1.5, NAN, 8, ModelFault::share_not_a_percent}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(McaReading, TakesTheFirstErrorWithItsLine) {
     McaError error;
     ASSERT_TRUE(mca_error(
@@ -291,8 +348,9 @@ TEST(RealMca, PutsTheLoopThroughALoadBehindTheOther) {
     const Result<LoopAssembly> chasing = loop_assembly(functions[0], 0x1200, 0x1209);
     const Result<LoopAssembly> walking = loop_assembly(functions[0], 0x1210, 0x121c);
     ASSERT_TRUE(chasing && walking);
-    const Result<LoopAnalysis> first = run_llvm_mca(tool, chasing->text, 4, "znver3");
-    const Result<LoopAnalysis> second = run_llvm_mca(tool, walking->text, 5, "znver3");
+    bool timed_out = false;
+    const Result<LoopAnalysis> first = run_llvm_mca(tool, chasing->text, 4, "znver3", timed_out);
+    const Result<LoopAnalysis> second = run_llvm_mca(tool, walking->text, 5, "znver3", timed_out);
     ASSERT_TRUE(first) << first.error();
     ASSERT_TRUE(second) << second.error();
     EXPECT_GT(first->cycles_per_iteration, 2 * second->cycles_per_iteration);
@@ -306,8 +364,10 @@ TEST(RealMca, PutsTheLoopThroughALoadBehindTheOther) {
 TEST(RealMca, NamesTheLineItCannotRead) {
     const std::string tool = find_llvm_mca();
     ASSERT_FALSE(tool.empty());
+    bool timed_out = false;
     const Result<LoopAnalysis> analysis =
-        run_llvm_mca(tool, ".L1:\n\tmov (%rdx),%ecx\n\tfrobnicate %eax\n\tjne .L1\n", 3, "znver3");
+        run_llvm_mca(tool, ".L1:\n\tmov (%rdx),%ecx\n\tfrobnicate %eax\n\tjne .L1\n", 3, "znver3",
+                     timed_out);
     ASSERT_FALSE(analysis);
     EXPECT_EQ(
         analysis.error(),

@@ -9,15 +9,18 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "comparison.h"
 #include "count_ratios.h"
 #include "count_text.h"
 #include "csv_output.h"
+#include "hot_loop_text.h"
 #include "html_output.h"
 #include "json.h"
 #include "json_check.h"
 #include "json_output.h"
+#include "loop_figures.h"
 #include "markdown_output.h"
 #include "markup_check.h"
 #include "saved_comparison.h"
@@ -494,6 +497,258 @@ TEST(RenderJson, RefusesHotLoopsThatAreNotOnePerLabel) {
                                   ": the hot loops of its baseline are not one per "
                                   "label, each with its place, its model and its "
                                   "measured figures");
+}
+
+// A comparison whose every per-label array is written: both builds' code, counts, hot loops and
+// figures, the candidate's rows.
+Comparison every_array() {
+    Comparison comparison = counted_example();
+    for (Executable& executable : comparison.executables) {
+        ExecutableCode code;
+        for (LabelCode& label : code.labels) {
+            label.bytes = 40;
+            label.functions = {"kernel"};
+        }
+        executable.code = code;
+        HotLoops loops;
+        for (HotLoopFigures& loop : loops.rows) {
+            loop.problem = "no loop with samples";
+        }
+        executable.program.hot_loops = loops;
+    }
+    return comparison;
+}
+
+struct MisplacedLabel {
+    const char* name;
+    // Of the arrays in the file's order, the one whose first two entries' labels change places;
+    // with `unlabelled`, whose first entry loses its label instead.
+    std::size_t array;
+    bool unlabelled;
+    const char* message;
+};
+
+class LabelsOutOfPlace : public ::testing::TestWithParam<MisplacedLabel> {};
+
+TEST_P(LabelsOutOfPlace, RefuseTheFileNamingTheEntry) {
+    std::string json = render_json(every_array());
+    const std::string inc = "\"label\": \"inc\"";
+    const std::string vinc = "\"label\": \"vinc\"";
+    std::size_t at = json.find(inc);
+    for (std::size_t array = 0; array < GetParam().array && at != std::string::npos; ++array) {
+        at = json.find(inc, at + 1);
+    }
+    ASSERT_NE(at, std::string::npos);
+    if (GetParam().unlabelled) {
+        json.erase(at, inc.size() + 1);  // with its comma
+    } else {
+        const std::size_t next = json.find(vinc, at);
+        ASSERT_NE(next, std::string::npos);
+        json.replace(next, vinc.size(), inc);
+        json.replace(at, inc.size(), vinc);
+    }
+    const Result<Program> loaded = loaded_from(json);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().substr(loaded.error().find(": ") + 2), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, LabelsOutOfPlace,
+    ::testing::Values(
+        MisplacedLabel{"BaselineCode", 0, false,
+                       "its entry executables[0].code.labels[0] is labelled \"vinc\" where "
+                       "\"inc\" belongs"},
+        MisplacedLabel{"BaselineCounts", 1, false,
+                       "its entry executables[0].counts.labels[0] is labelled \"vinc\" where "
+                       "\"inc\" belongs"},
+        MisplacedLabel{"BaselineHotLoops", 2, false,
+                       "its entry executables[0].hot_loops.labels[0] is labelled \"vinc\" where "
+                       "\"inc\" belongs"},
+        MisplacedLabel{"BaselineFigures", 3, false,
+                       "its entry executables[0].figures[0] is labelled \"vinc\" where \"inc\" "
+                       "belongs"},
+        MisplacedLabel{"CandidateCounts", 5, false,
+                       "its entry executables[1].counts.labels[0] is labelled \"vinc\" where "
+                       "\"inc\" belongs"},
+        MisplacedLabel{"CandidateFigures", 7, false,
+                       "its entry executables[1].figures[0] is labelled \"vinc\" where \"inc\" "
+                       "belongs"},
+        MisplacedLabel{"Rows", 8, false,
+                       "its entry comparisons[0].rows[0] is labelled \"vinc\" where \"inc\" "
+                       "belongs"},
+        MisplacedLabel{"UnlabelledHotLoop", 2, true,
+                       "its entry executables[0].hot_loops.labels[0] has no label; \"inc\" "
+                       "belongs there"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An executable with every part --json writes and --load reads back, in one of three forms: 0 has
+// layouts, paddings, a digest, simulated counts and hot loops of every kind (modelled with a
+// chain, with units, without a bottleneck; not modelled for a call and for llvm-mca's figures;
+// not measured; not found); 1 counts without the simulation and loops without llvm-mca; 2 a
+// damaged build record, counts that failed, no loops.
+Program every_part(std::size_t form) {
+    Program result = program("build/form" + std::to_string(form) + "/ccbench",
+                             1 + 0.25 * static_cast<double>(form), "GCC: (Debian 12.2.0-14) 12.2.0",
+                             "GNU C++17 12.2.0 -O" + std::to_string(form));
+    for (std::size_t batch = 0; batch < result.reading_cost.batches.size(); ++batch) {
+        result.reading_cost.batches[batch] = cost + 0.25 * static_cast<double>(batch);
+    }
+    result.reading_cost.pairs_per_batch = 5000;
+    for (std::size_t run = 0; run < result.runs.size(); ++run) {
+        result.run_reading_costs[run] = cost - 0.5 * static_cast<double>(run);
+    }
+    InstructionCounts& counts = result.counts;
+    if (form == 2) {
+        result.build.problem = "not an ELF file";
+        counts.problem = "valgrind was not found on PATH";
+        return result;
+    }
+    counts.counted = true;
+    counts.simulated = form == 0;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        counts.labels[label] = {1000 + label, 77777 * (label + 1), form == 0 ? 3 * label : 0,
+                                form == 0 ? 5 * label : 0, form == 0 ? label : 0};
+    }
+    HotLoops loops;
+    if (form == 1) {
+        loops.processor_reason = "llvm-mca was not found on PATH";
+        for (HotLoopFigures& loop : loops.rows) {
+            loop.function = "kernel";
+            loop.start = 0x10;
+            loop.end = 0x24;
+            loop.model.problem = loops.processor_reason;
+            loop.measured.problem = "not counted (--no-count)";
+        }
+        result.hot_loops = loops;
+        return result;
+    }
+    result.sha256 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    result.layouts = {{result.path, 0, {}}, {result.path + ".layout1", 16, {}}};
+    for (std::size_t run = 0; run < result.runs.size(); ++run) {
+        result.run_layouts.push_back(run % 2);
+        result.run_paddings.push_back(64 * run);
+    }
+    loops.processor = "znver3";
+    loops.processor_reason = "the host processor as llvm-mca detects it";
+    for (std::size_t label = 0; label < label_count; ++label) {
+        HotLoopFigures& loop = loops.rows[label];
+        if (label > 5) {
+            loop.problem = "no loop with samples";
+            continue;
+        }
+        loop.function = label == 5 ? "tree_sort.cold" : "kernel";
+        loop.start = 0x40 + label;
+        loop.end = 0x60 + label;
+        loop.measured = {"", 500, 0.75, 1000, 1.5, "the median of the comparison's net figures"};
+        ModelledLoop& model = loop.model;
+        model = {"", 5.006, 1.5, LoopBound::none, 0, {}, {}};
+        if (label == 0) {
+            model = {
+                "it calls increment (at +0x18): llvm-mca models a call as a fixed latency, "
+                "not the function called"};
+        } else if (label == 1) {
+            model.bound = LoopBound::dependency;
+            model.bound_percent = 98.68;
+            model.chain = {"+0xbd mov 0x10(%rdx),%rdx", "+0xad mov (%rdx),%ecx"};
+        } else if (label == 2) {
+            model.bound = LoopBound::resource;
+            model.bound_percent = 33.11;
+            model.resources = {"Zn3ALU0", "Zn3ALU1"};
+            loop.measured = {"callgrind counted no pass through its branch back"};
+        } else if (label == 3) {
+            // As the modeller leaves a loop whose figures are no cost: the reason, no figures.
+            ModelledLoop absurd = model;
+            absurd.cycles_per_iteration = INFINITY;
+            model = {model_fault_text(model_fault(absurd, 8), absurd, 8)};
+        }
+    }
+    result.hot_loops = loops;
+    return result;
+}
+
+void expect_same_loops(const HotLoops& back, const HotLoops& given) {
+    EXPECT_EQ(back.processor, given.processor);
+    EXPECT_EQ(back.processor_reason, given.processor_reason);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        SCOPED_TRACE(report_labels[label]);
+        const HotLoopFigures& loop = back.rows[label];
+        const HotLoopFigures& saved = given.rows[label];
+        EXPECT_EQ(loop.problem, saved.problem);
+        EXPECT_EQ(loop.function, saved.function);
+        EXPECT_EQ(loop.start, saved.start);
+        EXPECT_EQ(loop.end, saved.end);
+        EXPECT_EQ(loop.model.problem, saved.model.problem);
+        EXPECT_EQ(loop.model.cycles_per_iteration, saved.model.cycles_per_iteration);
+        EXPECT_EQ(loop.model.throughput_bound, saved.model.throughput_bound);
+        EXPECT_EQ(loop.model.bound, saved.model.bound);
+        EXPECT_EQ(loop.model.bound_percent, saved.model.bound_percent);
+        EXPECT_EQ(loop.model.chain, saved.model.chain);
+        EXPECT_EQ(loop.model.resources, saved.model.resources);
+        EXPECT_EQ(loop.measured.problem, saved.measured.problem);
+        EXPECT_EQ(loop.measured.iterations_per_call, saved.measured.iterations_per_call);
+        EXPECT_EQ(loop.measured.time_share, saved.measured.time_share);
+        EXPECT_EQ(loop.measured.ticks_per_call, saved.measured.ticks_per_call);
+        EXPECT_EQ(loop.measured.ticks_per_iteration, saved.measured.ticks_per_iteration);
+        EXPECT_EQ(loop.measured.ticks_source, saved.measured.ticks_source);
+    }
+}
+
+// What --load restores of `given`, as `back` holds it.
+void expect_same_baseline(const Program& back, const Program& given) {
+    EXPECT_EQ(back.path, given.path);
+    EXPECT_EQ(back.sha256, given.sha256);
+    EXPECT_EQ(back.build.compiler, given.build.compiler);
+    EXPECT_EQ(back.build.command_lines, given.build.command_lines);
+    EXPECT_EQ(back.build.problem, given.build.problem);
+    EXPECT_EQ(back.measured_at, given.measured_at);
+    EXPECT_EQ(back.processor, given.processor);
+    EXPECT_EQ(back.runs, given.runs);
+    EXPECT_EQ(back.run_reading_costs, given.run_reading_costs);
+    ASSERT_EQ(back.layouts.size(), given.layouts.size());
+    for (std::size_t layout = 0; layout < given.layouts.size(); ++layout) {
+        EXPECT_EQ(back.layouts[layout].path, given.layouts[layout].path);
+        EXPECT_EQ(back.layouts[layout].offset, given.layouts[layout].offset);
+    }
+    EXPECT_EQ(back.run_layouts, given.run_layouts);
+    EXPECT_EQ(back.run_paddings, given.run_paddings);
+    EXPECT_EQ(back.reading_cost.pairs_per_batch, given.reading_cost.pairs_per_batch);
+    EXPECT_EQ(back.reading_cost.batches, given.reading_cost.batches);
+    EXPECT_EQ(back.counts.counted, given.counts.counted);
+    EXPECT_EQ(back.counts.simulated, given.counts.simulated);
+    EXPECT_EQ(back.counts.problem, given.counts.problem);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const LabelCount& count = back.counts.labels[label];
+        const LabelCount& saved = given.counts.labels[label];
+        EXPECT_EQ(std::vector<std::uint64_t>({count.calls, count.instructions, count.branch_misses,
+                                              count.l1_misses, count.ll_misses}),
+                  std::vector<std::uint64_t>({saved.calls, saved.instructions, saved.branch_misses,
+                                              saved.l1_misses, saved.ll_misses}))
+            << report_labels[label];
+    }
+    ASSERT_EQ(back.hot_loops.has_value(), given.hot_loops.has_value());
+    if (given.hot_loops) {
+        expect_same_loops(*back.hot_loops, *given.hot_loops);
+    }
+}
+
+// Each form as the baseline of three builds, the others its candidates, their code read:
+// everything --json writes, --load reads back as it was.
+TEST(RenderJson, EveryPartWrittenReadsBack) {
+    for (std::size_t first = 0; first < 3; ++first) {
+        SCOPED_TRACE("form " + std::to_string(first) + " as the baseline");
+        std::vector<Program> programs;
+        for (std::size_t form = 0; form < 3; ++form) {
+            programs.push_back(every_part((first + form) % 3));
+        }
+        Comparison comparison = compare(example().session, programs);
+        attach_count_ratios(comparison);
+        for (Executable& executable : comparison.executables) {
+            executable.code = every_array().executables[0].code;
+        }
+        const Result<Program> loaded = saved_and_loaded(comparison);
+        ASSERT_TRUE(loaded) << loaded.error();
+        expect_same_baseline(*loaded, programs[0]);
+    }
 }
 
 // --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level

@@ -563,6 +563,49 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"folder", make_folder, "not a regular file, so not a store of comparisons"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A value changed by hand in a stored comparison: refused by every reader, as the saved
+// comparison's reader refuses the same value.
+struct Damaged {
+    const char* name;
+    const char* change;   // SQL run on a store of one comparison
+    const char* message;  // after the path
+};
+
+class Damage : public Store, public ::testing::WithParamInterface<Damaged> {};
+
+TEST_P(Damage, IsRefusedByEveryReader) {
+    ASSERT_TRUE(store_comparison(path_, stored_record(full_comparison({"two"}), "",
+                                                      "2026-12-22T12:00:00Z")));
+    {
+        Result<Database> database = Database::open(path_, Database::Access::write);
+        ASSERT_TRUE(database && database->execute(GetParam().change));
+    }
+    const std::string message = path_ + ": " + GetParam().message;
+    EXPECT_EQ(read_stored_comparisons(path_).error(), message);
+    EXPECT_EQ(read_stored_comparison(path_, 1).error(), message);
+    EXPECT_EQ(load_stored_baseline(path_, "", "bench-1").error(), message);
+}
+
+constexpr const char* bad_comparison = "damaged: its comparisons are not as the schema has them";
+constexpr const char* bad_executable = "damaged: its executables are not as the schema has them";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Damage,
+    ::testing::Values(
+        Damaged{"created_not_a_time", "UPDATE comparison SET created = 'yesterday'",
+                bad_comparison},
+        Damaged{"created_on_no_such_day", "UPDATE comparison SET created = '2026-02-29T10:00:00Z'",
+                bad_comparison},
+        Damaged{"stored_without_its_zone", "UPDATE comparison SET stored = '2026-12-22T12:00:00'",
+                bad_comparison},
+        Damaged{"measured_at_not_a_time",
+                "UPDATE executable SET measured_at = 'garbage' WHERE position = 0", bad_executable},
+        Damaged{"sha256_too_short", "UPDATE executable SET sha256 = 'ABC' WHERE position = 1",
+                bad_executable},
+        Damaged{"sha256_in_capitals", "UPDATE executable SET sha256 = upper(sha256)",
+                bad_executable}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // full_comparison's SHA-256 of the second executable.
 const std::string second_sha256 = std::string(63, 'a') + "1";
 

@@ -1,5 +1,6 @@
 #include "history.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -130,12 +131,50 @@ History history_of(const std::string& store, const std::vector<StoredComparison>
             history.shown.push_back(comparison.id);
         }
     }
-    if (history.shown.empty()) {
-        return history;
-    }
     for (HistoryRow& row : rows) {
         mark_movements(row.entries);
     }
     history.rows = std::move(rows);
     return history;
+}
+
+LatestHistory latest_of(const History& history, std::size_t latest) {
+    LatestHistory result{history, std::vector<OlderEntries>(history.rows.size())};
+    if (history.shown.size() <= latest) {
+        return result;
+    }
+    // The shown comparisons' entries follow one another in the same order in every row.
+    const std::int64_t first_latest = history.shown[history.shown.size() - latest];
+    for (std::size_t index = 0; index < history.rows.size(); ++index) {
+        std::vector<HistoryEntry>& entries = result.latest.rows[index].entries;
+        std::size_t cut = 0;
+        while (cut < entries.size() && entries[cut].comparison != first_latest) {
+            ++cut;
+        }
+        OlderEntries& older = result.older[index];
+        older.comparisons = history.shown.size() - latest;
+        older.entries = cut;
+        for (std::size_t i = 0; i < cut; ++i) {
+            const HistoryEntry& entry = entries[i];
+            if (entry.verdict == Verdict::faster) {
+                ++older.faster;
+            } else if (entry.verdict == Verdict::slower) {
+                ++older.slower;
+            } else if (entry.verdict == Verdict::no_clear_difference) {
+                ++older.no_clear_difference;
+            }
+            older.moved_up += entry.moved == Movement::up;
+            older.moved_down += entry.moved == Movement::down;
+            if (entry.estimate) {
+                older.lowest = std::min(older.lowest.value_or(*entry.estimate), *entry.estimate);
+                older.highest = std::max(older.highest.value_or(*entry.estimate), *entry.estimate);
+            }
+        }
+        if (cut > 0) {
+            older.first = entries.front().created;
+            older.last = entries[cut - 1].created;
+        }
+        entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(cut));
+    }
+    return result;
 }

@@ -54,10 +54,40 @@ struct History {
     HistoryFilter filter;
     std::size_t stored = 0;           // comparisons in the store
     std::vector<std::int64_t> shown;  // the ids of those shown, in time order
-    std::vector<HistoryRow> rows;  // the labels then the geometric mean; empty when none is shown
+    // The labels then the geometric mean, each without entries when no comparison is shown.
+    std::vector<HistoryRow> rows;
 };
 
 // The history of `stored` (in time order, as the store at `store` gives them) that `filter` lets
 // through. With a build named, only the pairs of builds it is in.
 History history_of(const std::string& store, const std::vector<StoredComparison>& stored,
                    const HistoryFilter& filter);
+
+// How many of the latest comparisons shown the history's page shows in full, in each row's chart
+// and table: a page of every one of thousands would weigh tens of megabytes, and its charts would
+// be unreadable. The older ones are summed up.
+constexpr std::size_t page_comparisons = 100;
+
+// What a row's entries before the latest comparisons come to.
+struct OlderEntries {
+    std::size_t comparisons = 0;
+    std::size_t entries = 0;  // more than comparisons where one has several candidates
+    std::string first;        // when the first and the last of them began
+    std::string last;
+    // Entries of each verdict (the geometric mean's have none), and of each movement.
+    std::size_t faster = 0;
+    std::size_t slower = 0;
+    std::size_t no_clear_difference = 0;
+    std::size_t moved_up = 0;
+    std::size_t moved_down = 0;
+    std::optional<double> lowest;  // of their estimates
+    std::optional<double> highest;
+};
+
+// The history with each row's entries of its `latest` comparisons alone, and, row by row, what
+// the older ones come to (nothing where there are none).
+struct LatestHistory {
+    History latest;
+    std::vector<OlderEntries> older;  // one per row
+};
+LatestHistory latest_of(const History& history, std::size_t latest);

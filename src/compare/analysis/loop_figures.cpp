@@ -27,6 +27,27 @@ LoopGap missing(const HotLoopFigures& loop) {
 
 }  // namespace
 
+ModelFault model_fault(const ModelledLoop& model, std::size_t instructions) {
+    const auto positive = [](double value) { return std::isfinite(value) && value > 0; };
+    const double count = static_cast<double>(instructions);
+    if (!positive(model.cycles_per_iteration)) {
+        return ModelFault::cycles_not_positive;
+    }
+    if (model.cycles_per_iteration < count * fewest_cycles_per_instruction) {
+        return ModelFault::too_few_cycles;
+    }
+    if (model.cycles_per_iteration > count * most_cycles_per_instruction) {
+        return ModelFault::too_many_cycles;
+    }
+    if (!positive(model.throughput_bound)) {
+        return ModelFault::bound_not_positive;
+    }
+    if (!(model.bound_percent >= 0 && model.bound_percent <= 100)) {
+        return ModelFault::share_not_a_percent;
+    }
+    return ModelFault::none;
+}
+
 MeasuredLoop measure_loop(const Result<std::uint64_t>& back_edges, std::uint64_t calls,
                           std::uint64_t loop_samples, std::uint64_t row_samples,
                           const Result<double>& ticks_per_call) {

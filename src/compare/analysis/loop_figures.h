@@ -19,6 +19,27 @@
 // percent each), narrower than the differences worth explaining (2x and more in "ctsort").
 constexpr double loop_ratio_tolerance = 1.15;
 
+// llvm-mca's figures for a loop of n instructions lie between n / 6 cycles per iteration (six a
+// cycle: the widest dispatch of LLVM 14's x86 models) and about 130 n (each instruction as slow as
+// the slowest these models give: a 64-bit division on Atom, 130 cycles; about 100 on Zen 3 and
+// Ice Lake). A figure far past either is no cost of those instructions (the output was damaged,
+// or the model failed without saying so): the bounds lie about ten times beyond them.
+constexpr double fewest_cycles_per_instruction = 1.0 / 64;
+constexpr double most_cycles_per_instruction = 1000;
+
+// Why llvm-mca's figures for a loop cannot be its cost, when they cannot.
+enum class ModelFault {
+    none,
+    cycles_not_positive,  // cycles per iteration not finite and positive (0, inf, nan)
+    too_few_cycles,       // below fewest_cycles_per_instruction for each instruction
+    too_many_cycles,      // above most_cycles_per_instruction for each instruction
+    bound_not_positive,   // the throughput bound not finite and positive
+    share_not_a_percent,  // the bound's share of the cycles not from 0 to 100
+};
+
+// Whether `model`, llvm-mca's for a loop of `instructions` instructions, is a cost to show.
+ModelFault model_fault(const ModelledLoop& model, std::size_t instructions);
+
 // The measured side of the loop: iterations per call from `back_edges`, the executions of its
 // branch back counted by callgrind in the row's measurement, over the `calls` of the row's kernel
 // counted there; ticks per iteration from `ticks_per_call`, the row's net ticks per call, times

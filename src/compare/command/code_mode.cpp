@@ -147,7 +147,7 @@ Result<std::string> show_code(const Options& options) {
     const std::vector<LabelCosts> costs = options.count
                                               ? counted_label_costs(codes)
                                               : std::vector<LabelCosts>(codes.size(), uncounted());
-    const LoopModeller modeller = find_loop_modeller(read_environment().processor);
+    LoopModeller modeller = find_loop_modeller(read_environment().processor);
     const double reading_cost = measure_settled_batch(reading_pairs_per_batch);
     std::vector<HotLoops> loops;
     for (std::size_t index = 0; index < codes.size(); ++index) {
@@ -215,7 +215,7 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         }
         mark_hottest_loop(sides[i]);
     }
-    const LoopModeller modeller = find_loop_modeller(read_environment().processor);
+    LoopModeller modeller = find_loop_modeller(read_environment().processor);
     const double reading_cost =
         options.sampled_runs > 0 ? measure_settled_batch(reading_pairs_per_batch) : 0;
     std::vector<LabelCosts> costs;

@@ -11,7 +11,10 @@
 Status check_store_path(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        return check_output_path(path);
+        const Status creatable = check_output_path(path);
+        if (!creatable) {
+            return creatable;
+        }
     }
     return check_store(path);
 }

@@ -6,6 +6,7 @@
 #include "counted_code.h"
 #include "counting.h"
 #include "disassembly_view.h"
+#include "hot_loop_text.h"
 #include "kernel_functions.h"
 #include "label_counts.h"
 #include "loop_assembly.h"
@@ -62,7 +63,7 @@ LoopModeller find_loop_modeller(const std::string& processor_name) {
     return modeller;
 }
 
-ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, std::size_t index,
+ModelledLoop model_loop(LoopModeller& modeller, const ProgramCode& code, std::size_t index,
                         std::uint64_t start, std::uint64_t end) {
     ModelledLoop model;
     if (!modeller.problem.empty()) {
@@ -75,11 +76,22 @@ ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, s
         model.problem = assembly.error();
         return model;
     }
-    const Result<LoopAnalysis> analysis =
-        run_llvm_mca(modeller.tool, assembly->text, assembly->addresses.size(),
-                     modeller.processor.name);
+    if (!modeller.stopped.empty()) {
+        model.problem = modeller.stopped;
+        return model;
+    }
+    const std::size_t instructions = assembly->addresses.size();
+    bool timed_out = false;
+    const Result<LoopAnalysis> analysis = run_llvm_mca(modeller.tool, assembly->text, instructions,
+                                                       modeller.processor.name, timed_out);
     if (!analysis) {
         model.problem = analysis.error();
+        if (timed_out) {
+            model.problem += "; no later loop is modelled";
+            modeller.stopped = "llvm-mca did not finish within " +
+                               std::to_string(static_cast<int>(mca_time_limit)) +
+                               " s on an earlier loop, so it was not run again";
+        }
         return model;
     }
     model.cycles_per_iteration = analysis->cycles_per_iteration;
@@ -93,6 +105,12 @@ ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, s
         model.chain.push_back(
             "+0x" + hex(address - function.address) + " " +
             (instruction == nullptr ? "" : instruction_text(code, function, *instruction)));
+    }
+    const ModelFault fault = model_fault(model, instructions);
+    if (fault != ModelFault::none) {
+        ModelledLoop refused;
+        refused.problem = model_fault_text(fault, model, instructions);
+        return refused;
     }
     return model;
 }
@@ -148,9 +166,9 @@ MeasuredLoop measure_row_loop(const Loop& loop, std::size_t label, const TimePro
                         row.kernel + row.elsewhere, ticks_per_call);
 }
 
-HotLoops hot_loops(const LoopModeller& modeller, const ProgramCode& code,
-                   const ExecutableHotSpots& spots, const LabelCosts& costs,
-                   const std::vector<Result<double>>& ticks, const std::string& ticks_source) {
+HotLoops hot_loops(LoopModeller& modeller, const ProgramCode& code, const ExecutableHotSpots& spots,
+                   const LabelCosts& costs, const std::vector<Result<double>>& ticks,
+                   const std::string& ticks_source) {
     HotLoops loops;
     loops.processor = modeller.processor.name;
     loops.processor_reason =
@@ -187,7 +205,7 @@ void attach_hot_loops(Comparison& comparison) {
     if (sampled.empty()) {
         return;
     }
-    const LoopModeller modeller = find_loop_modeller(comparison.session.environment.processor);
+    LoopModeller modeller = find_loop_modeller(comparison.session.environment.processor);
     std::vector<Result<ProgramCode>> codes;
     codes.reserve(sampled.size());  // `counted` points into it
     std::vector<const ProgramCode*> counted;
@@ -245,7 +263,7 @@ SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost) 
     return ticks;
 }
 
-DisassemblyLoops disassembly_loops(const FunctionComparison& compared, const LoopModeller& modeller,
+DisassemblyLoops disassembly_loops(const FunctionComparison& compared, LoopModeller& modeller,
                                    const std::vector<LabelCosts>& costs,
                                    const std::vector<SampledTicks>& ticks) {
     DisassemblyLoops loops;

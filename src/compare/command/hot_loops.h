@@ -15,11 +15,13 @@
 #include "time_profile.h"
 
 // The llvm-mca to run and the processor it models, found once for all the loops; without one,
-// `problem` says why and every loop's model says so.
+// `problem` says why and every loop's model says so. Once llvm-mca hangs on a loop, `stopped`
+// says so and no later loop is modelled: each would wait out the time limit too.
 struct LoopModeller {
     std::string tool;
     McaProcessor processor;
     std::string problem;
+    std::string stopped;
 };
 
 // For the processor whose brand string is `processor_name` (the machine the runs ran on).
@@ -27,8 +29,8 @@ LoopModeller find_loop_modeller(const std::string& processor_name);
 
 // llvm-mca's model of the loop of `code`'s function `index` from `start` to `end` (addresses of
 // its first instruction and of its branch back), its dependency chain worded as the code view
-// shows the instructions.
-ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, std::size_t index,
+// shows the instructions; not modelled where llvm-mca's figures cannot be its cost (model_fault).
+ModelledLoop model_loop(LoopModeller& modeller, const ProgramCode& code, std::size_t index,
                         std::uint64_t start, std::uint64_t end);
 
 // The counting runs of `codes`' executables: cached by the executable's content, so that after a
@@ -56,9 +58,9 @@ MeasuredLoop measure_row_loop(const Loop& loop, std::size_t label, const TimePro
 
 // Every row's hottest loop (spots.rows[label].loop) of one executable, modelled and measured,
 // with the row's ticks per call in `ticks` (one per label), which come from `ticks_source`.
-HotLoops hot_loops(const LoopModeller& modeller, const ProgramCode& code,
-                   const ExecutableHotSpots& spots, const LabelCosts& costs,
-                   const std::vector<Result<double>>& ticks, const std::string& ticks_source);
+HotLoops hot_loops(LoopModeller& modeller, const ProgramCode& code, const ExecutableHotSpots& spots,
+                   const LabelCosts& costs, const std::vector<Result<double>>& ticks,
+                   const std::string& ticks_source);
 
 // The row's ticks per call of the code modes, which run no rounds: from the runs under perf of
 // `profile`, less `reading_cost` (one counter reading, measured now); and where they come from.
@@ -70,7 +72,7 @@ SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost);
 
 // --disasm's loops: each side's marked loop modelled, and measured in every row whose timed span
 // runs the function, from `costs` and `ticks` (per side).
-DisassemblyLoops disassembly_loops(const FunctionComparison& compared, const LoopModeller& modeller,
+DisassemblyLoops disassembly_loops(const FunctionComparison& compared, LoopModeller& modeller,
                                    const std::vector<LabelCosts>& costs,
                                    const std::vector<SampledTicks>& ticks);
 

@@ -2,10 +2,21 @@
 // transaction.
 #include "comparison_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "ending_signals.h"
 #include "environment.h"
+#include "file_descriptor.h"
 #include "store_file.h"
 
 namespace {
@@ -276,22 +287,19 @@ Result<Id> add_comparison(Database& database, const StoredComparison& comparison
     return id;
 }
 
-}  // namespace
-
-Result<std::int64_t> store_comparison(const std::string& path, const StoredComparison& comparison) {
-    Result<Database> database = open_store_for_writing(path);
-    if (!database) {
-        return failure(database.error());
-    }
-    Result<Transaction> transaction = Transaction::begin(*database, true);
+// The comparison added to the open store at `path` in one transaction, its schema brought up to
+// date in the same one.
+Result<Id> add_in_one_transaction(Database& database, const std::string& path,
+                                  const StoredComparison& comparison) {
+    Result<Transaction> transaction = Transaction::begin(database, true);
     if (!transaction) {
         return failure(path + ": cannot store the comparison: " + transaction.error());
     }
-    const Status current = make_schema_current(*database, path);
+    const Status current = make_schema_current(database, path);
     if (!current) {
         return failure(current.error());
     }
-    const Result<Id> id = add_comparison(*database, comparison);
+    const Result<Id> id = add_comparison(database, comparison);
     if (!id) {
         return failure(path + ": cannot store the comparison: " + id.error());
     }
@@ -300,4 +308,135 @@ Result<std::int64_t> store_comparison(const std::string& path, const StoredCompa
         return failure(path + ": cannot store the comparison: " + committed.error());
     }
     return *id;
+}
+
+// A new store's file while it is made: hidden beside its place and named after it (one left by a
+// crash says where it came from), with the mode SQLite gives a file it creates; removed with the
+// journal and log SQLite keeps beside it unless it took its place, also when a signal ends the
+// tool meanwhile.
+class NewStoreFile {
+public:
+    explicit NewStoreFile(const std::string& target) {
+        const std::size_t slash = target.rfind('/');
+        const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+        // Kept well inside the usual 255-byte limit of a file name.
+        std::string path =
+            target.substr(0, name) + "." + target.substr(name).substr(0, 200) + ".XXXXXX";
+        const EndingSignalsHeld held;
+        const int descriptor = mkostemp(path.data(), O_CLOEXEC);
+        if (descriptor < 0) {
+            return;
+        }
+        const mode_t mask = umask(0);
+        umask(mask);
+        const bool made = fchmod(descriptor, 0644 & ~mask) == 0;
+        const int error = errno;
+        close(descriptor);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            removed_.push_back(std::make_unique<RemovedOnSignal>(path + suffix));
+        }
+        path_ = path;
+        if (!made) {
+            remove_all();
+            errno = error;
+        }
+    }
+    ~NewStoreFile() { remove_all(); }
+    NewStoreFile(const NewStoreFile&) = delete;
+    NewStoreFile& operator=(const NewStoreFile&) = delete;
+
+    // Empty when no file could be made; errno then says why.
+    const std::string& path() const { return path_; }
+
+    // Gives the file the name `target` unless a file already has it: false with errno set
+    // (EEXIST when one has).
+    bool take_place_of(const std::string& target) {
+        int moved = renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno == EINVAL) {
+            // A file system that cannot rename without replacing: a second link never replaces.
+            moved = link(path_.c_str(), target.c_str());
+        }
+        if (moved != 0) {
+            return false;
+        }
+        // The new name reaches the disk with the folder.
+        const std::size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+        const FileDescriptor entries(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (entries.valid()) {
+            fsync(entries.get());
+        }
+        remove_all();
+        return true;
+    }
+
+private:
+    void remove_all() {
+        if (!path_.empty()) {
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+                unlink((path_ + suffix).c_str());
+            }
+        }
+        path_.clear();
+        removed_.clear();
+    }
+
+    std::string path_;
+    std::vector<std::unique_ptr<RemovedOnSignal>> removed_;
+};
+
+// A new store at `path`, which did not exist, made whole under another name with the comparison in
+// it, and given its name only then: one that cannot be made (a full disk) leaves no file behind,
+// and no file ever holds half a store. Nothing when another process made a store there
+// meanwhile, which the comparison then goes into.
+Result<std::optional<Id>> store_in_new_file(const std::string& path,
+                                            const StoredComparison& comparison) {
+    NewStoreFile file(path);
+    if (file.path().empty()) {
+        return failure(path + ": cannot be created: " + std::strerror(errno));
+    }
+    Id id = 0;
+    {
+        Result<Database> database = Database::open(file.path(), Database::Access::write);
+        if (!database) {
+            return failure(path + ": cannot be created: " + database.error());
+        }
+        const Result<Id> added = add_in_one_transaction(*database, path, comparison);
+        if (!added) {
+            return failure(added.error());
+        }
+        id = *added;
+        // Committed through the rollback journal, all of it in the file; the log from here on.
+        const Status logged = database->execute("PRAGMA journal_mode = WAL");
+        if (!logged) {
+            return failure(path + ": cannot be created: " + logged.error());
+        }
+    }
+    if (!file.take_place_of(path)) {
+        if (errno == EEXIST) {
+            return std::optional<Id>();
+        }
+        return failure(path + ": cannot be created: " + std::strerror(errno));
+    }
+    return std::optional<Id>(id);
+}
+
+}  // namespace
+
+Result<std::int64_t> store_comparison(const std::string& path, const StoredComparison& comparison) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 && errno == ENOENT) {
+        const Result<std::optional<Id>> made = store_in_new_file(path, comparison);
+        if (!made) {
+            return failure(made.error());
+        }
+        if (*made) {
+            return **made;
+        }
+    }
+    Result<Database> database = open_store_for_writing(path);
+    if (!database) {
+        return failure(database.error());
+    }
+    return add_in_one_transaction(*database, path, comparison);
 }

@@ -17,15 +17,18 @@
 // The schema version this tool writes; it reads every version up to it.
 constexpr int store_schema_version = 2;
 
-// Whether the file at `path`, which exists, can take a comparison: a store of this tool of this
-// schema or an older one, or an empty file. Only reads it. Otherwise a message naming the file:
-// not a store of ccbench-compare, a newer schema, not a regular file, unreadable.
+// Whether the file at `path` can take a comparison: a store of this tool of this schema or an
+// older one, or an empty file, or no file yet; that the system lets this process write, in a
+// folder it may write, on a disk that is not full. Only reads it. Otherwise a message naming the
+// file: not a store of ccbench-compare, a newer schema, not a regular file, unreadable, not
+// writable, the disk full.
 Status check_store(const std::string& path);
 
 // Adds `comparison` to the store at `path` (its id is ignored), creating the file when it does not
 // exist and migrating an older schema, in one transaction with the comparison: on any failure the
-// file is as it was. The store is left in write-ahead-log mode, so that readers never wait for a
-// writer. Returns the id the comparison got.
+// file is as it was, and a file that did not exist is not there. The store is left in
+// write-ahead-log mode, so that readers never wait for a writer. Returns the id the comparison
+// got.
 Result<std::int64_t> store_comparison(const std::string& path, const StoredComparison& comparison);
 
 // Every stored comparison in time order (of their sessions' start, then of adding), without their

@@ -1,6 +1,7 @@
 #include "json.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,10 @@ constexpr int deepest_nesting = 64;
 
 class Parser {
 public:
-    explicit Parser(const std::string& text) : text_(text) {}
+    Parser(const std::string& text, std::size_t most_values)
+        : text_(text), most_values_(most_values) {}
+
+    bool too_many() const { return too_many_; }
 
     bool parse(JsonValue& value, std::string& error) {
         skip_space();
@@ -69,6 +73,11 @@ private:
         if (position_ >= text_.size()) {
             return fail("unexpected end of text");
         }
+        if (values_ == most_values_) {
+            too_many_ = true;
+            return fail("more than " + std::to_string(most_values_) + " values");
+        }
+        ++values_;
         const char c = text_[position_];
         if (c == '{') {
             return parse_object(value, depth);
@@ -300,7 +309,10 @@ private:
     }
 
     const std::string& text_;
+    const std::size_t most_values_;
     std::size_t position_ = 0;
+    std::size_t values_ = 0;
+    bool too_many_ = false;
     std::string error_;
 };
 
@@ -315,11 +327,19 @@ const JsonValue* JsonValue::find(const std::string& key) const {
     return nullptr;
 }
 
-Result<JsonValue> parse_json(const std::string& text) {
+Result<JsonValue> parse_json(const std::string& text, std::size_t most_values, bool& too_many) {
     JsonValue value;
     std::string error;
-    if (!Parser(text).parse(value, error)) {
+    Parser parser(text, most_values);
+    const bool parsed = parser.parse(value, error);
+    too_many = parser.too_many();
+    if (!parsed) {
         return failure(error);
     }
     return value;
+}
+
+Result<JsonValue> parse_json(const std::string& text) {
+    bool too_many = false;
+    return parse_json(text, SIZE_MAX, too_many);
 }

@@ -2,6 +2,7 @@
 // layer's json_writer.h.)
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,3 +24,9 @@ struct JsonValue {
 
 // Parses one JSON text (RFC 8259), or says where and why it is not one.
 Result<JsonValue> parse_json(const std::string& text);
+
+// The same, building at most `most_values` values (each number, string, literal, array and object
+// is one; a member's name is not): a text of more is refused at the first value past them, with
+// `too_many` set. The values, not the text's bytes, are what the memory grows with: a value takes
+// about a hundred bytes read, where "0," is two bytes of text.
+Result<JsonValue> parse_json(const std::string& text, std::size_t most_values, bool& too_many);

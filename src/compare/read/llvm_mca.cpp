@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "child_process.h"
 #include "ending_signals.h"
@@ -36,6 +38,15 @@ std::optional<double> number(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+// The largest count a summary may give: 2^53, whole numbers up to which a double holds exactly.
+constexpr double largest_count = 9007199254740992.0;
+
+std::string printed_count(double count) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", count);
+    return text;
 }
 
 // The value of a summary line "Name:   value".
@@ -227,8 +238,9 @@ private:
     std::unique_ptr<RemovedOnSignal> removed_;
 };
 
-// Runs `argv`: its result, or a failure naming the tool.
-Result<ProcessResult> run_tool(const std::vector<std::string>& argv) {
+// Runs `argv`: its result, or a failure naming the tool (and `timed_out` set, where it was ended
+// at the time limit).
+Result<ProcessResult> run_tool(const std::vector<std::string>& argv, bool& timed_out) {
     Result<ChildProcess> process = start_process(argv, {"LC_ALL=C"});
     if (!process) {
         return failure(argv[0] + " cannot be run: " + process.error());
@@ -237,6 +249,7 @@ Result<ProcessResult> run_tool(const std::vector<std::string>& argv) {
     if (!result) {
         return failure(argv[0] + " could not be waited for: " + result.error());
     }
+    timed_out = result->timed_out;
     if (result->timed_out) {
         return failure(argv[0] + " did not finish within " +
                        std::to_string(static_cast<int>(mca_time_limit)) + " s");
@@ -266,6 +279,14 @@ Result<LoopAnalysis> parse_mca_output(std::string_view text, std::size_t instruc
         return failure(
             "llvm-mca's output has no summary (Iterations, Instructions, Total Cycles, "
             "Block RThroughput)");
+    }
+    // Counts, echoed back: "inf" or a fraction there is no summary of a simulation.
+    for (const auto& [name, count] : {std::pair<const char*, double>{"iterations", *iterations},
+                                      {"instructions", *simulated}}) {
+        if (!(count <= largest_count) || count != std::floor(count)) {
+            return failure("llvm-mca's summary gives " + std::string(name) + " as " +
+                           printed_count(count) + ", not a count");
+        }
     }
     if (*simulated != *iterations * static_cast<double>(instructions)) {
         return failure(
@@ -349,7 +370,8 @@ std::string find_llvm_mca() {
 }
 
 Result<McaProcessor> this_processor(const std::string& tool, const std::string& processor_name) {
-    const Result<ProcessResult> version = run_tool({tool, "--version"});
+    bool timed_out = false;
+    const Result<ProcessResult> version = run_tool({tool, "--version"}, timed_out);
     if (!version) {
         return failure(version.error());
     }
@@ -360,7 +382,8 @@ Result<McaProcessor> this_processor(const std::string& tool, const std::string& 
 }
 
 Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& assembly,
-                                  std::size_t instructions, const std::string& mcpu) {
+                                  std::size_t instructions, const std::string& mcpu,
+                                  bool& timed_out) {
     AssemblyFile file;
     const Status written = file.write(assembly);
     if (!written) {
@@ -369,7 +392,8 @@ Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& as
     const Result<ProcessResult> result =
         run_tool({tool, "-mtriple=x86_64-unknown-linux-gnu", "-mcpu=" + mcpu,
                   "--iterations=" + std::to_string(mca_iterations), "--bottleneck-analysis",
-                  "--instruction-info=false", "--resource-pressure=false", file.path()});
+                  "--instruction-info=false", "--resource-pressure=false", file.path()},
+                 timed_out);
     if (!result) {
         return failure(result.error());
     }

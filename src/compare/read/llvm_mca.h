@@ -11,8 +11,11 @@
 #include "hot_loop.h"
 #include "result.h"
 
-// Longest a run may take: a loop of this project takes under 0.1 s.
-constexpr double mca_time_limit = 60;
+// Longest a run may take. The longest hot loop of the real builds, 124 instructions, takes 0.14 s
+// alone and 0.24 s beside 14 more at once on 15 processors; most take 0.03 s. 10 s leaves forty
+// times that for a slower or busier machine, and a hung llvm-mca costs the tool 10 s once (the
+// modeller runs it no more after a time-out).
+constexpr double mca_time_limit = 10;
 // Most output read: the summary and bottleneck views of a loop take a few kilobytes.
 constexpr std::size_t largest_mca_output = std::size_t{1} << 20;
 
@@ -75,6 +78,8 @@ Result<McaProcessor> this_processor(const std::string& tool, const std::string& 
 
 // Runs `tool` on `assembly` (x86-64, AT&T syntax) of `instructions` instructions for the
 // processor `mcpu`, with its bottleneck analysis: the analysis, or why there is none (the tool
-// failing, an instruction it cannot read, named by its number in the loop).
+// failing, an instruction it cannot read, named by its number in the loop); `timed_out` says
+// whether it was ended at mca_time_limit.
 Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& assembly,
-                                  std::size_t instructions, const std::string& mcpu);
+                                  std::size_t instructions, const std::string& mcpu,
+                                  bool& timed_out);

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "json.h"
+#include "recorded_text.h"
+#include "report_format.h"
 #include "round_plan.h"
 #include "text_file.h"
 
@@ -12,6 +14,12 @@ namespace {
 
 // A saved comparison of nine runs is about 20 KB, of 10000 runs of several executables a few MB.
 constexpr std::size_t largest_saved_comparison = std::size_t{64} << 20;
+// The most JSON values read from one. Each run of an executable is 15 (its eleven figures and
+// their list, its reading cost, layout and padding), the rest of it under 2000: 150000 for an
+// executable of 10000 runs, the most --runs takes, so that this takes six of them (910000 values,
+// 130 MB once read). No file of this many takes more than 175 MB read, where the 64 MiB of text
+// alone could hold 30 million values, and take 4 GB.
+constexpr std::size_t most_saved_values = 1000000;
 
 using Type = JsonValue::Type;
 
@@ -122,15 +130,80 @@ Status read_paddings_and_digest(const JsonValue& saved, Program& program) {
     }
     const JsonValue* digest = saved.find("sha256");
     if (digest != nullptr && digest->type == Type::string) {
-        const bool hexadecimal =
-            digest->string.size() == 64 &&
-            digest->string.find_first_not_of("0123456789abcdef") == std::string::npos;
-        if (!hexadecimal) {
+        if (!is_sha256_digest(digest->string)) {
             return failure("its baseline's SHA-256 is not 64 lower-case hexadecimal digits");
         }
         program.sha256 = digest->string;
     } else if (digest != nullptr && digest->type != Type::null) {
         return failure("its baseline's SHA-256 is not a string");
+    }
+    return {};
+}
+
+// Each entry of a per-label array names its label and must stand in that label's place: an entry
+// moved (by hand, by a script that sorted them) would give one row another's figures. `where`
+// names the array in the file ("executables[0].counts.labels"); an array absent or not one is
+// left to the part that reads it.
+Status labelled_in_place(const JsonValue* list, const std::string& where) {
+    if (list == nullptr || list->type != Type::array) {
+        return {};
+    }
+    for (std::size_t index = 0; index < list->array.size(); ++index) {
+        const JsonValue& entry = list->array[index];
+        const JsonValue* label =
+            entry.type == Type::object ? member(entry, "label", Type::string) : nullptr;
+        const std::string name = where + "[" + std::to_string(index) + "]";
+        if (index >= label_count) {
+            return failure("its entry " + name + " is past the " + std::to_string(label_count) +
+                           " labels");
+        }
+        if (label == nullptr) {
+            return failure("its entry " + name + " has no label; " + quoted(report_labels[index]) +
+                           " belongs there");
+        }
+        if (label->string != report_labels[index]) {
+            return failure("its entry " + name + " is labelled " + quoted(label->string) +
+                           " where " + quoted(report_labels[index]) + " belongs");
+        }
+    }
+    return {};
+}
+
+// Every per-label array of the file, the parts --load does not read too: the file is taken only
+// whole and sound.
+Status labels_in_place(const JsonValue& root) {
+    const JsonValue* executables = member(root, "executables", Type::array);
+    for (std::size_t index = 0; executables != nullptr && index < executables->array.size();
+         ++index) {
+        const JsonValue& executable = executables->array[index];
+        if (executable.type != Type::object) {
+            continue;
+        }
+        const std::string where = "executables[" + std::to_string(index) + "].";
+        const JsonValue* code = member(executable, "code", Type::object);
+        const JsonValue* counts = member(executable, "counts", Type::object);
+        const JsonValue* loops = member(executable, "hot_loops", Type::object);
+        for (const Status& step :
+             {labelled_in_place(executable.find("figures"), where + "figures"),
+              labelled_in_place(code ? code->find("labels") : nullptr, where + "code.labels"),
+              labelled_in_place(counts ? counts->find("labels") : nullptr, where + "counts.labels"),
+              labelled_in_place(loops ? loops->find("labels") : nullptr,
+                                where + "hot_loops.labels")}) {
+            if (!step) {
+                return step;
+            }
+        }
+    }
+    const JsonValue* comparisons = member(root, "comparisons", Type::array);
+    for (std::size_t index = 0; comparisons != nullptr && index < comparisons->array.size();
+         ++index) {
+        const JsonValue& comparison = comparisons->array[index];
+        const Status rows =
+            labelled_in_place(comparison.type == Type::object ? comparison.find("rows") : nullptr,
+                              "comparisons[" + std::to_string(index) + "].rows");
+        if (!rows) {
+            return rows;
+        }
     }
     return {};
 }
@@ -154,6 +227,10 @@ Result<const JsonValue*> saved_executable(const JsonValue& root) {
         executables->array[0].type != Type::object) {
         return failure("it holds no executable");
     }
+    const Status in_place = labels_in_place(root);
+    if (!in_place) {
+        return failure(in_place.error());
+    }
     return &executables->array[0];
 }
 
@@ -166,6 +243,9 @@ Status read_identity(const JsonValue& saved, Program& program) {
         !string_list(saved.find("compiler"), program.build.compiler) ||
         !string_list(saved.find("command_lines"), program.build.command_lines)) {
         return failure("its baseline lacks its path, build record, time or processor");
+    }
+    if (!is_utc_time(measured_at->string)) {
+        return failure("its baseline's time (measured_at) is not a UTC time YYYY-MM-DDThh:mm:ssZ");
     }
     program.path = path->string;
     program.measured_at = measured_at->string;
@@ -294,7 +374,7 @@ bool read_model(const JsonValue* saved, ModelledLoop& model) {
            loop_number(*saved, "throughput_bound", model.throughput_bound) &&
            loop_string(*saved, "bound", bound) && loop_bound_of_name(bound, model.bound) &&
            loop_number(*saved, "bound_percent", model.bound_percent) &&
-           string_list(saved->find("chain"), model.chain) &&
+           model.bound_percent <= 100 && string_list(saved->find("chain"), model.chain) &&
            string_list(saved->find("resources"), model.resources);
 }
 
@@ -306,6 +386,12 @@ bool read_measured(const JsonValue* saved, MeasuredLoop& measured) {
            loop_number(*saved, "ticks_per_call", measured.ticks_per_call) &&
            loop_number(*saved, "ticks_per_iteration", measured.ticks_per_iteration) &&
            loop_string(*saved, "ticks_source", measured.ticks_source);
+}
+
+// A loop found and modelled has a cost: cycles and a throughput bound above 0 (the tool writes
+// none modelled without).
+bool modelled_cost(const ModelledLoop& model) {
+    return model.cycles_per_iteration > 0 && model.throughput_bound > 0;
 }
 
 // The baseline's hottest loops, modelled and measured, when its comparison sampled its runs.
@@ -335,7 +421,8 @@ Status read_hot_loops(const JsonValue& saved, std::optional<HotLoops>& into) {
             loop_number(saved_loop, "start", start) && loop_number(saved_loop, "end", end) &&
             start <= end && end < 1e15 && start == std::floor(start) && end == std::floor(end) &&
             read_model(saved_loop.find("model"), loop.model) &&
-            read_measured(saved_loop.find("measured"), loop.measured);
+            read_measured(saved_loop.find("measured"), loop.measured) &&
+            (!loop.found() || !loop.model.modelled() || modelled_cost(loop.model));
         if (!sound) {
             return bad;
         }
@@ -378,7 +465,13 @@ Result<Program> load_saved_baseline(const std::string& path) {
     if (!text) {
         return failure(path + ": " + text.error());
     }
-    const Result<JsonValue> root = parse_json(*text);
+    bool too_many = false;
+    const Result<JsonValue> root = parse_json(*text, most_saved_values, too_many);
+    if (too_many) {
+        return failure(path + ": more than " + std::to_string(most_saved_values) +
+                       " JSON values, more than a saved comparison holds (10000 runs, the most "
+                       "--runs takes, of six executables); not read");
+    }
     if (!root) {
         return failure(path + ": not valid JSON: " + root.error());
     }

@@ -52,10 +52,22 @@ public:
     enum class Access { read, write };
 
     // Opens the database at `path` with the busy timeout and the defensive settings every use
-    // here wants; ":memory:" opens an empty one in memory.
+    // here wants; ":memory:" opens an empty one in memory. A reader leaves no file beside it:
+    // where the file or its folder cannot be written (a read-only file, folder or mount), or the
+    // disk has no room for a log's index, and no log or journal lies beside it, the file holds
+    // the whole database and is opened as immutable.
     static Result<Database> open(const std::string& path, Access access);
 
-    Database(Database&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    // Whether the database at `path` can be written as far as the system allows: the file where
+    // it exists, and its folder, where SQLite keeps the log or the journal, with room on its
+    // disk; else the reason.
+    static Status check_writable(const std::string& path);
+
+    Database(Database&& other) noexcept
+        : handle_(other.handle_), new_log_of_(std::move(other.new_log_of_)) {
+        other.handle_ = nullptr;
+        other.new_log_of_.clear();
+    }
     Database& operator=(Database&& other) noexcept;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -69,13 +81,23 @@ public:
     // Copies this database whole into `target` (sqlite3's online backup), replacing its content.
     Status copy_into(Database& target);
 
-    // The last failure's message, as SQLite words it.
+    // The last failure's message, as SQLite words it, with the system's reason where a file
+    // operation failed ("disk I/O error" alone does not say that the disk is full).
     std::string last_error() const;
+    // Whether the last failure was the file not being an SQLite database at all.
+    bool not_a_database() const;
     std::int64_t last_insert_id() const;
 
 private:
     explicit Database(sqlite3* handle) : handle_(handle) {}
+    // `name` opened with SQLite's `flags` and every setting; `read_only`: writing nothing.
+    static Result<Database> connect(const std::string& name, int flags, bool read_only,
+                                    const std::string& new_log_of);
+    void close();
     sqlite3* handle_ = nullptr;
+    // The file's path where its log files (-wal, -shm) were not there when it was opened: what
+    // closing it may find of them to remove.
+    std::string new_log_of_;
 };
 
 // One prepared statement: bind its parameters (from 1), step through its rows, read the columns

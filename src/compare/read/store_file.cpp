@@ -166,9 +166,18 @@ Status make_schema_current(Database& database, const std::string& path) {
 }
 
 Status check_store(const std::string& path) {
-    const Result<UsableFile> file = open_usable(path);
-    if (!file) {
-        return failure(file.error());
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 || errno != ENOENT) {
+        const Result<UsableFile> file = open_usable(path);
+        if (!file) {
+            return failure(file.error());
+        }
+    }
+    // Found before the runs, not when the comparison they made is to be stored.
+    const Status writable = Database::check_writable(path);
+    if (!writable) {
+        return failure(path + ": cannot be written, so no comparison can be stored in it: " +
+                       writable.error());
     }
     return {};
 }

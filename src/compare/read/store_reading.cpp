@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "comparison_store.h"
+#include "recorded_text.h"
 #include "store_file.h"
 
 namespace {
@@ -60,6 +61,16 @@ public:
         }
         const std::optional<std::string> value = row_.text(column);
         sound_ = sound_ && value.has_value();
+        return value;
+    }
+    // A text that must be as `is` has it (a time, a digest).
+    std::string text_that(int column, bool (*is)(const std::string&)) {
+        return optional_text_that(column, is, false).value_or("");
+    }
+    std::optional<std::string> optional_text_that(int column, bool (*is)(const std::string&),
+                                                  bool may_be_null = true) {
+        const std::optional<std::string> value = optional_text(column, may_be_null);
+        sound_ = sound_ && (!value || is(*value));
         return value;
     }
     // A text that must be one of `names`.
@@ -123,8 +134,8 @@ bool read_comparison_row(Columns& row, StoredComparison& into) {
     Session& session = into.session;
     Environment& environment = session.environment;
     into.id = row.whole(0);
-    session.created = row.text(1);
-    into.stored = row.text(2);
+    session.created = row.text_that(1, is_utc_time);
+    into.stored = row.text_that(2, is_utc_time);
     into.tag = row.text(3);
     session.runs = static_cast<unsigned>(row.whole(4, 0, UINT32_MAX));
     session.timeout_seconds = row.real(5);
@@ -164,10 +175,10 @@ bool read_executable_row(Columns& row, std::vector<StoredExecutable>& into, std:
     const bool in_order = row.whole(1) == static_cast<std::int64_t>(into.size());
     executable.name = row.text(2);
     program.path = row.text(3);
-    program.sha256 = row.optional_text(4).value_or("");
+    program.sha256 = row.optional_text_that(4, is_sha256_digest).value_or("");
     program.build.problem = row.text(5);
     program.loaded_from = row.optional_text(6).value_or("");
-    program.measured_at = row.text(7);
+    program.measured_at = row.text_that(7, is_utc_time);
     program.processor = row.text(8);
     program.reading_cost.pairs_per_batch =
         static_cast<std::uint32_t>(row.optional_whole(9, 1, UINT32_MAX).value_or(0));

@@ -193,7 +193,12 @@ Status fill_labels(Database& database) {
 Result<StoreIdentity> store_identity(Database& database) {
     const Result<std::int64_t> application = database.number("PRAGMA application_id");
     if (!application) {
-        // SQLite reads the header first: a file that is not a database fails here.
+        // SQLite reads the header first: a file that is not a database fails here. Any other
+        // failure (no room on the disk for the log's index, a file that cannot be opened) says
+        // nothing of what the file is.
+        if (!database.not_a_database()) {
+            return failure(application.error());
+        }
         return StoreIdentity{StoreKind::foreign, 0,
                              "not an SQLite database: " + application.error()};
     }

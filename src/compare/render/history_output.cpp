@@ -19,6 +19,28 @@ std::string nothing_shown(const History& history) {
                                : "No stored comparison matches.";
 }
 
+// What the page says of a row's comparisons older than those it shows in full.
+std::string older_text(const OlderEntries& older) {
+    std::string text = "Before these, " + std::to_string(older.comparisons) + " older comparisons";
+    if (older.entries != older.comparisons) {
+        text += " (" + std::to_string(older.entries) + " entries, one per candidate)";
+    }
+    text += ", " + older.first + " to " + older.last + ":";
+    std::vector<std::string> parts;
+    if (older.faster + older.slower + older.no_clear_difference > 0) {
+        parts.push_back(std::to_string(older.faster) + " faster, " + std::to_string(older.slower) +
+                        " slower, " + std::to_string(older.no_clear_difference) +
+                        " no clear difference");
+    }
+    parts.push_back(std::to_string(older.moved_up) + " moved up, " +
+                    std::to_string(older.moved_down) + " down");
+    if (older.lowest) {
+        parts.push_back("estimates from " + format_ratio(*older.lowest) + " to " +
+                        format_ratio(*older.highest));
+    }
+    return text + " " + joined(parts, "; ") + ".";
+}
+
 void entry_json(JsonWriter& out, const HistoryEntry& entry) {
     out.begin_object(true);
     out.key("comparison").integer(static_cast<std::uint64_t>(entry.comparison));
@@ -46,7 +68,7 @@ void entry_json(JsonWriter& out, const HistoryEntry& entry) {
 std::string render_history_text(const History& history) {
     std::string text =
         wrap(escape_control_characters(history_title(history)), text_width, "", "    ");
-    if (history.rows.empty()) {
+    if (history.shown.empty()) {
         return text + nothing_shown(history) + "\n";
     }
     for (const Table& table : history_tables(history)) {
@@ -61,7 +83,7 @@ std::string render_history_text(const History& history) {
 
 std::string render_history_markdown(const History& history) {
     std::string text = "# " + markdown_text(history_title(history)) + "\n\n";
-    if (history.rows.empty()) {
+    if (history.shown.empty()) {
         return text + nothing_shown(history) + "\n";
     }
     for (const Table& table : history_tables(history)) {
@@ -74,23 +96,33 @@ std::string render_history_markdown(const History& history) {
 }
 
 std::string render_history_html(const History& history) {
-    std::string body;
-    if (history.rows.empty()) {
-        body = html_paragraph(nothing_shown(history));
+    if (history.shown.empty()) {
+        return html_page(history_title(history), html_paragraph(nothing_shown(history)));
     }
-    const std::vector<Table> tables = history_tables(history);
+    const LatestHistory latest = latest_of(history, page_comparisons);
+    std::string body;
+    if (history.shown.size() > page_comparisons) {
+        body +=
+            html_paragraph("Each row shows its latest " + std::to_string(page_comparisons) +
+                           " comparisons in full, in its chart and its table, and sums up the " +
+                           std::to_string(history.shown.size() - page_comparisons) +
+                           " before them; its text, Markdown and JSON hold every one.");
+    }
+    const std::vector<Table> tables = history_tables(latest.latest);
     for (std::size_t row = 0; row < tables.size(); ++row) {
         Table table = tables[row];
-        const std::string chart = trend_svg(history.rows[row]);
-        body += "<h2>" + xml_text(table.heading) + "</h2>\n<figure>\n" + chart + "</figure>\n";
+        const std::string chart = trend_svg(latest.latest.rows[row]);
+        body += "<h2>" + xml_text(table.heading) + "</h2>\n";
+        if (latest.older[row].comparisons > 0) {
+            body += html_paragraph(older_text(latest.older[row]));
+        }
+        body += "<figure>\n" + chart + "</figure>\n";
         // The row's heading is the chart's; the table follows it without one of its own.
         table.heading.clear();
         body += html_table(table);
     }
-    if (!tables.empty()) {
-        for (const std::string& paragraph : history_legend()) {
-            body += html_paragraph(paragraph);
-        }
+    for (const std::string& paragraph : history_legend()) {
+        body += html_paragraph(paragraph);
     }
     return html_page(history_title(history), body);
 }

@@ -60,6 +60,31 @@ std::string modelled_text(const ModelledLoop& model) {
            loop_figure(model.throughput_bound) + ")" + bound_text(model);
 }
 
+std::string model_fault_text(ModelFault fault, const ModelledLoop& model,
+                             std::size_t instructions) {
+    const std::string cycles =
+        "llvm-mca gave " + printed("%g", model.cycles_per_iteration) + " cycles per iteration";
+    const std::string each = " for the loop's " + std::to_string(instructions) + " instructions, ";
+    switch (fault) {
+        case ModelFault::cycles_not_positive: return cycles + ", not a finite positive number";
+        case ModelFault::too_few_cycles:
+            return cycles + each + "less than one cycle for every " +
+                   printed("%.0f", 1 / fewest_cycles_per_instruction) +
+                   ": no processor it models issues them that fast";
+        case ModelFault::too_many_cycles:
+            return cycles + each + "more than " + printed("%.0f", most_cycles_per_instruction) +
+                   " for each: far more than any instruction it models takes";
+        case ModelFault::bound_not_positive:
+            return "llvm-mca gave a throughput bound of " + printed("%g", model.throughput_bound) +
+                   " cycles per iteration, not a finite positive number";
+        case ModelFault::share_not_a_percent:
+            return "llvm-mca gave the loop's bound " + printed("%g", model.bound_percent) +
+                   "% of the cycles, not a share from 0 to 100%";
+        case ModelFault::none: break;
+    }
+    return "";
+}
+
 std::string measured_text(const MeasuredLoop& measured) {
     if (!measured.measured()) {
         return "not measured: " + measured.problem;

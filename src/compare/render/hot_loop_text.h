@@ -17,6 +17,10 @@ std::string loop_figure(double value);
 // the cycles): +0xbd mov 0x10(%rdx),%rdx, +0xad mov (%rdx),%ecx"; "not modelled: " and why.
 std::string modelled_text(const ModelledLoop& model);
 
+// Why llvm-mca's figures for a loop of `instructions` instructions are not its cost (a fault but
+// none): "llvm-mca gave inf cycles per iteration, not a finite positive number".
+std::string model_fault_text(ModelFault fault, const ModelledLoop& model, std::size_t instructions);
+
 // "1023 iterations per call, 2.90 ticks per iteration (92.5% of 1300000 ticks per call)"; "not
 // measured: " and why.
 std::string measured_text(const MeasuredLoop& measured);

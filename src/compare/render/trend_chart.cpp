@@ -19,6 +19,9 @@ constexpr double top = 10;
 constexpr double axis_room = 22;  // the comparisons' numbers under the plot
 constexpr double legend_line = 16;
 constexpr double font_size = 11;
+// A monospace digit's advance, in font sizes, and the least room between two numbers on an axis.
+constexpr double digit_width = 0.6;
+constexpr double label_gap = 8;
 // Blue and orange, apart for the common colour blindnesses, then two more; a moved estimate is
 // also drawn larger and outlined, so nothing rests on colour alone.
 constexpr const char* series_colours[] = {"#0072B2", "#009E73", "#CC79A7", "#555555"};
@@ -107,7 +110,11 @@ std::string trend_svg(const HistoryRow& row) {
     svg += "<line x1=\"" + svg_length(left) + "\" x2=\"" + svg_length(width - right) + "\" y1=\"" +
            svg_length(y(1)) + "\" y2=\"" + svg_length(y(1)) + "\" stroke=\"" + grid_colour +
            "\" stroke-dasharray=\"4 3\"/>\n";
+    // The ratio 1 always; an end of the range where it lies a line's height away from it.
     for (const double tick : {high, 1.0, low}) {
+        if (tick != 1.0 && std::abs(y(tick) - y(1)) < font_size) {
+            continue;
+        }
         svg += "<text x=\"" + svg_length(left - 6) + "\" y=\"" + svg_length(y(tick) + 4) +
                "\" text-anchor=\"end\" " + font + " fill=\"" + ink + "\">" + format_ratio(tick) +
                "</text>\n";
@@ -124,7 +131,15 @@ std::string trend_svg(const HistoryRow& row) {
         svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" +
                series_colours[pair % 4] + "\" stroke-width=\"1\" stroke-opacity=\"0.6\"/>\n";
     }
-    const std::size_t label_every = row.entries.size() / 20 + 1;
+    // Every so many comparisons' numbers under the plot, as many as fit side by side whatever
+    // their count: the widest number and a gap to each.
+    std::size_t widest = 1;
+    for (const HistoryEntry& entry : row.entries) {
+        widest = std::max(widest, std::to_string(entry.comparison).size());
+    }
+    const double label_width = static_cast<double>(widest) * digit_width * font_size + label_gap;
+    const auto label_every =
+        static_cast<std::size_t>(std::max(1.0, std::ceil(label_width / pitch)));
     for (std::size_t i = 0; i < row.entries.size(); ++i) {
         const HistoryEntry& entry = row.entries[i];
         const char* colour = series_colours[series[i] % 4];
