@@ -341,16 +341,15 @@ constexpr const char* two_loops =
     "    121c:\tjne    1210 <walks(Node*, int const*, unsigned long)+0x10>\n";
 
 TEST(RealMca, PutsTheLoopThroughALoadBehindTheOther) {
-    const std::string tool = find_llvm_mca();
-    ASSERT_FALSE(tool.empty()) << "llvm-mca-14 is needed (Debian: apt-get install llvm-14; "
-                                  ".ci/install-tools installs it)";
+    const Result<std::string> tool = find_llvm_mca();
+    ASSERT_TRUE(tool) << tool.error() << "; .ci/install-tools installs it";
     const std::vector<Function> functions = parse_disassembly(two_loops);
     const Result<LoopAssembly> chasing = loop_assembly(functions[0], 0x1200, 0x1209);
     const Result<LoopAssembly> walking = loop_assembly(functions[0], 0x1210, 0x121c);
     ASSERT_TRUE(chasing && walking);
     bool timed_out = false;
-    const Result<LoopAnalysis> first = run_llvm_mca(tool, chasing->text, 4, "znver3", timed_out);
-    const Result<LoopAnalysis> second = run_llvm_mca(tool, walking->text, 5, "znver3", timed_out);
+    const Result<LoopAnalysis> first = run_llvm_mca(*tool, chasing->text, 4, "znver3", timed_out);
+    const Result<LoopAnalysis> second = run_llvm_mca(*tool, walking->text, 5, "znver3", timed_out);
     ASSERT_TRUE(first) << first.error();
     ASSERT_TRUE(second) << second.error();
     EXPECT_GT(first->cycles_per_iteration, 2 * second->cycles_per_iteration);
@@ -362,11 +361,11 @@ TEST(RealMca, PutsTheLoopThroughALoadBehindTheOther) {
 }
 
 TEST(RealMca, NamesTheLineItCannotRead) {
-    const std::string tool = find_llvm_mca();
-    ASSERT_FALSE(tool.empty());
+    const Result<std::string> tool = find_llvm_mca();
+    ASSERT_TRUE(tool) << tool.error();
     bool timed_out = false;
     const Result<LoopAnalysis> analysis =
-        run_llvm_mca(tool, ".L1:\n\tmov (%rdx),%ecx\n\tfrobnicate %eax\n\tjne .L1\n", 3, "znver3",
+        run_llvm_mca(*tool, ".L1:\n\tmov (%rdx),%ecx\n\tfrobnicate %eax\n\tjne .L1\n", 3, "znver3",
                      timed_out);
     ASSERT_FALSE(analysis);
     EXPECT_EQ(

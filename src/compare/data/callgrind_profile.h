@@ -55,6 +55,17 @@ struct CallgrindProfile {
     std::vector<CallgrindPart> parts;
 };
 
+// One executable's profile from a counting run (read/count_runs.h): whole, with the events of its
+// plan's mode and what its plan needs.
+struct CountedProfile {
+    CallgrindProfile profile;
+    bool from_cache = false;
+    // What the cache could not do, though the executable is counted: an entry it held that is not
+    // a regular file or cannot be used (then removed, and counted again), a new profile not kept.
+    // Each one clause ("the cache entry ... cannot be used (...), so it was counted again").
+    std::vector<std::string> cache_notes;
+};
+
 // Where `event` lies in the part's costs, if it counts it.
 std::optional<std::size_t> event_index(const CallgrindPart& part, std::string_view event);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,28 @@ enum class LoopBound {
 const char* loop_bound_name(LoopBound bound);
 // The bound of such a name; false for any other text.
 bool loop_bound_of_name(const std::string& name, LoopBound& bound);
+
+// A step of llvm-mca's critical sequence: an instruction and how it depends on the step before.
+struct ChainStep {
+    std::size_t instruction = 0;  // its number in the loop, from 0, as llvm-mca numbers them
+    std::string dependency;       // "REGISTER", "MEMORY", "RESOURCE"; empty for the first step
+};
+
+// What llvm-mca's output says of a loop (read/llvm_mca.h reads it), before it is judged to be the
+// loop's cost (analysis/loop_figures.h).
+struct LoopAnalysis {
+    double cycles_per_iteration = 0;  // total cycles over the iterations simulated
+    double throughput_bound = 0;  // "Block RThroughput": cycles per iteration by resources alone
+    // Of the two shares of cycles the bottleneck analysis gives, the one in which the back end
+    // waited longer: on a dependency or on a busy resource.
+    LoopBound bound = LoopBound::unknown;
+    double bound_percent = 0;  // the cycles in which that bound raised back-end pressure
+    // For a dependency: the critical sequence from the instruction whose result the next
+    // iteration waits on, up to where it comes round again.
+    std::vector<ChainStep> chain;
+    // For a resource: the units under pressure, as the model names them ("Zn3ALU0").
+    std::vector<std::string> resources;
+};
 
 // llvm-mca's model of the loop.
 struct ModelledLoop {

@@ -364,9 +364,13 @@ std::string host_cpu_of(std::string_view version_text) {
     return "";
 }
 
-std::string find_llvm_mca() {
+Result<std::string> find_llvm_mca() {
     const std::string versioned = find_on_path("llvm-mca-14");
-    return versioned.empty() ? find_on_path("llvm-mca") : versioned;
+    const std::string tool = versioned.empty() ? find_on_path("llvm-mca") : versioned;
+    if (tool.empty()) {
+        return failure("llvm-mca was not found on PATH (Debian: apt-get install llvm-14)");
+    }
+    return tool;
 }
 
 Result<McaProcessor> this_processor(const std::string& tool, const std::string& processor_name) {
@@ -417,4 +421,36 @@ Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& as
         return failure("llvm-mca does not know the processor " + mcpu);
     }
     return parse_mca_output(result->out, instructions);
+}
+
+LoopModeller::LoopModeller(const std::string& processor_name) {
+    const Result<std::string> tool = find_llvm_mca();
+    const Result<McaProcessor> processor =
+        tool ? this_processor(*tool, processor_name) : Result<McaProcessor>(failure(tool.error()));
+    if (!processor) {
+        available_ = failure(processor.error());
+        processor_.reason = processor.error();
+        return;
+    }
+    tool_ = *tool;
+    processor_ = *processor;
+}
+
+Result<LoopAnalysis> LoopModeller::analyse(const std::string& assembly, std::size_t instructions) {
+    if (!available_) {
+        return failure(available_.error());
+    }
+    if (!stopped_.empty()) {
+        return failure(stopped_);
+    }
+    bool timed_out = false;
+    Result<LoopAnalysis> analysis =
+        run_llvm_mca(tool_, assembly, instructions, processor_.name, timed_out);
+    if (!analysis && timed_out) {
+        stopped_ = "llvm-mca did not finish within " +
+                   std::to_string(static_cast<int>(mca_time_limit)) +
+                   " s on an earlier loop, so it was not run again";
+        return failure(analysis.error() + "; no later loop is modelled");
+    }
+    return analysis;
 }
