@@ -19,6 +19,7 @@
 #include "file_digest.h"
 #include "program_code.h"
 #include "report_format.h"
+#include "telling_lines.h"
 #include "temporary_folder.h"
 #include "text_file.h"
 
@@ -167,20 +168,6 @@ std::string run_failure(const std::string& what) {
     return "the counting run under callgrind " + what;
 }
 
-// The first line of a stream that says something, quoted for a one-line note: not one of
-// valgrind's own "==pid==" lines (its banner and summary), which say nothing about the failure.
-std::string first_line(const std::string& text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        if (end > start && text.compare(start, 2, "==") != 0) {
-            return quoted(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return "";
-}
-
 // A finished counting run that printed a report, or what went wrong with it, in one line.
 Status check_count_run(const ProcessResult& result) {
     std::string problem;
@@ -198,7 +185,7 @@ Status check_count_run(const ProcessResult& result) {
         }
         problem = "printed no valid report: " + report.error();
     }
-    const std::string said = first_line(result.err);
+    const std::string said = telling_line(result.err, "", Chatter::valgrind);
     return failure(run_failure(said.empty() ? problem : problem + ", saying " + said));
 }
 

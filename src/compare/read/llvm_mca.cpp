@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "ending_signals.h"
 #include "program_code.h"
+#include "telling_lines.h"
 #include "text.h"
 
 namespace {
@@ -257,16 +258,6 @@ Result<ProcessResult> run_tool(const std::vector<std::string>& argv, bool& timed
     return result;
 }
 
-// The first line of `text` that says something, shortened.
-std::string first_line(const std::string& text) {
-    for (const std::string_view line : lines_of(text)) {
-        if (!trimmed(line).empty()) {
-            return std::string(trimmed(line.substr(0, 200)));
-        }
-    }
-    return "";
-}
-
 }  // namespace
 
 Result<LoopAnalysis> parse_mca_output(std::string_view text, std::size_t instructions) {
@@ -380,7 +371,7 @@ Result<McaProcessor> this_processor(const std::string& tool, const std::string& 
         return failure(version.error());
     }
     if (version->exit_status != 0) {
-        return failure(tool + " --version failed: " + first_line(version->err));
+        return failure(tool + " --version failed: " + telling_line(version->err, tool));
     }
     return mca_processor(host_cpu_of(version->out), processor_name);
 }
@@ -415,7 +406,7 @@ Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& as
         return failure("llvm-mca failed (" +
                        (result->signal != 0 ? "signal " + std::to_string(result->signal)
                                             : "status " + std::to_string(result->exit_status)) +
-                       "): " + first_line(result->err));
+                       "): " + telling_line(result->err, tool));
     }
     if (result->err.find("is not a recognized processor") != std::string::npos) {
         return failure("llvm-mca does not know the processor " + mcpu);
