@@ -216,7 +216,6 @@ std::string versus_title(const Comparison& comparison, const Executable& candida
 }
 
 bool shows_code(const std::vector<Executable>& executables) {
-    return std::any_of(executables.begin(), executables.end(), [](const Executable& executable) {
-        return executable.code && executable.code->read();
-    });
+    return std::any_of(executables.begin(), executables.end(),
+                       [](const Executable& executable) { return code_read(executable.code); });
 }

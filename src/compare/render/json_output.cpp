@@ -360,7 +360,7 @@ const char* count_meaning_name(CountMeaning meaning) {
 
 // Whether both executables' code was read.
 bool both_read(const Executable& baseline, const Executable& candidate) {
-    return baseline.code && baseline.code->read() && candidate.code && candidate.code->read();
+    return code_read(baseline.code) && code_read(candidate.code);
 }
 
 void row(JsonWriter& out, const Comparison& comparison, const Executable& executable,
