@@ -355,7 +355,7 @@ void expect_whole_entry(const std::string& entry) {
     struct stat status {};
     ASSERT_EQ(lstat(entry.c_str(), &status), 0) << entry;
     EXPECT_TRUE(S_ISREG(status.st_mode)) << entry;
-    const Result<CallgrindProfile> profile = read_callgrind_file(entry, CutShort::refused);
+    const Result<CallgrindProfile> profile = parse_callgrind(file_text(entry), CutShort::refused);
     ASSERT_TRUE(profile) << profile.error();
     EXPECT_TRUE(label_counts(*profile, false).counted) << entry;
 }

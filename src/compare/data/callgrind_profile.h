@@ -72,11 +72,6 @@ std::optional<std::size_t> event_index(const CallgrindPart& part, std::string_vi
 // The name without the recursion level callgrind appends ("quick_sort_range(int*)'2").
 std::string_view without_recursion_level(std::string_view name);
 
-// A function's own cost and that of all its calls to other functions: its cost inclusive of
-// everything it called. A call of itself is left out, since that call's cost is already part of
-// the function's own and of its other calls.
-Costs inclusive_cost(const CallgrindPart& part, std::size_t function);
-
 // The own cost of each instruction over all parts, by object and address: the whole run's.
 // Parts with other events than the first part's are left out.
 std::map<std::string, std::map<std::uint64_t, Costs>> instruction_costs(
