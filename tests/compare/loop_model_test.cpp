@@ -280,17 +280,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(McaReading, TakesTheFirstErrorWithItsLine) {
-    McaError error;
-    ASSERT_TRUE(mca_error(
-        "/tmp/x:y/ccbench-compare-loop-a1.s:3:5: error: unexpected token in argument list\n"
-        "bnd jmp .L1\n    ^\n",
-        error));
-    EXPECT_EQ(error.line, 3u);
-    EXPECT_EQ(error.message, "unexpected token in argument list");
-    ASSERT_TRUE(mca_error("error: no assembly instructions found.\n", error));
-    EXPECT_EQ(error.line, 0u);
-    EXPECT_FALSE(
-        mca_error("warning: found a return instruction in the input assembly sequence.\n", error));
+    const std::string assembly = ".L1:\n\tmov (%rdx),%ecx\n\tbnd jmp .L1\n";
+    const std::pair<std::string, std::string> errors[] = {
+        // The file name may hold colons of its own.
+        {"/tmp/x:y/ccbench-compare-loop-a1.s:3:5: error: unexpected token in argument list\n"
+         "bnd jmp .L1\n    ^\n/tmp/x:y/ccbench-compare-loop-a1.s:2:1: error: another\n",
+         "llvm-mca cannot read \"bnd jmp .L1\": unexpected token in argument list"},
+        {"error: no assembly instructions found.\n",
+         "llvm-mca cannot read the loop: no assembly instructions found."},
+        // A line the assembly does not have is not shown as one it has.
+        {"/tmp/loop.s:9:1: error: unexpected token\n",
+         "llvm-mca cannot read the loop: unexpected token"},
+    };
+    for (const auto& [err, message] : errors) {
+        const Status read = check_mca_errors(err, assembly);
+        EXPECT_FALSE(read) << err;
+        EXPECT_EQ(read.error(), message);
+    }
+    EXPECT_TRUE(
+        check_mca_errors("warning: found a return instruction in the input assembly sequence.\n",
+                         assembly));
 }
 
 struct Host {

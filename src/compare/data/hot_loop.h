@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report_format.h"
+#include "result.h"
 
 // Iterations llvm-mca simulates: its default of 100 leaves the start-up of the pipeline in the
 // figure (5.06 cycles for a loop of 5), a thousand spreads it below 1%; a loop of a hundred
@@ -26,8 +27,8 @@ enum class LoopBound {
 
 // The names the saved comparison uses: "unknown", "none", "dependency", "resource".
 const char* loop_bound_name(LoopBound bound);
-// The bound of such a name; false for any other text.
-bool loop_bound_of_name(const std::string& name, LoopBound& bound);
+// The bound of such a name, or a message saying that the text is none.
+Result<LoopBound> loop_bound_of_name(const std::string& name);
 
 // A step of llvm-mca's critical sequence: an instruction and how it depends on the step before.
 struct ChainStep {

@@ -80,40 +80,39 @@ struct SequenceLine {
     std::string dependency;
 };
 
-bool parse_sequence_line(std::string_view line, SequenceLine& parsed) {
+std::optional<SequenceLine> parse_sequence_line(std::string_view line) {
     line = trimmed(line);
     if (line.empty() || (line[0] != '+' && line[0] != '|')) {
-        return false;
+        return std::nullopt;
     }
     std::size_t at = line.find_first_not_of("+|- ");
     if (at == std::string_view::npos) {
-        return false;
+        return std::nullopt;
     }
-    parsed.marker = ' ';
+    SequenceLine parsed;
     if (line[at] == '<' || line[at] == '>') {
         parsed.marker = line[at];
         at = line.find_first_not_of(' ', at + 1);
     }
     if (at == std::string_view::npos) {
-        return false;
+        return std::nullopt;
     }
     const std::size_t dot = line.find('.', at);
     if (dot == std::string_view::npos) {
-        return false;
+        return std::nullopt;
     }
     const std::string_view digits = line.substr(at, dot - at);
     const auto [end, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), parsed.instruction);
     if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
-        return false;
+        return std::nullopt;
     }
-    parsed.dependency.clear();
     const std::size_t note = line.find("## ", dot);
     if (note != std::string_view::npos) {
         const std::string_view kind = line.substr(note + 3);
         parsed.dependency = std::string(kind.substr(0, kind.find(' ')));
     }
-    return true;
+    return parsed;
 }
 
 // The critical sequence after "Critical sequence based on the simulation:": from the step that
@@ -126,17 +125,17 @@ std::vector<ChainStep> critical_sequence(const std::vector<std::string_view>& li
             trimmed(lines[i + 1]).empty()) {
             break;  // the blank lines after the view
         }
-        SequenceLine line;
-        if (!parse_sequence_line(lines[i], line) || line.instruction >= instructions) {
+        const std::optional<SequenceLine> line = parse_sequence_line(lines[i]);
+        if (!line || line->instruction >= instructions) {
             continue;
         }
-        if (line.marker == '<' && chain.empty()) {
-            chain.push_back({line.instruction, ""});
-        } else if (line.marker == '>' && !chain.empty()) {
-            if (line.instruction == chain.front().instruction) {
+        if (line->marker == '<' && chain.empty()) {
+            chain.push_back({line->instruction, ""});
+        } else if (line->marker == '>' && !chain.empty()) {
+            if (line->instruction == chain.front().instruction) {
                 break;
             }
-            chain.push_back({line.instruction, line.dependency});
+            chain.push_back({line->instruction, line->dependency});
         }
     }
     return chain;
@@ -293,14 +292,13 @@ Result<LoopAnalysis> parse_mca_output(std::string_view text, std::size_t instruc
     return analysis;
 }
 
-bool mca_error(std::string_view errors, McaError& error) {
+Status check_mca_errors(std::string_view errors, std::string_view assembly) {
     for (const std::string_view line : lines_of(errors)) {
         const std::size_t at = line.find("error: ");
         if (at == std::string_view::npos) {
             continue;
         }
-        error.message = std::string(trimmed(line.substr(at + 7)));
-        error.line = 0;
+        const std::string message(trimmed(line.substr(at + 7)));
         // "<file>:<line>:<column>: error: ..."; the file name may hold colons of its own.
         std::string_view place = line.substr(0, at);
         place = place.substr(0, place.find_last_not_of(": ") + 1);
@@ -308,16 +306,21 @@ bool mca_error(std::string_view errors, McaError& error) {
         const std::size_t row = column == std::string_view::npos || column == 0
                                     ? std::string_view::npos
                                     : place.rfind(':', column - 1);
+        std::size_t number = 0;  // from 1; 0: none named
         if (row != std::string_view::npos) {
             const std::string_view digits = place.substr(row + 1, column - row - 1);
-            std::size_t value = 0;
             const auto [end, failed] =
-                std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            error.line = failed == std::errc() && end == digits.data() + digits.size() ? value : 0;
+                std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            number = failed == std::errc() && end == digits.data() + digits.size() ? number : 0;
         }
-        return true;
+        const std::vector<std::string_view> lines = lines_of(assembly);
+        const std::string text = number >= 1 && number <= lines.size()
+                                     ? " \"" + std::string(trimmed(lines[number - 1])) + "\""
+                                     : "";
+        return failure("llvm-mca cannot read" + (text.empty() ? " the loop" : text) + ": " +
+                       message);
     }
-    return false;
+    return {};
 }
 
 McaProcessor mca_processor(std::string_view host_cpu, std::string_view processor_name) {
@@ -392,15 +395,9 @@ Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& as
     if (!result) {
         return failure(result.error());
     }
-    // llvm-mca goes on past a line it cannot read, leaving the line out: any error is a failure.
-    McaError error;
-    if (mca_error(result->err, error)) {
-        const std::vector<std::string_view> lines = lines_of(assembly);
-        const std::string text = error.line >= 1 && error.line <= lines.size()
-                                     ? " \"" + std::string(trimmed(lines[error.line - 1])) + "\""
-                                     : "";
-        return failure("llvm-mca cannot read" + (text.empty() ? " the loop" : text) + ": " +
-                       error.message);
+    const Status read = check_mca_errors(result->err, assembly);
+    if (!read) {
+        return failure(read.error());
     }
     if (result->exit_status != 0) {
         return failure("llvm-mca failed (" +

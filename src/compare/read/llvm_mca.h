@@ -24,14 +24,12 @@ constexpr std::size_t largest_mca_output = std::size_t{1} << 20;
 // different number of instructions (a line llvm-mca could not read is left out of the model).
 Result<LoopAnalysis> parse_mca_output(std::string_view text, std::size_t instructions);
 
-// The first error llvm-mca wrote on standard error for the assembly ("<file>:3:1: error:
-// unexpected token"), as its line of the assembly (from 1) and its message; line 0 for an error
-// that names no line. False when there is none.
-struct McaError {
-    std::size_t line = 0;
-    std::string message;
-};
-bool mca_error(std::string_view errors, McaError& error);
+// Whether llvm-mca's standard error `errors` holds no error about `assembly`, the text it was
+// given: it goes on past a line it cannot read, leaving the line out of the model, so any error is
+// a failure. The first error ("<file>:3:1: error: unexpected token") names the line of the
+// assembly it is about, where it names one that is there: "llvm-mca cannot read \"bnd jmp .L1\":
+// unexpected token"; else "llvm-mca cannot read the loop: ...".
+Status check_mca_errors(std::string_view errors, std::string_view assembly);
 
 // The processor llvm-mca models, and why that one.
 struct McaProcessor {

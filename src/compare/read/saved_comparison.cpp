@@ -368,14 +368,21 @@ bool loop_string(const JsonValue& object, const char* key, std::string& into) {
 
 bool read_model(const JsonValue* saved, ModelledLoop& model) {
     std::string bound;
-    return saved != nullptr && saved->type == Type::object &&
-           loop_string(*saved, "problem", model.problem) &&
-           loop_number(*saved, "cycles_per_iteration", model.cycles_per_iteration) &&
-           loop_number(*saved, "throughput_bound", model.throughput_bound) &&
-           loop_string(*saved, "bound", bound) && loop_bound_of_name(bound, model.bound) &&
-           loop_number(*saved, "bound_percent", model.bound_percent) &&
-           model.bound_percent <= 100 && string_list(saved->find("chain"), model.chain) &&
-           string_list(saved->find("resources"), model.resources);
+    const bool sound = saved != nullptr && saved->type == Type::object &&
+                       loop_string(*saved, "problem", model.problem) &&
+                       loop_number(*saved, "cycles_per_iteration", model.cycles_per_iteration) &&
+                       loop_number(*saved, "throughput_bound", model.throughput_bound) &&
+                       loop_string(*saved, "bound", bound) &&
+                       loop_number(*saved, "bound_percent", model.bound_percent) &&
+                       model.bound_percent <= 100 &&
+                       string_list(saved->find("chain"), model.chain) &&
+                       string_list(saved->find("resources"), model.resources);
+    const Result<LoopBound> named = loop_bound_of_name(bound);
+    if (!sound || !named) {
+        return false;
+    }
+    model.bound = *named;
+    return true;
 }
 
 bool read_measured(const JsonValue* saved, MeasuredLoop& measured) {
