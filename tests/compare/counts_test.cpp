@@ -20,6 +20,7 @@
 #include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
+#include "report_script.h"
 #include "test_files.h"
 
 namespace {
@@ -208,6 +209,39 @@ TEST(Counts, MissingOrFailingLeaveTheTicks) {
         EXPECT_NE(counts->find("problem")->string.find(why.substr(0, 30)), std::string::npos);
         EXPECT_TRUE(counts->find("labels")->array.empty());
     }
+}
+
+// An executable whose measurements callgrind could not tell apart is not run under it: the notes
+// say why, and the comparison stands on the ticks.
+TEST(Counts, NoRunWhereTheMeasurementsCannotBeToldApart) {
+    Folder folder;
+    const std::string logging = folder.path + "/logging";
+    fs::create_directory(logging);
+    write_script(logging + "/valgrind", "echo \"$@\" >> '" + folder.path + "/valgrind.log'\n");
+    const std::string script = folder.path + "/script";
+    std::ofstream(script) << report_script(100);
+    chmod(script.c_str(), 0755);
+    const std::string json = folder.path + "/comparison.json";
+    const ProcessResult result = run_process({tool, "--runs", "1", "--sampled-runs", "0", "--json",
+                                              json, FAKE_PROGRAM, script},
+                                             {"PATH=" + logging + ":" + search_path(),
+                                              "CCBENCH_COMPARE_CACHE=" + folder.path},
+                                             tool_time_limit);
+    EXPECT_EQ(result.exit_status, 0) << describe(result);
+    const Result<JsonValue> parsed = parse_json(file_text(json));
+    ASSERT_TRUE(parsed) << parsed.error();
+    const std::string notes = notes_of(*parsed);
+    EXPECT_NE(notes.find(std::string("no counts for ") + FAKE_PROGRAM +
+                         ": it defines no function measure_inc, so it has no measurement to "
+                         "count; the comparison stands on the ticks alone\n"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("no counts for " + script +
+                         ": it is not an executable callgrind could count per label: not an ELF "
+                         "file; the comparison stands on the ticks alone\n"),
+              std::string::npos)
+        << notes;
+    EXPECT_FALSE(fs::exists(folder.path + "/valgrind.log"));
 }
 
 // A second comparison of the same executables starts no counting process; a changed one is
