@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "baseline_and.h"
 #include "build_flags.h"
 #include "code_table.h"
 #include "count_text.h"
 #include "header.h"
 #include "kernel_functions.h"
-#include "pair.h"
 #include "text_layout.h"
 #include "verdict_legend.h"
 
