@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "markup_check.h"
 #include "report_format.h"
 #include "telling_lines.h"
 
@@ -17,12 +18,6 @@ std::string valid_report() {
         text += std::string(report_labels[label]) + "\t= " + std::to_string(label + 1) + "\n";
     }
     return text;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return text.replace(at, from.size(), to);
 }
 
 TEST(ReportCheck, ReadsTheElevenFiguresInOrder) {
