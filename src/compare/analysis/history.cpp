@@ -16,7 +16,7 @@ Verdict verdict_of(const std::string& text) {
 }
 
 VerdictTest verdict_test_of(const std::string& text) {
-    for (const VerdictTest test : {VerdictTest::low_third_swap, VerdictTest::signed_rank}) {
+    for (const VerdictTest test : verdict_tests) {
         if (text == verdict_test_text(test)) {
             return test;
         }
