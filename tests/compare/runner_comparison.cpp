@@ -99,6 +99,7 @@ Comparison runner_comparison(std::size_t builds, bool loaded_baseline) {
     session.created = "2027-01-04T10:00:00Z";
     session.environment.processor = "Test processor";
     session.environment.host = "bench-1";
+    session.environment.kernel = "6.1.0-28-amd64";
     session.timeout_seconds = 120;
     session.layout_seed = 4242;
     session.instrument = Instrument::kernel_runner;
