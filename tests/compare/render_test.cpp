@@ -168,6 +168,30 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     EXPECT_EQ(lines, 1 + 2 * label_count);
 }
 
+// In the kernel runner: the instrument and ccbench's own figure from the whole run beside the
+// runner's, its runs the blocks.
+TEST(RenderCsv, SaysTheKernelRunnerAndCcbenchsOwnFigure) {
+    const Comparison comparison = runner_comparison();
+    const std::string csv = render_csv(comparison);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,"
+              "ratio,paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,"
+              "verdict,test,layout_spread,instructions_per_call,count_ratio,instrument,ccbench");
+    for (const Executable& executable : comparison.executables) {
+        const std::string start = "\nctsort," + std::string(role_text(executable.role)) + "," +
+                                  executable.path() + ",36,";
+        const std::size_t at = csv.find(start);
+        ASSERT_NE(at, std::string::npos) << csv;
+        const std::string line = csv.substr(at + 1, csv.find('\n', at + 1) - at - 1);
+        EXPECT_EQ(line.substr(line.rfind(",kernel_runner,")),
+                  ",kernel_runner," + std::to_string((*executable.program.whole_run)[8]))
+            << line;
+        if (!executable.is_baseline()) {
+            EXPECT_NE(line.find(",slower,placement sign-flip,"), std::string::npos) << line;
+        }
+    }
+}
+
 TEST(RenderCsv, QuotesFieldsThatNeedIt) {
     Comparison comparison = example();
     comparison.executables[0].program.path = "odd, \"name\"";
