@@ -25,6 +25,7 @@
 #include "markup_check.h"
 #include "runner_comparison.h"
 #include "saved_comparison.h"
+#include "svg_output.h"
 #include "terminal_output.h"
 #include "test_files.h"
 
@@ -188,6 +189,58 @@ TEST(RenderCsv, SaysTheKernelRunnerAndCcbenchsOwnFigure) {
             << line;
         if (!executable.is_baseline()) {
             EXPECT_NE(line.find(",slower,placement sign-flip,"), std::string::npos) << line;
+        }
+    }
+}
+
+// What the header, the tables' legends, the notes and the chart say of a comparison of the kernel
+// runner, in its blocks, placements and spans, where a comparison of whole runs speaks of runs,
+// rounds and readings; and of a baseline measured in another runner.
+TEST(RenderRunner, WordsBlocksPlacementsAndSpans) {
+    const Comparison together = runner_comparison();
+    const Comparison apart = runner_comparison(2, true);
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"the table",
+         render_text(together),
+         {"ccbench-compare 2027-01-04T10:00:00Z: the kernels of first, second in one kernel "
+          "runner, 9 placements each, beside a whole run of each executable\n",
+          "\npinned     processor 3, every whole run, the kernel runner and every reading-cost "
+          "batch\n",
+          "\n           kernels   build/first/ccbench-kernels.a\n",
+          "figures: ticks per call, median and range of 36 blocks over 9 placements in the "
+          "kernel runner;\nccbench: its own figure, from a whole run\n",
+          "second / first (paired, placement sign-flip test)",
+          "net of the counter reading: each block's figure minus the mean of the empty spans "
+          "timed right after\nit, the median of the blocks with its interval",
+          "each less the median empty span of the\nbaseline's blocks (52 ticks), with the "
+          "interval of the sign-flip test at 99.6%"}},
+        {"the chart",
+         render_svg(together),
+         {"bars: the net ratio, the mean over the pairs of placements in the kernel runner of "
+          "the log ratio of the builds&#39;",
+          "no clear difference: the placements do not tell the builds apart"}},
+        {"a baseline of another runner",
+         render_markdown(apart),
+         {"the kernels of second in one kernel runner, 9 placements each, beside a whole run of "
+          "each executable; first's 36 blocks loaded, measured earlier in another kernel runner",
+          "its blocks were measured in another kernel runner, so its placements pair with none "
+          "of the others' and no paired ratio is given",
+          "second / first (unpaired, placement rank-sum test)",
+          "placement rank-sum: two-sided Mann-Whitney U test of the placements, each copy's "
+          "median less its median empty span"}},
+    };
+    for (const auto& each : cases) {
+        for (const std::string& said : each.says) {
+            EXPECT_NE(each.text.find(said), std::string::npos)
+                << each.what << " lacks: " << said << "\n"
+                << each.text;
+        }
+        for (const char* unsaid : {"each run's figure", "rounds", "reading-cost batches ("}) {
+            EXPECT_EQ(each.text.find(unsaid), std::string::npos) << each.what << ": " << unsaid;
         }
     }
 }

@@ -196,8 +196,12 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
             session.processor_claim == ProcessorClaim::held        ? "; shared (see the notes)"
             : session.processor_claim == ProcessorClaim::unclaimed ? "; not claimed (see the notes)"
                                                                    : "";
-        rows.push_back({"pinned", "processor " + std::to_string(session.processor_pinned) +
-                                      ", every run and every reading-cost batch" + shared});
+        rows.push_back(
+            {"pinned", "processor " + std::to_string(session.processor_pinned) +
+                           (session.runner ? ", every whole run, the kernel runner and "
+                                             "every reading-cost batch"
+                                           : ", every run and every reading-cost batch") +
+                           shared});
     } else if (!session.pinning_problem.empty()) {
         rows.push_back({"pinned", "no (see the notes)"});
     }
