@@ -155,7 +155,8 @@ void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& 
         const std::string units = placements         ? " placements"
                                   : candidate.paired ? " rounds"
                                                      : " runs";
-        notes.push_back("too few" + units + " for the test: with " + std::to_string(n) +
+        notes.push_back(std::string(placements ? "too few placements" : "too few runs") +
+                        " for the test: with " + std::to_string(n) +
                         (n == m ? "" : " and " + std::to_string(m)) + units +
                         " the smallest p-value it can give, " + probability(smallest) +
                         ", is not below " + probability(family_error * share) + "/" +
