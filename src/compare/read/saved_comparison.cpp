@@ -21,8 +21,9 @@ constexpr std::size_t largest_saved_comparison = std::size_t{64} << 20;
 // The most JSON values read from one. Each run of an executable is 15 (its eleven figures and
 // their list, its reading cost, layout and padding), the rest of it under 2000: 150000 for an
 // executable of 10000 runs, the most --runs takes, so that this takes six of them (910000 values,
-// 130 MB once read). No file of this many takes more than 175 MB read, where the 64 MiB of text
-// alone could hold 30 million values, and take 4 GB.
+// 130 MB once read). A build measured in the kernel runner adds 10 for each of its blocks (704 by
+// default, 7040 values). No file of this many takes more than 175 MB read, where the 64 MiB of
+// text alone could hold 30 million values, and take 4 GB.
 constexpr std::size_t most_saved_values = 1000000;
 
 using Type = JsonValue::Type;
