@@ -594,8 +594,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"NotAnObject", "[1, 2]",
                 "not a comparison written by ccbench-compare (not a JSON object)"},
         BadSave{"OtherSchema", "{\"schema\": \"something/2\"}",
-                "not a comparison written by ccbench-compare (\"schema\" is neither "
-                "\"ccbench-compare/2\" nor \"ccbench-compare/1\")"},
+                "not a comparison written by ccbench-compare (\"schema\" is none of "
+                "\"ccbench-compare/3\", \"ccbench-compare/2\" and \"ccbench-compare/1\")"},
         BadSave{"OtherLabels", "{\"schema\": \"ccbench-compare/1\", \"labels\": [\"copy\"]}",
                 "its labels are not the eleven report labels"}),
     [](const ::testing::TestParamInfo<BadSave>& info) { return info.param.name; });
