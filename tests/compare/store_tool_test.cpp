@@ -114,6 +114,12 @@ TEST_F(StoreTool, StoresAComparisonAndGatesAgainstIt) {
     ASSERT_EQ(comparisons->size(), 1u);
     EXPECT_EQ(comparisons->front().tag, "abc1234");
     EXPECT_EQ(comparisons->front().executables[1].program.sha256, *sha256_of_file(second));
+    // It says what it stored, and where, once the comparison is in.
+    EXPECT_NE(stored.err.find("ccbench-compare: stored as comparison 1 of " + store +
+                              ", tag abc1234; ccbench-compare --history " + store +
+                              " shows it beside the others\n"),
+              std::string::npos)
+        << stored.err;
 
     // A change twice as slow, against the stored first build: the gate fails on it, unless the
     // machine was in another state when the first build was stored (the two sessions' counter

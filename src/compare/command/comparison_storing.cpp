@@ -19,13 +19,9 @@ Status check_store_path(const std::string& path) {
     return check_store(path);
 }
 
-Status store_in(const std::string& path, const Comparison& comparison, const std::string& tag) {
-    const Result<std::int64_t> id =
-        store_comparison(path, stored_record(comparison, tag, utc_now()));
-    if (!id) {
-        return failure(id.error());
-    }
-    return {};
+Result<std::int64_t> store_in(const std::string& path, const Comparison& comparison,
+                              const std::string& tag) {
+    return store_comparison(path, stored_record(comparison, tag, utc_now()));
 }
 
 Status record_digests(std::vector<Program>& programs) {

@@ -362,9 +362,11 @@ int compare_figures(const Options& options) {
     // Last, when everything it holds is known; one transaction, so a comparison ended now is not
     // stored at all.
     if (!options.store_path.empty()) {
-        const Status stored = store_in(options.store_path, *comparison, options.tag);
+        const Result<std::int64_t> stored = store_in(options.store_path, *comparison, options.tag);
         if (!stored) {
             status = fail(stored.error());
+        } else {
+            std::fputs(stored_text(options.store_path, *stored, options.tag).c_str(), stderr);
         }
     }
     return gate_status(*comparison, status);

@@ -99,10 +99,16 @@ std::string budget_text(const RoundBudget& budget) {
     for (const double share : budget.shares) {
         levels.push_back(format_level(family_error * share));
     }
-    text += budget.looks.size() == 1
-                ? "; one look, after " + listed(budget.looks) + " rounds, at " + levels[0]
-                : "; looks after " + listed(budget.looks) + " rounds, at " + listed(levels) +
-                      " of the family-wise " + format_level(family_error);
+    if (budget.looks.size() == 1) {
+        text += "; the verdicts are read once, after " + listed(budget.looks) + " rounds";
+        return text;
+    }
+    const std::vector<unsigned> early(budget.looks.begin(), budget.looks.end() - 1);
+    const std::vector<std::string> early_levels(levels.begin(), levels.end() - 1);
+    text += "; a look after " + listed(early) +
+            " rounds ends them early where every row is already clear (spending " +
+            listed(early_levels) + " of the " + format_level(family_error) +
+            " chance of a false verdict, the end the other " + levels.back() + ")";
     return text;
 }
 
@@ -150,7 +156,8 @@ std::string stop_reason_text(const Session& session) {
     switch (session.stop_reason) {
         case StopReason::fixed_runs: return "the rounds asked for with --runs";
         case StopReason::unpaired:
-            return "the rounds of a fixed comparison: a saved baseline pairs with no round";
+            return "the runs a comparison with a saved baseline makes (the saved runs pair with "
+                   "none of them, so no look can end them early)";
         case StopReason::settled:
             std::snprintf(text, sizeof text,
                           "every row's interval is narrower than %g%% or clearly beyond the %g%% "
@@ -212,8 +219,25 @@ std::string compiler_description(const BuildRecord& build) {
     if (!build.problem.empty()) {
         return "unknown: " + build.problem;
     }
-    const std::string compiler = joined(build.compiler, " | ");
-    return compiler.empty() ? "not recorded (no .comment section)" : compiler;
+    if (build.compiler.empty()) {
+        return "not recorded (no .comment section)";
+    }
+    if (build.compiler.size() == 1) {
+        return build.compiler.front();
+    }
+    // The startup objects the link puts first were compiled by the system's C compiler: their
+    // comment comes first, and the program's own compilers after it.
+    const std::vector<std::string> own(build.compiler.begin() + 1, build.compiler.end());
+    return joined(own, " | ") + " (the startup files: " + build.compiler.front() + ")";
+}
+
+std::string compiler_description(const Program& program) {
+    if (program.runner && !program.runner->archive.compiler_id.empty()) {
+        const KernelArchive& archive = program.runner->archive;
+        return archive.compiler_id + " " + archive.compiler_version + ", " + archive.compiler_path +
+               " (the kernels' record)";
+    }
+    return compiler_description(program.build);
 }
 
 std::string flags_description(const BuildRecord& build) {

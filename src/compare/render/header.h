@@ -49,4 +49,7 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison);
 // What the header says an executable was compiled by and with: the compilers of its build record
 // and the flags common to its command lines, or why they are not known.
 std::string compiler_description(const BuildRecord& build);
+// The compiler of a program's kernels: its kernel archive's record where it has one, else its
+// build record's, the program's own compilers first.
+std::string compiler_description(const Program& program);
 std::string flags_description(const BuildRecord& build);

@@ -66,6 +66,14 @@ void entry_json(JsonWriter& out, const HistoryEntry& entry) {
 
 }  // namespace
 
+std::string stored_text(const std::string& path, std::int64_t number, const std::string& tag) {
+    const std::string shown = escape_control_characters(path);
+    return "ccbench-compare: stored as comparison " + std::to_string(number) + " of " + shown +
+           (tag.empty() ? std::string(", with no tag")
+                        : ", tag " + escape_control_characters(tag)) +
+           "; ccbench-compare --history " + shown + " shows it beside the others\n";
+}
+
 std::string render_history_text(const History& history) {
     std::string text =
         wrap(escape_control_characters(history_title(history)), text_width, "", "    ");

@@ -477,7 +477,7 @@ std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executabl
                                "from " + program.loaded_from + ", measured " + program.measured_at +
                                    " on " + program.processor});
         }
-        entries.push_back({"", "compiler", compiler_description(program.build)});
+        entries.push_back({"", "compiler", compiler_description(program)});
         entries.push_back({"", "flags", flags_description(program.build)});
         if (program.runner) {
             entries.push_back({"", "kernels", program.runner->archive.path});
