@@ -162,12 +162,24 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
     }
     RunnerMeasureSettings settings;
     settings.runner.placements = options.placements;
+    settings.runner.sweeps = options.sweeps;
+    settings.runner.plant = options.plant;
     settings.runner.seconds = options.stopping.max_seconds;
     settings.run.timeout_seconds = options.timeout_seconds;
     settings.run.show_progress = isatty(STDERR_FILENO) == 1;
     settings.processor = options.processor;
     settings.cache_folder = default_cache_folder();
     return measure_in_runner(programs, settings, session);
+}
+
+// Why a comparison is not measured in the kernel runner: the first fallback's reason, else a saved
+// baseline's.
+std::string runner_refusal(const Session& session) {
+    if (session.runner_fallbacks.empty()) {
+        return "a saved baseline pairs with no placement";
+    }
+    const RunnerFallback& first = session.runner_fallbacks.front();
+    return first.path.empty() ? first.reason : first.path + ": " + first.reason;
 }
 
 // Runs the executables run now, as the options say; each then subtracts this session's reading
@@ -182,6 +194,13 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
             count_programs(options, programs, isatty(STDERR_FILENO) == 1);
             return {};
         }
+    }
+    if (!options.plant.empty()) {
+        // Refused before any run: a plant in whole runs would be no plant at all.
+        return failure(
+            "--plant is made in the kernel runner's calls, and this comparison is not measured "
+            "there (" +
+            runner_refusal(session) + ")");
     }
     find_program_layouts(programs, options);
     MeasureSettings settings;
