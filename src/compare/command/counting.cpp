@@ -5,6 +5,7 @@
 #include "elf_file.h"
 #include "kernel_functions.h"
 #include "label_counts.h"
+#include "runner_code.h"
 
 namespace {
 
@@ -51,12 +52,95 @@ CountPlan count_plan(CountMode mode) {
     return plan;
 }
 
-void count_programs(const Options& options, std::vector<Program>& programs, bool show_progress) {
+std::optional<RunnerCopies> comparison_runner(const Session& session,
+                                              const std::vector<const Program*>& programs) {
+    if (!session.runner || session.runner->path.empty() || programs.empty()) {
+        return std::nullopt;
+    }
+    RunnerCopies runner;
+    runner.path = session.runner->path;
+    runner.objects_sha256 = session.runner->objects_sha256;
+    for (const Program* program : programs) {
+        if (!program->loaded_from.empty() || !program->runner || program->runner->copies.empty()) {
+            return std::nullopt;
+        }
+        runner.chosen.push_back(runner.copies.size());
+        runner.archives.push_back(program->runner->archive.sha256);
+        runner.copies.insert(runner.copies.end(), program->runner->copies.begin(),
+                             program->runner->copies.end());
+    }
+    return runner;
+}
+
+std::vector<InstructionCounts> count_in_runner(const RunnerCopies& runner, bool show_progress) {
+    std::vector<RunnerCountJob> jobs;
+    for (std::size_t build = 0; build < runner.chosen.size(); ++build) {
+        jobs.push_back({runner.path, runner.chosen[build], runner.copies[runner.chosen[build]],
+                        runner.archives[build], runner.objects_sha256});
+    }
+    RunnerCountPlan plan;
+    plan.cache_folder = default_cache_folder();
+    plan.parallel = usable_cores();
+    plan.usable = has_every_runner_label;
+    (void)show_progress;
+    const std::vector<Result<CountedRunnerProfile>> profiles = count_runner_copies(jobs, plan);
+    std::vector<InstructionCounts> counts;
+    for (const Result<CountedRunnerProfile>& profile : profiles) {
+        InstructionCounts& each = counts.emplace_back();
+        if (!profile) {
+            each.problem = profile.error();
+            continue;
+        }
+        each = runner_label_counts(profile->profile);
+        each.cache_notes = profile->cache_notes;
+        each.runner_profile = std::make_shared<const RunnerCountProfile>(profile->profile);
+    }
+    return counts;
+}
+
+std::vector<InstructionCounts> count_whole_runs(const std::vector<std::string>& paths,
+                                                CountMode mode, bool show_progress) {
+    CountPlan plan = count_plan(mode);
+    plan.show_progress = show_progress;
+    const bool simulated = mode == CountMode::full;
+    plan.usable = [simulated](const CallgrindProfile& profile) {
+        return has_every_label(profile, simulated);
+    };
+    const std::vector<Result<CountedProfile>> profiles = count_executables(paths, plan);
+    std::vector<InstructionCounts> counts;
+    for (const Result<CountedProfile>& profile : profiles) {
+        InstructionCounts& each = counts.emplace_back();
+        if (!profile) {
+            each.problem = profile.error();
+            continue;
+        }
+        each = label_counts(profile->profile, simulated);
+        each.cache_notes = profile->cache_notes;
+        each.profile = std::make_shared<const CallgrindProfile>(profile->profile);
+    }
+    return counts;
+}
+
+void count_programs(const Options& options, std::vector<Program>& programs, const Session& session,
+                    bool show_progress) {
     if (!options.count) {
         for (Program& program : programs) {
             program.counts = InstructionCounts{};  // a saved baseline's too: no counts shown
         }
         return;
+    }
+    if (options.count_mode == CountMode::instructions) {
+        std::vector<const Program*> all;
+        for (const Program& program : programs) {
+            all.push_back(&program);
+        }
+        if (const std::optional<RunnerCopies> runner = comparison_runner(session, all)) {
+            std::vector<InstructionCounts> counts = count_in_runner(*runner, show_progress);
+            for (std::size_t i = 0; i < programs.size(); ++i) {
+                programs[i].counts = std::move(counts[i]);
+            }
+            return;
+        }
     }
     std::vector<std::string> paths;
     std::vector<Program*> counted;
@@ -69,21 +153,9 @@ void count_programs(const Options& options, std::vector<Program>& programs, bool
             counted.push_back(&program);
         }
     }
-    CountPlan plan = count_plan(options.count_mode);
-    plan.show_progress = show_progress;
-    const bool simulated = options.count_mode == CountMode::full;
-    plan.usable = [simulated](const CallgrindProfile& profile) {
-        return has_every_label(profile, simulated);
-    };
-    const std::vector<Result<CountedProfile>> profiles = count_executables(paths, plan);
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        InstructionCounts& counts = counted[i]->counts;
-        if (!profiles[i]) {
-            counts.problem = profiles[i].error();
-            continue;
-        }
-        counts = label_counts(profiles[i]->profile, simulated);
-        counts.cache_notes = profiles[i]->cache_notes;
-        counts.profile = std::make_shared<const CallgrindProfile>(profiles[i]->profile);
+    std::vector<InstructionCounts> counts =
+        count_whole_runs(paths, options.count_mode, show_progress);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        counted[i]->counts = std::move(counts[i]);
     }
 }

@@ -4,12 +4,18 @@
 #include "counted_code.h"
 #include "disassembly_view.h"
 #include "hot_spots.h"
+#include "kernel_archive.h"
 #include "kernel_functions.h"
+#include "kernel_runner.h"
 #include "line_crossing.h"
 #include "perf_samples.h"
 #include "program_code.h"
+#include "runner_code.h"
 
 namespace {
+
+// The code modes' runner: its copies' offsets drawn from this seed, so that it is made once.
+constexpr std::uint64_t code_runner_seed = 1;
 
 // A build of ccbench has the kernels' entries out of line, whatever its compiler inlined.
 Status has_kernels(const ProgramCode& code) {
@@ -57,12 +63,11 @@ std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables
     // Where callgrind counted the executable, what each short loop ran: the placement hint names
     // a loop only where the counts show it hot.
     for (std::size_t index = 0; index < executables.size() && index < summaries.size(); ++index) {
-        const std::shared_ptr<const CallgrindProfile>& profile =
-            executables[index].program.counts.profile;
-        if (!codes[index] || !profile) {
+        const InstructionCounts& counts = executables[index].program.counts;
+        if (!codes[index] || (!counts.profile && !counts.runner_profile)) {
             continue;
         }
-        const Result<CodeCosts> costs = counted_costs(*codes[index], *profile);
+        const Result<CodeCosts> costs = code_counts(*codes[index], counts);
         if (!costs) {
             continue;
         }
@@ -111,7 +116,79 @@ ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& prof
     return spots;
 }
 
-void sample_hot_spots(std::vector<Executable>& executables, unsigned runs) {
+Result<RunnerCopies> code_runner(const std::vector<std::string>& paths) {
+    std::vector<KernelArchive> archives;
+    for (const std::string& path : paths) {
+        Result<KernelArchive> archive = find_kernel_archive(path, "");
+        if (!archive) {
+            return failure(archive.error());
+        }
+        archives.push_back(std::move(*archive));
+    }
+    // One copy of each build, at offsets of a fixed seed: the same runner, cached, every time.
+    const Result<KernelRunner> made =
+        make_kernel_runner(archives, 1, code_runner_seed, default_cache_folder());
+    if (!made) {
+        return failure(made.error());
+    }
+    RunnerCopies runner;
+    runner.path = made->path;
+    runner.objects_sha256 = made->objects_sha256;
+    runner.copies = made->copies;
+    for (std::size_t build = 0; build < archives.size(); ++build) {
+        runner.chosen.push_back(build);
+        runner.archives.push_back(archives[build].sha256);
+    }
+    return runner;
+}
+
+std::vector<TimeProfile> sampled_runner_profiles(const RunnerCopies& runner,
+                                                 const std::vector<const ProgramCode*>& codes,
+                                                 unsigned runs) {
+    std::vector<TimeProfile> profiles(codes.size());
+    const double seconds = runner_seconds_per_sampled_run * runs;
+    const Result<RunnerSampling> sampling =
+        runs == 0 ? failure("no runs sampled")
+                  : sample_kernel_runner(runner.path, runner.chosen, seconds,
+                                         default_sampled_run_limit +
+                                             2 * seconds * static_cast<double>(codes.size()));
+    for (std::size_t build = 0; build < codes.size(); ++build) {
+        if (!sampling) {
+            profiles[build].problem = sampling.error();
+            continue;
+        }
+        const SampledRuns samples =
+            runner_build_samples(*sampling, runner.copies, build, codes[build]->symbols);
+        profiles[build] = profile_time(*codes[build], samples);
+        profiles[build].runs = runs;
+    }
+    return profiles;
+}
+
+void sample_hot_spots(std::vector<Executable>& executables, const Session& session, unsigned runs) {
+    std::vector<const Program*> programs;
+    for (const Executable& executable : executables) {
+        programs.push_back(&executable.program);
+    }
+    if (const std::optional<RunnerCopies> runner = comparison_runner(session, programs)) {
+        std::vector<Result<ProgramCode>> codes;
+        std::vector<const ProgramCode*> read;
+        for (const Executable& executable : executables) {
+            codes.push_back(read_program_code(executable.path()));
+            if (codes.back()) {
+                read.push_back(&*codes.back());
+            }
+        }
+        // Where one's code cannot be read, each is sampled alone, and that one says why.
+        if (read.size() == executables.size()) {
+            const std::vector<TimeProfile> profiles = sampled_runner_profiles(*runner, read, runs);
+            for (std::size_t i = 0; i < executables.size(); ++i) {
+                executables[i].hot_spots = hot_spots_of(*read[i], profiles[i]);
+                executables[i].hot_spots->runs = runs;
+            }
+            return;
+        }
+    }
     for (Executable& executable : executables) {
         if (!executable.program.loaded_from.empty()) {
             executable.hot_spots =

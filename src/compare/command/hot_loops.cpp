@@ -4,7 +4,6 @@
 
 #include "code_summary.h"
 #include "counted_code.h"
-#include "counting.h"
 #include "disassembly_view.h"
 #include "kernel_functions.h"
 #include "label_counts.h"
@@ -97,41 +96,20 @@ ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, s
     return model;
 }
 
-LabelCosts label_costs(const ProgramCode& code, const Result<CountedProfile>& counted) {
+LabelCosts label_costs(const ProgramCode& code, const InstructionCounts& counts) {
     LabelCosts costs;
-    if (!counted) {
-        costs.problem = "no counts: " + counted.error();
+    if (!counts.counted) {
+        costs.problem =
+            counts.problem.empty() ? "not counted (--no-count)" : "no counts: " + counts.problem;
         return costs;
     }
-    costs.counts = label_counts(counted->profile, false);
-    if (!costs.counts.counted) {
-        costs.problem = "no counts per row: " + costs.counts.problem;
-        return costs;
-    }
-    Result<std::vector<CodeCosts>> laid =
-        counted_part_costs(code, counted->profile, measurement_parts(counted->profile));
+    costs.counts = counts;
+    Result<std::vector<CodeCosts>> laid = label_code_counts(code, counts);
     if (!laid) {
         costs.problem = "no counts on the code: " + laid.error();
         return costs;
     }
     costs.labels = std::move(*laid);
-    return costs;
-}
-
-std::vector<Result<CountedProfile>> counted_profiles(const std::vector<const ProgramCode*>& codes) {
-    std::vector<std::string> paths;
-    for (const ProgramCode* code : codes) {
-        paths.push_back(code->path);
-    }
-    return count_executables(paths, count_plan(CountMode::instructions));
-}
-
-std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*>& codes) {
-    const std::vector<Result<CountedProfile>> profiles = counted_profiles(codes);
-    std::vector<LabelCosts> costs;
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        costs.push_back(label_costs(*codes[i], profiles[i]));
-    }
     return costs;
 }
 
@@ -188,39 +166,23 @@ void attach_hot_loops(Comparison& comparison) {
         return;
     }
     const LoopModeller modeller = find_loop_modeller(comparison.session.environment.processor);
-    std::vector<Result<ProgramCode>> codes;
-    codes.reserve(sampled.size());  // `counted` points into it
-    std::vector<const ProgramCode*> counted;
     for (Executable* executable : sampled) {
-        codes.push_back(read_program_code(executable->path()));
-        if (codes.back() && executable->program.counts.counted) {
-            counted.push_back(&*codes.back());
-        }
-    }
-    const std::vector<LabelCosts> costs = counted_label_costs(counted);
-    std::size_t next_counted = 0;
-    for (std::size_t i = 0; i < sampled.size(); ++i) {
-        Executable& executable = *sampled[i];
+        const Result<ProgramCode> code = read_program_code(executable->path());
         HotLoops loops;
-        if (!codes[i]) {
+        if (!code) {
             for (HotLoopFigures& row : loops.rows) {
-                row.problem = codes[i].error();
+                row.problem = code.error();
             }
-            executable.program.hot_loops = loops;
+            executable->program.hot_loops = loops;
             continue;
         }
-        LabelCosts uncounted;
-        uncounted.problem = executable.program.counts.problem.empty()
-                                ? "not counted (--no-count)"
-                                : "no counts: " + executable.program.counts.problem;
-        const LabelCosts& own =
-            executable.program.counts.counted ? costs[next_counted++] : uncounted;
+        const LabelCosts own = label_costs(*code, executable->program.counts);
         std::vector<Result<double>> ticks;
-        for (const FigureSummary& figure : executable.figures) {
+        for (const FigureSummary& figure : executable->figures) {
             ticks.push_back(figure_ticks(figure));
         }
-        executable.program.hot_loops =
-            hot_loops(modeller, *codes[i], *executable.hot_spots, own, ticks,
+        executable->program.hot_loops =
+            hot_loops(modeller, *code, *executable->hot_spots, own, ticks,
                       "the median of the comparison's net figures");
     }
 }
@@ -238,10 +200,13 @@ SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost) 
         ticks.rows.push_back(sampled_ticks(profile.reports, label, reading_cost));
     }
     const std::size_t runs = profile.reports.size();
-    ticks.source = "ticks per call: the median of " + std::to_string(runs) +
-                   (runs == 1 ? " run" : " runs") + " under perf, less a counter reading of " +
-                   std::to_string(static_cast<long long>(reading_cost + 0.5)) +
-                   " ticks measured now";
+    const std::string reading = ", less a counter reading of " +
+                                std::to_string(static_cast<long long>(reading_cost + 0.5)) +
+                                " ticks measured now";
+    ticks.source = profile.runner_seconds > 0
+                       ? "ticks per call: the kernel runner's calls while it was sampled" + reading
+                       : "ticks per call: the median of " + std::to_string(runs) +
+                             (runs == 1 ? " run" : " runs") + " under perf" + reading;
     return ticks;
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "comparison.h"
-#include "count_runs.h"
 #include "function_sides.h"
+#include "instruction_counts.h"
 #include "llvm_mca.h"
 #include "loop_figures.h"
 #include "time_profile.h"
@@ -31,10 +31,6 @@ LoopModeller find_loop_modeller(const std::string& processor_name);
 ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, std::size_t index,
                         std::uint64_t start, std::uint64_t end);
 
-// The counting runs of `codes`' executables: cached by the executable's content, so that after a
-// comparison of the same builds nothing more runs; else one run under callgrind each, in parallel.
-std::vector<Result<CountedProfile>> counted_profiles(const std::vector<const ProgramCode*>& codes);
-
 // One executable's counts per label, each label's measurement laid onto its code: where the
 // iterations of its loops come from.
 struct LabelCosts {
@@ -43,11 +39,8 @@ struct LabelCosts {
     InstructionCounts counts;       // the calls of each label's kernel
 };
 
-LabelCosts label_costs(const ProgramCode& code, const Result<CountedProfile>& counted);
-
-// The counting runs of `codes`' executables (from the cache where they were counted before),
-// each laid onto its code per label.
-std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*>& codes);
+// From `counts` (counting.h), in a whole run or in the kernel runner.
+LabelCosts label_costs(const ProgramCode& code, const InstructionCounts& counts);
 
 // The measured side of a loop in `label`: its branch back's count from `costs`, its
 // share of the row's samples from `profile`, the row's ticks per call.

@@ -191,7 +191,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
             return failure(measured.error());
         }
         if (*measured) {
-            count_programs(options, programs, isatty(STDERR_FILENO) == 1);
+            count_programs(options, programs, session, isatty(STDERR_FILENO) == 1);
             return {};
         }
     }
@@ -221,7 +221,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
         }
     }
     // After the rounds, so that the counting processes never run beside a timed run.
-    count_programs(options, programs, settings.run.show_progress);
+    count_programs(options, programs, session, settings.run.show_progress);
     return {};
 }
 
@@ -295,7 +295,7 @@ int compare_figures(const Options& options) {
     // Only the formats that show where the time goes sample the runs under perf. After the table,
     // which needs none of it.
     if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
-        sample_hot_spots(comparison->executables, options.sampled_runs);
+        sample_hot_spots(comparison->executables, comparison->session, options.sampled_runs);
         attach_hot_loops(*comparison);
     }
     for (const std::string& problem :

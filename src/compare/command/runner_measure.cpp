@@ -163,6 +163,8 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
                         seed_of(session.layout_seed, plan_stream), settings.runner.plant);
     RunnerSession& measured = session.runner.emplace();
     measured.sha256 = runner->sha256;
+    measured.path = runner->path;
+    measured.objects_sha256 = runner->objects_sha256;
     measured.placements = runner_pairs(runner->copies);
     measured.sweeps = settings.runner.sweeps;
     measured.planted = settings.runner.plant;

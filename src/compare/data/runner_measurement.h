@@ -24,6 +24,10 @@ struct RunnerBuild {
 // A session's measurement in the kernel runner: what was planned and what ran.
 struct RunnerSession {
     std::string sha256;  // of the runner
+    // The runner executable, in the cache, and the digest of the objects it was made from
+    // (KernelRunner): where the builds' copies are counted and sampled after the blocks.
+    std::string path;
+    std::string objects_sha256;
     std::size_t placements = 0;
     std::size_t sweeps = 0;
     double ticks_per_second = 0;

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Changes whenever what goes into a runner, or how, does: the cache's key includes it.
-constexpr const char* runner_format = "ccbench-kernel-runner 1";
+constexpr const char* runner_format = "ccbench-kernel-runner 2";
 // Longest a tool may take: an archive's extraction or a link takes a fraction of a second.
 constexpr double tool_time_limit = 120;
 // A build's kernels are a few members; an archive of more is not one this project writes.
@@ -147,7 +147,8 @@ bool is_sanitizer_symbol(const std::string& name) {
 }
 
 // The names an object defines that a copy renames: global, weak and GNU unique symbols with a
-// section (or common). Refuses what cannot go into a runner: not an x86-64 relocatable ELF
+// section (or common), and its local functions (a .cold part, a function of an unnamed
+// namespace), so that the runner's symbols tell every copy's code apart. Refuses what cannot go into a runner: not an x86-64 relocatable ELF
 // object, an LTO object, an instrumented one or one made for libc++. `what` names it in
 // messages.
 Result<std::set<std::string>> defined_names(const std::string& path, const std::string& what) {
@@ -179,6 +180,11 @@ Result<std::set<std::string>> defined_names(const std::string& path, const std::
         const bool visible = symbol.binding == STB_GLOBAL || symbol.binding == STB_WEAK ||
                              symbol.binding == STB_GNU_UNIQUE;
         if (!visible) {
+            // A local's name binds nothing: one that a map cannot carry is left as it is.
+            if (symbol.binding == STB_LOCAL && symbol.type == STT_FUNC &&
+                symbol.section != SHN_UNDEF && renamable(symbol.name)) {
+                names.insert(symbol.name);
+            }
             continue;
         }
         if (!renamable(symbol.name)) {
@@ -291,10 +297,6 @@ Result<Build> prepare_build(const Toolchain& tools, const KernelArchive& archive
     }
     build.combined = folder + "/combined.o";
     return build;
-}
-
-std::string copy_prefix(std::size_t build, std::size_t copy) {
-    return "ccbench_b" + std::to_string(build) + "c" + std::to_string(copy) + "_";
 }
 
 // The padding before a copy: a fresh page of the text, then `offset` bytes of int3 (never run).
@@ -606,6 +608,13 @@ Result<KernelRunner> make_kernel_runner(const RunnerObjects& objects,
     if (!key) {
         return failure(key.error());
     }
+    // The copy entry's length first, so that no other pair of objects gives the same text.
+    Result<std::string> objects_digest = sha256_of_text(
+        std::to_string(objects.copy_entry.size()) + "\n" + objects.copy_entry + objects.driver);
+    if (!objects_digest) {
+        return failure(objects_digest.error());
+    }
+    runner.objects_sha256 = std::move(*objects_digest);
     const Result<std::string> folder = runner_folder(cache_folder, runner.notes);
     if (!folder) {
         return failure(folder.error());
