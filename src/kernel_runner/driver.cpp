@@ -17,9 +17,10 @@
 //                     own; "counted <row> <calls>" per row, last "done"
 //   sample <stretch nanoseconds> <rounds> <copy>...
 //                     for perf: per round, every row of every copy given in turn, each for one
-//                     stretch of blocks of calls; "sampled <row> <copy> <calls> <ticks> <start>
-//                     <end>" per stretch (the span's ticks, CLOCK_MONOTONIC nanoseconds), last
-//                     "done <nanoseconds>"
+//                     stretch of blocks of calls; "sampled <row> <copy> <calls> <ticks> <empty
+//                     spans> <empty ticks> <start> <end>" per stretch (the spans' ticks, the
+//                     empty spans timed after it, CLOCK_MONOTONIC nanoseconds), last "done
+//                     <nanoseconds>"
 //
 // Anything wrong ends it with status 1 and one line on standard error. The two element buffers
 // and the digit buffer are allocated once and passed to every copy, so that data placement is the
@@ -53,6 +54,8 @@ constexpr std::uint32_t buffer_elements = 8192;
 constexpr std::size_t digit_bytes = 257;
 // A plan larger than this is not one the tool wrote.
 constexpr long largest_plan = 64L << 20;
+// The sample mode's empty spans after every stretch: what its figures' span costs.
+constexpr std::uint32_t sampled_empty_spans = 256;
 // Calibration: one untimed call, then this many timed, per copy and row.
 constexpr std::uint32_t calibration_calls = 4;
 // The counter against the monotonic clock over this long.
@@ -419,10 +422,12 @@ void sample(const RunnerBuffers& buffers, int words, char** word) {
                         calls *= 2;
                     }
                 }
-                put("sampled %u %llu %llu %llu %lld %lld\n", row,
+                const std::uint64_t empty_ticks = copy_at(copy).empty_spans(sampled_empty_spans);
+                put("sampled %u %llu %llu %llu %u %llu %lld %lld\n", row,
                     static_cast<unsigned long long>(copy),
                     static_cast<unsigned long long>(stretch_calls),
-                    static_cast<unsigned long long>(stretch_ticks), static_cast<long long>(start),
+                    static_cast<unsigned long long>(stretch_ticks), sampled_empty_spans,
+                    static_cast<unsigned long long>(empty_ticks), static_cast<long long>(start),
                     static_cast<long long>(now));
             }
         }

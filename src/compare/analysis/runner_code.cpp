@@ -310,10 +310,14 @@ SampledRuns runner_build_samples(const RunnerSampling& sampling,
     std::array<std::uint64_t, label_count> calls{};
     std::array<std::uint64_t, label_count> ticks{};
     double seconds = 0;
+    std::uint64_t empty_spans = 0;
+    std::uint64_t empty_ticks = 0;
     for (const SampledStretch& stretch : sampling.stretches) {
         if (stretch.copy < copies.size() && copies[stretch.copy].build == build &&
             stretch.label < label_count && stretch.end >= stretch.start) {
             stretches.push_back(&stretch);
+            empty_spans = saturating_sum(empty_spans, stretch.empty_spans);
+            empty_ticks = saturating_sum(empty_ticks, stretch.empty_ticks);
             calls[stretch.label] = saturating_sum(calls[stretch.label], stretch.calls);
             ticks[stretch.label] = saturating_sum(ticks[stretch.label], stretch.ticks);
             seconds += static_cast<double>(stretch.end - stretch.start) * 1e-9;
@@ -324,6 +328,8 @@ SampledRuns runner_build_samples(const RunnerSampling& sampling,
     SampledRuns runs;
     runs.runs = 1;
     runs.runner_seconds = seconds;
+    runs.runner_span_ticks =
+        empty_spans == 0 ? 0 : static_cast<double>(empty_ticks) / static_cast<double>(empty_spans);
     runs.samples.emplace_back();
     for (const RunnerSample& sample : sampling.samples) {
         const auto after = std::upper_bound(stretches.begin(), stretches.end(), sample.time,

@@ -87,8 +87,8 @@ Result<RunnerCodeCosts> runner_code_costs(const ProgramCode& code,
 // function that the build defines at the build's address of that instruction, one in the copy's
 // other code marked as the measurement around the kernel, one elsewhere in the runner named as
 // "kernel runner" and the symbol perf gave. Samples outside every stretch are left out. With the
-// build's figures from its stretches (each row's ticks per call, as ccbench reports it), and the
-// stretches' seconds.
+// build's figures from its stretches (each row's ticks per call, as ccbench reports it), the
+// stretches' seconds and the mean ticks of their empty spans.
 SampledRuns runner_build_samples(const RunnerSampling& sampling,
                                  const std::vector<RunnerCopy>& copies, std::size_t build,
                                  const std::vector<ElfSymbol>& symbols);

@@ -104,6 +104,7 @@ TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs) {
     profile.runs = runs.runs;
     profile.reports = runs.reports;
     profile.runner_seconds = runs.runner_seconds;
+    profile.runner_span_ticks = runs.runner_span_ticks;
     profile.samples = empty_costs(code);
     const bool by_row = std::any_of(runs.samples.begin(), runs.samples.end(), [](const auto& run) {
         return std::any_of(run.begin(), run.end(),

@@ -42,6 +42,7 @@ struct TimeProfile {
     std::string problem;  // why there are no samples (the sampling's failure); empty when there are
     unsigned runs = 0;    // runs sampled
     double runner_seconds = 0;     // or sampled in the kernel runner for this long (time_samples.h)
+    double runner_span_ticks = 0;  // there, what each figure holds of the span around a call
     std::vector<Figures> reports;  // the figures the sampled runs printed, where valid
     CodeCosts samples;             // every sample, laid onto the code
     // Per label. In whole runs, rows measured by one function in one stretch ("cmin(0)",

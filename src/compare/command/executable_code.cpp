@@ -102,6 +102,7 @@ ExecutableHotSpots hot_spots_of(const ProgramCode& code, unsigned runs) {
 ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& profile) {
     ExecutableHotSpots spots;
     spots.runs = profile.runs;
+    spots.runner_seconds = profile.runner_seconds;
     for (std::size_t label = 0; label < label_count; ++label) {
         spots.rows[label] = row_hot_spots(code, profile, label);
         for (HotInstruction& hot : spots.rows[label].instructions) {

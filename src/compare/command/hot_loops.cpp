@@ -196,17 +196,22 @@ SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost) 
                                                                 : profile.problem)));
         return ticks;
     }
+    // The runner's calls are timed between readings without CPUID: its own empty span is what
+    // each of its figures holds.
+    const bool runner = profile.runner_seconds > 0;
+    const double span = runner ? profile.runner_span_ticks : reading_cost;
     for (std::size_t label = 0; label < label_count; ++label) {
-        ticks.rows.push_back(sampled_ticks(profile.reports, label, reading_cost));
+        ticks.rows.push_back(sampled_ticks(profile.reports, label, span));
     }
     const std::size_t runs = profile.reports.size();
-    const std::string reading = ", less a counter reading of " +
-                                std::to_string(static_cast<long long>(reading_cost + 0.5)) +
-                                " ticks measured now";
-    ticks.source = profile.runner_seconds > 0
-                       ? "ticks per call: the kernel runner's calls while it was sampled" + reading
-                       : "ticks per call: the median of " + std::to_string(runs) +
-                             (runs == 1 ? " run" : " runs") + " under perf" + reading;
+    const std::string ticks_text = std::to_string(static_cast<long long>(span + 0.5)) + " ticks";
+    ticks.source = runner ? "ticks per call: the kernel runner's calls while it was sampled, less "
+                            "its empty span of " +
+                                ticks_text
+                          : "ticks per call: the median of " + std::to_string(runs) +
+                                (runs == 1 ? " run" : " runs") +
+                                " under perf, less a counter reading of " + ticks_text +
+                                " measured now";
     return ticks;
 }
 

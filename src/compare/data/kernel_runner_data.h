@@ -140,7 +140,9 @@ struct SampledStretch {
     std::size_t label = 0;
     std::size_t copy = 0;  // index into the runner's copies
     std::uint64_t calls = 0;
-    std::uint64_t ticks = 0;  // the sum of the calls' spans
+    std::uint64_t ticks = 0;        // the sum of the calls' spans
+    std::uint32_t empty_spans = 0;  // timed right after it
+    std::uint64_t empty_ticks = 0;
     // CLOCK_MONOTONIC nanoseconds, perf's clock of the samples (perf record -k CLOCK_MONOTONIC).
     std::int64_t start = 0;
     std::int64_t end = 0;
@@ -148,10 +150,10 @@ struct SampledStretch {
 
 // One time sample of the runner's run under perf.
 struct RunnerSample {
-    std::int64_t time = 0;    // CLOCK_MONOTONIC nanoseconds
-    bool in_runner = false;   // in the runner's own file
+    std::int64_t time = 0;      // CLOCK_MONOTONIC nanoseconds
+    bool in_runner = false;     // in the runner's own file
     std::uint64_t address = 0;  // there, as its symbol table gives addresses
-    std::string place;        // elsewhere: the object and symbol perf names
+    std::string place;          // elsewhere: the object and symbol perf names
 };
 
 // The runner's sample mode under perf record -e cpu-clock.

@@ -29,6 +29,7 @@ struct SampledRuns {
     // Sampled in the kernel runner instead, for this long (its stretches of this build's rows);
     // 0 for whole runs.
     double runner_seconds = 0;
+    double runner_span_ticks = 0;  // there, the mean ticks of an empty span: what a figure holds
     std::vector<std::vector<TimeSample>> samples;  // per run, in the order they were taken
     std::vector<Figures> reports;  // the figures of each run that printed a valid report
 };

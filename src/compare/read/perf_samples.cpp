@@ -408,9 +408,10 @@ Result<RunnerSampling> parse_sample_output(const std::string& out,
                 if (!next(line)) {
                     return wrong(expected, "nothing");
                 }
-                if (!numbers_line(line, "sampled", 6, values) || values[0] != label ||
-                    values[1] != copy || values[2] == 0 || values[4] > values[5] ||
-                    values[5] > static_cast<std::uint64_t>(INT64_MAX)) {
+                if (!numbers_line(line, "sampled", 8, values) || values[0] != label ||
+                    values[1] != copy || values[2] == 0 || values[4] == 0 ||
+                    values[4] > (1u << 20) || values[6] > values[7] ||
+                    values[7] > static_cast<std::uint64_t>(INT64_MAX)) {
                     return wrong(expected, line);
                 }
                 SampledStretch stretch;
@@ -418,8 +419,10 @@ Result<RunnerSampling> parse_sample_output(const std::string& out,
                 stretch.copy = copy;
                 stretch.calls = values[2];
                 stretch.ticks = values[3];
-                stretch.start = static_cast<std::int64_t>(values[4]);
-                stretch.end = static_cast<std::int64_t>(values[5]);
+                stretch.empty_spans = static_cast<std::uint32_t>(values[4]);
+                stretch.empty_ticks = values[5];
+                stretch.start = static_cast<std::int64_t>(values[6]);
+                stretch.end = static_cast<std::int64_t>(values[7]);
                 sampling.seconds += static_cast<double>(stretch.end - stretch.start) * 1e-9;
                 sampling.stretches.push_back(stretch);
             }
