@@ -370,3 +370,16 @@ SampledRuns runner_build_samples(const RunnerSampling& sampling,
     runs.reports.push_back(figures);
     return runs;
 }
+
+double whole_run_seconds(const RunnerCalibration& calibration, std::size_t copy,
+                         double reading_ticks) {
+    if (copy >= calibration.ticks_per_call.size() || !(calibration.ticks_per_second > 0)) {
+        return 0;
+    }
+    double ticks = 0;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        ticks += static_cast<double>(label_samples[label]) *
+                 (calibration.ticks_per_call[copy][label] + reading_ticks);
+    }
+    return ticks / calibration.ticks_per_second;
+}

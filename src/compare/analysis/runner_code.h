@@ -92,3 +92,9 @@ Result<RunnerCodeCosts> runner_code_costs(const ProgramCode& code,
 SampledRuns runner_build_samples(const RunnerSampling& sampling,
                                  const std::vector<RunnerCopy>& copies, std::size_t build,
                                  const std::vector<ElfSymbol>& symbols);
+
+// The seconds one whole run of a build of ccbench takes, from the runner's calibration of its copy
+// `copy`: each row's samples (label_samples) at the copy's ticks per call, each with one of
+// ccbench's own counter readings of `reading_ticks` more (the runner's spans hold a cheaper one).
+double whole_run_seconds(const RunnerCalibration& calibration, std::size_t copy,
+                         double reading_ticks);

@@ -1,5 +1,7 @@
 #include "code_mode.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "hot_loop_text.h"
 #include "hot_loops.h"
 #include "kernel_functions.h"
+#include "progress.h"
 #include "reading_cost.h"
 #include "row_time_table.h"
 #include "same_code.h"
@@ -71,8 +74,9 @@ std::vector<InstructionCounts> code_counts_of(const Options& options, const Meas
     if (!options.count) {
         return std::vector<InstructionCounts>(chosen.paths.size());
     }
-    return chosen.runner ? count_in_runner(*chosen.runner, false)
-                         : count_whole_runs(chosen.paths, CountMode::instructions, false);
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    return chosen.runner ? count_in_runner(*chosen.runner, terminal)
+                         : count_whole_runs(chosen.paths, CountMode::instructions, terminal);
 }
 
 // Each executable's time samples, laid onto its code.
@@ -81,14 +85,10 @@ std::vector<TimeProfile> code_samples_of(const Options& options, const Measuring
     if (options.sampled_runs == 0) {
         return std::vector<TimeProfile>(codes.size());
     }
-    if (chosen.runner) {
-        return sampled_runner_profiles(*chosen.runner, codes, options.sampled_runs);
-    }
-    std::vector<TimeProfile> profiles;
-    for (const ProgramCode* code : codes) {
-        profiles.push_back(sampled_profile(*code, options.sampled_runs));
-    }
-    return profiles;
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    return chosen.runner
+               ? sampled_runner_profiles(*chosen.runner, codes, options.sampled_runs, terminal)
+               : sampled_profiles(codes, options.sampled_runs, terminal);
 }
 
 // The executable a --sides entry names: a position from 1, or a folder name as the headings
@@ -173,11 +173,14 @@ Result<std::string> show_code(const Options& options) {
     const LoopModeller modeller = find_loop_modeller(read_environment().processor);
     const double reading_cost = measure_settled_batch(reading_pairs_per_batch);
     std::vector<HotLoops> loops;
+    Progress modelling(isatty(STDERR_FILENO) == 1, Wait::modelling, codes.size(),
+                       loop_model_seconds * static_cast<double>(codes.size()));
     for (std::size_t index = 0; index < codes.size(); ++index) {
         const SampledTicks ticks = sampled_row_ticks(profiles[index], reading_cost);
         loops.push_back(hot_loops(modeller, *codes[index], *read->executables[index].hot_spots,
                                   label_costs(*codes[index], counts[index]), ticks.rows,
                                   ticks.source));
+        modelling.advance(loops.size());
     }
     std::vector<NamedLoops> named;
     for (std::size_t index = 0; index < codes.size(); ++index) {

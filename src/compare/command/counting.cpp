@@ -2,9 +2,12 @@
 
 #include <elf.h>
 
+#include <algorithm>
+
 #include "elf_file.h"
 #include "kernel_functions.h"
 #include "label_counts.h"
+#include "progress.h"
 #include "runner_code.h"
 
 namespace {
@@ -72,17 +75,43 @@ std::optional<RunnerCopies> comparison_runner(const Session& session,
     return runner;
 }
 
-std::vector<InstructionCounts> count_in_runner(const RunnerCopies& runner, bool show_progress) {
+namespace {
+
+std::vector<RunnerCountJob> count_jobs(const RunnerCopies& runner) {
     std::vector<RunnerCountJob> jobs;
     for (std::size_t build = 0; build < runner.chosen.size(); ++build) {
         jobs.push_back({runner.path, runner.chosen[build], runner.copies[runner.chosen[build]],
                         runner.archives[build], runner.objects_sha256});
     }
+    return jobs;
+}
+
+// The seconds of `runs` counts of `seconds` each, as many at a time as the processors allow.
+double at_a_time(std::size_t runs, double seconds) {
+    const std::size_t parallel = std::max<std::size_t>(usable_cores(), 1);
+    return static_cast<double>((runs + parallel - 1) / parallel) * seconds;
+}
+
+}  // namespace
+
+double expected_runner_count_seconds(const RunnerCopies& runner) {
+    const std::string cache = default_cache_folder();
+    std::size_t uncounted = 0;
+    for (const RunnerCountJob& job : count_jobs(runner)) {
+        uncounted += runner_count_cached(job, cache) ? 0u : 1u;
+    }
+    return at_a_time(uncounted, runner_count_seconds);
+}
+
+std::vector<InstructionCounts> count_in_runner(const RunnerCopies& runner, bool show_progress) {
+    const std::vector<RunnerCountJob> jobs = count_jobs(runner);
+    Progress progress(show_progress, Wait::counting_runner, jobs.size(),
+                      expected_runner_count_seconds(runner));
     RunnerCountPlan plan;
     plan.cache_folder = default_cache_folder();
     plan.parallel = usable_cores();
     plan.usable = has_every_runner_label;
-    (void)show_progress;
+    plan.progress = [&progress](std::size_t done) { progress.advance(done); };
     const std::vector<Result<CountedRunnerProfile>> profiles = count_runner_copies(jobs, plan);
     std::vector<InstructionCounts> counts;
     for (const Result<CountedRunnerProfile>& profile : profiles) {
@@ -100,8 +129,10 @@ std::vector<InstructionCounts> count_in_runner(const RunnerCopies& runner, bool 
 
 std::vector<InstructionCounts> count_whole_runs(const std::vector<std::string>& paths,
                                                 CountMode mode, bool show_progress) {
+    Progress progress(show_progress && !paths.empty(), Wait::counting_runs, paths.size(),
+                      at_a_time(paths.size(), whole_run_count_seconds));
     CountPlan plan = count_plan(mode);
-    plan.show_progress = show_progress;
+    plan.progress = [&progress](std::size_t done) { progress.advance(done); };
     const bool simulated = mode == CountMode::full;
     plan.usable = [simulated](const CallgrindProfile& profile) {
         return has_every_label(profile, simulated);

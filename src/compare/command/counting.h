@@ -31,8 +31,18 @@ struct RunnerCopies {
 std::optional<RunnerCopies> comparison_runner(const Session& session,
                                               const std::vector<const Program*>& programs);
 
+// The seconds a count takes under callgrind, for the plans and the progress: a copy in the kernel
+// runner (every row's few calls: half a second here), a whole run of ccbench (70 to 90 s).
+constexpr double runner_count_seconds = 1;
+constexpr double whole_run_count_seconds = 80;
+
+// The seconds the counts of `runner`'s chosen copies will take: those not in the count cache, as
+// many at a time as this process may use processors.
+double expected_runner_count_seconds(const RunnerCopies& runner);
+
 // Each build's instruction counts from its chosen copy in `runner` (count_runner_copies), with
-// its profile of the copy; a build that cannot be counted gets the reason instead.
+// its profile of the copy; a build that cannot be counted gets the reason instead. Its progress on
+// standard error when `show_progress`.
 std::vector<InstructionCounts> count_in_runner(const RunnerCopies& runner, bool show_progress);
 
 // Each executable's counts from a whole run of it under callgrind in `mode`, with its profile.

@@ -10,6 +10,7 @@
 #include "line_crossing.h"
 #include "perf_samples.h"
 #include "program_code.h"
+#include "progress.h"
 #include "runner_code.h"
 
 namespace {
@@ -145,14 +146,16 @@ Result<RunnerCopies> code_runner(const std::vector<std::string>& paths) {
 
 std::vector<TimeProfile> sampled_runner_profiles(const RunnerCopies& runner,
                                                  const std::vector<const ProgramCode*>& codes,
-                                                 unsigned runs) {
+                                                 unsigned runs, bool show_progress) {
     std::vector<TimeProfile> profiles(codes.size());
     const double seconds = runner_seconds_per_sampled_run * runs;
+    const double all = seconds * static_cast<double>(runner.chosen.size());
+    // perf script reads the samples back in about a second more.
+    const Progress progress(show_progress && runs > 0, Wait::sampling_runner, 0, all + 1);
     const Result<RunnerSampling> sampling =
         runs == 0 ? failure("no runs sampled")
                   : sample_kernel_runner(runner.path, runner.chosen, seconds,
-                                         default_sampled_run_limit +
-                                             2 * seconds * static_cast<double>(codes.size()));
+                                         default_sampled_run_limit + 2 * all);
     for (std::size_t build = 0; build < codes.size(); ++build) {
         if (!sampling) {
             profiles[build].problem = sampling.error();
@@ -166,7 +169,20 @@ std::vector<TimeProfile> sampled_runner_profiles(const RunnerCopies& runner,
     return profiles;
 }
 
-void sample_hot_spots(std::vector<Executable>& executables, const Session& session, unsigned runs) {
+std::vector<TimeProfile> sampled_profiles(const std::vector<const ProgramCode*>& codes,
+                                          unsigned runs, bool show_progress) {
+    Progress progress(show_progress && runs > 0, Wait::sampling_runs, codes.size(),
+                      sampled_run_seconds * runs * static_cast<double>(codes.size()));
+    std::vector<TimeProfile> profiles;
+    for (const ProgramCode* code : codes) {
+        profiles.push_back(sampled_profile(*code, runs));
+        progress.advance(profiles.size());
+    }
+    return profiles;
+}
+
+void sample_hot_spots(std::vector<Executable>& executables, const Session& session, unsigned runs,
+                      bool show_progress) {
     std::vector<const Program*> programs;
     for (const Executable& executable : executables) {
         programs.push_back(&executable.program);
@@ -176,13 +192,16 @@ void sample_hot_spots(std::vector<Executable>& executables, const Session& sessi
         std::vector<const ProgramCode*> read;
         for (const Executable& executable : executables) {
             codes.push_back(read_program_code(executable.path()));
-            if (codes.back()) {
-                read.push_back(&*codes.back());
+        }
+        for (const Result<ProgramCode>& code : codes) {
+            if (code) {
+                read.push_back(&*code);
             }
         }
         // Where one's code cannot be read, each is sampled alone, and that one says why.
         if (read.size() == executables.size()) {
-            const std::vector<TimeProfile> profiles = sampled_runner_profiles(*runner, read, runs);
+            const std::vector<TimeProfile> profiles =
+                sampled_runner_profiles(*runner, read, runs, show_progress);
             for (std::size_t i = 0; i < executables.size(); ++i) {
                 executables[i].hot_spots = hot_spots_of(*read[i], profiles[i]);
                 executables[i].hot_spots->runs = runs;
@@ -190,6 +209,13 @@ void sample_hot_spots(std::vector<Executable>& executables, const Session& sessi
             return;
         }
     }
+    std::size_t run_now = 0;
+    for (const Executable& executable : executables) {
+        run_now += executable.program.loaded_from.empty() ? 1u : 0u;
+    }
+    Progress progress(show_progress && runs > 0 && run_now > 0, Wait::sampling_runs, run_now,
+                      sampled_run_seconds * runs * static_cast<double>(run_now));
+    std::size_t sampled = 0;
     for (Executable& executable : executables) {
         if (!executable.program.loaded_from.empty()) {
             executable.hot_spots =
@@ -199,5 +225,6 @@ void sample_hot_spots(std::vector<Executable>& executables, const Session& sessi
         const Result<ProgramCode> code = read_program_code(executable.path());
         executable.hot_spots =
             code ? hot_spots_of(*code, runs) : without_hot_spots(code.error(), runs);
+        progress.advance(++sampled);
     }
 }

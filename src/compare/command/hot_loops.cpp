@@ -10,6 +10,7 @@
 #include "loop_assembly.h"
 #include "loop_figures.h"
 #include "program_code.h"
+#include "progress.h"
 #include "text.h"
 
 namespace {
@@ -155,7 +156,7 @@ HotLoops hot_loops(const LoopModeller& modeller, const ProgramCode& code,
     return loops;
 }
 
-void attach_hot_loops(Comparison& comparison) {
+void attach_hot_loops(Comparison& comparison, bool show_progress) {
     std::vector<Executable*> sampled;
     for (Executable& executable : comparison.executables) {
         if (executable.program.loaded_from.empty() && executable.hot_spots) {
@@ -166,7 +167,11 @@ void attach_hot_loops(Comparison& comparison) {
         return;
     }
     const LoopModeller modeller = find_loop_modeller(comparison.session.environment.processor);
+    Progress progress(show_progress, Wait::modelling, sampled.size(),
+                      loop_model_seconds * static_cast<double>(sampled.size()));
+    std::size_t modelled = 0;
     for (Executable* executable : sampled) {
+        progress.advance(modelled++);
         const Result<ProgramCode> code = read_program_code(executable->path());
         HotLoops loops;
         if (!code) {

@@ -67,6 +67,11 @@ DisassemblyLoops disassembly_loops(const FunctionComparison& compared, const Loo
                                    const std::vector<LabelCosts>& costs,
                                    const std::vector<SampledTicks>& ticks);
 
+// About how long llvm-mca takes to model every row's hottest loop of one executable: what the
+// progress expects.
+constexpr double loop_model_seconds = 1;
+
 // Each executable's hot loops, after its hot spots were sampled: for those run in this session,
-// with the figures' net ticks; a saved baseline keeps those it was saved with.
-void attach_hot_loops(Comparison& comparison);
+// with the figures' net ticks; a saved baseline keeps those it was saved with. The modelling's
+// progress on standard error when `show_progress`.
+void attach_hot_loops(Comparison& comparison, bool show_progress);

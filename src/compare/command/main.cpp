@@ -169,6 +169,10 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
     settings.run.show_progress = isatty(STDERR_FILENO) == 1;
     settings.processor = options.processor;
     settings.cache_folder = default_cache_folder();
+    settings.count = options.count;
+    settings.count_whole_runs = options.count_mode == CountMode::full;
+    settings.sampled_runs =
+        shows_hot_spots(comparison_formats(), options.outputs) ? options.sampled_runs : 0;
     return measure_in_runner(programs, settings, session);
 }
 
@@ -295,8 +299,9 @@ int compare_figures(const Options& options) {
     // Only the formats that show where the time goes sample the runs under perf. After the table,
     // which needs none of it.
     if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
-        sample_hot_spots(comparison->executables, comparison->session, options.sampled_runs);
-        attach_hot_loops(*comparison);
+        sample_hot_spots(comparison->executables, comparison->session, options.sampled_runs,
+                         isatty(STDERR_FILENO) == 1);
+        attach_hot_loops(*comparison, isatty(STDERR_FILENO) == 1);
     }
     for (const std::string& problem :
          write_outputs(comparison_formats(), options.outputs, *comparison)) {

@@ -1,15 +1,22 @@
 #include "runner_measure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
 #include "block_schedule.h"
+#include "count_runs.h"
+#include "counting.h"
+#include "executable_code.h"
 #include "header.h"
 #include "kernel_archive.h"
 #include "kernel_runner.h"
 #include "kernel_runner_runs.h"
 #include "processor_pin.h"
+#include "progress.h"
+#include "reading_cost.h"
 #include "round_plan.h"
+#include "runner_code.h"
 #include "runner_figures.h"
 #include "statistics.h"
 
@@ -26,12 +33,21 @@ std::uint64_t seed_of(std::uint64_t seed, std::uint64_t stream) {
     return random();
 }
 
-// One whole run of each program, kept as its whole_run: ccbench's own figures.
-Status whole_runs(const std::vector<Program*>& to_run, const RunSettings& run, Session& session) {
-    const Status ran = run_round(to_run, RoundPlan(to_run.size(), 0).warm_up(), run, "whole run",
-                                 true, &session.reading_cost);
-    if (!ran) {
-        return ran;
+// One whole run of each program, kept as its whole_run: ccbench's own figures; `seconds` of them
+// planned, for the progress.
+Status whole_runs(const std::vector<Program*>& to_run, const RunSettings& run, double seconds,
+                  Session& session) {
+    const std::vector<PlannedRun> planned = RoundPlan(to_run.size(), 0).warm_up();
+    Progress progress(run.show_progress, Wait::whole_runs, planned.size(), seconds);
+    RunSettings quiet = run;
+    quiet.show_progress = false;
+    for (std::size_t index = 0; index < planned.size(); ++index) {
+        const Status ran =
+            run_round(to_run, {planned[index]}, quiet, "whole run", true, &session.reading_cost);
+        if (!ran) {
+            return ran;
+        }
+        progress.advance(index + 1);
     }
     for (Program* program : to_run) {
         program->whole_run = program->runs.front();
@@ -51,27 +67,34 @@ std::vector<std::string> names_of(const std::vector<Program*>& to_run) {
     return names;
 }
 
-// Progress on a terminal: the slots measured and the time left at the plan's pace.
-class Progress {
-public:
-    Progress(bool shown, double planned) : shown_(shown), planned_(planned) {}
-    void operator()(std::size_t done, std::size_t slots) const {
-        if (!shown_ || slots == 0) {
-            return;
-        }
-        const double left =
-            planned_ * static_cast<double>(slots - done) / static_cast<double>(slots);
-        std::fprintf(stderr, "\rccbench-compare: kernel runner, slot %zu of %zu, about %s left   ",
-                     done, slots, duration_text(left).c_str());
-        if (done == slots) {
-            std::fputc('\n', stderr);
-        }
+// The rest of the plan: the whole runs from the calibration of each build's first copy, the counts
+// after the blocks and the sampling.
+void plan_the_rest(RunnerSession& measured, const RunnerCalibration& calibration,
+                   const std::vector<Program*>& to_run, const RunnerMeasureSettings& settings) {
+    const double reading = measure_settled_batch(reading_pairs_per_batch);
+    const std::size_t per_build = measured.placements;
+    for (std::size_t build = 0; build < to_run.size(); ++build) {
+        measured.whole_run_seconds += whole_run_seconds(calibration, build * per_build, reading);
     }
-
-private:
-    bool shown_;
-    double planned_;
-};
+    const std::size_t builds = to_run.size();
+    if (settings.count && settings.count_whole_runs) {
+        const std::size_t parallel = std::max<std::size_t>(usable_cores(), 1);
+        measured.count_seconds =
+            static_cast<double>((builds + parallel - 1) / parallel) * whole_run_count_seconds;
+    } else if (settings.count) {
+        RunnerCopies copies;
+        copies.path = measured.path;
+        copies.objects_sha256 = measured.objects_sha256;
+        for (std::size_t build = 0; build < builds; ++build) {
+            copies.chosen.push_back(build);
+            copies.archives.push_back(to_run[build]->runner->archive.sha256);
+            copies.copies.push_back(RunnerCopy{build, 0, 0, 0, {}});
+        }
+        measured.count_seconds = expected_runner_count_seconds(copies);
+    }
+    measured.sample_seconds =
+        runner_seconds_per_sampled_run * settings.sampled_runs * static_cast<double>(builds);
+}
 
 void fill_program(Program& program, std::size_t build, const KernelRunner& runner,
                   const PlanResult& result) {
@@ -141,10 +164,6 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     session.pinning_problem = pinning.problem;
 
     const double started = monotonic_seconds();
-    const Status whole = whole_runs(to_run, settings.run, session);
-    if (!whole) {
-        return failure(whole.error());
-    }
     const Status checked =
         check_kernel_runner(*runner, names_of(to_run), settings.run.timeout_seconds);
     if (!checked) {
@@ -176,10 +195,17 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
         plan.slots.empty()
             ? 0
             : measured.planned_seconds / static_cast<double>(plan.slots.size() * to_run.size());
+    plan_the_rest(measured, *calibration, to_run, settings);
     if (settings.run.show_progress) {
         std::fprintf(stderr, "ccbench-compare: %s\n", runner_plan_text(measured).c_str());
     }
-    const Progress progress(settings.run.show_progress, measured.planned_seconds);
+    const Status whole = whole_runs(to_run, settings.run, measured.whole_run_seconds, session);
+    if (!whole) {
+        return failure(whole.error());
+    }
+    Progress slots(settings.run.show_progress, Wait::runner_blocks, plan.slots.size(),
+                   measured.planned_seconds);
+    const auto progress = [&slots](std::size_t done, std::size_t) { slots.advance(done); };
     const Result<PlanResult> result = run_block_plan(*runner, plan, progress);
     if (!result) {
         return failure(result.error());

@@ -38,6 +38,11 @@ struct RunnerSession {
     std::size_t slots_run = 0;
     bool stopped_at_deadline = false;
     double seconds = 0;  // the runner's measurement, as it took
+    // What the comparison planned besides its blocks, said with them before it began: the whole
+    // runs of each executable, the counts and the sampling after the blocks (0: none).
+    double whole_run_seconds = 0;
+    double count_seconds = 0;
+    double sample_seconds = 0;
     // Planted in the last build's calls for the verdict benchmark (--plant): such a comparison is
     // no real one.
     std::vector<PlantedFactor> planted;

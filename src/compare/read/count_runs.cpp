@@ -40,8 +40,6 @@ Result<ChildProcess> start_serialised(const std::vector<std::string>& argv,
     return start_process(argv, environment);
 }
 
-const char* mode_name(CountMode mode) { return mode == CountMode::full ? "full" : "instructions"; }
-
 // The events a profile must have for `mode`.
 std::vector<std::string> needed_events(CountMode mode) {
     if (mode == CountMode::instructions) {
@@ -375,13 +373,17 @@ bool next_line(std::string_view& text, std::string_view& line) {
     return true;
 }
 
+std::string runner_count_entry(const RunnerCountJob& job, const std::string& cache_folder,
+                               std::string& key_problem) {
+    const std::string key = runner_count_key(job, key_problem);
+    return cache_folder.empty() || key.empty() ? "" : cache_folder + "/" + key + ".runner";
+}
+
 Result<CountedRunnerProfile> count_one_copy(const std::string& valgrind, const RunnerCountJob& job,
                                             const RunnerCountPlan& plan) {
     CountedRunnerProfile counted;
     std::string key_problem;
-    const std::string key = runner_count_key(job, key_problem);
-    const std::string entry =
-        plan.cache_folder.empty() || key.empty() ? "" : plan.cache_folder + "/" + key + ".runner";
+    const std::string entry = runner_count_entry(job, plan.cache_folder, key_problem);
     const auto usable = [&](const RunnerCountProfile& profile) {
         return plan.usable ? plan.usable(profile) : Status();
     };
@@ -413,6 +415,10 @@ Result<CountedRunnerProfile> count_one_copy(const std::string& valgrind, const R
         return failure(
             "valgrind was not found on PATH: the counts need valgrind's callgrind "
             "(Debian's package valgrind)");
+    }
+    // Its profile names the runner by its path, one line of the entry.
+    if (job.runner.find('\n') != std::string::npos) {
+        return failure("the kernel runner's path holds a line feed: " + quoted(job.runner));
     }
     TemporaryFolder folder;
     std::string not_kept;
@@ -470,6 +476,7 @@ Result<CountedRunnerProfile> count_one_copy(const std::string& valgrind, const R
     if (not_kept.empty() && entry.empty()) {
         not_kept = "its key could not be computed: " + key_problem;
     }
+
     if (not_kept.empty()) {
         const std::string written = folder.path() + "/entry";
         std::FILE* file = std::fopen(written.c_str(), "wb");
@@ -521,24 +528,22 @@ std::vector<Result<CountedProfile>> count_executables(const std::vector<std::str
     }
     const std::size_t workers =
         std::min<std::size_t>({paths.size(), std::max(plan.parallel, 1u), most_parallel});
-    if (plan.show_progress && !paths.empty()) {
-        std::fprintf(stderr, "\rcounting %zu executables' %s with callgrind, %zu at a time\033[K",
-                     paths.size(), mode_name(plan.mode), workers);
-    }
     std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
     std::vector<std::thread> threads;
     for (std::size_t worker = 0; worker < workers; ++worker) {
         threads.emplace_back([&] {
             for (std::size_t index = next++; index < paths.size(); index = next++) {
                 results[index] = count_one(valgrind, paths[index], plan);
+                const std::size_t counted = ++done;
+                if (plan.progress) {
+                    plan.progress(counted);
+                }
             }
         });
     }
     for (std::thread& thread : threads) {
         thread.join();
-    }
-    if (plan.show_progress && !paths.empty()) {
-        std::fputs("\r\033[K", stderr);
     }
     return results;
 }
@@ -592,11 +597,16 @@ std::vector<Result<CountedRunnerProfile>> count_runner_copies(
     const std::size_t workers =
         std::min<std::size_t>({jobs.size(), std::max(plan.parallel, 1u), most_parallel});
     std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
     std::vector<std::thread> threads;
     for (std::size_t worker = 0; worker < workers; ++worker) {
         threads.emplace_back([&] {
             for (std::size_t index = next++; index < jobs.size(); index = next++) {
                 results[index] = count_one_copy(valgrind, jobs[index], plan);
+                const std::size_t counted = ++done;
+                if (plan.progress) {
+                    plan.progress(counted);
+                }
             }
         });
     }
@@ -679,4 +689,11 @@ Result<RunnerCountProfile> parse_runner_count(std::string_view text) {
     }
     profile.profile = std::move(*parsed);
     return profile;
+}
+
+bool runner_count_cached(const RunnerCountJob& job, const std::string& cache_folder) {
+    std::string problem;
+    const std::string entry = runner_count_entry(job, cache_folder, problem);
+    struct stat status {};
+    return !entry.empty() && lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }

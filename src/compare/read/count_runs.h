@@ -26,7 +26,8 @@ struct CountPlan {
     CountMode mode = CountMode::instructions;
     std::string cache_folder;  // where profiles are kept; empty: no cache
     unsigned parallel = 1;     // counting processes at once
-    bool show_progress = false;
+    // Called, from a counting thread, with the executables counted so far as each one ends.
+    std::function<void(std::size_t done)> progress;
     // What a whole profile with the events of `mode` must hold besides to be used or kept (for a
     // comparison: every label's count), or why it does not; none: nothing more.
     std::function<Status(const CallgrindProfile&)> usable;
@@ -66,7 +67,13 @@ struct RunnerCountPlan {
     unsigned parallel = 1;
     // What a profile must hold besides to be used or kept (every row's count), or why it does not.
     std::function<Status(const RunnerCountProfile&)> usable;
+    // Called, from a counting thread, with the copies counted so far as each one ends.
+    std::function<void(std::size_t done)> progress;
 };
+
+// Whether the count cache holds an entry for the job's copy (a count then takes no run, unless
+// the entry cannot be used).
+bool runner_count_cached(const RunnerCountJob& job, const std::string& cache_folder);
 
 // The callgrind options of the runner's count mode: a dump as each stretch of a row returns, and
 // every instruction's address.
