@@ -429,7 +429,10 @@ Result<RunnerSampling> parse_sample_output(const std::string& out,
         }
     }
     std::string_view line;
-    if (!next(line) || !numbers_line(line, "done", 1, values)) {
+    if (!next(line)) {
+        return wrong("\"done <nanoseconds>\"", "nothing");
+    }
+    if (!numbers_line(line, "done", 1, values)) {
         return wrong("\"done <nanoseconds>\"", line);
     }
     if (!text.empty()) {
