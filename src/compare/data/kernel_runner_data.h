@@ -35,11 +35,13 @@ struct RunnerFunction {
 
 // One copy of one build in a runner.
 struct RunnerCopy {
-    std::size_t build = 0;                  // index into the archives given
-    std::size_t copy = 0;                   // 0 .. K-1 within its build
-    std::uint64_t offset = 0;               // drawn: its code's start modulo 4096
-    std::uint64_t address = 0;              // where its first kernel function landed in the runner
-    std::vector<RunnerFunction> functions;  // its kernels' functions, in address order
+    std::size_t build = 0;      // index into the archives given
+    std::size_t copy = 0;       // 0 .. K-1 within its build
+    std::uint64_t offset = 0;   // drawn: its code's start modulo 4096
+    std::uint64_t address = 0;  // where its first kernel function landed in the runner
+    // Every function it defines, in address order: its kernels' (their .cold parts and local
+    // functions too) and its copy entry's.
+    std::vector<RunnerFunction> functions;
 };
 
 struct KernelRunner {

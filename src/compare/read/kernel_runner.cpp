@@ -148,9 +148,9 @@ bool is_sanitizer_symbol(const std::string& name) {
 
 // The names an object defines that a copy renames: global, weak and GNU unique symbols with a
 // section (or common), and its local functions (a .cold part, a function of an unnamed
-// namespace), so that the runner's symbols tell every copy's code apart. Refuses what cannot go into a runner: not an x86-64 relocatable ELF
-// object, an LTO object, an instrumented one or one made for libc++. `what` names it in
-// messages.
+// namespace), so that the runner's symbols tell every copy's code apart. Refuses what cannot go
+// into a runner: not an x86-64 relocatable ELF object, an LTO object, an instrumented one or one
+// made for libc++. `what` names it in messages.
 Result<std::set<std::string>> defined_names(const std::string& path, const std::string& what) {
     std::ifstream file(path, std::ios::binary);
     char magic[4] = {};
@@ -357,14 +357,20 @@ Status locate_copies(const std::string& path, std::vector<RunnerCopy>& copies) {
                            " of build " + std::to_string(copy.build));
         }
         copy.functions.clear();
+        // Where its code starts: its first function of global scope (a .cold part and the copy
+        // entry's own functions are local, and may lie apart).
+        std::uint64_t first_global = UINT64_MAX;
         for (auto it = by_name.lower_bound(prefix);
              it != by_name.end() && starts_with(it->first, prefix); ++it) {
             if (it->second->type == STT_FUNC) {
                 copy.functions.push_back(
                     {it->first.substr(prefix.size()), it->second->value, it->second->size});
+                if (it->second->binding != STB_LOCAL) {
+                    first_global = std::min(first_global, it->second->value);
+                }
             }
         }
-        if (copy.functions.empty()) {
+        if (first_global == UINT64_MAX) {
             return failure(path + " holds no kernel function of copy " + std::to_string(copy.copy) +
                            " of build " + std::to_string(copy.build));
         }
@@ -372,7 +378,7 @@ Status locate_copies(const std::string& path, std::vector<RunnerCopy>& copies) {
                   [](const RunnerFunction& a, const RunnerFunction& b) {
                       return a.address < b.address;
                   });
-        copy.address = copy.functions.front().address;
+        copy.address = first_global;
     }
     return {};
 }
@@ -609,8 +615,8 @@ Result<KernelRunner> make_kernel_runner(const RunnerObjects& objects,
         return failure(key.error());
     }
     // The copy entry's length first, so that no other pair of objects gives the same text.
-    Result<std::string> objects_digest = sha256_of_text(
-        std::to_string(objects.copy_entry.size()) + "\n" + objects.copy_entry + objects.driver);
+    Result<std::string> objects_digest = sha256_of_text(std::to_string(objects.copy_entry.size()) +
+                                                        "\n" + objects.copy_entry + objects.driver);
     if (!objects_digest) {
         return failure(objects_digest.error());
     }
