@@ -22,10 +22,6 @@ std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables
 // runs, or where perf cannot sample, none and a problem saying why.
 TimeProfile sampled_profile(const ProgramCode& code, unsigned runs);
 
-// The kernel runner's seconds of each build's rows that stand for one sampled run of it: its
-// rows' shares come out as steady as those of one whole run.
-constexpr double runner_seconds_per_sampled_run = 1.5;
-
 // About how long one run of ccbench under perf takes (3.4 s here): what the progress expects.
 constexpr double sampled_run_seconds = 4;
 

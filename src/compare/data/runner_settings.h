@@ -39,6 +39,13 @@ constexpr std::uint32_t empty_spans_per_block = 256;
 // host can slow a minute by a fifth; a measurement that runs longer is cut, not stretched.
 constexpr double plan_slack = 0.25;
 
+// The kernel runner's seconds of each build's rows that stand for one of --sampled-runs: every row
+// gets an eleventh of them, four stretches of it. At 1.5 s the default 3 (4.5 s, some 1700 samples
+// a row) gave rows' shares of instructions that moved between two samplings by 0.04 on average
+// (half the sum of the differences), where three whole runs moved them by 0.09: steadier in the
+// short rows, a little less in the long ones that whole runs spend most of their time in.
+constexpr double runner_seconds_per_sampled_run = 1.5;
+
 struct RunnerSettings {
     std::size_t placements = default_placements;
     std::size_t sweeps = default_sweeps;
