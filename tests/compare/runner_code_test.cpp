@@ -9,17 +9,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "callgrind_file.h"
 #include "count_runs.h"
+#include "elf_file.h"
 #include "header.h"
+#include "kernel_archive.h"
 #include "kernel_functions.h"
+#include "kernel_runner.h"
 #include "perf_samples.h"
+#include "process.h"
 #include "progress_text.h"
 #include "runner_code.h"
+#include "test_files.h"
 #include "time_profile.h"
 
 namespace {
@@ -692,6 +699,119 @@ TEST(RunnerPlan, SaysEverythingTheComparisonTakesBeforeItStarts) {
     runner.sample_seconds = 0;
     EXPECT_EQ(runner_plan_text(runner).substr(runner_plan_text(runner).find("; about 1 min 8")),
               "; about 1 min 8 s in all, with 8 s of a whole run of each executable");
+}
+
+// --- The real builds' runner: a copy's count kept in the cache, the sample mode under perf.
+
+struct RealRunner {
+    KernelRunner runner;
+    std::vector<KernelArchive> archives;
+};
+
+RealRunner real_runner() {
+    RealRunner made;
+    for (const std::string program : {FIRST_PROGRAM, SECOND_PROGRAM}) {
+        const Result<KernelArchive> archive = find_kernel_archive(program, "");
+        EXPECT_TRUE(archive.ok()) << archive.error();
+        made.archives.push_back(archive.ok() ? *archive : KernelArchive{});
+    }
+    const Result<KernelRunner> runner = make_kernel_runner(made.archives, 1, 3, new_test_folder());
+    EXPECT_TRUE(runner.ok()) << runner.error();
+    if (runner) {
+        made.runner = *runner;
+    }
+    return made;
+}
+
+TEST(RunnerCountCache, KeepsACopysCountAndCountsADamagedEntryAgain) {
+    const RealRunner real = real_runner();
+    ASSERT_EQ(real.runner.copies.size(), 2u);
+    std::vector<RunnerCountJob> jobs;
+    for (std::size_t build = 0; build < 2; ++build) {
+        jobs.push_back({real.runner.path, build, real.runner.copies[build],
+                        real.archives[build].sha256, real.runner.objects_sha256});
+    }
+    RunnerCountPlan plan;
+    plan.cache_folder = new_test_folder();
+    plan.parallel = 2;
+    plan.usable = has_every_runner_label;
+    std::size_t reported = 0;
+    plan.progress = [&reported](std::size_t done) { reported = std::max(reported, done); };
+    EXPECT_FALSE(runner_count_cached(jobs[0], plan.cache_folder));
+    const std::vector<Result<CountedRunnerProfile>> counted = count_runner_copies(jobs, plan);
+    EXPECT_EQ(reported, 2u);
+    std::vector<std::string> entries;
+    for (std::size_t build = 0; build < 2; ++build) {
+        ASSERT_TRUE(counted[build]) << counted[build].error();
+        EXPECT_FALSE(counted[build]->from_cache);
+        EXPECT_TRUE(counted[build]->cache_notes.empty());
+        EXPECT_TRUE(runner_count_cached(jobs[build], plan.cache_folder));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(plan.cache_folder)) {
+        entries.push_back(entry.path().string());
+    }
+    ASSERT_EQ(entries.size(), 2u);
+    // The first build's entry cut in half: counted again, with a note, and kept whole again.
+    const std::string first_entry = [&] {
+        for (const std::string& entry : entries) {
+            if (file_text(entry).find("ccbench_b0c0_") != std::string::npos) {
+                return entry;
+            }
+        }
+        return std::string();
+    }();
+    ASSERT_FALSE(first_entry.empty());
+    const std::string whole = file_text(first_entry);
+    std::ofstream(first_entry, std::ios::binary | std::ios::trunc)
+        << whole.substr(0, whole.size() / 2);
+    const std::vector<Result<CountedRunnerProfile>> again = count_runner_copies(jobs, plan);
+    ASSERT_TRUE(again[0]) << again[0].error();
+    ASSERT_TRUE(again[1]) << again[1].error();
+    EXPECT_FALSE(again[0]->from_cache);
+    ASSERT_EQ(again[0]->cache_notes.size(), 1u);
+    EXPECT_NE(again[0]->cache_notes[0].find("the cache entry " + first_entry + " cannot be used ("),
+              std::string::npos)
+        << again[0]->cache_notes[0];
+    EXPECT_TRUE(again[1]->from_cache);
+    EXPECT_EQ(file_text(first_entry).size(), whole.size());
+    for (std::size_t build = 0; build < 2; ++build) {
+        const InstructionCounts before = runner_label_counts(counted[build]->profile);
+        const InstructionCounts after = runner_label_counts(again[build]->profile);
+        ASSERT_TRUE(before.counted) << before.problem;
+        for (std::size_t label = 0; label < label_count; ++label) {
+            EXPECT_EQ(before.labels[label].instructions, after.labels[label].instructions)
+                << report_labels[label];
+        }
+    }
+}
+
+TEST(RunnerSampling, OfTheRealRunnerGivesEveryRowsStretchesAndItsSamples) {
+    const RealRunner real = real_runner();
+    ASSERT_EQ(real.runner.copies.size(), 2u);
+    const Result<RunnerSampling> sampling =
+        sample_kernel_runner(real.runner.path, {0, 1}, 0.44, hang_guard_seconds);
+    ASSERT_TRUE(sampling) << sampling.error();
+    EXPECT_EQ(sampling->stretches.size(), sampled_rounds * label_count * 2);
+    EXPECT_FALSE(sampling->samples.empty());
+    for (std::size_t build = 0; build < 2; ++build) {
+        const Result<ElfFile> elf = read_elf(build == 0 ? FIRST_PROGRAM : SECOND_PROGRAM);
+        ASSERT_TRUE(elf) << elf.error();
+        const Result<std::vector<ElfSymbol>> symbols = read_symbols(*elf);
+        ASSERT_TRUE(symbols) << symbols.error();
+        const SampledRuns runs =
+            runner_build_samples(*sampling, real.runner.copies, build, *symbols);
+        std::size_t in_build = 0;
+        for (const TimeSample& sample : runs.samples.front()) {
+            in_build += sample.in_executable ? 1u : 0u;
+            EXPECT_LT(sample.row, label_count);
+        }
+        // Nearly all of a row's time is its kernel's, at the build's own addresses.
+        EXPECT_GT(in_build * 2, runs.samples.front().size());
+        EXPECT_GT(runs.runner_span_ticks, 0);
+        for (std::size_t label = 0; label < label_count; ++label) {
+            EXPECT_GT(runs.reports.front()[label], 0u) << report_labels[label];
+        }
+    }
 }
 
 }  // namespace
