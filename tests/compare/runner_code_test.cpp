@@ -2,7 +2,8 @@
 // mapped to its copies' functions and to each build's executable (table-driven), fixed perf text of
 // the sample mode read and laid onto a made-up build's rows, a count mode profile made here read
 // into each label's count and each instruction's, the count cache entry and the sample mode's
-// output checked whole, and the words of the progress and of the plan.
+// output checked whole, the words of the progress and of the plan; and the real builds' runner, a
+// copy counted into the cache and sampled under perf.
 #include <gtest/gtest.h>
 
 #include <elf.h>
