@@ -94,6 +94,10 @@ double at_a_time(std::size_t runs, double seconds) {
 
 }  // namespace
 
+double expected_whole_run_count_seconds(std::size_t executables) {
+    return at_a_time(executables, whole_run_count_seconds);
+}
+
 double expected_runner_count_seconds(const RunnerCopies& runner) {
     const std::string cache = default_cache_folder();
     std::size_t uncounted = 0;
@@ -130,7 +134,7 @@ std::vector<InstructionCounts> count_in_runner(const RunnerCopies& runner, bool 
 std::vector<InstructionCounts> count_whole_runs(const std::vector<std::string>& paths,
                                                 CountMode mode, bool show_progress) {
     Progress progress(show_progress && !paths.empty(), Wait::counting_runs, paths.size(),
-                      at_a_time(paths.size(), whole_run_count_seconds));
+                      expected_whole_run_count_seconds(paths.size()));
     CountPlan plan = count_plan(mode);
     plan.progress = [&progress](std::size_t done) { progress.advance(done); };
     const bool simulated = mode == CountMode::full;

@@ -36,6 +36,10 @@ std::optional<RunnerCopies> comparison_runner(const Session& session,
 constexpr double runner_count_seconds = 1;
 constexpr double whole_run_count_seconds = 80;
 
+// The seconds whole runs of `executables` executables will take under callgrind, as many at a
+// time as this process may use processors.
+double expected_whole_run_count_seconds(std::size_t executables);
+
 // The seconds the counts of `runner`'s chosen copies will take: those not in the count cache, as
 // many at a time as this process may use processors.
 double expected_runner_count_seconds(const RunnerCopies& runner);

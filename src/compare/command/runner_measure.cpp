@@ -1,11 +1,9 @@
 #include "runner_measure.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <random>
 
 #include "block_schedule.h"
-#include "count_runs.h"
 #include "counting.h"
 #include "executable_code.h"
 #include "header.h"
@@ -67,33 +65,38 @@ std::vector<std::string> names_of(const std::vector<Program*>& to_run) {
     return names;
 }
 
-// The rest of the plan: the whole runs from the calibration of each build's first copy, the counts
-// after the blocks and the sampling.
-void plan_the_rest(RunnerSession& measured, const RunnerCalibration& calibration,
-                   const std::vector<Program*>& to_run, const RunnerMeasureSettings& settings) {
-    const double reading = measure_settled_batch(reading_pairs_per_batch);
-    const std::size_t per_build = measured.placements;
-    for (std::size_t build = 0; build < to_run.size(); ++build) {
-        measured.whole_run_seconds += whole_run_seconds(calibration, build * per_build, reading);
+// The counts' part of the plan, before the runs pin this process to one processor: the counts
+// run after them, on every processor it may use.
+double planned_count_seconds(const KernelRunner& runner, const std::vector<Program*>& to_run,
+                             const RunnerMeasureSettings& settings) {
+    if (!settings.count) {
+        return 0;
     }
-    const std::size_t builds = to_run.size();
-    if (settings.count && settings.count_whole_runs) {
-        const std::size_t parallel = std::max<std::size_t>(usable_cores(), 1);
-        measured.count_seconds =
-            static_cast<double>((builds + parallel - 1) / parallel) * whole_run_count_seconds;
-    } else if (settings.count) {
-        RunnerCopies copies;
-        copies.path = measured.path;
-        copies.objects_sha256 = measured.objects_sha256;
-        for (std::size_t build = 0; build < builds; ++build) {
-            copies.chosen.push_back(build);
-            copies.archives.push_back(to_run[build]->runner->archive.sha256);
-            copies.copies.push_back(RunnerCopy{build, 0, 0, 0, {}});
-        }
-        measured.count_seconds = expected_runner_count_seconds(copies);
+    if (settings.count_whole_runs) {
+        return expected_whole_run_count_seconds(to_run.size());
+    }
+    RunnerCopies copies;
+    copies.path = runner.path;
+    copies.objects_sha256 = runner.objects_sha256;
+    for (std::size_t build = 0; build < to_run.size(); ++build) {
+        copies.chosen.push_back(build);
+        copies.archives.push_back(to_run[build]->runner->archive.sha256);
+        copies.copies.push_back(RunnerCopy{build, 0, 0, 0, {}});
+    }
+    return expected_runner_count_seconds(copies);
+}
+
+// The rest of the plan: the whole runs from the calibration of each build's first copy, and the
+// sampling.
+void plan_the_rest(RunnerSession& measured, const RunnerCalibration& calibration,
+                   std::size_t builds, unsigned sampled_runs) {
+    const double reading = measure_settled_batch(reading_pairs_per_batch);
+    for (std::size_t build = 0; build < builds; ++build) {
+        measured.whole_run_seconds +=
+            whole_run_seconds(calibration, build * measured.placements, reading);
     }
     measured.sample_seconds =
-        runner_seconds_per_sampled_run * settings.sampled_runs * static_cast<double>(builds);
+        runner_seconds_per_sampled_run * sampled_runs * static_cast<double>(builds);
 }
 
 void fill_program(Program& program, std::size_t build, const KernelRunner& runner,
@@ -155,6 +158,7 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
         }
         return false;
     }
+    const double count_seconds = planned_count_seconds(*runner, to_run, settings);
     const Pinning pinning = pin_to_processor(settings.processor);
     struct Unpinned {
         const Pinning& pinning;
@@ -195,7 +199,8 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
         plan.slots.empty()
             ? 0
             : measured.planned_seconds / static_cast<double>(plan.slots.size() * to_run.size());
-    plan_the_rest(measured, *calibration, to_run, settings);
+    measured.count_seconds = count_seconds;
+    plan_the_rest(measured, *calibration, to_run.size(), settings.sampled_runs);
     if (settings.run.show_progress) {
         std::fprintf(stderr, "ccbench-compare: %s\n", runner_plan_text(measured).c_str());
     }
