@@ -5,7 +5,6 @@
 
 #include "block_schedule.h"
 #include "counting.h"
-#include "executable_code.h"
 #include "header.h"
 #include "kernel_archive.h"
 #include "kernel_runner.h"
