@@ -76,7 +76,7 @@ std::vector<InstructionCounts> code_counts_of(const Options& options, const Meas
     }
     const bool terminal = isatty(STDERR_FILENO) == 1;
     return chosen.runner ? count_in_runner(*chosen.runner, terminal)
-                         : count_whole_runs(chosen.paths, CountMode::instructions, terminal);
+                         : count_whole_runs(chosen.paths, CountMode::instructions, false, terminal);
 }
 
 // Each executable's time samples, laid onto its code.
@@ -231,8 +231,10 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
     const std::vector<InstructionCounts> counts = code_counts_of(options, measured);
     std::vector<Result<CodeCosts>> counted;
     for (std::size_t i = 0; i < 2 && options.count; ++i) {
-        counted.push_back(counts[i].counted ? code_counts(*codes[i], counts[i])
-                                            : Result<CodeCosts>(failure(counts[i].problem)));
+        // A whole run's profile lies on the code whatever it counts of the rows.
+        const bool profiled = counts[i].profile || counts[i].runner_profile;
+        counted.push_back(profiled ? code_counts(*codes[i], counts[i])
+                                   : Result<CodeCosts>(failure(counts[i].problem)));
     }
     const std::vector<TimeProfile> profiles = code_samples_of(options, measured, codes);
     for (std::size_t i = 0; i < 2; ++i) {

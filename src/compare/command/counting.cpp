@@ -132,15 +132,18 @@ std::vector<InstructionCounts> count_in_runner(const RunnerCopies& runner, bool 
 }
 
 std::vector<InstructionCounts> count_whole_runs(const std::vector<std::string>& paths,
-                                                CountMode mode, bool show_progress) {
+                                                CountMode mode, bool every_label,
+                                                bool show_progress) {
     Progress progress(show_progress && !paths.empty(), Wait::counting_runs, paths.size(),
                       expected_whole_run_count_seconds(paths.size()));
     CountPlan plan = count_plan(mode);
     plan.progress = [&progress](std::size_t done) { progress.advance(done); };
     const bool simulated = mode == CountMode::full;
-    plan.usable = [simulated](const CallgrindProfile& profile) {
-        return has_every_label(profile, simulated);
-    };
+    if (every_label) {
+        plan.usable = [simulated](const CallgrindProfile& profile) {
+            return has_every_label(profile, simulated);
+        };
+    }
     const std::vector<Result<CountedProfile>> profiles = count_executables(paths, plan);
     std::vector<InstructionCounts> counts;
     for (const Result<CountedProfile>& profile : profiles) {
@@ -189,7 +192,7 @@ void count_programs(const Options& options, std::vector<Program>& programs, cons
         }
     }
     std::vector<InstructionCounts> counts =
-        count_whole_runs(paths, options.count_mode, show_progress);
+        count_whole_runs(paths, options.count_mode, true, show_progress);
     for (std::size_t i = 0; i < counts.size(); ++i) {
         counted[i]->counts = std::move(counts[i]);
     }

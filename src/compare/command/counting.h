@@ -49,9 +49,12 @@ double expected_runner_count_seconds(const RunnerCopies& runner);
 // standard error when `show_progress`.
 std::vector<InstructionCounts> count_in_runner(const RunnerCopies& runner, bool show_progress);
 
-// Each executable's counts from a whole run of it under callgrind in `mode`, with its profile.
+// Each executable's counts from a whole run of it under callgrind in `mode`, with its profile;
+// with `every_label`, only a profile that gives every label's count is used or kept (a
+// comparison's), else any whole one (the code modes lay it onto the code whatever it counts).
 std::vector<InstructionCounts> count_whole_runs(const std::vector<std::string>& paths,
-                                                CountMode mode, bool show_progress);
+                                                CountMode mode, bool every_label,
+                                                bool show_progress);
 
 // Fills the counts of every program run in this session; a loaded program keeps the counts saved
 // with it. A program that cannot be counted gets the reason instead, and the comparison goes on.

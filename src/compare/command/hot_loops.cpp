@@ -100,8 +100,10 @@ ModelledLoop model_loop(const LoopModeller& modeller, const ProgramCode& code, s
 LabelCosts label_costs(const ProgramCode& code, const InstructionCounts& counts) {
     LabelCosts costs;
     if (!counts.counted) {
-        costs.problem =
-            counts.problem.empty() ? "not counted (--no-count)" : "no counts: " + counts.problem;
+        const bool profiled = counts.profile || counts.runner_profile;
+        costs.problem = counts.problem.empty() ? "not counted (--no-count)"
+                        : profiled             ? "no counts per row: " + counts.problem
+                                               : "no counts: " + counts.problem;
         return costs;
     }
     costs.counts = counts;
