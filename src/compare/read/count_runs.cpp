@@ -574,6 +574,11 @@ unsigned usable_cores() {
 }
 
 std::vector<std::string> runner_callgrind_options(const std::string& profile_path) {
+    // One run with a dump after each stretch of each row, rather than a run per row collecting
+    // only inside its kernel (--collect-atstart=no --toggle-collect): one start of valgrind costs
+    // more than every row's counted calls, and each part reads as a whole run's does (the
+    // kernel's calls from the stretch with everything they executed), the preparation in a part
+    // of its own so that the code's counts can leave it out.
     return {
         "--tool=callgrind",
         "--callgrind-out-file=" + profile_path,
