@@ -4,12 +4,19 @@
 #include "counted_code.h"
 #include "disassembly_view.h"
 #include "hot_spots.h"
+#include "kernel_archive.h"
 #include "kernel_functions.h"
+#include "kernel_runner.h"
 #include "line_crossing.h"
 #include "perf_samples.h"
 #include "program_code.h"
+#include "progress.h"
+#include "runner_code.h"
 
 namespace {
+
+// The code modes' runner: its copies' offsets drawn from this seed, so that it is made once.
+constexpr std::uint64_t code_runner_seed = 1;
 
 // A build of ccbench has the kernels' entries out of line, whatever its compiler inlined.
 Status has_kernels(const ProgramCode& code) {
@@ -57,12 +64,11 @@ std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables
     // Where callgrind counted the executable, what each short loop ran: the placement hint names
     // a loop only where the counts show it hot.
     for (std::size_t index = 0; index < executables.size() && index < summaries.size(); ++index) {
-        const std::shared_ptr<const CallgrindProfile>& profile =
-            executables[index].program.counts.profile;
-        if (!codes[index] || !profile) {
+        const InstructionCounts& counts = executables[index].program.counts;
+        if (!codes[index] || (!counts.profile && !counts.runner_profile)) {
             continue;
         }
-        const Result<CodeCosts> costs = counted_costs(*codes[index], *profile);
+        const Result<CodeCosts> costs = code_counts(*codes[index], counts);
         if (!costs) {
             continue;
         }
@@ -97,6 +103,7 @@ ExecutableHotSpots hot_spots_of(const ProgramCode& code, unsigned runs) {
 ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& profile) {
     ExecutableHotSpots spots;
     spots.runs = profile.runs;
+    spots.runner_seconds = profile.runner_seconds;
     for (std::size_t label = 0; label < label_count; ++label) {
         spots.rows[label] = row_hot_spots(code, profile, label);
         for (HotInstruction& hot : spots.rows[label].instructions) {
@@ -111,15 +118,112 @@ ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& prof
     return spots;
 }
 
-void sample_hot_spots(std::vector<Executable>& executables, unsigned runs) {
-    for (Executable& executable : executables) {
-        if (!executable.program.loaded_from.empty()) {
-            executable.hot_spots =
-                without_hot_spots("a saved baseline: its executable is not run again", runs);
+Result<RunnerCopies> code_runner(const std::vector<std::string>& paths) {
+    std::vector<KernelArchive> archives;
+    for (const std::string& path : paths) {
+        Result<KernelArchive> archive = find_kernel_archive(path, "");
+        if (!archive) {
+            return failure(archive.error());
+        }
+        archives.push_back(std::move(*archive));
+    }
+    // One copy of each build, at offsets of a fixed seed: the same runner, cached, every time.
+    const Result<KernelRunner> made =
+        make_kernel_runner(archives, 1, code_runner_seed, default_cache_folder());
+    if (!made) {
+        return failure(made.error());
+    }
+    RunnerCopies runner;
+    runner.path = made->path;
+    runner.objects_sha256 = made->objects_sha256;
+    runner.copies = made->copies;
+    for (std::size_t build = 0; build < archives.size(); ++build) {
+        runner.chosen.push_back(build);
+        runner.archives.push_back(archives[build].sha256);
+    }
+    return runner;
+}
+
+std::vector<TimeProfile> sampled_runner_profiles(const RunnerCopies& runner,
+                                                 const std::vector<const ProgramCode*>& codes,
+                                                 unsigned runs, bool show_progress) {
+    std::vector<TimeProfile> profiles(codes.size());
+    const double seconds = runner_seconds_per_sampled_run * runs;
+    const double all = seconds * static_cast<double>(runner.chosen.size());
+    // perf script reads the samples back in about a second more.
+    const Progress progress(show_progress && runs > 0, Wait::sampling_runner, 0, all + 1);
+    const Result<RunnerSampling> sampling =
+        runs == 0 ? failure("no runs sampled")
+                  : sample_kernel_runner(runner.path, runner.chosen, seconds,
+                                         default_sampled_run_limit + 2 * all);
+    for (std::size_t build = 0; build < codes.size(); ++build) {
+        if (!sampling) {
+            profiles[build].problem = sampling.error();
             continue;
         }
-        const Result<ProgramCode> code = read_program_code(executable.path());
-        executable.hot_spots =
+        const SampledRuns samples =
+            runner_build_samples(*sampling, runner.copies, build, codes[build]->symbols);
+        profiles[build] = profile_time(*codes[build], samples);
+        profiles[build].runs = runs;
+    }
+    return profiles;
+}
+
+std::vector<TimeProfile> sampled_profiles(const std::vector<const ProgramCode*>& codes,
+                                          unsigned runs, bool show_progress) {
+    Progress progress(show_progress && runs > 0, Wait::sampling_runs, codes.size(),
+                      sampled_run_seconds * runs * static_cast<double>(codes.size()));
+    std::vector<TimeProfile> profiles;
+    for (const ProgramCode* code : codes) {
+        profiles.push_back(sampled_profile(*code, runs));
+        progress.advance(profiles.size());
+    }
+    return profiles;
+}
+
+void sample_hot_spots(std::vector<Executable>& executables, const Session& session, unsigned runs,
+                      bool show_progress) {
+    std::vector<Executable*> run_now;
+    std::vector<const Program*> programs;
+    for (Executable& executable : executables) {
+        if (executable.program.loaded_from.empty()) {
+            run_now.push_back(&executable);
+            programs.push_back(&executable.program);
+        } else {
+            executable.hot_spots =
+                without_hot_spots("a saved baseline: its executable is not run again", runs);
+        }
+    }
+    if (const std::optional<RunnerCopies> runner = comparison_runner(session, programs)) {
+        std::vector<Result<ProgramCode>> codes;
+        std::vector<const ProgramCode*> read;
+        for (const Executable* executable : run_now) {
+            codes.push_back(read_program_code(executable->path()));
+        }
+        for (const Result<ProgramCode>& code : codes) {
+            if (code) {
+                read.push_back(&*code);
+            }
+        }
+        // Where one's code cannot be read, each is sampled alone, and that one says why.
+        if (read.size() == run_now.size()) {
+            const std::vector<TimeProfile> profiles =
+                sampled_runner_profiles(*runner, read, runs, show_progress);
+            for (std::size_t i = 0; i < run_now.size(); ++i) {
+                run_now[i]->hot_spots = hot_spots_of(*read[i], profiles[i]);
+                run_now[i]->hot_spots->runs = runs;
+            }
+            return;
+        }
+    }
+    Progress progress(show_progress && runs > 0 && !run_now.empty(), Wait::sampling_runs,
+                      run_now.size(),
+                      sampled_run_seconds * runs * static_cast<double>(run_now.size()));
+    std::size_t sampled = 0;
+    for (Executable* executable : run_now) {
+        const Result<ProgramCode> code = read_program_code(executable->path());
+        executable->hot_spots =
             code ? hot_spots_of(*code, runs) : without_hot_spots(code.error(), runs);
+        progress.advance(++sampled);
     }
 }

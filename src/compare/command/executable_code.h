@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comparison.h"
+#include "counting.h"
 #include "result.h"
 #include "time_profile.h"
 
@@ -21,6 +22,25 @@ std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables
 // runs, or where perf cannot sample, none and a problem saying why.
 TimeProfile sampled_profile(const ProgramCode& code, unsigned runs);
 
+// About how long one run of ccbench under perf takes (3.4 s here): what the progress expects.
+constexpr double sampled_run_seconds = 4;
+
+// A runner of one copy of each of `paths`' builds, for the code modes, where every one has its
+// kernel archive (kernel_archive.h) and the runner can be made; else why not.
+Result<RunnerCopies> code_runner(const std::vector<std::string>& paths);
+
+// Each build's time samples from its chosen copy in `runner`, `runs` sampled runs' worth of its
+// rows in one run of the runner under perf, laid onto its code (`codes` in build order): every one
+// with the problem where the runner cannot be sampled. Its progress on standard error when
+// `show_progress`.
+std::vector<TimeProfile> sampled_runner_profiles(const RunnerCopies& runner,
+                                                 const std::vector<const ProgramCode*>& codes,
+                                                 unsigned runs, bool show_progress);
+
+// The same from `runs` runs of each executable under perf.
+std::vector<TimeProfile> sampled_profiles(const std::vector<const ProgramCode*>& codes,
+                                          unsigned runs, bool show_progress);
+
 // Every row's hot spots in the executable whose code this is, from `runs` runs of it under perf,
 // with each hot instruction's text as the disassembly shows it.
 ExecutableHotSpots hot_spots_of(const ProgramCode& code, unsigned runs);
@@ -29,5 +49,6 @@ ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& prof
 
 // Where every row's time goes in each executable run now, from `runs` runs of each under perf,
 // into its hot_spots: for a saved baseline, or an executable whose code cannot be read, none of
-// its rows' and why.
-void sample_hot_spots(std::vector<Executable>& executables, unsigned runs);
+// its rows' and why. From the kernel runner instead where the comparison measured there.
+void sample_hot_spots(std::vector<Executable>& executables, const Session& session, unsigned runs,
+                      bool show_progress);

@@ -200,11 +200,17 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
     }
     RunnerMeasureSettings settings;
     settings.runner.placements = options.placements;
+    settings.runner.sweeps = options.sweeps;
+    settings.runner.plant = options.plant;
     settings.runner.seconds = options.stopping.max_seconds;
     settings.run.timeout_seconds = options.timeout_seconds;
     settings.run.show_progress = isatty(STDERR_FILENO) == 1;
     settings.processor = options.processor;
     settings.cache_folder = default_cache_folder();
+    settings.count = options.count;
+    settings.count_whole_runs = options.count_mode == CountMode::full;
+    settings.sampled_runs =
+        shows_hot_spots(comparison_formats(), options.outputs) ? options.sampled_runs : 0;
     return measure_in_runner(programs, settings, session);
 }
 
@@ -232,8 +238,18 @@ Status run_beside_runner_baseline(std::vector<Program>& programs, const Options&
     if (!*measured) {
         return failure(runner_refusal(programs, session.runner_fallbacks.front()));
     }
-    count_programs(options, programs, isatty(STDERR_FILENO) == 1);
+    count_programs(options, programs, session, isatty(STDERR_FILENO) == 1);
     return {};
+}
+
+// Why a comparison run now is measured in whole runs rather than the kernel runner: the first
+// fallback's reason, else the saved baseline's instrument.
+std::string whole_runs_reason(const Session& session) {
+    if (session.runner_fallbacks.empty()) {
+        return "a saved baseline was measured in whole runs";
+    }
+    const RunnerFallback& first = session.runner_fallbacks.front();
+    return first.path.empty() ? first.reason : first.path + ": " + first.reason;
 }
 
 // Runs the executables run now, as the options say; each then subtracts this session's reading
@@ -255,9 +271,16 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
             return failure(measured.error());
         }
         if (*measured) {
-            count_programs(options, programs, isatty(STDERR_FILENO) == 1);
+            count_programs(options, programs, session, isatty(STDERR_FILENO) == 1);
             return {};
         }
+    }
+    if (!options.plant.empty()) {
+        // Refused before any run: a plant in whole runs would be no plant at all.
+        return failure(
+            "--plant is made in the kernel runner's calls, and this comparison is not measured "
+            "there (" +
+            whole_runs_reason(session) + ")");
     }
     find_program_layouts(programs, options);
     MeasureSettings settings;
@@ -278,7 +301,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
         }
     }
     // After the rounds, so that the counting processes never run beside a timed run.
-    count_programs(options, programs, settings.run.show_progress);
+    count_programs(options, programs, session, settings.run.show_progress);
     return {};
 }
 
@@ -352,8 +375,9 @@ int compare_figures(const Options& options) {
     // Only the formats that show where the time goes sample the runs under perf. After the table,
     // which needs none of it.
     if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
-        sample_hot_spots(comparison->executables, options.sampled_runs);
-        attach_hot_loops(*comparison);
+        sample_hot_spots(comparison->executables, comparison->session, options.sampled_runs,
+                         isatty(STDERR_FILENO) == 1);
+        attach_hot_loops(*comparison, isatty(STDERR_FILENO) == 1);
     }
     for (const std::string& problem :
          write_outputs(comparison_formats(), options.outputs, *comparison)) {

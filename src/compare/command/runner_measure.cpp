@@ -4,12 +4,16 @@
 #include <random>
 
 #include "block_schedule.h"
+#include "counting.h"
 #include "header.h"
 #include "kernel_archive.h"
 #include "kernel_runner.h"
 #include "kernel_runner_runs.h"
 #include "processor_pin.h"
+#include "progress.h"
+#include "reading_cost.h"
 #include "round_plan.h"
+#include "runner_code.h"
 #include "runner_figures.h"
 #include "statistics.h"
 
@@ -26,12 +30,21 @@ std::uint64_t seed_of(std::uint64_t seed, std::uint64_t stream) {
     return random();
 }
 
-// One whole run of each program, kept as its whole_run: ccbench's own figures.
-Status whole_runs(const std::vector<Program*>& to_run, const RunSettings& run, Session& session) {
-    const Status ran = run_round(to_run, RoundPlan(to_run.size(), 0).warm_up(), run, "whole run",
-                                 true, &session.reading_cost);
-    if (!ran) {
-        return ran;
+// One whole run of each program, kept as its whole_run: ccbench's own figures; `seconds` of them
+// planned, for the progress.
+Status whole_runs(const std::vector<Program*>& to_run, const RunSettings& run, double seconds,
+                  Session& session) {
+    const std::vector<PlannedRun> planned = RoundPlan(to_run.size(), 0).warm_up();
+    Progress progress(run.show_progress, Wait::whole_runs, planned.size(), seconds);
+    RunSettings quiet = run;
+    quiet.show_progress = false;
+    for (std::size_t index = 0; index < planned.size(); ++index) {
+        const Status ran =
+            run_round(to_run, {planned[index]}, quiet, "whole run", true, &session.reading_cost);
+        if (!ran) {
+            return ran;
+        }
+        progress.advance(index + 1);
     }
     for (Program* program : to_run) {
         program->whole_run = program->runs.front();
@@ -51,27 +64,39 @@ std::vector<std::string> names_of(const std::vector<Program*>& to_run) {
     return names;
 }
 
-// Progress on a terminal: the slots measured and the time left at the plan's pace.
-class Progress {
-public:
-    Progress(bool shown, double planned) : shown_(shown), planned_(planned) {}
-    void operator()(std::size_t done, std::size_t slots) const {
-        if (!shown_ || slots == 0) {
-            return;
-        }
-        const double left =
-            planned_ * static_cast<double>(slots - done) / static_cast<double>(slots);
-        std::fprintf(stderr, "\rccbench-compare: kernel runner, slot %zu of %zu, about %s left   ",
-                     done, slots, duration_text(left).c_str());
-        if (done == slots) {
-            std::fputc('\n', stderr);
-        }
+// The counts' part of the plan, before the runs pin this process to one processor: the counts
+// run after them, on every processor it may use.
+double planned_count_seconds(const KernelRunner& runner, const std::vector<Program*>& to_run,
+                             const RunnerMeasureSettings& settings) {
+    if (!settings.count) {
+        return 0;
     }
+    if (settings.count_whole_runs) {
+        return expected_whole_run_count_seconds(to_run.size());
+    }
+    RunnerCopies copies;
+    copies.path = runner.path;
+    copies.objects_sha256 = runner.objects_sha256;
+    for (std::size_t build = 0; build < to_run.size(); ++build) {
+        copies.chosen.push_back(build);
+        copies.archives.push_back(to_run[build]->runner->archive.sha256);
+        copies.copies.push_back(RunnerCopy{build, 0, 0, 0, {}});
+    }
+    return expected_runner_count_seconds(copies);
+}
 
-private:
-    bool shown_;
-    double planned_;
-};
+// The rest of the plan: the whole runs from the calibration of each build's first copy, and the
+// sampling.
+void plan_the_rest(RunnerSession& measured, const RunnerCalibration& calibration,
+                   std::size_t builds, unsigned sampled_runs) {
+    const double reading = measure_settled_batch(reading_pairs_per_batch);
+    for (std::size_t build = 0; build < builds; ++build) {
+        measured.whole_run_seconds +=
+            whole_run_seconds(calibration, build * measured.placements, reading);
+    }
+    measured.sample_seconds =
+        runner_seconds_per_sampled_run * sampled_runs * static_cast<double>(builds);
+}
 
 void fill_program(Program& program, std::size_t build, const KernelRunner& runner,
                   const PlanResult& result) {
@@ -128,6 +153,7 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
         }
         return false;
     }
+    const double count_seconds = planned_count_seconds(*runner, to_run, settings);
     const Pinning pinning = pin_to_processor(settings.processor);
     struct Unpinned {
         const Pinning& pinning;
@@ -138,10 +164,6 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     session.processor_claim = pinning.claim_state;
 
     const double started = monotonic_seconds();
-    const Status whole = whole_runs(to_run, settings.run, session);
-    if (!whole) {
-        return failure(whole.error());
-    }
     const Status checked =
         check_kernel_runner(*runner, names_of(to_run), settings.run.timeout_seconds);
     if (!checked) {
@@ -155,12 +177,16 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     const double seconds = settings.runner.seconds > 0
                                ? settings.runner.seconds
                                : seconds_per_build * static_cast<double>(to_run.size());
-    const BlockPlan plan = draw_block_plan(runner->copies, *calibration, settings.runner.sweeps,
-                                           seconds, seed_of(session.layout_seed, plan_stream));
+    const BlockPlan plan =
+        draw_block_plan(runner->copies, *calibration, settings.runner.sweeps, seconds,
+                        seed_of(session.layout_seed, plan_stream), settings.runner.plant);
     RunnerSession& measured = session.runner.emplace();
     measured.sha256 = runner->sha256;
+    measured.path = runner->path;
+    measured.objects_sha256 = runner->objects_sha256;
     measured.placements = runner_pairs(runner->copies);
     measured.sweeps = settings.runner.sweeps;
+    measured.planted = settings.runner.plant;
     measured.ticks_per_second = calibration->ticks_per_second;
     measured.planned_seconds = planned_seconds(plan);
     measured.deadline_seconds = plan.deadline_seconds;
@@ -169,10 +195,18 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
         plan.slots.empty()
             ? 0
             : measured.planned_seconds / static_cast<double>(plan.slots.size() * to_run.size());
+    measured.count_seconds = count_seconds;
+    plan_the_rest(measured, *calibration, to_run.size(), settings.sampled_runs);
     if (settings.run.show_progress) {
         std::fprintf(stderr, "ccbench-compare: %s\n", runner_plan_text(measured).c_str());
     }
-    const Progress progress(settings.run.show_progress, measured.planned_seconds);
+    const Status whole = whole_runs(to_run, settings.run, measured.whole_run_seconds, session);
+    if (!whole) {
+        return failure(whole.error());
+    }
+    Progress slots(settings.run.show_progress, Wait::runner_blocks, plan.slots.size(),
+                   measured.planned_seconds);
+    const auto progress = [&slots](std::size_t done, std::size_t) { slots.advance(done); };
     const Result<PlanResult> result = run_block_plan(*runner, plan, progress);
     if (!result) {
         return failure(result.error());

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "kernel_runner_data.h"
 
 // Copies of each build's kernels in the runner, each at its own drawn offset. Placement is the
 // uncertainty that matters once both builds run in one process (the same objects moved within a
@@ -20,6 +23,10 @@ constexpr std::size_t most_placements = 64;
 // anywhere in a sweep over all of them: the median of 4 blocks stands against one disturbed
 // block, and the host's drift over the minute falls on every row and placement alike.
 constexpr std::size_t default_sweeps = 4;
+// The sweeps --sweeps takes: one slot of each row and pair at least; at 64 a default minute's
+// blocks are a few milliseconds, the shortest that still hold many calls of the longest row.
+constexpr std::size_t least_sweeps = 1;
+constexpr std::size_t most_sweeps = 64;
 // Seconds of blocks planned for each build: two builds take about a minute, which measured the
 // quiet rows to +-0.5% where whole runs needed five.
 constexpr double seconds_per_build = 30;
@@ -32,8 +39,16 @@ constexpr std::uint32_t empty_spans_per_block = 256;
 // host can slow a minute by a fifth; a measurement that runs longer is cut, not stretched.
 constexpr double plan_slack = 0.25;
 
+// The kernel runner's seconds of each build's rows that stand for one of --sampled-runs: every row
+// gets an eleventh of them, four stretches of it. At 1.5 s the default 3 (4.5 s, some 1700 samples
+// a row) gave rows' shares of instructions that moved between two samplings by 0.04 on average
+// (half the sum of the differences), where three whole runs moved them by 0.09: steadier in the
+// short rows, a little less in the long ones that whole runs spend most of their time in.
+constexpr double runner_seconds_per_sampled_run = 1.5;
+
 struct RunnerSettings {
     std::size_t placements = default_placements;
     std::size_t sweeps = default_sweeps;
-    double seconds = 0;  // of blocks; 0: seconds_per_build for each build
+    double seconds = 0;                // of blocks; 0: seconds_per_build for each build
+    std::vector<PlantedFactor> plant;  // the verdict benchmark's: none in a real comparison
 };

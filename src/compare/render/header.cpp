@@ -124,14 +124,42 @@ std::string budget_shortfall_text(const RoundBudget& budget) {
            " (" + duration_text(needed) + ") would hold them";
 }
 
+std::string planted_text(const Comparison& comparison) {
+    const Session& session = comparison.session;
+    if (!session.runner || session.runner->planted.empty()) {
+        return "";
+    }
+    std::vector<std::string> factors;
+    for (const PlantedFactor& planted : session.runner->planted) {
+        char factor[32];
+        std::snprintf(factor, sizeof factor, "%gx", planted.factor);
+        factors.push_back(std::string(report_labels[planted.label]) + " " + factor);
+    }
+    return "planted for the verdict benchmark: " + joined(factors, ", ") + " in " +
+           comparison.executables.back().name + "'s calls";
+}
+
 std::string runner_plan_text(const RunnerSession& runner) {
     char block[32];
     std::snprintf(block, sizeof block, "%.0f ms", runner.block_seconds * 1000);
-    return std::to_string(runner.placements) + " placements of each build in the kernel runner, " +
-           std::to_string(runner.sweeps) + " sweeps over every row of every pair of placements, " +
-           std::to_string(runner.slots_planned) + " slots of one block of each build, about " +
-           block + " a block; about " + duration_text(runner.planned_seconds) +
-           " planned, at most " + duration_text(runner.deadline_seconds);
+    std::string text =
+        std::to_string(runner.placements) + " placements of each build in the kernel runner, " +
+        std::to_string(runner.sweeps) + " sweeps over every row of every pair of placements, " +
+        std::to_string(runner.slots_planned) + " slots of one block of each build, about " + block +
+        " a block; about " + duration_text(runner.planned_seconds) + " planned, at most " +
+        duration_text(runner.deadline_seconds);
+    // What the comparison takes besides, in the order it comes.
+    std::vector<std::string> rest = {duration_text(runner.whole_run_seconds) +
+                                     " of a whole run of each executable"};
+    if (runner.count_seconds > 0) {
+        rest.push_back(duration_text(runner.count_seconds) + " of counting");
+    }
+    if (runner.sample_seconds > 0) {
+        rest.push_back(duration_text(runner.sample_seconds) + " of sampling");
+    }
+    const double all = runner.planned_seconds + runner.whole_run_seconds + runner.count_seconds +
+                       runner.sample_seconds;
+    return text + "; about " + duration_text(all) + " in all, with " + listed(rest);
 }
 
 std::string shared_processor_text(const Session& session) {
@@ -185,11 +213,16 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
     }
     std::vector<std::vector<std::string>> rows;
     if (session.runner) {
+        if (!session.runner->planted.empty()) {
+            rows.push_back({"planted", planted_text(comparison)});
+        }
         rows.push_back({"plan", runner_plan_text(*session.runner)});
+        // The runner's own seconds to a tenth, beside the plan's: whether it kept the plan.
         rows.push_back({"measured", "ended: " + stop_reason_text(session) + "; " +
-                                        duration_text(session.runner->seconds) +
-                                        " in the kernel runner, " +
-                                        duration_text(session.run_seconds) +
+                                        seconds_text(session.runner->seconds) +
+                                        " in the kernel runner of " +
+                                        seconds_text(session.runner->planned_seconds) +
+                                        " planned, " + duration_text(session.run_seconds) +
                                         " with a whole run of each executable"});
     } else {
         if (!session.budget.looks.empty()) {
