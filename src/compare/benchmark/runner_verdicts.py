@@ -360,26 +360,35 @@ PLAN = re.compile(r"about (\d+) ms a block")
 MEASURED = re.compile(r"([0-9.]+) s in the kernel runner of ([0-9.]+) s planned")
 
 
-def report_plan(results):
+# The runner's deadline: the planned seconds and this share more (data/runner_settings.h).
+PLAN_SLACK = 0.25
+
+
+def report_plan(results, title="the plan kept"):
+    """Measured seconds against the planned ones, in seconds and in blocks (one block's time), and
+    against the deadline no slot may start to pass."""
     kept = []
     for r in results:
         plan, measured = PLAN.search(r["text"]), MEASURED.search(r["text"])
         if plan and measured:
             block = float(plan.group(1)) / 1000
             seconds, planned = float(measured.group(1)), float(measured.group(2))
-            kept.append((seconds - planned, (seconds - planned) / block, r["json"]["stopped"]))
+            deadline = planned * (1 + PLAN_SLACK)
+            kept.append(((seconds - planned), (seconds - planned) / block,
+                         (seconds - deadline) / block, r["json"]["stopped"]))
     if not kept:
         return
-    past = [k for k in kept if k[0] > 0]
-    worst = max(kept, key=lambda k: k[1])
     stops = {}
     for k in kept:
-        stops[k[2]] = stops.get(k[2], 0) + 1
-    print("the plan kept: measured seconds minus planned, median %+.2f s (%+.1f blocks), %+.2f to "
-          "%+.2f s; past the plan in %d of %d, by at most %.1f blocks; stopped: %s"
-          % (statistics.median(k[0] for k in kept), statistics.median(k[1] for k in kept),
-             min(k[0] for k in kept), max(k[0] for k in kept), len(past), len(kept),
-             max(worst[1], 0), ", ".join("%s %d" % kv for kv in sorted(stops.items()))))
+        stops[k[3]] = stops.get(k[3], 0) + 1
+    print("%s: measured seconds minus planned, median %+.2f s (%+.1f blocks), %+.2f to %+.2f s; "
+          "past the plan by more than one block in %d of %d, by at most %.1f blocks; past the "
+          "deadline (the plan and a quarter) in %d, by at most %.1f blocks; stopped: %s"
+          % (title, statistics.median(k[0] for k in kept), statistics.median(k[1] for k in kept),
+             min(k[0] for k in kept), max(k[0] for k in kept),
+             sum(1 for k in kept if k[1] > 1), len(kept), max(0, max(k[1] for k in kept)),
+             sum(1 for k in kept if k[2] > 0), max(0, max(k[2] for k in kept)),
+             ", ".join("%s %d" % kv for kv in sorted(stops.items()))))
 
 
 def report_times(results):
@@ -427,13 +436,13 @@ def report(results, machines, wall):
     report_real(reals)
     report_against_whole(reals, default_kind(results, "whole"))
     runner = [r for r in results if r["kind"] != "whole"]
-    report_plan([r for r in runner if r["kind"] in ("self", "planted", "real")])
+    report_plan([r for r in runner if r["kind"] in ("self", "planted", "real") and not r["busy"]])
     report_times(results)
     busy_self = default_kind(results, "self", True)
     if busy_self:
         report_self(busy_self, "with a busy loop: self-comparisons")
         report_planted(default_kind(results, "planted", True), "with a busy loop: planted")
-        report_plan([r for r in runner if r["busy"]])
+        report_plan([r for r in runner if r["busy"]], "with a busy loop, the plan kept")
         busy_whole = default_kind(results, "whole", True)
         for r in busy_whole:
             print("    whole runs with a busy loop (%s, %.0f s): %s" % (r["name"], r["seconds"],
@@ -513,23 +522,26 @@ def study(results):
           "drawn %d, Holm, 1%% floor; width: the full interval at 99.55%% in percent):"
           % (len(selfs), len(planted), FLIPS))
     for how in ("median", "mean", "low-third"):
-        false = sum(1 for r in selfs if any(study_one(r, how)[0]))
+        judged = {id(r): study_one(r, how) for r in selfs + planted}
+        false = sum(1 for r in selfs if any(judged[id(r)][0]))
         widths = {label: [] for label in LABELS}
         for r in selfs:
-            for label, test in zip(LABELS, study_one(r, how)[1]):
+            for label, test in zip(LABELS, judged[id(r)][1]):
                 widths[label].append(200 * (math.exp(test[2]) - 1))
         line = "  %-9s self false %s" % (how, short(false, len(selfs)))
         for factor in FACTORS:
             these = [r for r in planted if r["factor"] == factor]
-            found = sum(v == "slower" for r in these
-                        for v, label in zip(study_one(r, how)[0], LABELS) if label in PLANTED_ROWS)
-            inside = 0
+            found = inside = other = 0
             for r in these:
-                for label, test in zip(LABELS, study_one(r, how)[1]):
+                verdicts, tests = judged[id(r)]
+                for label, verdict, test in zip(LABELS, verdicts, tests):
                     if label in PLANTED_ROWS:
+                        found += verdict == "slower"
                         inside += abs(math.log(factor) - test[0]) <= test[2]
-            line += "; %gx found %s, inside %s" % (factor, short(found, 5 * len(these)),
-                                                   short(inside, 5 * len(these)))
+                    else:
+                        other += verdict is not None
+            line += "; %gx found %s, inside %s, other rows %d" % (
+                factor, short(found, 5 * len(these)), short(inside, 5 * len(these)), other)
         print(line)
         print("            widths " + " ".join("%s %.2f" % (label, statistics.median(w))
                                                for label, w in widths.items() if w))
