@@ -301,20 +301,25 @@ def report_planted(planted, title):
                      if spread else ""))
 
 
-def report_widths(selfs, wholes):
-    """Each row's interval width in the runner's self-comparisons and the whole runs' real ones,
-    with their wall times."""
+def report_widths(selfs, reals, wholes):
+    """Each row's interval width in the runner's self-comparisons and real ones, and in the whole
+    runs' real ones, with their wall times."""
+    def seconds(results):
+        return median_or_none([r["seconds"] for r in results]) or 0
+
+    def widths(results, label):
+        return median_or_none([width(rows_of(r)[label]) for r in results
+                               if rows_of(r)[label]["paired_ratio"]])
+
     print("interval width per row (median full width of the paired interval, as a share of the "
-          "estimate): runner self-comparisons (%d, median %.0f s) against whole runs (%d, median "
-          "%.0f s)" % (len(selfs), median_or_none([r["seconds"] for r in selfs]) or 0, len(wholes),
-                       median_or_none([r["seconds"] for r in wholes]) or 0))
+          "estimate): the runner's self-comparisons (%d, median %.0f s) and real ones (%d, %.0f s) "
+          "against whole runs' real ones (%d, %.0f s)"
+          % (len(selfs), seconds(selfs), len(reals), seconds(reals), len(wholes), seconds(wholes)))
     for label in LABELS:
-        runner = median_or_none([width(rows_of(r)[label]) for r in selfs])
-        whole = median_or_none([width(rows_of(r)[label]) for r in wholes
-                                if rows_of(r)[label]["paired_ratio"]])
-        ratio = "" if not (runner and whole) else "  runner/whole %.2f" % (runner / whole)
-        print("    %-8s runner %-7s whole runs %-7s%s" % (label, percent(runner), percent(whole),
-                                                         ratio))
+        runner, real, whole = widths(selfs, label), widths(reals, label), widths(wholes, label)
+        ratio = "" if not (runner and whole) else "  runner self/whole %.2f" % (runner / whole)
+        print("    %-8s runner self %-7s real %-7s whole runs %-7s%s"
+              % (label, percent(runner), percent(real), percent(whole), ratio))
 
 
 def report_real(reals):
@@ -431,8 +436,8 @@ def report(results, machines, wall):
     selfs = default_kind(results, "self")
     report_self(selfs, "self-comparisons")
     report_planted(default_kind(results, "planted"), "planted")
-    report_widths(selfs, default_kind(results, "whole"))
     reals = default_kind(results, "real")
+    report_widths(selfs, reals, default_kind(results, "whole"))
     report_real(reals)
     report_against_whole(reals, default_kind(results, "whole"))
     runner = [r for r in results if r["kind"] != "whole"]
@@ -477,21 +482,37 @@ def pair_logs(result, label, how, placements=None):
 
 
 def sign_flip(logs, seed):
-    """The sign-flip test's p-value of the mean log ratio, and the half width of its interval at
-    99.55% from the flips of the centred logs."""
+    """The sign-flip test of the mean log ratio: its estimate, p-value, and the interval of shifts
+    it does not reject at 99.55% (0.05 over 11 rows), as the tool inverts it. For the shift
+    estimate + h, a flip's mean is A - h B (A the flip's mean of the centred logs, B its mean
+    sign) against the observed |h|, so one set of flips serves every h."""
     random_source = random.Random(seed)
     n = len(logs)
     observed = sum(logs) / n
     centred = [x - observed for x in logs]
-    at_least = 1
-    spread = []
+    flips = []
     for _ in range(FLIPS):
         signs = [random_source.choice((-1, 1)) for _ in range(n)]
-        at_least += abs(sum(s * x for s, x in zip(signs, logs)) / n) >= abs(observed) - 1e-12
-        spread.append(abs(sum(s * x for s, x in zip(signs, centred)) / n))
-    spread.sort()
-    half = spread[min(len(spread) - 1, int(math.ceil((1 - FAMILY_ERROR / 11) * len(spread))) - 1)]
-    return observed, at_least / (FLIPS + 1), half
+        flips.append((sum(s * x for s, x in zip(signs, centred)) / n, sum(signs) / n))
+
+    def p_value(h):
+        return (1 + sum(1 for a, b in flips if abs(a - h * b) >= abs(h) - 1e-15)) / (FLIPS + 1)
+
+    level = FAMILY_ERROR / len(LABELS)
+
+    def bound(direction):
+        inside, outside = 0.0, direction * 1.0
+        for _ in range(40):
+            middle = (inside + outside) / 2
+            inside, outside = (middle, outside) if p_value(middle) > level else (inside, middle)
+        return inside
+
+    return observed, p_value(-observed), bound(-1), bound(1)
+
+
+def interval_width(test):
+    """The interval's full width as a share of the estimate, in percent."""
+    return 100 * (math.exp(test[3]) - math.exp(test[2]))
 
 
 def judge(tests):
@@ -527,7 +548,7 @@ def study(results):
         widths = {label: [] for label in LABELS}
         for r in selfs:
             for label, test in zip(LABELS, judged[id(r)][1]):
-                widths[label].append(200 * (math.exp(test[2]) - 1))
+                widths[label].append(interval_width(test))
         line = "  %-9s self false %s" % (how, short(false, len(selfs)))
         for factor in FACTORS:
             these = [r for r in planted if r["factor"] == factor]
@@ -537,7 +558,7 @@ def study(results):
                 for label, verdict, test in zip(LABELS, verdicts, tests):
                     if label in PLANTED_ROWS:
                         found += verdict == "slower"
-                        inside += abs(math.log(factor) - test[0]) <= test[2]
+                        inside += test[2] <= math.log(factor) - test[0] <= test[3]
                     else:
                         other += verdict is not None
             line += "; %gx found %s, inside %s, other rows %d" % (
@@ -562,7 +583,7 @@ def study(results):
                     draws += 1
                     false += any(verdicts)
                     for label, test in zip(LABELS, tests):
-                        widths[label].append(200 * (math.exp(test[2]) - 1))
+                        widths[label].append(interval_width(test))
                 else:
                     planted_draws += 1
                     found += sum(v == "slower" for v, label in zip(verdicts, LABELS)
