@@ -588,8 +588,9 @@ def main():
 def runner_main(args, parser):
     machines = args.machine or [args.cpus]
     if args.report or args.study:
-        results = [r for folder in (args.report or []) + (args.study or [])
-                   for r in runner_verdicts.load_folder(folder)]
+        # Each folder once, whether given to --report, to --study or to both.
+        folders = dict.fromkeys((args.report or []) + (args.study or []))
+        results = [r for folder in folders for r in runner_verdicts.load_folder(folder)]
         if args.report:
             runner_verdicts.report(results, sorted({r["machine"] for r in results}),
                                    sum(r["seconds"] for r in results) / max(1, len(
