@@ -181,8 +181,8 @@ TEST(Options, RefusesRepeatsAndContradictions) {
     EXPECT_EQ(loaded->sources.size(), 3u);
 }
 
-// The kernel runner's sweeps, and the verdict benchmark's plant: each row once, a factor from 1 to
-// 2; refused with the whole runs, where there is no call to spin in.
+// The kernel runner's sweeps and placements, and the verdict benchmark's plant: each row once, a
+// factor from 1 to 2; refused with the whole runs, where there is no call to spin in.
 TEST(Options, ReadsTheRunnersSweepsAndThePlant) {
     const Result<Options> parsed =
         parse_options({"--sweeps", "8", "--plant", "cmin(0)=1.02,flops=1.005,cpi=1", "a", "b"});
@@ -202,6 +202,9 @@ TEST(Options, ReadsTheRunnersSweepsAndThePlant) {
         "(cpi=1.02,flops=1.02), not ";
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
         {{"--sweeps", "0", "a", "b"}, "--sweeps needs a whole number from 1 to 64, not \"0\""},
+        // Fewer than 9 pairs of placements cannot call a row of the 11.
+        {{"--placements", "8", "a", "b"},
+         "--placements needs a whole number from 9 to 64, not \"8\""},
         {{"--sweeps=65", "a", "b"}, "--sweeps needs a whole number from 1 to 64, not \"65\""},
         {{"--plant", "cpi=2.5", "a", "b"}, plant + "\"cpi=2.5\""},
         {{"--plant", "cpi=0.98", "a", "b"}, plant + "\"cpi=0.98\""},

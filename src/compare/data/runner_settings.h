@@ -14,9 +14,11 @@
 // pairs of them gave intervals of +-0.1% to +-0.6% in the quiet rows, where 8 left one odd
 // placement too much weight.
 constexpr std::size_t default_placements = 16;
-// The fewest placements a verdict can come from: the sign-flip test of 6 pairs can give 2 / 64,
-// about 0.03; fewer cannot reach 0.05 at all.
-constexpr std::size_t least_placements = 6;
+// The fewest placements a verdict can come from: the sign-flip test of n pairs gives at best
+// 2 / 2^n, and the first row Holm's method takes over the 11 rows needs 0.05 / 11 = 0.0045, which
+// 9 pairs reach (0.0039) and 8 do not (0.0078): in the verdict benchmark 8 placements drawn from
+// 32 called none of 200 planted 1% differences.
+constexpr std::size_t least_placements = 9;
 // The most: the runner links every copy, and 64 of two builds link in seconds.
 constexpr std::size_t most_placements = 64;
 // Times each row of each pair of placements is measured, each time in a slot of its own drawn
