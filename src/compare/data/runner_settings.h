@@ -12,14 +12,14 @@
 // uncertainty that matters once both builds run in one process (the same objects moved within a
 // page ran "cisort" 1.85x and "ctsort" 0.92x the ticks), so the interval is over placements. In
 // the verdict benchmark (docs/benchmark.md, a loaded host), 16 drawn from 32-placement comparisons
-// gave intervals 1.2% to 1.4% wide in inc, cmin(0), cpi and flops, 12 a fifth to a third wider
-// (1.4% to 2.5%) and 8 none that can exclude 1; all 32 narrow them by a third but take twice the
-// time of blocks a placement needs.
+// gave intervals 1.2% to 1.9% wide in inc, cmin(0), cpi and flops, 12 a fifth to a third wider
+// (1.4% to 2.5%) and 8 none that excludes 1; all 32 narrow them by a third (0.75% to 1.2%) but
+// take twice the time.
 constexpr std::size_t default_placements = 16;
 // The fewest placements a verdict can come from: the sign-flip test of n pairs gives at best
 // 2 / 2^n, and the first row Holm's method takes over the 11 rows needs 0.05 / 11 = 0.0045, which
 // 9 pairs reach (0.0039) and 8 do not (0.0078): in the verdict benchmark 8 placements drawn from
-// 32 called none of 200 planted 1% differences.
+// 32 called none of 300 planted 1% differences.
 constexpr std::size_t least_placements = 9;
 // The most: the runner links every copy, and 64 of two builds link in seconds.
 constexpr std::size_t most_placements = 64;
