@@ -7,7 +7,8 @@
 //                     "calibration <copy> <row> <calls> <ticks>" for every copy and row
 //   measure <plan>    the plan's slots in order (see read_plan): per block
 //                     "block <slot> <row> <copy> <calls> <ticks> <empty spans> <empty ticks>
-//                     <started>", per slot "slot <done> of <slots>"; "stopped <slot>" where the
+//                     <started> <kept calls> <kept ticks>" (kept: the calls no interruption
+//                     lengthened, below), per slot "slot <done> of <slots>"; "stopped <slot>" where the
 //                     deadline leaves a slot unstarted; last "done <slots run> <nanoseconds>"
 //   count <copy> <warm-up calls> <calls>
 //                     every row of the copy in turn, for callgrind (--dump-after=ccbench_row_*):
@@ -27,6 +28,7 @@
 // same for every copy and build.
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -284,10 +286,47 @@ Plan read_plan(const char* path) {
     return plan;
 }
 
+// A call whose span is more than this many times the block's median call was lengthened by
+// something else than the kernel: a call the scheduler interrupts holds the other program's whole
+// slice of milliseconds in its span, hundreds of times a short call, and a timer's interrupt tens
+// of microseconds; the kernels' own calls stay within a few percent of their median (the tree
+// sort's allocations within about 7%).
+constexpr std::uint64_t kept_span_factor = 4;
+
+struct Kept {
+    std::uint32_t calls = 0;
+    std::uint64_t ticks = 0;
+};
+
+// The calls of a block whose spans no interruption lengthened, and their ticks.
+Kept kept_calls(const std::vector<std::uint32_t>& spans, std::uint32_t calls) {
+    std::vector<std::uint32_t> sorted(spans.begin(), spans.begin() + calls);
+    const auto middle = sorted.begin() + calls / 2;
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    const std::uint64_t limit = std::max<std::uint64_t>(1, *middle) * kept_span_factor;
+    Kept kept;
+    for (std::uint32_t call = 0; call < calls; ++call) {
+        if (spans[call] <= limit) {
+            ++kept.calls;
+            kept.ticks += spans[call];
+        }
+    }
+    return kept;
+}
+
 void measure(const RunnerBuffers& buffers, const char* path) {
     const std::uint64_t start_ticks = read_cycles_fenced();
     const std::int64_t start_time = monotonic_nanoseconds();
     const Plan plan = read_plan(path);
+    std::uint32_t most_calls = 1;
+    for (const Slot& slot : plan.slots) {
+        for (const Block& block : slot.blocks) {
+            most_calls = std::max(most_calls, block.calls);
+        }
+    }
+    std::vector<std::uint32_t> spans(most_calls);
+    RunnerBuffers counted = buffers;
+    counted.spans = spans.data();
     const std::size_t slots = plan.slots.size();
     std::size_t run = 0;
     for (; run < slots; ++run) {
@@ -305,13 +344,15 @@ void measure(const RunnerBuffers& buffers, const char* path) {
                 timed(entry, buffers, block.row, block.copy, block.warm_up_calls, block.spin_ticks,
                       &ticks);
             }
-            timed(entry, buffers, block.row, block.copy, block.calls, block.spin_ticks, &ticks);
+            timed(entry, counted, block.row, block.copy, block.calls, block.spin_ticks, &ticks);
             const std::uint64_t empty_ticks = entry.empty_spans(plan.empty_spans);
-            put("block %zu %u %llu %u %llu %u %llu %llu\n", run, block.row,
+            const Kept kept = kept_calls(spans, block.calls);
+            put("block %zu %u %llu %u %llu %u %llu %llu %u %llu\n", run, block.row,
                 static_cast<unsigned long long>(block.copy), block.calls,
                 static_cast<unsigned long long>(ticks), plan.empty_spans,
                 static_cast<unsigned long long>(empty_ticks),
-                static_cast<unsigned long long>(started));
+                static_cast<unsigned long long>(started), kept.calls,
+                static_cast<unsigned long long>(kept.ticks));
         }
         // Written between slots, never inside a block's calls.
         put("slot %zu of %zu\n", run + 1, slots);
@@ -449,7 +490,7 @@ int main(int argc, char** argv) {
             "<calls> | sample <stretch nanoseconds> <rounds> <copy>...");
     }
     RunnerBuffers buffers{new Element[buffer_elements], new Element[buffer_elements],
-                          new char[digit_bytes]};
+                          new char[digit_bytes], nullptr};
     if (mode == "check") {
         run_checks(buffers);
     } else if (mode == "calibrate") {

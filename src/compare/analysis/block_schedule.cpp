@@ -133,6 +133,11 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
             plan.slots.push_back(std::move(slot));
         }
     }
-    plan.deadline_seconds = planned_seconds(plan) * (1 + plan_slack);
+    double longest_block = 0;
+    for (const PlannedSlot& slot : plan.slots) {
+        longest_block =
+            std::max(longest_block, slot.expected_seconds / static_cast<double>(slot.blocks.size()));
+    }
+    plan.deadline_seconds = planned_seconds(plan) + longest_block;
     return plan;
 }

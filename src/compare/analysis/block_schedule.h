@@ -18,7 +18,7 @@
 
 // The plan for `copies` (a runner's, in its order), each row of copy c taking
 // calibration.ticks_per_call[c] ticks a call, with `seconds` of blocks: `sweeps` slots for each
-// row and pair of placements. Its deadline is the planned time and plan_slack more. The same seed
+// row and pair of placements. Its deadline is the planned time and one block more. The same seed
 // gives the same plan. `plant` (the verdict benchmark's) makes every block of a planted label in
 // the last build's copies spin (factor - 1) times the copy's calibrated ticks per call after each
 // call; the blocks' calls are planned as without it, so the plant only lengthens them.

@@ -219,7 +219,7 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
 Status run_beside_runner_baseline(std::vector<Program>& programs, const Options& options,
                                   Session& session) {
     session.instrument = Instrument::kernel_runner;
-    session.stopping = options.stopping;
+    session.stopping = runner_stopping(options.stopping);
     if (programs_to_run(programs).empty()) {
         return {};
     }

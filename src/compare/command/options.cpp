@@ -281,7 +281,10 @@ std::vector<OptionRule> make_option_rules() {
         number_option("--max-time", {false, above(0), to(86400)}, seconds,
                       [](Options& options, double value) { options.stopping.max_seconds = value; }),
         number_option("--floor", {false, from(0), below(100)}, "a percentage from 0 and below 100",
-                      [](Options& options, double value) { options.stopping.floor = value / 100; }),
+                      [](Options& options, double value) {
+                          options.stopping.floor = value / 100;
+                          options.stopping.floor_asked = true;
+                      }),
         number_option("--width", {false, above(0), below(100)},
                       "a percentage above 0 and below 100",
                       [](Options& options, double value) {

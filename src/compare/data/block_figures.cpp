@@ -13,11 +13,16 @@ double mean_span(const MeasuredBlock& block) {
                : static_cast<double>(block.empty_ticks) / static_cast<double>(block.empty_spans);
 }
 
+// The mean of the calls no interruption lengthened; of all of them for a block saved before they
+// were told apart.
 std::uint32_t mean_call(const MeasuredBlock& block) {
-    if (block.calls == 0) {
+    const bool kept = block.kept_calls > 0;
+    const std::uint64_t calls = kept ? block.kept_calls : block.calls;
+    if (calls == 0) {
         return 0;
     }
-    const double mean = static_cast<double>(block.ticks) / static_cast<double>(block.calls);
+    const double mean =
+        static_cast<double>(kept ? block.kept_ticks : block.ticks) / static_cast<double>(calls);
     return static_cast<std::uint32_t>(
         std::min(std::round(mean), double(std::numeric_limits<std::uint32_t>::max())));
 }

@@ -12,8 +12,9 @@
 // Each copy of a build is one of its placements (a layout, in the comparison's words), and each
 // of its runs holds one block of every row of that copy: the first run the first block of each
 // row in the order measured, and so on, as many runs as the copy's row with the fewest blocks has.
-// A figure is a block's mean ticks per call, its two readings included as ccbench's figures
-// include theirs; the reading cost of a run is the mean empty span of its blocks. Copy p of one
+// A figure is a block's mean ticks per call of the calls no interruption lengthened (a call the
+// scheduler interrupted holds another program's slice; the driver tells them apart), its two
+// readings included as ccbench's figures include theirs; the reading cost of a run is the mean empty span of its blocks. Copy p of one
 // build and copy p of another were measured in the same slots, block for block, so run r of the
 // one pairs with run r of the other.
 struct RunnerFigures {

@@ -106,6 +106,10 @@ struct MeasuredBlock {
     std::uint32_t empty_spans = 0;
     std::uint64_t empty_ticks = 0;  // sum of the empty spans' ticks
     std::uint64_t started = 0;      // ticks since the runner's start
+    // The calls no interruption lengthened (a span at most four times the block's median call)
+    // and their ticks: what the block's figure is taken from.
+    std::uint32_t kept_calls = 0;
+    std::uint64_t kept_ticks = 0;
 };
 
 struct PlanResult {

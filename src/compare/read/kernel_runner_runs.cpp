@@ -286,10 +286,11 @@ Result<PlanResult> parse_plan_output(const std::string& out, const BlockPlan& pl
             const std::string expected = "slot " + std::to_string(slot) + "'s block of " +
                                          report_labels[block.label] + ", copy " +
                                          std::to_string(block.copy);
-            if (at >= lines->size() || !numbers_line((*lines)[at], "block", 8, values) ||
+            if (at >= lines->size() || !numbers_line((*lines)[at], "block", 10, values) ||
                 values[0] != slot || values[1] != block.label || values[2] != block.copy ||
                 values[3] != block.calls || values[5] != plan.empty_spans ||
-                values[4] > UINT64_MAX / 2 || values[6] > UINT64_MAX / 2) {
+                values[4] > UINT64_MAX / 2 || values[6] > UINT64_MAX / 2 ||
+                values[8] == 0 || values[8] > block.calls || values[9] > values[4]) {
                 return wrong(expected);
             }
             MeasuredBlock measured;
@@ -301,6 +302,8 @@ Result<PlanResult> parse_plan_output(const std::string& out, const BlockPlan& pl
             measured.empty_spans = plan.empty_spans;
             measured.empty_ticks = values[6];
             measured.started = values[7];
+            measured.kept_calls = static_cast<std::uint32_t>(values[8]);
+            measured.kept_ticks = values[9];
             result.blocks.push_back(measured);
             ++at;
         }
