@@ -40,3 +40,46 @@ function(ccbench_test_program target)
         endif()
     endforeach()
 endfunction()
+
+# ccbench_discover_tests(<target> PREFIX <prefix> LABEL <label> [SLOW <patterns>...]
+#                        [PROPERTIES <name> <value>...]): the GoogleTest tests of <target> in
+# CTest, as <prefix><suite>.<test>, labelled <label>. Those that match a SLOW pattern, written as
+# for --gtest_filter ("Suite.Test", "Suite.*", "Instances/Suite.Test/*", "*"), are labelled "slow"
+# as well: every test that takes more than a few seconds on two processors, which the loop while
+# iterating leaves out (ctest -LE slow). The labels are set when CTest reads the tests, and a
+# pattern that matches none of them is named in a warning there, so that a renamed test does not
+# lose its label unnoticed.
+function(ccbench_discover_tests target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX;LABEL" "SLOW;PROPERTIES")
+    gtest_discover_tests(${target}
+        TEST_PREFIX "${arg_PREFIX}"
+        TEST_LIST ccbench_${target}_tests
+        PROPERTIES LABELS ${arg_LABEL} ${arg_PROPERTIES}
+        NO_PRETTY_VALUES
+        DISCOVERY_MODE PRE_TEST)
+    if(NOT arg_SLOW)
+        return()
+    endif()
+    string(REGEX REPLACE "([][.+()^$|\\])" "\\\\\\1" prefix "${arg_PREFIX}")
+    set(script "")
+    foreach(pattern IN LISTS arg_SLOW)
+        string(REGEX REPLACE "([][.+()^$|\\])" "\\\\\\1" regex "${pattern}")
+        string(REPLACE "*" ".*" regex "${regex}")
+        string(REPLACE "?" "." regex "${regex}")
+        string(APPEND script
+            "set(matched FALSE)\n"
+            "foreach(test IN LISTS ccbench_${target}_tests)\n"
+            "    if(test MATCHES [==[^${prefix}${regex}$]==])\n"
+            "        set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${arg_LABEL};slow\")\n"
+            "        set(matched TRUE)\n"
+            "    endif()\n"
+            "endforeach()\n"
+            "if(NOT matched)\n"
+            "    message(WARNING [==[${target}: the slow pattern '${pattern}' matches no test]==])\n"
+            "endif()\n")
+    endforeach()
+    # After GoogleTest's own file, which lists the tests.
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_slow.cmake)
+    file(WRITE ${file} "${script}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
