@@ -1,9 +1,9 @@
 # What the GoogleTest programs of one folder share, so that they build faster and test the same.
 #
-# ccbench_test_programs(<name> [OPTIONS <options>...]): starts a folder's test programs. GoogleTest's
-# header, which every test source includes, is precompiled once for the folder in the object
-# library <name> (one empty source), with OPTIONS, which every test program of the folder is then
-# compiled with as well: a precompiled header serves only sources compiled with its own
+# ccbench_test_programs(<name> [OPTIONS <options>...]): starts a folder's test programs.
+# GoogleTest's header, which every test source includes, is precompiled once for the folder in the
+# object library <name> (one empty source), with OPTIONS, which every test program of the folder
+# is then compiled with as well: a precompiled header serves only sources compiled with its own
 # optimisation and instrumentation.
 #
 # ccbench_test_program(<target>): a test program of the folder, compiled with those options and
@@ -16,7 +16,7 @@ function(ccbench_test_programs name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "OPTIONS")
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
     file(CONFIGURE OUTPUT ${source}
-        CONTENT "// Compiles the folder's precompiled GoogleTest header (cmake/TestPrograms.cmake).\n")
+        CONTENT "// Compiles the precompiled GoogleTest header of cmake/TestPrograms.cmake.\n")
     add_library(${name} OBJECT ${source})
     target_link_libraries(${name} PRIVATE GTest::gtest)
     target_compile_options(${name} PRIVATE ${arg_OPTIONS})
@@ -47,8 +47,8 @@ endfunction()
 # for --gtest_filter ("Suite.Test", "Suite.*", "Instances/Suite.Test/*", "*"), are labelled "slow"
 # as well: every test that takes more than a few seconds on two processors, which the loop while
 # iterating leaves out (ctest -LE slow). The labels are set when CTest reads the tests, and a
-# pattern that matches none of them is named in a warning there, so that a renamed test does not
-# lose its label unnoticed.
+# pattern that matches none of a built program's tests is named in a warning there, so that a
+# renamed test does not lose its label unnoticed.
 function(ccbench_discover_tests target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX;LABEL" "SLOW;PROPERTIES")
     gtest_discover_tests(${target}
@@ -74,7 +74,7 @@ function(ccbench_discover_tests target)
             "        set(matched TRUE)\n"
             "    endif()\n"
             "endforeach()\n"
-            "if(NOT matched)\n"
+            "if(NOT matched AND ccbench_${target}_tests)\n"
             "    message(WARNING [==[${target}: the slow pattern '${pattern}' matches no test]==])\n"
             "endif()\n")
     endforeach()
