@@ -3,6 +3,7 @@
 // page with a chart per row, and JSON.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -217,7 +218,19 @@ TEST(HistoryPage, HasATrendChartPerRowAndReadsAsXml) {
     std::ofstream(page) << render_history_html(history_of("history <&> \".db", store(), {}));
     EXPECT_EQ(xml_problems(page), "");
     EXPECT_EQ(xpath(page, "count(//" + element("svg") + ")"), "12");
-    EXPECT_EQ(xpath(page, "count(//" + element("table") + ")"), "12");
+    // The summary's table, then each row's folded under its name, a table for each of the three
+    // series (second / first on bench-1 and on bench-2, clang-o2 / gcc-o2), each under its name.
+    EXPECT_EQ(xpath(page, "count(//" + element("table") + "[@class='latest'])"), "1");
+    EXPECT_EQ(xpath(page, "count(//" + element("details") + ")"), "12");
+    EXPECT_EQ(xpath(page, "count(//" + element("details") + "/" + element("div") + "/" +
+                              element("table") + "[@class='history'])"),
+              "36");
+    EXPECT_EQ(xpath(page, "string((//" + element("details") + ")[12]/" + element("summary") + ")"),
+              "geomean: 8 comparisons");
+    EXPECT_EQ(xpath(page, "string((//" + element("details") + ")[1]/" + element("h3") + "[1])"),
+              "second / first on bench-1: 6 comparisons");
+    EXPECT_EQ(xpath(page, "string((//" + element("details") + ")[1]/" + element("h3") + "[2])"),
+              "clang-o2 / gcc-o2 on bench-1: 1 comparison, every interval at 99.9%");
     EXPECT_EQ(xpath(page, "string(//" + element("h1") + ")"),
               "ccbench-compare history of history <&> \".db: 8 of 8 stored comparisons, "
               "2026-12-20T10:00:00Z to 2026-12-21T09:00:00Z");
@@ -311,7 +324,18 @@ TEST(HistoryInstruments, EachEntrySaysItsOwnAndMovesOnlyAgainstItsOwn) {
               std::string::npos);
     const std::string page = render_history_html(history);
     EXPECT_NE(page.find("second / first on bench-1 in the kernel runner"), std::string::npos);
-    EXPECT_NE(page.find("<td>runner</td>"), std::string::npos) << page.substr(0, 3000);
+    // The page's tables, one per instrument, each named by it.
+    const std::string folder = new_test_folder();
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder + "/history.html") << page;
+    const std::string first_row = "(//" + element("details") + ")[1]/";
+    EXPECT_EQ(xpath(folder + "/history.html", "string(" + first_row + element("h3") + "[2])"),
+              "second / first on bench-1 in the kernel runner: 2 comparisons, every interval at "
+              "99.9%");
+    EXPECT_EQ(xpath(folder + "/history.html", "string(" + first_row + element("div") + "[2]//" +
+                                                  element("tr") + "[2]/" + element("td") + "[1])"),
+              "4");
+    std::filesystem::remove_all(folder);
     JsonValue json;
     std::string error;
     ASSERT_TRUE(read_json(render_history_json(history), json, error)) << error;
@@ -379,27 +403,83 @@ TEST(TrendChart, ThinsTheAxisToNumbersThatDoNotOverlap) {
     }
 }
 
-// The ratios beside a chart: 1 always, and each end of the range where it does not overlap 1.
-TEST(TrendChart, KeepsTheRatiosBesideItApart) {
-    for (const auto& [name, high] : {std::pair<const char*, double>{"near", 1.05}, {"far", 2.0}}) {
-        SCOPED_TRACE(name);
-        Stored one = stored_comparisons[0];
-        one.value = high;
-        one.high = high;
-        const std::string chart = trend_svg(history_of("h.db", {record(one)}, {}).rows[0]);
-        std::vector<std::string> shown;
-        const std::string mark = "text-anchor=\"end\"";
-        for (std::size_t at = chart.find(mark); at != std::string::npos;
-             at = chart.find(mark, at + 1)) {
-            const std::size_t text = chart.find('>', at) + 1;
-            shown.push_back(chart.substr(text, chart.find('<', text) - text));
+// The ratios beside a chart: where each is centred (its baseline less the third of a font size
+// that the chart drops it by), and its text, from the top down.
+std::vector<std::pair<double, std::string>> ratio_labels(const std::string& svg) {
+    std::vector<std::pair<double, std::string>> labels;
+    const std::string mark = "text-anchor=\"end\"";
+    for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+        const std::size_t y = svg.rfind(" y=\"", at) + 4;
+        const std::size_t text = svg.find('>', at) + 1;
+        labels.emplace_back(std::atof(svg.c_str() + y) - 0.35 * 11,
+                            svg.substr(text, svg.find('<', text) - text));
+    }
+    return labels;
+}
+
+struct RatioRange {
+    const char* name;
+    double lowest;  // the two comparisons' estimates, each with an interval 0.1% either way
+    double highest;
+    std::vector<std::string> labels;  // from the top down
+};
+
+class RatioAxis : public ::testing::TestWithParam<RatioRange> {};
+
+// Whatever the range, the ratios beside the chart are 1 and at least two more, on an even step
+// (or, on a range of more than a factor of four, at powers of ten and 2 and 5 times them), each
+// where its value lies on the log scale, within the plot, and no label's box (1.2 font sizes
+// high) reaching into the next one's.
+TEST_P(RatioAxis, LabelsStandApartWhateverTheRange) {
+    const RatioRange& range = GetParam();
+    Stored low = stored_comparisons[0];
+    low.value = range.lowest;
+    low.low = range.lowest * 0.999;
+    low.high = range.lowest * 1.001;
+    Stored high = stored_comparisons[1];
+    high.value = range.highest;
+    high.low = range.highest * 0.999;
+    high.high = range.highest * 1.001;
+    const std::string chart =
+        trend_svg(history_of("h.db", {record(low), record(high)}, {}).rows[0]);
+    const auto labels = ratio_labels(chart);
+    std::vector<std::string> texts;
+    for (const auto& label : labels) {
+        texts.push_back(label.second);
+    }
+    EXPECT_EQ(texts, range.labels);
+    ASSERT_GE(labels.size(), 3u);
+    const double box = 1.2 * 11;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        // Within the plot, 10 to 120 from the top.
+        EXPECT_GE(labels[i].first, 10 - 1e-6) << labels[i].second;
+        EXPECT_LE(labels[i].first, 120 + 1e-6) << labels[i].second;
+        if (i == 0) {
+            continue;
         }
-        const std::vector<std::string> expected =
-            high < 2 ? std::vector<std::string>{"1.071", "1.000", "0.961"}
-                     : std::vector<std::string>{"2.040", "1.000"};
-        EXPECT_EQ(shown, expected);
+        EXPECT_GE(labels[i].first - labels[i - 1].first, box)
+            << labels[i - 1].second << " over " << labels[i].second;
+        // On the log scale: the distance between two labels is in proportion to the log of
+        // their ratio, as between the first two (one decimal of rounding either way).
+        const double scale = (labels[1].first - labels[0].first) /
+                             std::log(std::stod(labels[0].second) / std::stod(labels[1].second));
+        EXPECT_NEAR(labels[i].first - labels[i - 1].first,
+                    scale * std::log(std::stod(labels[i - 1].second) / std::stod(labels[i].second)),
+                    0.2)
+            << labels[i].second;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, RatioAxis,
+    ::testing::Values(
+        RatioRange{
+            "narrow", 1.000, 1.020, {"1.04", "1.03", "1.02", "1.01", "1.00", "0.99", "0.98"}},
+        RatioRange{"below_one", 0.70, 0.80, {"1.0", "0.9", "0.8", "0.7"}},
+        RatioRange{"wide", 0.5, 2.0, {"2.0", "1.5", "1.0", "0.5"}},
+        RatioRange{"very_wide", 0.01, 100, {"100.00", "10.00", "1.00", "0.10", "0.01"}},
+        RatioRange{"far_above", 900, 1100, {"1000", "100", "10", "1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The page of thousands of comparisons weighs about what the page of the latest hundred does:
 // each row's chart and table hold those, and a line sums up the older ones; the JSON keeps all.
@@ -418,15 +498,23 @@ TEST(HistoryPage, ShowsTheLatestComparisonsInFullAndSumsUpTheOlder) {
     EXPECT_EQ(xpath(path, "count(//" + element("svg") + ")"), "12");
     EXPECT_EQ(xpath(path, "count((//" + element("svg") + ")[1]//" + element("circle") + ")"),
               "100");
-    EXPECT_EQ(xpath(path, "count(//" + element("tbody") + "/" + element("tr") + ")"), "1200");
-    EXPECT_EQ(xpath(path, "string((//" + element("td") + ")[1])"), "3997");
-    EXPECT_EQ(xpath(path, "string(//" + element("h2") + "[1]/following-sibling::*[1])"),
+    const std::string tables = "//" + element("table") + "[@class='history']";
+    EXPECT_EQ(xpath(path, "count(" + tables + "/" + element("tbody") + "/" + element("tr") + ")"),
+              "1200");
+    EXPECT_EQ(xpath(path, "string((" + tables + "//" + element("td") + ")[1])"), "3997");
+    // Each row's line on the older ones opens its folded table.
+    EXPECT_EQ(xpath(path, "string((//" + element("details") + ")[1]/" + element("p") + "[1])"),
               "Before these, 3996 older comparisons, 2026-01-01T00:00:00Z to "
               "2026-06-16T11:00:00Z: 1332 faster, 1332 slower, 1332 no clear difference; 2664 "
               "moved up, 1331 down; estimates from 1.000 to 1.100.");
-    EXPECT_EQ(xpath(path, "string(//" + element("h2") + "[12]/following-sibling::*[1])"),
+    EXPECT_EQ(xpath(path, "string((//" + element("details") + ")[12]/" + element("p") + "[1])"),
               "Before these, 3996 older comparisons, 2026-01-01T00:00:00Z to "
               "2026-06-16T11:00:00Z: 2664 moved up, 1331 down; estimates from 1.000 to 1.100.");
+    // The summary judges the latest against the one before it, whether shown in full or not.
+    EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='latest']//" +
+                              element("tbody") + "/" + element("tr") + "[1])"),
+              "inc1.0011.000 [0.990, 1.010]99.9%no clear differencedown1.100 [1.090, 1.110] in "
+              "4095");
     JsonValue json;
     std::string error;
     ASSERT_TRUE(read_json(render_history_json(all), json, error)) << error;
