@@ -101,16 +101,20 @@ Table entries_table(const std::string& label, const std::vector<HistoryEntry>& e
 }
 
 // The level of every interval of `entries` ("99.64%"); empty where two differ or none has one.
+// An entry without an interval (a saved baseline's) has no level to differ.
 std::string shared_level(const std::vector<HistoryEntry>& entries) {
     std::optional<std::string> shared;
     for (const HistoryEntry& entry : entries) {
-        const std::string level = level_cell(entry).text;
+        if (!entry.paired_ratio) {
+            continue;
+        }
+        const std::string level = format_confidence(entry.paired_ratio->confidence);
         if (shared && *shared != level) {
             return "";
         }
         shared = level;
     }
-    return shared && *shared != "-" ? *shared : "";
+    return shared.value_or("");
 }
 
 }  // namespace
