@@ -8,6 +8,7 @@
 
 #include "history_tables.h"
 #include "markup.h"
+#include "text.h"
 #include "text_layout.h"
 
 namespace {
@@ -67,6 +68,33 @@ std::pair<double, double> ratio_range(const HistoryRow& row) {
     }
     // A little room above and below, and at least 2% either way of 1.
     return {std::min(low / 1.02, 0.98), std::max(high * 1.02, 1.02)};
+}
+
+// `text` in lines of at most `most` bytes, broken at spaces; a word longer than a line (a long
+// path) is cut, never inside a UTF-8 character.
+std::vector<std::string> lines_of(const std::string& text, std::size_t most) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::string word : split(text, ' ')) {
+        if (!line.empty() && line.size() + 1 + word.size() > most) {
+            lines.push_back(line);
+            line.clear();
+        }
+        // A word longer than a line alone, a line's worth at a time.
+        while (line.empty() && word.size() > most) {
+            std::size_t cut = most;
+            while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) {
+                --cut;
+            }
+            lines.push_back(word.substr(0, cut));
+            word = word.substr(cut);
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty() || lines.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // A ratio as a tick's value: rounded to a millionth, so that multiples of a step computed two
@@ -183,8 +211,6 @@ std::string point_title(const HistoryEntry& entry) {
 std::string trend_svg(const HistoryRow& row) {
     std::vector<std::size_t> series;
     const std::vector<std::string> pairs = series_of(row, series);
-    const double legend = pairs.size() > 1 ? legend_line * static_cast<double>(pairs.size()) : 0;
-    const double height = top + plot_height + axis_room + legend;
     const auto [low, high] = ratio_range(row);
     const auto y = [&, low = low, high = high](double ratio) {
         return top +
@@ -198,6 +224,17 @@ std::string trend_svg(const HistoryRow& row) {
         widest_tick = std::max(widest_tick, text.size());
     }
     const double left = static_cast<double>(widest_tick) * digit_width * font_size + 12;
+    // Each series' name beside its colour, in as many lines as it takes, where there are several.
+    std::vector<std::vector<std::string>> names;
+    std::size_t legend_lines = 0;
+    const auto name_width =
+        static_cast<std::size_t>((width - left - 16 - right) / (digit_width * font_size));
+    for (std::size_t pair = 0; pair < pairs.size() && pairs.size() > 1; ++pair) {
+        names.push_back(lines_of(pairs[pair], name_width));
+        legend_lines += names.back().size();
+    }
+    const double height =
+        top + plot_height + axis_room + legend_line * static_cast<double>(legend_lines);
     const double pitch =
         (width - left - right) / static_cast<double>(std::max<std::size_t>(1, row.entries.size()));
     const auto x = [&](std::size_t i) { return left + pitch * (static_cast<double>(i) + 0.5); };
@@ -267,13 +304,16 @@ std::string trend_svg(const HistoryRow& row) {
                    std::to_string(entry.comparison) + "</text>\n";
         }
     }
-    for (std::size_t pair = 0; pair < pairs.size() && pairs.size() > 1; ++pair) {
-        const double line =
-            top + plot_height + axis_room + legend_line * static_cast<double>(pair) + 10;
+    double line = top + plot_height + axis_room + 10;
+    for (std::size_t pair = 0; pair < names.size(); ++pair) {
         svg += "<rect x=\"" + svg_length(left) + "\" y=\"" + svg_length(line - 8) +
-               "\" width=\"10\" height=\"10\" fill=\"" + series_colours[pair % 4] + "\"/>" +
-               "<text x=\"" + svg_length(left + 16) + "\" y=\"" + svg_length(line + 1) + "\" " +
-               font + " fill=\"" + ink + "\">" + xml_text(pairs[pair]) + "</text>\n";
+               "\" width=\"10\" height=\"10\" fill=\"" + series_colours[pair % 4] + "\"/>";
+        for (const std::string& text : names[pair]) {
+            svg += "<text x=\"" + svg_length(left + 16) + "\" y=\"" + svg_length(line + 1) + "\" " +
+                   font + " fill=\"" + ink + "\">" + xml_text(text) + "</text>";
+            line += legend_line;
+        }
+        svg += "\n";
     }
     return svg + "</svg>\n";
 }
