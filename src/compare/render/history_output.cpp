@@ -144,7 +144,7 @@ std::string render_history_html(const History& history) {
     body += html_table(latest_table);
 
     // The charts side by side, two or three to a line, so that the rows compare at a glance
-    // and all twelve fit about a screen; the tables, up to a hundred lines each, are folded
+    // and all twelve fit in a screen or two; the tables, up to a hundred lines each, are folded
     // under their row's name until opened.
     body += "<h2>Trends</h2>\n" +
             html_paragraph(
