@@ -143,7 +143,7 @@ std::string render_history_html(const History& history) {
     latest_table.after = {summary_legend()};
     body += html_table(latest_table);
 
-    // The charts side by side, two or three to a line, so that the rows compare at a glance
+    // The charts side by side, two or more to a line, so that the rows compare at a glance
     // and all twelve fit in a screen or two; the tables, up to a hundred lines each, are folded
     // under their row's name until opened.
     body += "<h2>Trends</h2>\n" +
