@@ -175,7 +175,7 @@ std::string bar_title(const Comparison& comparison, const std::vector<std::strin
         comparison.executables[bar.candidate].against_baseline->rows[bar.label];
     title += (bar.net ? "net ratio " : "raw ratio ") + format_ratio(bar.ratio) + ", whiskers " +
              format_ratio(bar.low) + " to " + format_ratio(bar.high) + ", " +
-             verdict_text(bar.verdict) + " (p (Holm) " + format_p(row.adjusted_p_value) + ")";
+             verdict_text(bar.verdict) + " (p (Bonferroni) " + format_p(row.adjusted_p_value) + ")";
     if (!bar.net) {
         title += "; a net figure is not clearly above zero";
     }
@@ -347,7 +347,7 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
     item(padding, "bars: the candidate's median over the baseline's, each " +
                       costs_text(comparison) + ": the net ratio");
     swatch(bar_style(Verdict::faster, true));
-    item(key_x, "faster: the candidate takes clearly fewer ticks (p (Holm) below " +
+    item(key_x, "faster: the candidate takes clearly fewer ticks (p (Bonferroni) below " +
                     format_p(family_error) + ")");
     swatch(bar_style(Verdict::slower, true));
     item(key_x, "slower: the candidate takes clearly more ticks");

@@ -338,7 +338,7 @@ Table verdicts_table(const Comparison& comparison) {
     table.name = "verdicts";
     table.heading = "Verdicts";
     const bool counts = shows_counts(comparison);
-    std::vector<Column> candidate = {{"ratio"}, {"paired"}, {"p (Holm)"}, {"verdict", Align::left}};
+    std::vector<Column> candidate = {{"ratio"}, {"paired"}, {"p (Bonferroni)"}, {"verdict", Align::left}};
     if (counts) {
         candidate.insert(candidate.begin() + 1, {"count"});
     }

@@ -92,15 +92,15 @@ std::string verdict_legend(const Comparison& comparison) {
             " rank-sum: two-sided Mann-Whitney U test of the runs, where the runs are not "
             "paired by rounds (a saved baseline).";
     }
-    text += " p (Holm): adjusted by Holm's method over the " + rows + " rows";
+    text += " p (Bonferroni): the row's p-value times the " + rows + " rows";
     if (share < 1) {
         text += " and divided by the share of the error the look the rounds ended at spends (" +
                 format_level(family_error * share) + " of the " + format_level(family_error) +
                 ", the rest kept for the stopping rule's other looks)";
     }
     text += ". verdict: faster or slower when p is below " + format_level(family_error) +
-            " and the estimate (paired where there is one, else the ratio) differs from 1 by "
-            "more than the " +
+            " (so the row's interval lies clear of 1) and the estimate (paired where there is "
+            "one, else the ratio) differs from 1 by more than the " +
             percent(floor) + " floor, which keeps the chance of any false verdict in a table at " +
             format_percent(family_error) +
             "; no clear difference otherwise, and the interval then bounds the difference that "
