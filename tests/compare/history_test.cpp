@@ -239,7 +239,7 @@ TEST(HistoryJson, HoldsEveryEntry) {
     ASSERT_TRUE(read_json(render_history_json(history_of("h.db", store(), {"", "second", ""})),
                           json, error))
         << error;
-    EXPECT_EQ(json.find("schema")->string, "ccbench-compare-history/1");
+    EXPECT_EQ(json.find("schema")->string, "ccbench-compare-history/2");
     EXPECT_EQ(json.find("filter")->find("build")->string, "second");
     EXPECT_EQ(json.find("filter")->find("tag")->type, JsonValue::Type::null);
     EXPECT_EQ(json.find("comparisons")->array.size(), 7u);
@@ -255,6 +255,72 @@ TEST(HistoryJson, HoldsEveryEntry) {
     EXPECT_EQ(unpaired.find("verdict_test")->string, "rank-sum");
     EXPECT_EQ(rows.array[11].find("entries")->array[0].find("verdict")->type,
               JsonValue::Type::null);
+}
+
+// Comparisons of whole runs and of the kernel runner in one history: each entry says which, in the
+// table, the page and the JSON, and moves only against the entry before it of its own instrument
+// (2 would be up against 1, and 3 down against 2).
+TEST(HistoryInstruments, EachEntrySaysItsOwnAndMovesOnlyAgainstItsOwn) {
+    std::vector<StoredComparison> records = {
+        record({1, "w1", "2027-01-01T10:00:00Z", "bench-1", "first", "second", 1.00, 0.98, 1.02,
+                "no clear difference"}),
+        record({2, "r1", "2027-01-01T11:00:00Z", "bench-1", "first", "second", 1.10, 1.09, 1.11,
+                "slower"}),
+        record({3, "w2", "2027-01-01T12:00:00Z", "bench-1", "first", "second", 1.05, 1.03, 1.07,
+                "slower"}),
+        record({4, "r2", "2027-01-01T13:00:00Z", "bench-1", "first", "second", 1.00, 0.99, 1.01,
+                "no clear difference"})};
+    for (StoredComparison* runner : {&records[1], &records[3]}) {
+        runner->session.instrument = Instrument::kernel_runner;
+        for (StoredRow& row : runner->executables[1].against_baseline->rows) {
+            row.verdict_test = "placement sign-flip";
+        }
+    }
+    const History history = history_of("h.db", records, {});
+    for (const HistoryRow& row : history.rows) {
+        std::vector<Movement> moved;
+        std::vector<Instrument> instruments;
+        for (const HistoryEntry& entry : row.entries) {
+            moved.push_back(entry.moved);
+            instruments.push_back(entry.instrument);
+        }
+        EXPECT_EQ(moved, (std::vector<Movement>{Movement::none, Movement::none, Movement::up,
+                                                Movement::down}))
+            << row.label;
+        EXPECT_EQ(instruments,
+                  (std::vector<Instrument>{Instrument::whole_runs, Instrument::kernel_runner,
+                                           Instrument::whole_runs, Instrument::kernel_runner}));
+    }
+    const std::string text = render_history_text(history);
+    const std::string inc =
+        "inc\n"
+        "comparison  tag  time                  machine  builds          instrument  ratio  "
+        "              paired  level  verdict              moved\n"
+        "         1  w1   2027-01-01T10:00:00Z  bench-1  second / first  whole runs  1.001  "
+        "1.000 [0.980, 1.020]  99.9%  no clear difference\n"
+        "         2  r1   2027-01-01T11:00:00Z  bench-1  second / first  runner      1.101  "
+        "1.100 [1.090, 1.110]  99.9%  slower\n"
+        "         3  w2   2027-01-01T12:00:00Z  bench-1  second / first  whole runs  1.051  "
+        "1.050 [1.030, 1.070]  99.9%  slower               up\n"
+        "         4  r2   2027-01-01T13:00:00Z  bench-1  second / first  runner      1.001  "
+        "1.000 [0.990, 1.010]  99.9%  no clear difference  down\n";
+    EXPECT_NE(text.find(inc), std::string::npos) << text;
+    const std::string markdown = render_history_markdown(history);
+    EXPECT_NE(markdown.find("| second / first | runner | 1.101 |"), std::string::npos);
+    EXPECT_NE(markdown.find("A ratio of the kernel runner never moves against one of whole runs"),
+              std::string::npos);
+    const std::string page = render_history_html(history);
+    EXPECT_NE(page.find("second / first on bench-1 in the kernel runner"), std::string::npos);
+    EXPECT_NE(page.find("<td>runner</td>"), std::string::npos) << page.substr(0, 3000);
+    JsonValue json;
+    std::string error;
+    ASSERT_TRUE(read_json(render_history_json(history), json, error)) << error;
+    const JsonValue& entries = *json.find("rows")->array[0].find("entries");
+    EXPECT_EQ(entries.array[0].find("instrument")->string, "whole_runs");
+    EXPECT_EQ(entries.array[1].find("instrument")->string, "kernel_runner");
+    EXPECT_EQ(entries.array[1].find("verdict_test")->string, "placement sign-flip");
+    // A history of whole runs alone has no column for them.
+    EXPECT_EQ(render_history_text(two_comparisons()).find("instrument"), std::string::npos);
 }
 
 // `count` comparisons an hour apart from 2026-01-01, each moving from the one before: their

@@ -175,22 +175,33 @@ TEST(LayoutsDiffer, WhenTheirRunsSetThemApart) {
     EXPECT_EQ(layouts_differ(values, std::vector<std::size_t>(15, 0)), 1);
 }
 
+// The first `rounds` layouts a LayoutDraw gives.
+std::vector<std::size_t> drawn_layouts(std::uint64_t seed, std::size_t program, std::size_t layouts,
+                                       std::size_t rounds) {
+    LayoutDraw draw(seed, program, layouts);
+    std::vector<std::size_t> order;
+    while (order.size() < rounds) {
+        order.push_back(draw.next());
+    }
+    return order;
+}
+
 // Each turn of a build's layouts runs every layout once, in an order the seed fixes.
 TEST(LayoutOrder, TurnsThroughEveryLayoutInAnOrderTheSeedFixes) {
-    const std::vector<std::size_t> order = layout_order(42, 0, 5, 15);
+    const std::vector<std::size_t> order = drawn_layouts(42, 0, 5, 15);
     ASSERT_EQ(order.size(), 15u);
     for (std::size_t turn = 0; turn < 3; ++turn) {
         std::vector<std::size_t> layouts(order.begin() + 5 * turn, order.begin() + 5 * turn + 5);
         std::sort(layouts.begin(), layouts.end());
         EXPECT_EQ(layouts, (std::vector<std::size_t>{0, 1, 2, 3, 4})) << "turn " << turn;
     }
-    EXPECT_EQ(layout_order(42, 0, 5, 15), order);
-    EXPECT_NE(layout_order(43, 0, 5, 15), order);
-    EXPECT_NE(layout_order(42, 1, 5, 15), order);  // each build its own order
+    EXPECT_EQ(drawn_layouts(42, 0, 5, 15), order);
+    EXPECT_NE(drawn_layouts(43, 0, 5, 15), order);
+    EXPECT_NE(drawn_layouts(42, 1, 5, 15), order);  // each build its own order
     // A part of a turn: the first rounds of the same order.
-    const std::vector<std::size_t> part = layout_order(42, 0, 5, 7);
+    const std::vector<std::size_t> part = drawn_layouts(42, 0, 5, 7);
     EXPECT_TRUE(std::equal(part.begin(), part.end(), order.begin()));
-    EXPECT_EQ(layout_order(42, 0, 1, 4), (std::vector<std::size_t>{0, 0, 0, 0}));
+    EXPECT_EQ(drawn_layouts(42, 0, 1, 4), (std::vector<std::size_t>{0, 0, 0, 0}));
 }
 
 // The rounds run each program in the next layout of its own draw, whichever turn it has in the
@@ -203,8 +214,8 @@ TEST(LayoutOrder, EachRoundRunsTheNextLayoutOfEachProgram) {
             drawn.at(run.program).push_back(run.layout);
         }
     }
-    EXPECT_EQ(drawn[0], layout_order(42, 0, 5, 12));
-    EXPECT_EQ(drawn[1], layout_order(42, 1, 3, 12));
+    EXPECT_EQ(drawn[0], drawn_layouts(42, 0, 5, 12));
+    EXPECT_EQ(drawn[1], drawn_layouts(42, 1, 3, 12));
     for (const PlannedRun& run : plan.warm_up()) {
         EXPECT_EQ(run.layout, 0u);
     }

@@ -165,7 +165,7 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     JsonValue root;
     std::string error;
     ASSERT_TRUE(read_json(saved, root, error)) << error;
-    EXPECT_EQ(root.find("schema")->string, "ccbench-compare/2");
+    EXPECT_EQ(root.find("schema")->string, "ccbench-compare/3");
     EXPECT_EQ(root.find("labels")->array.size(), 11u);
     EXPECT_EQ(root.find("reading_cost")->find("batches")->array.size(),
               2u * runs);  // one before each run

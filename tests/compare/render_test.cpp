@@ -23,7 +23,9 @@
 #include "loop_figures.h"
 #include "markdown_output.h"
 #include "markup_check.h"
+#include "runner_comparison.h"
 #include "saved_comparison.h"
+#include "svg_output.h"
 #include "terminal_output.h"
 #include "test_files.h"
 
@@ -167,6 +169,82 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     EXPECT_EQ(lines, 1 + 2 * label_count);
 }
 
+// In the kernel runner: the instrument and ccbench's own figure from the whole run beside the
+// runner's, its runs the blocks.
+TEST(RenderCsv, SaysTheKernelRunnerAndCcbenchsOwnFigure) {
+    const Comparison comparison = runner_comparison();
+    const std::string csv = render_csv(comparison);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,"
+              "ratio,paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,"
+              "verdict,test,layout_spread,instructions_per_call,count_ratio,instrument,ccbench");
+    for (const Executable& executable : comparison.executables) {
+        const std::string start = "\nctsort," + std::string(role_text(executable.role)) + "," +
+                                  executable.path() + ",36,";
+        const std::size_t at = csv.find(start);
+        ASSERT_NE(at, std::string::npos) << csv;
+        const std::string line = csv.substr(at + 1, csv.find('\n', at + 1) - at - 1);
+        EXPECT_EQ(line.substr(line.rfind(",kernel_runner,")),
+                  ",kernel_runner," + std::to_string((*executable.program.whole_run)[8]))
+            << line;
+        if (!executable.is_baseline()) {
+            EXPECT_NE(line.find(",slower,placement sign-flip,"), std::string::npos) << line;
+        }
+    }
+}
+
+// What the header, the tables' legends, the notes and the chart say of a comparison of the kernel
+// runner, in its blocks, placements and spans, where a comparison of whole runs speaks of runs,
+// rounds and readings; and of a baseline measured in another runner.
+TEST(RenderRunner, WordsBlocksPlacementsAndSpans) {
+    const Comparison together = runner_comparison();
+    const Comparison apart = runner_comparison(2, true);
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"the table",
+         render_text(together),
+         {"ccbench-compare 2027-01-04T10:00:00Z: the kernels of first, second in one kernel "
+          "runner, 9 placements each, beside a whole run of each executable\n",
+          "\npinned     processor 3, every whole run, the kernel runner and every reading-cost "
+          "batch\n",
+          "\n           kernels   build/first/ccbench-kernels.a\n",
+          "figures: ticks per call, median and range of 36 blocks over 9 placements in the "
+          "kernel runner;\nccbench: its own figure, from a whole run\n",
+          "second / first (paired, placement sign-flip test)",
+          "net of the counter reading: each block's figure minus the mean of the empty spans "
+          "timed right after\nit, the median of the blocks with its interval",
+          "each less the median empty span of the\nbaseline's blocks (52 ticks), with the "
+          "interval of the sign-flip test at 99.6%"}},
+        {"the chart",
+         render_svg(together),
+         {"bars: the net ratio, the mean over the pairs of placements in the kernel runner of "
+          "the log ratio of the builds&#39;",
+          "no clear difference: the placements do not tell the builds apart"}},
+        {"a baseline of another runner",
+         render_markdown(apart),
+         {"the kernels of second in one kernel runner, 9 placements each, beside a whole run of "
+          "each executable; first's 36 blocks loaded, measured earlier in another kernel runner",
+          "its blocks were measured in another kernel runner, so its placements pair with none "
+          "of the others' and no paired ratio is given",
+          "second / first (unpaired, placement rank-sum test)",
+          "placement rank-sum: two-sided Mann-Whitney U test of the placements, each copy's "
+          "median less its median empty span"}},
+    };
+    for (const auto& each : cases) {
+        for (const std::string& said : each.says) {
+            EXPECT_NE(each.text.find(said), std::string::npos)
+                << each.what << " lacks: " << said << "\n"
+                << each.text;
+        }
+        for (const char* unsaid : {"each run's figure", "rounds", "reading-cost batches ("}) {
+            EXPECT_EQ(each.text.find(unsaid), std::string::npos) << each.what << ": " << unsaid;
+        }
+    }
+}
+
 TEST(RenderCsv, QuotesFieldsThatNeedIt) {
     Comparison comparison = example();
     comparison.executables[0].program.path = "odd, \"name\"";
@@ -209,7 +287,7 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
     JsonValue root;
     std::string error;
     ASSERT_TRUE(read_json(render_json(example()), root, error)) << error;
-    EXPECT_EQ(root.find("schema")->string, "ccbench-compare/2");
+    EXPECT_EQ(root.find("schema")->string, "ccbench-compare/3");
     EXPECT_EQ(root.find("created")->string, "2026-01-02T03:04:05Z");
     EXPECT_TRUE(root.find("virtual_machine")->boolean);
     EXPECT_EQ(root.find("governors")->array.at(0).string, "powersave");
@@ -391,15 +469,22 @@ TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
     EXPECT_EQ(row.find("count_ratio")->number, 0.5);
     EXPECT_EQ(row.find("count_reading")->string, "mostly_instructions");
     EXPECT_EQ(row.find("count_note"), nullptr);
-    // A file of the schema before, whose rows held the reading's sentence, loads the same.
-    std::string earlier = render_json(comparison);
-    const std::string schema = "\"ccbench-compare/2\"";
-    ASSERT_NE(earlier.find(schema), std::string::npos);
-    earlier.replace(earlier.find(schema), schema.size(), "\"ccbench-compare/1\"");
-    const Result<Program> earlier_loaded = loaded_from(earlier);
-    ASSERT_TRUE(earlier_loaded) << earlier_loaded.error();
-    EXPECT_EQ(earlier_loaded->counts.labels[1].instructions,
-              comparison.baseline().program.counts.labels[1].instructions);
+    // Files of the schemas before, whose rows held the reading's sentence (1) and which had no
+    // instrument (1 and 2), load the same.
+    for (const char* earlier_schema : {"\"ccbench-compare/2\"", "\"ccbench-compare/1\""}) {
+        std::string earlier = render_json(comparison);
+        const std::string schema = "\"ccbench-compare/3\"";
+        ASSERT_NE(earlier.find(schema), std::string::npos);
+        earlier.replace(earlier.find(schema), schema.size(), earlier_schema);
+        const std::string instrument = "\"instrument\": \"whole_runs\",\n";
+        ASSERT_NE(earlier.find(instrument), std::string::npos);
+        earlier.erase(earlier.find(instrument), instrument.size());
+        const Result<Program> earlier_loaded = loaded_from(earlier);
+        ASSERT_TRUE(earlier_loaded) << earlier_loaded.error();
+        EXPECT_EQ(earlier_loaded->counts.labels[1].instructions,
+                  comparison.baseline().program.counts.labels[1].instructions);
+        EXPECT_FALSE(earlier_loaded->runner);
+    }
 }
 
 // The hottest loops in the JSON with their ratios, and restored with a saved baseline: one row
@@ -731,8 +816,47 @@ void expect_same_baseline(const Program& back, const Program& given) {
     }
 }
 
+// What --load restores of a build measured in the kernel runner: its archive, its copies (in a
+// runner of their own session, so without their build's number there), its blocks and ccbench's
+// own figures.
+void expect_same_runner(const Program& back, const Program& given) {
+    ASSERT_EQ(back.runner.has_value(), given.runner.has_value());
+    EXPECT_EQ(back.whole_run, given.whole_run);
+    if (!given.runner) {
+        return;
+    }
+    const KernelArchive& archive = back.runner->archive;
+    const KernelArchive& saved = given.runner->archive;
+    EXPECT_EQ(std::vector<std::string>({archive.path, archive.sha256, archive.compiler,
+                                        archive.compiler_id, archive.compiler_version,
+                                        archive.compiler_path, archive.build_type, archive.flags,
+                                        archive.executable_sha256}),
+              std::vector<std::string>({saved.path, saved.sha256, saved.compiler, saved.compiler_id,
+                                        saved.compiler_version, saved.compiler_path,
+                                        saved.build_type, saved.flags, saved.executable_sha256}));
+    ASSERT_EQ(back.runner->copies.size(), given.runner->copies.size());
+    for (std::size_t copy = 0; copy < given.runner->copies.size(); ++copy) {
+        const RunnerCopy& one = back.runner->copies[copy];
+        const RunnerCopy& other = given.runner->copies[copy];
+        EXPECT_EQ(std::vector<std::uint64_t>({one.copy, one.offset, one.address}),
+                  std::vector<std::uint64_t>({other.copy, other.offset, other.address}));
+    }
+    ASSERT_EQ(back.runner->blocks.size(), given.runner->blocks.size());
+    for (std::size_t index = 0; index < given.runner->blocks.size(); ++index) {
+        const MeasuredBlock& one = back.runner->blocks[index];
+        const MeasuredBlock& other = given.runner->blocks[index];
+        EXPECT_EQ(std::vector<std::uint64_t>({one.slot, one.label, one.copy, one.calls, one.ticks,
+                                              one.empty_spans, one.empty_ticks, one.started}),
+                  std::vector<std::uint64_t>({other.slot, other.label, other.copy, other.calls,
+                                              other.ticks, other.empty_spans, other.empty_ticks,
+                                              other.started}))
+            << "block " << index;
+    }
+}
+
 // Each form as the baseline of three builds, the others its candidates, their code read:
-// everything --json writes, --load reads back as it was.
+// everything --json writes, --load reads back as it was; and so for three builds measured in the
+// kernel runner, each as the baseline.
 TEST(RenderJson, EveryPartWrittenReadsBack) {
     for (std::size_t first = 0; first < 3; ++first) {
         SCOPED_TRACE("form " + std::to_string(first) + " as the baseline");
@@ -748,8 +872,100 @@ TEST(RenderJson, EveryPartWrittenReadsBack) {
         const Result<Program> loaded = saved_and_loaded(comparison);
         ASSERT_TRUE(loaded) << loaded.error();
         expect_same_baseline(*loaded, programs[0]);
+        expect_same_runner(*loaded, programs[0]);
     }
+    const Comparison measured = runner_comparison(3);
+    for (std::size_t first = 0; first < 3; ++first) {
+        SCOPED_TRACE("build " + std::to_string(first) + " of the kernel runner as the baseline");
+        std::vector<Program> programs;
+        for (std::size_t build = 0; build < 3; ++build) {
+            programs.push_back(measured.executables[(first + build) % 3].program);
+        }
+        const Comparison comparison = compare(measured.session, programs);
+        const Result<Program> loaded = saved_and_loaded(comparison);
+        ASSERT_TRUE(loaded) << loaded.error();
+        expect_same_baseline(*loaded, programs[0]);
+        expect_same_runner(*loaded, programs[0]);
+    }
+    // The session's side of the runner, as another reader takes it.
+    const Result<JsonValue> root = parse_json(render_json(measured));
+    ASSERT_TRUE(root) << root.error();
+    EXPECT_EQ(root->find("instrument")->string, "kernel_runner");
+    const JsonValue& runner = *root->find("runner");
+    const RunnerSession& session = *measured.session.runner;
+    EXPECT_EQ(runner.find("sha256")->string, session.sha256);
+    for (const auto& [name, value] :
+         std::vector<std::pair<const char*, double>>{{"placements", 9},
+                                                     {"sweeps", 4},
+                                                     {"ticks_per_second", 2.45e9},
+                                                     {"planned_seconds", 60},
+                                                     {"deadline_seconds", 75},
+                                                     {"block_seconds", session.block_seconds},
+                                                     {"slots_planned", 396},
+                                                     {"slots_run", 396},
+                                                     {"seconds", 61.25}}) {
+        EXPECT_NEAR(runner.find(name)->number, value, 1e-9 * value) << name;
+    }
+    EXPECT_FALSE(runner.find("stopped_at_deadline")->boolean);
+    EXPECT_EQ(root->find("runner_fallbacks")->array.size(), 0u);
 }
+
+// A saved baseline of the kernel runner whose blocks do not hold together, or that an earlier
+// ccbench-compare wrote without them: refused, naming what is wrong.
+struct DamagedRunner {
+    const char* name;
+    const char* from;  // replaced, once, in the JSON of runner_comparison()
+    const char* to;
+    const char* message;
+};
+
+class RunnerBaselineRefused : public ::testing::TestWithParam<DamagedRunner> {};
+
+TEST_P(RunnerBaselineRefused, NamesWhatIsWrong) {
+    std::string json = render_json(runner_comparison());
+    const std::size_t at = json.find(GetParam().from);
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, std::string(GetParam().from).size(), GetParam().to);
+    const Result<Program> loaded = loaded_from(json);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().substr(loaded.error().find(": ") + 2), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RunnerBaselineRefused,
+    ::testing::Values(
+        DamagedRunner{"BlockTicks", "\"ticks\": 200000,", "\"ticks\": 210000,",
+                      "its baseline is damaged: its runs are not what its blocks in the kernel "
+                      "runner give"},
+        DamagedRunner{"BlockLabel", "\"slot\": 0, \"label\": \"inc\"",
+                      "\"slot\": 0, \"label\": \"dec\"",
+                      "block 0 of its baseline in the kernel runner is not its slot, label, copy, "
+                      "calls, ticks, empty spans and start, each a whole number"},
+        DamagedRunner{"BlockOfNoCopy", "\"copy\": 0,", "\"copy\": 9,",
+                      "its baseline is damaged: its block 0 is not of one of its copies and "
+                      "labels with a timed call"},
+        DamagedRunner{"CopyOffset", "{\"offset\": 0,", "{\"offset\": 4096,",
+                      "its baseline is damaged: its copy 0 in the kernel runner is not in its "
+                      "place, at an offset within a page that its layout has"},
+        DamagedRunner{"NoBlocks", "\"runner\": {\n        \"archive\"",
+                      "\"runner\": null, \"was\": {\n        \"archive\"",
+                      "its baseline has no blocks of the kernel runner in a comparison measured "
+                      "there"},
+        DamagedRunner{"WholeRunsWithBlocks", "\"instrument\": \"kernel_runner\"",
+                      "\"instrument\": \"whole_runs\"",
+                      "its baseline has blocks of the kernel runner in a comparison of whole "
+                      "runs"},
+        DamagedRunner{"UnknownInstrument", "\"instrument\": \"kernel_runner\"",
+                      "\"instrument\": \"stopwatch\"",
+                      "its instrument is neither \"kernel_runner\" nor \"whole_runs\""},
+        DamagedRunner{"ArchiveDigest", "\"sha256\": \"aaaa", "\"sha256\": \"AAAA",
+                      "its baseline's kernel archive is not a path, its SHA-256, its compiler, "
+                      "build type and flags, and its executable's SHA-256"},
+        DamagedRunner{"EarlierSchemaOfTheRunner", "\"ccbench-compare/3\"", "\"ccbench-compare/2\"",
+                      "it was measured in the kernel runner by a ccbench-compare that did not "
+                      "save the runner's blocks, so its placements cannot be compared; measure "
+                      "its baseline again"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level
 // misses in each row), the candidate counted without the simulation: the misses are labelled as

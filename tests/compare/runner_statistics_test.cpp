@@ -12,7 +12,9 @@
 
 #include "block_schedule.h"
 #include "comparison.h"
+#include "runner_comparison.h"
 #include "runner_figures.h"
+#include "statistics.h"
 
 namespace {
 
@@ -300,6 +302,30 @@ TEST(RunnerVerdicts, TheBuildsSwappedMirrorTheRatio) {
     EXPECT_GT(one.paired_ratio->value, 1.05);
     ASSERT_TRUE(one.net_ratio);
     EXPECT_DOUBLE_EQ(*one.net_ratio, one.paired_ratio->value);
+}
+
+// A baseline measured in another kernel runner pairs with none of the candidate's placements: the
+// test is the rank-sum test of the placements, each copy's median, so that nine placements of
+// each give the p-value of nine against nine, however many blocks each copy has.
+TEST(RunnerVerdicts, BetweenSessionsComeFromTheRankSumOfThePlacements) {
+    const Comparison comparison = runner_comparison(2, true);
+    const CandidateComparison& candidate = *comparison.executables[1].against_baseline;
+    EXPECT_FALSE(candidate.paired);
+    EXPECT_TRUE(candidate.can_reach_level);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        SCOPED_TRACE(report_labels[label]);
+        const RowComparison& row = candidate.rows[label];
+        EXPECT_EQ(row.verdict_test, VerdictTest::placement_rank_sum);
+        EXPECT_FALSE(row.paired_ratio);
+        EXPECT_EQ(row.verdict, label == 2   ? Verdict::faster
+                               : label == 8 ? Verdict::slower
+                                            : Verdict::no_clear_difference);
+    }
+    // Every placement of the candidate beyond every one of the baseline's.
+    EXPECT_DOUBLE_EQ(candidate.rows[8].test.p_value,
+                     smallest_p_value(runner_placements, runner_placements));
+    EXPECT_EQ(candidate.rows[8].test.u, 81);
+    EXPECT_STREQ(verdict_test_text(candidate.rows[8].verdict_test), "placement rank-sum");
 }
 
 }  // namespace

@@ -18,12 +18,9 @@
 #include "markup_check.h"
 #include "process.h"
 #include "test_files.h"
+#include "tool_run.h"
 
 namespace {
-
-const std::string tool = COMPARE_PROGRAM;
-// Far above what any run here takes: only a hung tool meets it.
-constexpr double tool_time_limit = hang_guard_seconds;
 
 const char* const labels[] = {"inc",    "vinc",  "copy",   "cmin(0)", "cmin(R)", "cisort",
                               "cqsort", "qsort", "ctsort", "cpi",     "flops"};
@@ -46,18 +43,7 @@ std::vector<std::string> row(const std::string& text, const std::string& label, 
 using Words = std::vector<std::string>;
 
 // The notes of a comparison saved as JSON, one a line: as the header has them, unwrapped.
-std::string json_notes(const std::string& path) {
-    JsonValue root;
-    std::string error;
-    if (!read_json(file_text(path), root, error) || root.find("notes") == nullptr) {
-        return "unreadable: " + error;
-    }
-    std::string notes;
-    for (const JsonValue& note : root.find("notes")->array) {
-        notes += note.string + "\n";
-    }
-    return notes;
-}
+std::string json_notes(const std::string& path) { return notes_in(json_in(path)); }
 
 std::size_t count_lines_starting(const std::string& text, const std::string& start) {
     std::size_t count = 0;
@@ -90,8 +76,7 @@ protected:
     }
 
     ProcessResult compare(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), tool);
-        return run_process(arguments, {}, tool_time_limit);
+        return run_compare(std::move(arguments));
     }
 
     std::string folder_;
@@ -609,8 +594,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"NotAnObject", "[1, 2]",
                 "not a comparison written by ccbench-compare (not a JSON object)"},
         BadSave{"OtherSchema", "{\"schema\": \"something/2\"}",
-                "not a comparison written by ccbench-compare (\"schema\" is neither "
-                "\"ccbench-compare/2\" nor \"ccbench-compare/1\")"},
+                "not a comparison written by ccbench-compare (\"schema\" is none of "
+                "\"ccbench-compare/3\", \"ccbench-compare/2\" and \"ccbench-compare/1\")"},
         BadSave{"OtherLabels", "{\"schema\": \"ccbench-compare/1\", \"labels\": [\"copy\"]}",
                 "its labels are not the eleven report labels"}),
     [](const ::testing::TestParamInfo<BadSave>& info) { return info.param.name; });

@@ -14,6 +14,7 @@ const char* verdict_test_text(VerdictTest test) {
         case VerdictTest::low_third_swap: return "low-third swap";
         case VerdictTest::signed_rank: return "signed-rank";
         case VerdictTest::placement_pairs: return "placement sign-flip";
+        case VerdictTest::placement_rank_sum: return "placement rank-sum";
         case VerdictTest::rank_sum: break;
     }
     return "rank-sum";
@@ -30,7 +31,8 @@ const char* verdict_text(Verdict verdict) {
 
 namespace {
 
-// Both builds measured in one kernel runner: their pairs are placements.
+// Both builds measured in the kernel runner: their units are placements, which pair where one
+// runner measured both.
 bool in_runner(const Program& baseline, const Program& candidate) {
     return baseline.runner.has_value() && candidate.runner.has_value();
 }
@@ -95,12 +97,41 @@ FigureSummary summarise(const Program& program, std::size_t label, const Estimat
     return summary;
 }
 
+// A build's placement medians of one row in the kernel runner, each less its median span.
+std::vector<double> placement_column(const Executable& executable, std::size_t label) {
+    std::vector<double> values;
+    for (const std::optional<double>& median : executable.figures[label].placement.layout_medians) {
+        if (median) {
+            values.push_back(*median - executable.reading_cost.value);
+        }
+    }
+    return values;
+}
+
+// The placements that ran, of a build in the kernel runner: the units of its figures.
+std::size_t placements_run(const Executable& executable) {
+    return placement_column(executable, 0).size();
+}
+
 // The verdict's test of one row: the swap test of the rounds' low-third means where they pair the
-// builds (and every figure is positive), else the rank-sum test of the runs; with its p-value.
+// builds (and every figure is positive), else the rank-sum test of the runs; in the kernel runner
+// the sign-flip test of the pairs of placements, or, between sessions, the rank-sum test of the
+// placements; with its p-value.
 double row_test(const Executable& base, const Executable& compared, std::size_t label, bool paired,
                 double share, RowComparison& row) {
     const Program& baseline = base.program;
     const Program& candidate = compared.program;
+    if (!paired && in_runner(baseline, candidate)) {
+        // Two sessions of the kernel runner pair no placements, so the test is unpaired, and its
+        // unit is the placement: each copy's median, less its session's median span. A copy's
+        // blocks share its drawn offset, and placement moves a row by up to 1.7x where the blocks
+        // of one copy differ by a percent, so the blocks are no independent samples: ranked as
+        // such, a difference of placements would pass for the compiler's. The copies' offsets are
+        // drawn apart, so their medians are; ranks, so that one odd placement counts as one.
+        row.test = mann_whitney(placement_column(compared, label), placement_column(base, label));
+        row.verdict_test = VerdictTest::placement_rank_sum;
+        return row.test.p_value;
+    }
     // Net figures: a constant shift within a session, so the same ranks as the figures;
     // between sessions it takes out a difference of their reading costs.
     row.test = mann_whitney(column(candidate, label, compared.reading_cost.value),
@@ -188,8 +219,9 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
         runner ? placement_logs(base.figures[0].placement, compared.figures[0].placement)
                      .baseline.size()
                : baseline.runs.size();
-    const double smallest = result.paired
-                                ? smallest_swap_p_value(pairs)
+    const double smallest = result.paired ? smallest_swap_p_value(pairs)
+                            : runner
+                                ? smallest_p_value(placements_run(compared), placements_run(base))
                                 : smallest_p_value(candidate.runs.size(), baseline.runs.size());
     result.can_reach_level = smallest < row_level(share);
 

@@ -29,10 +29,23 @@ const char* verdict_text(Verdict verdict);
 // The test a row's verdict comes from: the paired swap test of each build's low-third mean where
 // the rounds pair the builds (swap_test.h), the Mann-Whitney rank-sum test of the runs where they
 // do not (a saved baseline); the sign-flip test of the mean log ratio over pairs of placements
-// where the kernel runner measured the builds (a placement of each build is one pair); and the
+// where the kernel runner measured the builds (a placement of each build is one pair), and the
+// rank-sum test of the placements' medians where it measured them in two sessions (a saved
+// baseline measured in the runner, whose placements pair with none of the others'); and the
 // signed-rank test of the rounds' log ratios, which only comparisons stored before the swap test
 // name (the history shows them as they were).
-enum class VerdictTest { low_third_swap, rank_sum, signed_rank, placement_pairs };
+enum class VerdictTest {
+    low_third_swap,
+    rank_sum,
+    signed_rank,
+    placement_pairs,
+    placement_rank_sum
+};
+
+// Every test, for readers of their names.
+constexpr VerdictTest verdict_tests[] = {VerdictTest::low_third_swap, VerdictTest::rank_sum,
+                                         VerdictTest::signed_rank, VerdictTest::placement_pairs,
+                                         VerdictTest::placement_rank_sum};
 const char* verdict_test_text(VerdictTest test);
 
 // One label of one executable.

@@ -16,7 +16,7 @@ Verdict verdict_of(const std::string& text) {
 }
 
 VerdictTest verdict_test_of(const std::string& text) {
-    for (const VerdictTest test : {VerdictTest::low_third_swap, VerdictTest::signed_rank}) {
+    for (const VerdictTest test : verdict_tests) {
         if (text == verdict_test_text(test)) {
             return test;
         }
@@ -62,6 +62,7 @@ HistoryEntry entry_of(const StoredComparison& comparison, const StoredExecutable
     entry.processor = comparison.session.environment.processor;
     entry.baseline = comparison.executables.front().name;
     entry.candidate = candidate.name;
+    entry.instrument = comparison.session.instrument;
     entry.ratio = ratio;
     entry.paired_ratio = paired_ratio;
     entry.estimate = entry.paired_ratio ? std::optional(entry.paired_ratio->value) : ratio;
@@ -76,12 +77,14 @@ HistoryEntry row_entry(const StoredComparison& comparison, const StoredExecutabl
     return entry;
 }
 
-// Each entry against the one before it of the same two builds on the same machine: a ratio of
-// two builds is a property of the machine as well.
+// Each entry against the one before it of the same two builds on the same machine, measured with
+// the same instrument: a ratio of two builds is a property of the machine as well, and the kernel
+// runner's ratio (each call timed alone, both builds in one process) is not the whole runs'.
 void mark_movements(std::vector<HistoryEntry>& entries) {
     std::map<std::vector<std::string>, const HistoryEntry*> previous;
     for (HistoryEntry& entry : entries) {
-        const HistoryEntry*& before = previous[{entry.baseline, entry.candidate, entry.host}];
+        const HistoryEntry*& before = previous[{entry.baseline, entry.candidate, entry.host,
+                                                instrument_name(entry.instrument)}];
         if (before != nullptr && before->paired_ratio && entry.estimate) {
             if (*entry.estimate > before->paired_ratio->high) {
                 entry.moved = Movement::up;

@@ -24,14 +24,17 @@ struct HistoryEntry {
     std::string processor;
     std::string baseline;  // the builds' names
     std::string candidate;
-    std::optional<double> ratio;           // of medians
+    Instrument instrument = Instrument::whole_runs;  // how its comparison measured them
+    std::optional<double> ratio;                     // of medians
     std::optional<Estimate> paired_ratio;  // per round, with its interval, where rounds paired
     // The estimate the verdict was judged by: per round where there is one, else the ratio.
     std::optional<double> estimate;
     std::optional<VerdictTest> verdict_test;  // none for the geometric mean, which has no verdict
     std::optional<Verdict> verdict;
-    // Against the previous entry of the same two builds on the same host: the estimate above its
-    // interval (up), below it (down), or within it, or either has none to compare (none).
+    // Against the previous entry of the same two builds on the same host measured with the same
+    // instrument: the estimate above its interval (up), below it (down), or within it, or either
+    // has none to compare (none). A ratio measured in whole runs and one measured in the kernel
+    // runner are of two instruments: one never moves against the other.
     Movement moved = Movement::none;
 };
 

@@ -59,11 +59,10 @@ std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*
     return costs;
 }
 
-// Why a code mode has no counts per label: --no-count.
-LabelCosts uncounted() {
-    LabelCosts costs;
-    costs.problem = "not counted (--no-count)";
-    return costs;
+// Each row's ticks per call from the runs under perf of `profile`, and where they come from.
+RowTicks perf_row_ticks(const TimeProfile& profile, double reading_cost) {
+    const SampledTicks sampled = sampled_row_ticks(profile, reading_cost);
+    return {sampled.rows, sampled_ticks_source(sampled)};
 }
 
 // The executable a --sides entry names: a position from 1, or a folder name as the headings
@@ -144,16 +143,15 @@ Result<std::string> show_code(const Options& options) {
     for (const Result<ProgramCode>& each : read->codes) {
         codes.push_back(&*each);
     }
-    const std::vector<LabelCosts> costs = options.count
-                                              ? counted_label_costs(codes)
-                                              : std::vector<LabelCosts>(codes.size(), uncounted());
-    LoopModeller modeller = find_loop_modeller(read_environment().processor);
+    const std::vector<LabelCosts> costs =
+        options.count ? counted_label_costs(codes)
+                      : std::vector<LabelCosts>(codes.size(), uncounted_costs({}));
+    LoopModeller modeller(read_environment().processor);
     const double reading_cost = measure_settled_batch(reading_pairs_per_batch);
     std::vector<HotLoops> loops;
     for (std::size_t index = 0; index < codes.size(); ++index) {
-        const SampledTicks ticks = sampled_row_ticks(profiles[index], reading_cost);
         loops.push_back(hot_loops(modeller, *codes[index], *read->executables[index].hot_spots,
-                                  costs[index], ticks.rows, ticks.source));
+                                  costs[index], perf_row_ticks(profiles[index], reading_cost)));
     }
     std::vector<NamedLoops> named;
     for (std::size_t index = 0; index < codes.size(); ++index) {
@@ -215,14 +213,15 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
         }
         mark_hottest_loop(sides[i]);
     }
-    LoopModeller modeller = find_loop_modeller(read_environment().processor);
+    LoopModeller modeller(read_environment().processor);
     const double reading_cost =
         options.sampled_runs > 0 ? measure_settled_batch(reading_pairs_per_batch) : 0;
     std::vector<LabelCosts> costs;
-    std::vector<SampledTicks> ticks;
+    std::vector<RowTicks> ticks;
     for (std::size_t i = 0; i < 2; ++i) {
-        costs.push_back(options.count ? label_costs(*codes[i], profiles_counted[i]) : uncounted());
-        ticks.push_back(sampled_row_ticks(profiles[i], reading_cost));
+        costs.push_back(options.count ? label_costs(*codes[i], profiles_counted[i])
+                                      : uncounted_costs({}));
+        ticks.push_back(perf_row_ticks(profiles[i], reading_cost));
     }
     return render_side_by_side(compared, width) +
            disassembly_loops_text(disassembly_loops(compared, modeller, costs, ticks), width);

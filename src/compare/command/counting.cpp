@@ -20,24 +20,24 @@ bool defines(const std::vector<ElfSymbol>& symbols, const std::string& name) {
     return false;
 }
 
-// Why counting `path` cannot give counts per label, before a run of a minute and more finds out:
-// without symbols callgrind cannot tell the measurements apart.
-std::string cannot_count(const std::string& path) {
+// Whether counting `path` can give counts per label, or why not, before a run of a minute and more
+// finds out: without symbols callgrind cannot tell the measurements apart.
+Status check_countable(const std::string& path) {
     const Result<ElfFile> file = read_elf(path);
     if (!file) {
-        return "it is not an executable callgrind could count per label: " + file.error();
+        return failure("it is not an executable callgrind could count per label: " + file.error());
     }
     const Result<std::vector<ElfSymbol>> symbols = read_symbols(*file);
     if (!symbols) {
-        return symbols.error() + ", so its measurements cannot be told apart";
+        return failure(symbols.error() + ", so its measurements cannot be told apart");
     }
     for (const LabelKernel& label : label_kernels) {
         if (!defines(*symbols, label.measurement)) {
-            return std::string("it defines no function ") + label.measurement +
-                   ", so it has no measurement to count";
+            return failure(std::string("it defines no function ") + label.measurement +
+                           ", so it has no measurement to count");
         }
     }
-    return "";
+    return {};
 }
 
 }  // namespace
@@ -61,10 +61,12 @@ void count_programs(const Options& options, std::vector<Program>& programs, bool
     std::vector<std::string> paths;
     std::vector<Program*> counted;
     for (Program& program : programs) {
-        if (program.loaded_from.empty()) {
-            program.counts.problem = cannot_count(program.path);
+        if (!program.loaded_from.empty()) {
+            continue;
         }
-        if (program.loaded_from.empty() && program.counts.problem.empty()) {
+        const Status countable = check_countable(program.path);
+        program.counts.problem = countable.error();  // empty when it can be counted
+        if (countable) {
             paths.push_back(program.path);
             counted.push_back(&program);
         }

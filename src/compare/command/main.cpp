@@ -141,12 +141,48 @@ void find_program_layouts(std::vector<Program>& programs, const Options& options
     }
 }
 
-// Whether the comparison is to be measured in the kernel runner: by default, where every
-// executable runs now; whole runs where asked for (--whole-runs, or --runs' fixed rounds).
-bool runner_asked(const Options& options, const std::vector<Program>& programs) {
-    return !options.whole_runs && options.runs == 0 &&
-           std::all_of(programs.begin(), programs.end(),
-                       [](const Program& program) { return program.loaded_from.empty(); });
+// The instrument the loaded programs were measured with, which the programs run now follow: none
+// where none is loaded; a failure where some were measured in the kernel runner and others in
+// whole runs, whose figures do not compare.
+Result<std::optional<Instrument>> loaded_instrument(const std::vector<Program>& programs) {
+    const Program* in_runner = nullptr;
+    const Program* in_whole_runs = nullptr;
+    for (const Program& program : programs) {
+        if (!program.loaded_from.empty()) {
+            (program.runner ? in_runner : in_whole_runs) = &program;
+        }
+    }
+    if (in_runner != nullptr && in_whole_runs != nullptr) {
+        return failure(in_runner->path + " (loaded from " + in_runner->loaded_from +
+                       ") was measured in the kernel runner and " + in_whole_runs->path +
+                       " (loaded from " + in_whole_runs->loaded_from +
+                       ") in whole runs: figures of two instruments do not compare");
+    }
+    if (in_runner == nullptr && in_whole_runs == nullptr) {
+        return std::optional<Instrument>();
+    }
+    return std::optional<Instrument>(in_runner != nullptr ? Instrument::kernel_runner
+                                                          : Instrument::whole_runs);
+}
+
+const Program& first_loaded(const std::vector<Program>& programs) {
+    for (const Program& program : programs) {
+        if (!program.loaded_from.empty()) {
+            return program;
+        }
+    }
+    return programs.front();
+}
+
+// Why the programs run now cannot be compared with a loaded program measured in the kernel
+// runner: the first reason they could not be measured there, naming both.
+std::string runner_refusal(const std::vector<Program>& programs, const RunnerFallback& fallback) {
+    const Program& loaded = first_loaded(programs);
+    return (fallback.path.empty() ? "the kernel runner cannot be made"
+                                  : fallback.path + " cannot be measured in the kernel runner") +
+           " (" + fallback.reason + "), where " + loaded.path + " (loaded from " +
+           loaded.loaded_from +
+           ") was measured: figures of two instruments do not compare, so nothing was run";
 }
 
 // Measures in the kernel runner where every executable has its kernel archive and the runner can
@@ -156,7 +192,9 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
     session.runner_fallbacks = find_archives(programs);
     if (!session.runner_fallbacks.empty()) {
         for (Program& program : programs) {
-            program.runner.reset();
+            if (program.loaded_from.empty()) {
+                program.runner.reset();
+            }
         }
         return false;
     }
@@ -170,10 +208,48 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
     return measure_in_runner(programs, settings, session);
 }
 
+// Measures the programs run now in the kernel runner where a loaded program was measured there:
+// they must be, or the comparison would set figures of two instruments side by side.
+Status run_beside_runner_baseline(std::vector<Program>& programs, const Options& options,
+                                  Session& session) {
+    session.instrument = Instrument::kernel_runner;
+    session.stopping = options.stopping;
+    if (programs_to_run(programs).empty()) {
+        return {};
+    }
+    const Program& loaded = first_loaded(programs);
+    if (options.whole_runs || options.runs > 0) {
+        return failure(loaded.path + " (loaded from " + loaded.loaded_from +
+                       ") was measured in the kernel runner, so the builds compared with it are "
+                       "measured there too: " +
+                       (options.whole_runs ? "--whole-runs" : "--runs") +
+                       " would measure whole runs, whose figures do not compare with it");
+    }
+    const Result<bool> measured = run_in_runner(programs, options, session);
+    if (!measured) {
+        return failure(measured.error());
+    }
+    if (!*measured) {
+        return failure(runner_refusal(programs, session.runner_fallbacks.front()));
+    }
+    count_programs(options, programs, isatty(STDERR_FILENO) == 1);
+    return {};
+}
+
 // Runs the executables run now, as the options say; each then subtracts this session's reading
 // cost.
 Status run(std::vector<Program>& programs, const Options& options, Session& session) {
-    if (runner_asked(options, programs)) {
+    const Result<std::optional<Instrument>> loaded = loaded_instrument(programs);
+    if (!loaded) {
+        return failure(loaded.error());
+    }
+    if (*loaded == Instrument::kernel_runner) {
+        return run_beside_runner_baseline(programs, options, session);
+    }
+    // By default in the kernel runner where every executable runs now; whole runs where asked
+    // for (--whole-runs, or --runs' fixed rounds) or where a loaded program ran them.
+    if (!*loaded && !options.whole_runs && options.runs == 0) {
+        session.stopping = options.stopping;
         const Result<bool> measured = run_in_runner(programs, options, session);
         if (!measured) {
             return failure(measured.error());

@@ -90,11 +90,7 @@ void fill_program(Program& program, std::size_t build, const KernelRunner& runne
             program.runner->copies.push_back(copy);
         }
     }
-    for (const MeasuredBlock& block : result.blocks) {
-        if (block.copy < runner.copies.size() && runner.copies[block.copy].build == build) {
-            program.runner->blocks.push_back(block);
-        }
-    }
+    program.runner->blocks = build_blocks(runner, result, build);
 }
 
 }  // namespace
@@ -139,6 +135,7 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     } unpinned_after_the_runs{pinning};
     session.processor_pinned = pinning.processor;
     session.pinning_problem = pinning.problem;
+    session.processor_claim = pinning.claim_state;
 
     const double started = monotonic_seconds();
     const Status whole = whole_runs(to_run, settings.run, session);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,24 @@
 // rounds, or every build's kernels in one kernel runner.
 enum class Instrument { whole_runs, kernel_runner };
 
-// A build measured in the kernel runner: its archive, its copies there (copy = its placement) and
-// the blocks of its copies, in the order measured.
+// Each instrument's name in the saved and stored comparisons: "whole_runs", "kernel_runner".
+inline const char* instrument_name(Instrument instrument) {
+    return instrument == Instrument::kernel_runner ? "kernel_runner" : "whole_runs";
+}
+
+// The instrument of that name; none for a name that is neither.
+inline std::optional<Instrument> instrument_named(const std::string& name) {
+    for (const Instrument each : {Instrument::whole_runs, Instrument::kernel_runner}) {
+        if (name == instrument_name(each)) {
+            return each;
+        }
+    }
+    return std::nullopt;
+}
+
+// A build measured in the kernel runner: its archive, its copies there (copy = its placement), in
+// copy order (copies[i].copy is i), and the blocks of its copies, in the order measured, each
+// block's copy an index into `copies`.
 struct RunnerBuild {
     KernelArchive archive;
     std::vector<RunnerCopy> copies;

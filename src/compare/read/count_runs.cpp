@@ -19,6 +19,7 @@
 #include "file_digest.h"
 #include "program_code.h"
 #include "report_format.h"
+#include "telling_lines.h"
 #include "temporary_folder.h"
 #include "text_file.h"
 
@@ -74,26 +75,17 @@ Result<CallgrindProfile> usable_profile(const std::string& text, const CountPlan
     return profile;
 }
 
-// The SHA-256 of the file's content, the name of its cache entries, or empty where it cannot be
-// read (then nothing is cached, and the note says why).
-std::string content_hash(const std::string& path, std::string& problem) {
-    Result<std::string> digest = sha256_of_file(path);
-    if (!digest) {
-        problem = digest.error();
-        return "";
-    }
-    return std::move(digest).value();
-}
-
-// The cached profiles that serve `mode`: a full one holds the instructions as well.
-std::vector<std::string> cache_entries(const std::string& folder, const std::string& hash,
+// The cached profiles that serve `mode`: a full one holds the instructions as well. None without
+// a cache folder, or where the file's content, whose SHA-256 names them, cannot be read (then the
+// note says why).
+std::vector<std::string> cache_entries(const std::string& folder, const Result<std::string>& hash,
                                        CountMode mode) {
-    if (folder.empty() || hash.empty()) {
+    if (folder.empty() || !hash) {
         return {};
     }
-    std::vector<std::string> entries = {folder + "/" + hash + ".full.callgrind"};
+    std::vector<std::string> entries = {folder + "/" + *hash + ".full.callgrind"};
     if (mode == CountMode::instructions) {
-        entries.insert(entries.begin(), folder + "/" + hash + ".instructions.callgrind");
+        entries.insert(entries.begin(), folder + "/" + *hash + ".instructions.callgrind");
     }
     return entries;
 }
@@ -167,20 +159,6 @@ std::string run_failure(const std::string& what) {
     return "the counting run under callgrind " + what;
 }
 
-// The first line of a stream that says something, quoted for a one-line note: not one of
-// valgrind's own "==pid==" lines (its banner and summary), which say nothing about the failure.
-std::string first_line(const std::string& text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        if (end > start && text.compare(start, 2, "==") != 0) {
-            return quoted(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return "";
-}
-
 // A finished counting run that printed a report, or what went wrong with it, in one line.
 Status check_count_run(const ProcessResult& result) {
     std::string problem;
@@ -198,7 +176,7 @@ Status check_count_run(const ProcessResult& result) {
         }
         problem = "printed no valid report: " + report.error();
     }
-    const std::string said = first_line(result.err);
+    const std::string said = telling_line(result.err, "", Chatter::valgrind);
     return failure(run_failure(said.empty() ? problem : problem + ", saying " + said));
 }
 
@@ -242,8 +220,7 @@ Result<CallgrindProfile> counted_profile(const std::string& profile_path, const 
 Result<CountedProfile> count_one(const std::string& valgrind, const std::string& path,
                                  const CountPlan& plan) {
     CountedProfile counted;
-    std::string hash_problem;
-    const std::string hash = content_hash(path, hash_problem);
+    const Result<std::string> hash = sha256_of_file(path);
     const std::vector<std::string> entries = cache_entries(plan.cache_folder, hash, plan.mode);
     for (const std::string& entry : entries) {
         Result<CallgrindProfile> cached = cached_profile(entry, plan, counted.cache_notes);
@@ -274,9 +251,9 @@ Result<CountedProfile> count_one(const std::string& valgrind, const std::string&
         return failure(profile.error());
     }
     counted.profile = std::move(*profile);
-    if (not_kept.empty() && hash.empty()) {
+    if (not_kept.empty() && !hash) {
         not_kept =
-            "its content's SHA-256, which names its entry, could not be computed: " + hash_problem;
+            "its content's SHA-256, which names its entry, could not be computed: " + hash.error();
     }
     // The entry of its own mode comes first.
     if (not_kept.empty() && rename(profile_path.c_str(), entries.front().c_str()) != 0) {

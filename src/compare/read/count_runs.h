@@ -30,16 +30,6 @@ struct CountPlan {
     std::function<Status(const CallgrindProfile&)> usable;
 };
 
-// One executable's profile: whole, with the events of its plan's mode and what its plan needs.
-struct CountedProfile {
-    CallgrindProfile profile;
-    bool from_cache = false;
-    // What the cache could not do, though the executable is counted: an entry it held that is not
-    // a regular file or cannot be used (then removed, and counted again), a new profile not kept.
-    // Each one clause ("the cache entry ... cannot be used (...), so it was counted again").
-    std::vector<std::string> cache_notes;
-};
-
 // The callgrind options of a counting run: a dump as each measurement returns, so that each
 // label's calls lie in a part of their own, every instruction's address, and the simulation for
 // `mode`.

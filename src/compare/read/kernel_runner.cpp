@@ -19,6 +19,7 @@
 #include "kernel_archive.h"
 #include "report_format.h"
 #include "runner_objects.h"
+#include "telling_lines.h"
 #include "temporary_folder.h"
 #include "text.h"
 
@@ -52,11 +53,10 @@ std::string first_line_of(const std::string& text) {
     return text.substr(0, end);
 }
 
-// The line of a failed tool's standard error that tells what went wrong: the first that names an
-// undefined or repeated symbol or an error, else the first that says anything; from the words
-// that name the problem on (a linker puts the object and section before them), or without the
-// tool's own path before it.
-std::string telling_line(const std::string& err) {
+// The line of the standard error of `tool`, failed, that tells what went wrong: the first that
+// names an undefined or repeated symbol or an error, from the words that name the problem on (a
+// linker puts the object and section before them); else its telling line.
+std::string failing_line(const std::string& err, const std::string& tool) {
     const std::vector<std::string> lines = split(err, '\n');
     for (const char* words :
          {"undefined reference", "multiple definition", "error", "cannot find"}) {
@@ -67,12 +67,7 @@ std::string telling_line(const std::string& err) {
             }
         }
     }
-    std::string chosen = lines.empty() ? "" : lines.front();
-    const std::size_t tool_end = chosen.find(": ");
-    if (tool_end != std::string::npos && starts_with(chosen, "/")) {
-        chosen = chosen.substr(tool_end + 2);
-    }
-    return quoted(std::string(trimmed(chosen)));
+    return telling_line(err, tool);
 }
 
 // Runs a tool to its end: its standard output, or what went wrong in one clause (`briefly`: only
@@ -92,15 +87,15 @@ Result<std::string> run_tool(const std::vector<std::string>& argv, bool briefly 
                        std::to_string(static_cast<int>(tool_time_limit)) + " s");
     }
     if (result->signal != 0 || result->exit_status != 0) {
-        const std::string said = telling_line(result->err);
-        if (briefly && result->signal == 0 && said != "\"\"") {
+        const std::string said = failing_line(result->err, argv.front());
+        if (briefly && result->signal == 0 && !said.empty()) {
             return failure(said);
         }
         return failure(name +
                        (result->signal != 0
                             ? " was ended by signal " + std::to_string(result->signal)
                             : " failed (status " + std::to_string(result->exit_status) + ")") +
-                       (said == "\"\"" ? "" : ": " + said));
+                       (said.empty() ? "" : ": " + said));
     }
     return std::move(result->out);
 }

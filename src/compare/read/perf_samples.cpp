@@ -15,6 +15,7 @@
 #include "child_process.h"
 #include "program_code.h"
 #include "report_format.h"
+#include "telling_lines.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -122,25 +123,11 @@ bool parse_sample(std::string_view line, std::uint64_t& ip, std::string& place) 
     return true;
 }
 
-// The first line of an error output that says something: perf starts some with "Error:" alone.
-std::string telling_line(const std::string& text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = text.substr(start, end - start);
-        if (!line.empty() && line != "Error:") {
-            return line.size() > longest_place ? line.substr(0, longest_place - 3) + "..." : line;
-        }
-        start = end + 1;
-    }
-    return "";
-}
-
 std::string failure_text(const ProcessResult& result) {
-    const std::string message = telling_line(result.err);
+    const std::string message = telling_line(result.err, "", Chatter::perf);
     return (result.exit_status < 0 ? "signal " + std::to_string(result.signal)
                                    : "status " + std::to_string(result.exit_status)) +
-           (message.empty() ? "" : ": " + quoted(message));
+           (message.empty() ? "" : ": " + message);
 }
 
 // Runs `argv` (perf) within `limit` seconds: its standard output, or a failure naming `what`.

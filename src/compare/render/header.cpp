@@ -24,9 +24,21 @@ std::string runs_description(const Comparison& comparison) {
         return "saved runs only, nothing run now";
     }
     if (session.runner) {
-        return "the kernels of " + joined(run_now, ", ") + " in one kernel runner, " +
-               std::to_string(session.runner->placements) +
-               " placements each, beside a whole run of each executable";
+        const std::string measured = "the kernels of " + joined(run_now, ", ") +
+                                     " in one kernel runner, " +
+                                     std::to_string(session.runner->placements) +
+                                     " placements each, beside a whole run of each executable";
+        std::vector<std::string> loaded_blocks;
+        for (const Executable& executable : comparison.executables) {
+            if (!executable.program.loaded_from.empty()) {
+                loaded_blocks.push_back(executable.name + "'s " +
+                                        std::to_string(executable.program.runs.size()));
+            }
+        }
+        return loaded_blocks.empty()
+                   ? measured
+                   : measured + "; " + joined(loaded_blocks, ", ") +
+                         " blocks loaded, measured earlier in another kernel runner";
     }
     const std::string rounds = std::to_string(session.runs);
     if (loaded.empty()) {
@@ -184,8 +196,12 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
             session.processor_claim == ProcessorClaim::held        ? "; shared (see the notes)"
             : session.processor_claim == ProcessorClaim::unclaimed ? "; not claimed (see the notes)"
                                                                    : "";
-        rows.push_back({"pinned", "processor " + std::to_string(session.processor_pinned) +
-                                      ", every run and every reading-cost batch" + shared});
+        rows.push_back(
+            {"pinned", "processor " + std::to_string(session.processor_pinned) +
+                           (session.runner ? ", every whole run, the kernel runner and "
+                                             "every reading-cost batch"
+                                           : ", every run and every reading-cost batch") +
+                           shared});
     } else if (!session.pinning_problem.empty()) {
         rows.push_back({"pinned", "no (see the notes)"});
     }
@@ -216,7 +232,6 @@ std::string versus_title(const Comparison& comparison, const Executable& candida
 }
 
 bool shows_code(const std::vector<Executable>& executables) {
-    return std::any_of(executables.begin(), executables.end(), [](const Executable& executable) {
-        return executable.code && executable.code->read();
-    });
+    return std::any_of(executables.begin(), executables.end(),
+                       [](const Executable& executable) { return code_read(executable.code); });
 }

@@ -50,6 +50,7 @@ void entry_json(JsonWriter& out, const HistoryEntry& entry) {
     out.key("processor").string(entry.processor);
     out.key("baseline").string(entry.baseline);
     out.key("candidate").string(entry.candidate);
+    out.key("instrument").string(instrument_name(entry.instrument));
     out.key("ratio").optional_number(entry.ratio);
     out.key("paired_ratio");
     optional_estimate(out, entry.paired_ratio);
@@ -75,7 +76,7 @@ std::string render_history_text(const History& history) {
         text += "\n" + escape_control_characters(table.heading) + "\n" + text_table(table);
     }
     text += "\n";
-    for (const std::string& paragraph : history_legend()) {
+    for (const std::string& paragraph : history_legend(history)) {
         text += wrap(paragraph, text_width, "", "");
     }
     return text;
@@ -89,7 +90,7 @@ std::string render_history_markdown(const History& history) {
     for (const Table& table : history_tables(history)) {
         text += markdown_table(table);
     }
-    for (const std::string& paragraph : history_legend()) {
+    for (const std::string& paragraph : history_legend(history)) {
         text += markdown_text(paragraph) + "\n\n";
     }
     return text.substr(0, text.size() - 1);
@@ -121,7 +122,7 @@ std::string render_history_html(const History& history) {
         table.heading.clear();
         body += html_table(table);
     }
-    for (const std::string& paragraph : history_legend()) {
+    for (const std::string& paragraph : history_legend(latest.latest)) {
         body += html_paragraph(paragraph);
     }
     return html_page(history_title(history), body);

@@ -7,7 +7,7 @@
 #include "history.h"
 
 // The schema of the history's JSON.
-constexpr const char* history_json_schema = "ccbench-compare-history/1";
+constexpr const char* history_json_schema = "ccbench-compare-history/2";
 
 std::string render_history_text(const History& history);
 std::string render_history_markdown(const History& history);

@@ -16,7 +16,14 @@ std::string history_title(const History& history);
 std::vector<Table> history_tables(const History& history);
 
 // How to read the tables.
-std::vector<std::string> history_legend();
+std::vector<std::string> history_legend(const History& history);
+
+// Whether some entry of the history was measured in the kernel runner: then the tables say each
+// entry's instrument.
+bool shows_instruments(const History& history);
+
+// What an instrument is called in the "instrument" column: "runner" or "whole runs".
+const char* instrument_text(Instrument instrument);
 
 // What a movement is called in the "moved" column: "up", "down" or "".
 const char* movement_text(Movement movement);

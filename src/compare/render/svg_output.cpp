@@ -94,6 +94,9 @@ std::string bar_style(Verdict verdict, bool net) {
 
 std::string costs_text(const Comparison& comparison) {
     const double baseline_cost = comparison.baseline().reading_cost.value;
+    if (comparison.session.instrument == Instrument::kernel_runner) {
+        return "less the median empty span of its blocks in the kernel runner";
+    }
     for (const Executable& executable : comparison.executables) {
         if (executable.reading_cost.value != baseline_cost) {
             return "less its own session's cost of one counter reading";
@@ -344,15 +347,25 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
     }
 
     svg.add("<g class=\"legend\">");
-    item(padding, "bars: the candidate's median over the baseline's, each " +
-                      costs_text(comparison) + ": the net ratio");
+    const bool runner = comparison.session.instrument == Instrument::kernel_runner;
+    const bool paired =
+        comparison.executables.size() > 1 && comparison.executables[1].against_baseline->paired;
+    item(padding, runner && paired
+                      ? "bars: the net ratio, the mean over the pairs of placements in the kernel "
+                        "runner of the log ratio of the builds' medians, each less the median "
+                        "empty span of the baseline's blocks (" +
+                            format_ticks(comparison.baseline().reading_cost.value) +
+                            " ticks), taken back to a ratio"
+                      : "bars: the candidate's median over the baseline's, each " +
+                            costs_text(comparison) + ": the net ratio");
     swatch(bar_style(Verdict::faster, true));
     item(key_x, "faster: the candidate takes clearly fewer ticks (p (Bonferroni) below " +
                     format_p(family_error) + ")");
     swatch(bar_style(Verdict::slower, true));
     item(key_x, "slower: the candidate takes clearly more ticks");
     swatch(bar_style(Verdict::no_clear_difference, true));
-    item(key_x, "no clear difference: the runs do not tell the builds apart");
+    item(key_x, std::string("no clear difference: the ") + (runner ? "placements" : "runs") +
+                    " do not tell the builds apart");
     swatch(std::string("fill=\"#FFFFFF\" stroke=\"") + ink +
            "\" stroke-width=\"2\" stroke-dasharray=\"5 3\"");
     item(key_x,

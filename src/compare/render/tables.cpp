@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "baseline_and.h"
 #include "build_flags.h"
 #include "code_table.h"
 #include "count_text.h"
 #include "header.h"
 #include "kernel_functions.h"
-#include "pair.h"
 #include "text_layout.h"
 #include "verdict_legend.h"
 
@@ -23,8 +23,15 @@ bool from_runner(const Comparison& comparison) { return comparison.session.runne
 std::string runs_phrase(const Comparison& comparison) {
     const std::size_t runs = comparison.baseline().program.runs.size();
     if (from_runner(comparison)) {
-        return std::to_string(runs) + " blocks over " +
-               std::to_string(comparison.session.runner->placements) +
+        const Program& baseline = comparison.baseline().program;
+        for (const Executable& executable : comparison.executables) {
+            if (executable.program.runs.size() != runs ||
+                executable.program.layouts.size() != baseline.layouts.size()) {
+                return "each build's blocks over its placements in the kernel runner; ccbench: "
+                       "its own figure, from a whole run";
+            }
+        }
+        return std::to_string(runs) + " blocks over " + std::to_string(baseline.layouts.size()) +
                " placements in the kernel runner; ccbench: its own figure, from a whole run";
     }
     for (const Executable& executable : comparison.executables) {
@@ -238,6 +245,24 @@ std::string net_legend(const Comparison& comparison) {
                "one reading, " +
                costs_phrase(comparison) + "; intervals hold with at least " +
                format_percent(net_confidence(comparison));
+    }
+    if (comparison.session.instrument == Instrument::kernel_runner) {
+        // The runner's span: two fenced readings, timed empty right after every block.
+        std::string text =
+            "net of the counter reading: each block's figure minus the mean of the empty spans "
+            "timed right after it, the median of the blocks with its interval (at least " +
+            format_percent(net_confidence(comparison)) + ")";
+        if (confidence) {
+            text +=
+                "; net ratio: the mean over the pairs of placements of the log ratio of the "
+                "builds' medians, each less the median empty span of the baseline's blocks (" +
+                format_ticks(comparison.baseline().reading_cost.value) +
+                " ticks), with the interval of the sign-flip test at " +
+                format_confidence(*confidence);
+        } else {
+            text += "; net ratio: of the net medians, where both lie clearly above zero";
+        }
+        return text;
     }
     std::string text =
         "net of the counter reading: each run's figure minus the cost of one "

@@ -25,8 +25,8 @@ Table figures_table(const Comparison& comparison);
 Table net_table(const Comparison& comparison);
 
 // A table of several candidates (`build` of the comparison) as one table of two for each candidate
-// (pair.h), under a heading naming it ("third against first"), so that each is no wider than a
-// comparison of two; the whole table's heading and paragraphs once around them.
+// (baseline_and.h), under a heading naming it ("third against first"), so that each is no wider
+// than a comparison of two; the whole table's heading and paragraphs once around them.
 TableSection candidate_blocks(const Comparison& comparison, Table (*build)(const Comparison&));
 
 // With --count=full: each executable's simulated misses per call, labelled as callgrind's model;

@@ -29,12 +29,15 @@ constexpr const char* moved_colour = "#E69F00";
 constexpr const char* ink = "#222222";
 constexpr const char* grid_colour = "#999999";
 
-// The series, each two builds on one host, named in the order they first appear; each entry's
-// series.
+// The series, each two builds on one host with one instrument (the kernel runner's ratios are a
+// series of their own, as they move only against each other), named in the order they first
+// appear; each entry's series.
 std::vector<std::string> series_of(const HistoryRow& row, std::vector<std::size_t>& index) {
     std::vector<std::string> names;
     for (const HistoryEntry& entry : row.entries) {
-        const std::string name = entry.candidate + " / " + entry.baseline + " on " + entry.host;
+        const std::string name =
+            entry.candidate + " / " + entry.baseline + " on " + entry.host +
+            (entry.instrument == Instrument::kernel_runner ? " in the kernel runner" : "");
         const auto found = std::find(names.begin(), names.end(), name);
         index.push_back(static_cast<std::size_t>(found - names.begin()));
         if (found == names.end()) {
@@ -68,7 +71,8 @@ std::string point_title(const HistoryEntry& entry) {
     if (!entry.tag.empty()) {
         title += " (tag " + entry.tag + ")";
     }
-    title += ", " + entry.created + ": " + entry.candidate + " / " + entry.baseline + " " +
+    title += ", " + entry.created + ": " + entry.candidate + " / " + entry.baseline +
+             (entry.instrument == Instrument::kernel_runner ? " in the kernel runner " : " ") +
              (entry.estimate ? format_ratio(*entry.estimate) : "-");
     if (entry.paired_ratio) {
         title += " [" + format_ratio(entry.paired_ratio->low) + ", " +

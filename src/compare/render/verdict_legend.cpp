@@ -27,6 +27,7 @@ std::string verdict_legend(const Comparison& comparison) {
     bool paired = false;
     bool placements = false;
     bool unpaired = false;
+    bool unpaired_placements = false;
     double floor = 0;
     std::optional<double> confidence;
     for (const Executable& executable : comparison.executables) {
@@ -38,9 +39,10 @@ std::string verdict_legend(const Comparison& comparison) {
             confidence = paired_confidence(*executable.against_baseline);
         }
         for (const RowComparison& row : executable.against_baseline->rows) {
-            (row.verdict_test == VerdictTest::low_third_swap    ? paired
-             : row.verdict_test == VerdictTest::placement_pairs ? placements
-                                                                : unpaired) = true;
+            (row.verdict_test == VerdictTest::low_third_swap       ? paired
+             : row.verdict_test == VerdictTest::placement_pairs    ? placements
+             : row.verdict_test == VerdictTest::placement_rank_sum ? unpaired_placements
+                                                                   : unpaired) = true;
         }
     }
     const Session& session = comparison.session;
@@ -91,6 +93,14 @@ std::string verdict_legend(const Comparison& comparison) {
         text +=
             " rank-sum: two-sided Mann-Whitney U test of the runs, where the runs are not "
             "paired by rounds (a saved baseline).";
+    }
+    if (unpaired_placements) {
+        text +=
+            " placement rank-sum: two-sided Mann-Whitney U test of the placements, each copy's "
+            "median less its median empty span, where the kernel runner measured the builds in "
+            "two sessions (a saved baseline): its copies pair with none of the others'. The unit "
+            "is the placement, not the block: a copy's blocks share its offset, so a difference "
+            "that placement alone makes is not taken for the compiler's.";
     }
     text += " p (Bonferroni): the row's p-value times the " + rows + " rows";
     if (share < 1) {
