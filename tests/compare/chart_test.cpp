@@ -237,33 +237,48 @@ TEST(Chart, GroupsTheCandidatesOfEachLabel) {
     }
 }
 
-TEST(ChartBars, WhiskersSpanTheRatiosTheTwoIntervalsAllow) {
+TEST(ChartBars, AreEachRowsOneRatioWithTheIntervalOfTheTables) {
     const Comparison comparison = fixed_comparison();
     const std::vector<ChartBar> bars = chart_bars(comparison);
     ASSERT_EQ(bars.size(), label_count);
+    for (const ChartBar& bar : bars) {
+        const RowComparison& row = comparison.executables[1].against_baseline->rows[bar.label];
+        ASSERT_TRUE(row.paired_ratio) << report_labels[bar.label];
+        EXPECT_TRUE(bar.drawn);
+        EXPECT_TRUE(bar.estimate);
+        EXPECT_DOUBLE_EQ(bar.ratio, row.paired_ratio->value);
+        EXPECT_DOUBLE_EQ(bar.low, row.paired_ratio->low);
+        EXPECT_DOUBLE_EQ(bar.high, row.paired_ratio->high);
+        EXPECT_DOUBLE_EQ(bar.confidence, row.paired_ratio->confidence);
+        EXPECT_EQ(bar.verdict, row.verdict);
+        EXPECT_EQ(bar.candidate, 1u);
+    }
+}
+
+// Builds measured apart (a saved baseline) have no paired estimate: the bar is the ratio of the
+// medians, its whisker what the two medians' intervals allow.
+TEST(ChartBars, OfBuildsMeasuredApartAreTheRatioOfTheMedians) {
+    const Comparison fixed = fixed_comparison();
+    std::vector<Program> programs;
+    for (const Executable& executable : fixed.executables) {
+        programs.push_back(executable.program);
+    }
+    programs[0].loaded_from = "saved.json";
+    const Comparison comparison = compare(fixed.session, programs);
+    const std::vector<ChartBar> bars = chart_bars(comparison);
     // inc: runs 10960 to 11040 against 5960 to 6040; the median intervals of nine runs are the
-    // 2nd to the 8th, [10970, 11030] and [5970, 6030], net of the 1000-tick reading
-    // [9970, 10030] and [4970, 5030].
+    // 2nd to the 8th, [10970, 11030] and [5970, 6030].
     const ChartBar& inc = bars[0];
     EXPECT_TRUE(inc.drawn);
-    EXPECT_TRUE(inc.net);
-    EXPECT_NEAR(inc.ratio, 4970.0 / 9970, 1e-5);  // the quiet levels: the lowest three runs
-    EXPECT_DOUBLE_EQ(inc.low, 4970.0 / 10030);
-    EXPECT_DOUBLE_EQ(inc.high, 5030.0 / 9970);
-    EXPECT_EQ(inc.verdict, Verdict::faster);
+    EXPECT_FALSE(inc.estimate);
+    EXPECT_DOUBLE_EQ(inc.ratio, *comparison.executables[1].against_baseline->rows[0].ratio);
+    EXPECT_DOUBLE_EQ(inc.low, 5970.0 / 11030);
+    EXPECT_DOUBLE_EQ(inc.high, 6030.0 / 10970);
     EXPECT_GT(inc.confidence, 0.85);
     EXPECT_LT(inc.confidence, 0.95);
-    // cmin(0): the baseline's net figure reaches 0, so the medians as measured, runs 988 to 1012
-    // in steps of 3 against 1488 to 1512: [1491, 1509] over [991, 1009].
-    const ChartBar& cmin = bars[3];
-    EXPECT_FALSE(cmin.net);
-    EXPECT_DOUBLE_EQ(cmin.ratio, 1.5);
-    EXPECT_DOUBLE_EQ(cmin.low, 1491.0 / 1009);
-    EXPECT_DOUBLE_EQ(cmin.high, 1509.0 / 991);
     for (const ChartBar& bar : bars) {
         EXPECT_LE(bar.low, bar.ratio) << report_labels[bar.label];
         EXPECT_GE(bar.high, bar.ratio) << report_labels[bar.label];
-        EXPECT_EQ(bar.candidate, 1u);
     }
 }
 

@@ -258,8 +258,8 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
         // share of the error, so that p is below the family's error exactly where the row's
         // interval, at the same level, lies clear of 1 (Holm's steps would call rows whose
         // interval holds 1).
-        row.adjusted_p_value = std::min(
-            1.0, p_values[label] * static_cast<double>(label_count) / share);
+        row.adjusted_p_value =
+            std::min(1.0, p_values[label] * static_cast<double>(label_count) / share);
         const std::optional<double> effect = verdict_ratio(row);
         if (effect) {
             row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
