@@ -78,6 +78,23 @@ TEST(RenderText, PrintsTheHeaderTheNotesAndBothTables) {
     EXPECT_EQ(
         render_text(example()),
         R"text(ccbench-compare 2026-01-02T03:04:05Z: 9 rounds of each executable, in turn, after a warm-up run of each
+verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label           ratio [99.6%]  verdict
+vinc     0.808 [0.808, 0.808]  faster
+copy     0.722 [0.722, 0.722]  faster
+cmin(0)  0.674 [0.674, 0.674]  faster
+cmin(R)  0.643 [0.643, 0.643]  faster
+cisort   0.621 [0.621, 0.621]  faster
+cqsort   0.605 [0.605, 0.605]  faster
+qsort    0.593 [0.593, 0.593]  faster
+ctsort   0.583 [0.583, 0.583]  faster
+cpi      0.575 [0.575, 0.576]  faster
+flops    0.569 [0.569, 0.569]  faster
+
+second against first: no clear difference in inc
+
 processor  Test processor
 rounds     ended: the rounds asked for with --runs; 0 s of runs
 first      baseline  build/first/ccbench
@@ -99,32 +116,32 @@ notes:
 
 figures: ticks per call, median and range of 9 runs
          first (baseline)       second               second / first (paired, low-third swap test)
-label    median        min-max  median      min-max  ratio        paired [99.6%]  p (Holm)  verdict
-inc       16001    15997-16005   16001  15997-16005  1.000  1.000 [1.000, 1.000]      1.00  no clear difference
-vinc      26004    26000-26008   21004  21000-21008  0.808  0.808 [0.808, 0.808]     0.042  faster
-copy      36004    36000-36008   26004  26000-26008  0.722  0.722 [0.722, 0.722]     0.042  faster
-cmin(0)   46004    46000-46008   31004  31000-31008  0.674  0.674 [0.674, 0.674]     0.042  faster
-cmin(R)   56004    56000-56008   36004  36000-36008  0.643  0.643 [0.643, 0.643]     0.042  faster
-cisort    66004    66000-66008   41004  41000-41008  0.621  0.621 [0.621, 0.621]     0.042  faster
-cqsort    76004    76000-76008   46004  46000-46008  0.605  0.605 [0.605, 0.605]     0.042  faster
-qsort     86004    86000-86008   51004  51000-51008  0.593  0.593 [0.593, 0.593]     0.042  faster
-ctsort    96004    96000-96008   56004  56000-56008  0.583  0.583 [0.583, 0.583]     0.042  faster
-cpi      106004  106000-106008   61004  61000-61008  0.575  0.575 [0.575, 0.576]     0.042  faster
-flops    116004  116000-116008   66004  66000-66008  0.569  0.569 [0.569, 0.569]     0.042  faster
-geomean                                              0.662  0.662 [0.662, 0.662]
+label    median        min-max  median      min-max         ratio [99.6%]  p (Bonferroni)  verdict
+inc       16001    15997-16005   16001  15997-16005  1.000 [1.000, 1.000]            1.00  no clear difference
+vinc      26004    26000-26008   21004  21000-21008  0.808 [0.808, 0.808]           0.042  faster
+copy      36004    36000-36008   26004  26000-26008  0.722 [0.722, 0.722]           0.042  faster
+cmin(0)   46004    46000-46008   31004  31000-31008  0.674 [0.674, 0.674]           0.042  faster
+cmin(R)   56004    56000-56008   36004  36000-36008  0.643 [0.643, 0.643]           0.042  faster
+cisort    66004    66000-66008   41004  41000-41008  0.621 [0.621, 0.621]           0.042  faster
+cqsort    76004    76000-76008   46004  46000-46008  0.605 [0.605, 0.605]           0.042  faster
+qsort     86004    86000-86008   51004  51000-51008  0.593 [0.593, 0.593]           0.042  faster
+ctsort    96004    96000-96008   56004  56000-56008  0.583 [0.583, 0.583]           0.042  faster
+cpi      106004  106000-106008   61004  61000-61008  0.575 [0.575, 0.576]           0.042  faster
+flops    116004  116000-116008   66004  66000-66008  0.569 [0.569, 0.569]           0.042  faster
+geomean                                              0.662 [0.662, 0.662]
 
-ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer ticks).
-paired: each round runs both builds, one after the other; the estimate is the ratio of the builds'
-low-third means (each the mean of the lowest third of its runs' log figures: noise only ever adds
-ticks here, so the low end of the runs is where the kernel shows), the interval the ratios the swap
-test does not reject, 99.6% for each row so that all 11 hold together with at least 95%. low-third
-swap: where the builds do not differ, either run of a round could have been either build's; p is the
-share of swaps of runs within rounds (every swap up to 13 rounds, else 10000 drawn at random) whose
-difference of low-third means is at least the measured one. p (Holm): adjusted by Holm's method over
-the 11 rows. verdict: faster or slower when p is below 0.05 and the estimate (paired where there is
-one, else the ratio) differs from 1 by more than the 1% floor, which keeps the chance of any false
-verdict in a table at 5%; no clear difference otherwise, and the interval then bounds the difference
-that could have been missed.
+ratio: the candidate's ticks over the baseline's (below 1: the candidate takes fewer), the one ratio
+of each row, the verdict's estimate, with its interval. In rounds: each round runs both builds, one
+after the other; the estimate is the ratio of the builds' low-third means (each the mean of the
+lowest third of its runs' log figures: noise only ever adds ticks here, so the low end of the runs
+is where the kernel shows), the interval the ratios the swap test does not reject, 99.6% for each
+row so that all 11 hold together with at least 95%. low-third swap: where the builds do not differ,
+either run of a round could have been either build's; p is the share of swaps of runs within rounds
+(every swap up to 13 rounds, else 10000 drawn at random) whose difference of low-third means is at
+least the measured one. p (Bonferroni): the row's p-value times the 11 rows. verdict: faster or
+slower when p is below 0.05 (so the row's interval lies clear of 1) and the ratio differs from 1 by
+more than the 1% floor, which keeps the chance of any false verdict in a table at 5%; no clear
+difference otherwise, and the interval then bounds the difference that could have been missed.
 
 net of the counter reading: each run's figure minus the cost of one reading measured right before
 it, the median of the runs with its interval (at least 96%); net ratio: of the builds' quiet net
@@ -220,8 +237,10 @@ TEST(RenderRunner, WordsBlocksPlacementsAndSpans) {
           "interval of the sign-flip test at 99.6%"}},
         {"the chart",
          render_svg(together),
-         {"bars: the net ratio, the mean over the pairs of placements in the kernel runner of "
-          "the log ratio of the builds&#39;",
+         {"bars: each row&#39;s ratio, the verdict&#39;s estimate: the mean over the pairs of "
+          "placements in the kernel runner of</text>",
+          ">the log ratio of the builds&#39; medians, each less the span&#39;s own 52 ticks, "
+          "taken back to a ratio</text>",
           "no clear difference: the placements do not tell the builds apart"}},
         {"a baseline of another runner",
          render_markdown(apart),
@@ -436,16 +455,18 @@ TEST(RenderJson, SaysWhetherTheProcessorWasClaimed) {
 
 TEST(RenderText, ShowsTheCountsBesideTheTicks) {
     const std::string text = render_text(counted_example());
-    EXPECT_EQ(lines_starting(text, "label "),
+    // The tables' rows, not the summary's above them.
+    const std::string tables = text.substr(text.find("\nfigures:"));
+    EXPECT_EQ(lines_starting(tables, "label "),
               (std::vector<std::string>{
-                  "label    median        min-max  instrs  median      min-max  instrs  ratio  "
-                  "count        paired [99.6%]  p (Holm)  verdict",
+                  "label    median        min-max  instrs  median      min-max  instrs  count  "
+                  "       ratio [99.6%]  p (Bonferroni)  verdict",
                   "label       net          interval    net        interval  net ratio"}));
     EXPECT_EQ(
-        lines_starting(text, "vinc "),
+        lines_starting(tables, "vinc "),
         (std::vector<std::string>{
-            "vinc      26004    26000-26008     200   21004  21000-21008     100  0.808  "
-            "0.500  0.808 [0.808, 0.808]     0.042  faster",
+            "vinc      26004    26000-26008     200   21004  21000-21008     100  0.500  "
+            "0.808 [0.808, 0.808]           0.042  faster",
             "vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500 [0.500, 0.501]"}));
     const std::size_t start = text.find("counts with ticks:\n");
     ASSERT_NE(start, std::string::npos) << text;

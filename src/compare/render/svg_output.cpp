@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "header.h"
 #include "markup.h"
@@ -328,10 +329,14 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
     const auto swatch = [&](const std::string& style) {
         svg.rect(padding, y - bar_height + 3, 28, bar_height - 2, style);
     };
-    double least_confidence = 1;
+    // The least confidence of each kind of whisker drawn: an estimate's interval, or the two
+    // medians' intervals of a ratio of medians.
+    std::optional<double> least_estimate;
+    std::optional<double> least_medians;
     for (const ChartBar& bar : bars) {
         if (bar.drawn) {
-            least_confidence = std::min(least_confidence, bar.confidence);
+            std::optional<double>& least = bar.estimate ? least_estimate : least_medians;
+            least = std::min(least.value_or(1.0), bar.confidence);
         }
     }
 
@@ -367,12 +372,20 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
     svg.line(padding + 2, middle, padding + 26, middle, stroke);
     svg.line(padding + 2, middle - 5, padding + 2, middle + 5, stroke);
     svg.line(padding + 26, middle - 5, padding + 26, middle + 5, stroke);
-    item(key_x,
-         "whiskers: the estimate's interval, as the tables give it (at least " +
-             format_percent(least_confidence) +
-             "); outlined bars: from the candidate's low end over the baseline's high end to its "
-             "high end over the baseline's low end, of the two medians' intervals; an arrow: the "
-             "whisker goes on beyond the axis");
+    std::string whiskers = "whiskers: ";
+    if (least_estimate) {
+        whiskers += "the estimate's interval, as the tables give it (at least " +
+                    format_percent(*least_estimate) + ")";
+    }
+    if (least_medians) {
+        whiskers += std::string(least_estimate ? "; outlined bars: " : "") +
+                    "from the candidate's low end over the baseline's high end to its high end "
+                    "over the baseline's low end, of the two medians' intervals (both hold with at "
+                    "least " +
+                    format_percent(*least_medians) + ")";
+    }
+    item(key_x, whiskers + (least_estimate || least_medians ? "; " : "") +
+                    "an arrow: the whisker goes on beyond the axis");
     const bool counted = std::any_of(bars.begin(), bars.end(), [](const ChartBar& bar) {
         return bar.count_ratio.has_value();
     });

@@ -402,6 +402,8 @@ Table summary_table(const Comparison& comparison) {
     table.heading = "Verdicts";
     const bool several = comparison.executables.size() > 2;
     std::optional<double> confidence;
+    // Too few runs give intervals below the level: they do not hold together with 1 - family_error.
+    bool reach_level = true;
     bool about_placement = false;
     for (const Executable& candidate : comparison.executables) {
         if (!candidate.against_baseline) {
@@ -409,6 +411,7 @@ Table summary_table(const Comparison& comparison) {
         }
         const CandidateComparison& against = *candidate.against_baseline;
         confidence = confidence ? confidence : paired_confidence(against);
+        reach_level = reach_level && against.can_reach_level;
         std::vector<std::string> unclear;
         for (std::size_t label = 0; label < label_count; ++label) {
             const RowComparison& row = against.rows[label];
@@ -439,9 +442,12 @@ Table summary_table(const Comparison& comparison) {
         (several ? std::string() : candidate + " against " + comparison.baseline().name + ", ") +
         "each clear row's ratio of ticks, " + candidate + "'s over " + comparison.baseline().name +
         "'s (below 1: " + candidate + " is faster)" +
-        (confidence ? ", with its " + format_confidence(*confidence) + " interval (all " +
-                          std::to_string(label_count) + (several ? " of a candidate" : "") +
-                          " hold together with at least " + format_percent(1 - family_error) + ")"
+        (confidence ? ", with its " + format_confidence(*confidence) + " interval" +
+                          (reach_level ? " (all " + std::to_string(label_count) +
+                                             (several ? " of a candidate" : "") +
+                                             " hold together with at least " +
+                                             format_percent(1 - family_error) + ")"
+                                       : std::string())
                     : std::string()) +
         "; every row is in the tables below"};
     if (!table.rows.empty()) {

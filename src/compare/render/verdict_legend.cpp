@@ -110,12 +110,15 @@ std::string verdict_legend(const Comparison& comparison) {
                 format_level(family_error * share) + " of the " + format_level(family_error) +
                 ", the rest kept for the stopping rule's other looks)";
     }
-    text += ". verdict: faster or slower when p is below " + format_level(family_error) +
-            " (so the row's interval lies clear of 1) and the ratio differs from 1 by more than "
-            "the " +
-            percent(floor) + " floor, which keeps the chance of any false verdict in a table at " +
-            format_percent(family_error) +
-            "; no clear difference otherwise, and the interval then bounds the difference that "
-            "could have been missed.";
+    // Only a paired ratio has an interval: a ratio of medians has none to speak of.
+    const bool intervals = paired || placements;
+    text +=
+        ". verdict: faster or slower when p is below " + format_level(family_error) +
+        (intervals ? " (so the row's interval lies clear of 1)" : "") +
+        " and the ratio differs from 1 by more than the " + percent(floor) +
+        " floor, which keeps the chance of any false verdict in a table at " +
+        format_percent(family_error) + "; no clear difference otherwise" +
+        (intervals ? ", and the interval then bounds the difference that could have been missed."
+                   : ".");
     return text;
 }
