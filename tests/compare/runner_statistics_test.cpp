@@ -302,6 +302,11 @@ TEST(RunnerVerdicts, TheBuildsSwappedMirrorTheRatio) {
     EXPECT_GT(one.paired_ratio->value, 1.05);
     ASSERT_TRUE(one.net_ratio);
     EXPECT_DOUBLE_EQ(*one.net_ratio, one.paired_ratio->value);
+    // So is the geometric mean's, of every row alike here.
+    const GeometricMean& mean = forward_comparison.executables[1].against_baseline->geometric_mean;
+    ASSERT_TRUE(mean.paired_ratio);
+    EXPECT_NEAR(mean.paired_ratio->value, one.paired_ratio->value, 1e-5);
+    EXPECT_GT(mean.paired_ratio->value, 1.05 + 5e-5);
 }
 
 // A baseline measured in another kernel runner pairs with none of the candidate's placements: the

@@ -193,7 +193,13 @@ void geometric_means(const Executable& base, const Executable& compared, double 
         mean.net_labels = net_ratios.size();
     }
     if (result.paired && in_runner(baseline, candidate)) {
-        const RoundLogs logs = placement_mean_logs(base.figures, compared.figures);
+        // Of the kernels' own ticks, as the rows' estimates are, each median less the span's;
+        // the figures as measured where some row's kernel is lost in the span.
+        RoundLogs logs = placement_mean_logs(base.figures, compared.figures,
+                                             median(baseline.reading_cost.batches));
+        if (logs.baseline.empty()) {
+            logs = placement_mean_logs(base.figures, compared.figures);
+        }
         if (!logs.baseline.empty()) {
             mean.paired_ratio = paired_ratio(logs, paired_confidence(share), 1).ratio;
         }
