@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "count_ratios.h"
 #include "count_text.h"
 #include "csv_output.h"
+#include "gate.h"
+#include "gate_notes.h"
 #include "hot_loop_text.h"
 #include "html_output.h"
 #include "json.h"
@@ -166,6 +169,203 @@ geomean                                                   0.500 (10 of 11 labels
 reading's noise and no ratio is given.
 )text");
 }
+
+// The comparisons of the summary's cases: example()'s builds, or others of the same session.
+Comparison of_programs(std::vector<Program> programs) {
+    return compare(example().session, std::move(programs));
+}
+
+Program build_of(const std::string& name, double scale) {
+    return program("build/" + name + "/ccbench", scale, "GCC", "GNU C++17 12.2.0 -O3");
+}
+
+struct SummaryCase {
+    const char* name;
+    std::function<Comparison()> comparison;
+    // The text between the header line and the header's entries, exactly.
+    std::string summary;
+};
+
+class Summary : public ::testing::TestWithParam<SummaryCase> {};
+
+// What a comparison found comes first, right under the header line: each candidate's clear rows
+// with the verdict's estimate and its verdict, then its rows without a clear difference, then the
+// gate's outcome where there is a gate; the Markdown's the same, before everything it folds.
+TEST_P(Summary, OpensTheTextWithTheClearRowsTheOthersAndTheGate) {
+    const Comparison comparison = GetParam().comparison();
+    const std::string text = render_text(comparison);
+    const std::size_t start = text.find('\n') + 1;
+    const std::size_t end = text.find("\nprocessor ") + 1;
+    ASSERT_LT(start, end) << text;
+    EXPECT_EQ(text.substr(start, end - start), GetParam().summary);
+    const std::string markdown = render_markdown(comparison);
+    const std::size_t folded = markdown.find("<details>");
+    ASSERT_NE(folded, std::string::npos);
+    const std::string opening = markdown.substr(0, folded);
+    if (comparison.gate) {
+        EXPECT_NE(opening.find(markdown_text(gate_outcome_text(*comparison.gate, comparison))),
+                  std::string::npos)
+            << opening;
+    }
+    for (const Executable& candidate : comparison.executables) {
+        if (candidate.against_baseline) {
+            EXPECT_NE(opening.find(markdown_text(candidate.name + " against " +
+                                                 comparison.baseline().name + ": ")),
+                      std::string::npos)
+                << opening;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comparisons, Summary,
+    ::testing::Values(
+        // The same figures: no row clear, so no table, and the line says so.
+        SummaryCase{
+            "NothingClear",
+            [] {
+                return of_programs({build_of("first", 1), build_of("second", 1)});
+            },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+second against first: no clear difference in any row
+
+)text"},
+        // The baseline the faster: the gate fails in the rows slower by more than 1.5, each with
+        // the estimate the table gives it.
+        SummaryCase{
+            "AGateThatFailed",
+            [] {
+                Comparison comparison =
+                    of_programs({build_of("second", 0.5), build_of("first", 1)});
+                comparison.gate = apply_gate(comparison, 1.5);
+                return comparison;
+            },
+            R"text(verdicts: first against second, each clear row's ratio of ticks, first's over second's (below 1:
+first is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label           ratio [99.6%]  verdict
+vinc     1.238 [1.238, 1.238]  slower
+copy     1.385 [1.384, 1.385]  slower
+cmin(0)  1.484 [1.484, 1.484]  slower
+cmin(R)  1.556 [1.555, 1.556]  slower
+cisort   1.610 [1.610, 1.610]  slower
+cqsort   1.652 [1.652, 1.652]  slower
+qsort    1.686 [1.686, 1.686]  slower
+ctsort   1.714 [1.714, 1.714]  slower
+cpi      1.738 [1.738, 1.738]  slower
+flops    1.758 [1.758, 1.758]  slower
+
+first against second: no clear difference in inc
+--fail-if-slower 1.500: failed, 7 rows are clearly slower than the baseline (second) by more than
+that: first in cmin(R) (ratio 1.556), cisort (ratio 1.610), cqsort (ratio 1.652), qsort (ratio
+1.686), ctsort (ratio 1.714), cpi (ratio 1.738), flops (ratio 1.758)
+
+)text"},
+        SummaryCase{
+            "AGateThatPassed",
+            [] {
+                Comparison comparison = example();
+                comparison.gate = apply_gate(comparison, 1.05);
+                return comparison;
+            },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label           ratio [99.6%]  verdict
+vinc     0.808 [0.808, 0.808]  faster
+copy     0.722 [0.722, 0.722]  faster
+cmin(0)  0.674 [0.674, 0.674]  faster
+cmin(R)  0.643 [0.643, 0.643]  faster
+cisort   0.621 [0.621, 0.621]  faster
+cqsort   0.605 [0.605, 0.605]  faster
+qsort    0.593 [0.593, 0.593]  faster
+ctsort   0.583 [0.583, 0.583]  faster
+cpi      0.575 [0.575, 0.576]  faster
+flops    0.569 [0.569, 0.569]  faster
+
+second against first: no clear difference in inc
+--fail-if-slower 1.050: passed, no row is clearly slower than the baseline (first) by more than that
+
+)text"},
+        // Each candidate's rows, named by their candidate, then a line for each candidate.
+        SummaryCase{
+            "SeveralCandidates",
+            [] {
+                return of_programs(
+                    {build_of("first", 1), build_of("second", 0.5), build_of("third", 1.2)});
+            },
+            R"text(verdicts: each clear row's ratio of ticks, the candidate's over first's (below 1: the candidate is
+faster), with its 99.6% interval (all 11 of a candidate hold together with at least 95%); every row
+is in the tables below
+candidate  label           ratio [99.6%]  verdict
+second     vinc     0.808 [0.808, 0.808]  faster
+second     copy     0.722 [0.722, 0.722]  faster
+second     cmin(0)  0.674 [0.674, 0.674]  faster
+second     cmin(R)  0.643 [0.643, 0.643]  faster
+second     cisort   0.621 [0.621, 0.621]  faster
+second     cqsort   0.605 [0.605, 0.605]  faster
+second     qsort    0.593 [0.593, 0.593]  faster
+second     ctsort   0.583 [0.583, 0.583]  faster
+second     cpi      0.575 [0.575, 0.576]  faster
+second     flops    0.569 [0.569, 0.569]  faster
+third      vinc     1.077 [1.077, 1.077]  slower
+third      copy     1.111 [1.111, 1.111]  slower
+third      cmin(0)  1.130 [1.130, 1.131]  slower
+third      cmin(R)  1.143 [1.143, 1.143]  slower
+third      cisort   1.152 [1.152, 1.152]  slower
+third      cqsort   1.158 [1.158, 1.158]  slower
+third      qsort    1.163 [1.163, 1.163]  slower
+third      ctsort   1.167 [1.167, 1.167]  slower
+third      cpi      1.170 [1.170, 1.170]  slower
+third      flops    1.172 [1.172, 1.172]  slower
+
+second against first: no clear difference in inc
+third against first: no clear difference in inc
+
+)text"},
+        // Builds measured apart: the ratio of the medians, with no interval and no level.
+        SummaryCase{
+            "ASavedBaseline",
+            [] {
+                Program loaded = build_of("first", 1);
+                loaded.loaded_from = "saved.json";
+                return of_programs({loaded, build_of("second", 0.5)});
+            },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster); every row is in the tables below
+label    ratio  verdict
+vinc     0.808  faster
+copy     0.722  faster
+cmin(0)  0.674  faster
+cmin(R)  0.643  faster
+cisort   0.621  faster
+cqsort   0.605  faster
+qsort    0.593  faster
+ctsort   0.583  faster
+cpi      0.575  faster
+flops    0.569  faster
+
+second against first: no clear difference in inc
+
+)text"},
+        // The kernel runner's estimates are of the kernels' own ticks: copy's half the ticks of
+        // 6243 and 3122 less the span's 52 is 0.496.
+        SummaryCase{
+            "TheKernelRunner", [] { return runner_comparison(); },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label          ratio [99.6%]  verdict
+copy    0.496 [0.496, 0.496]  faster
+ctsort  2.805 [2.805, 2.805]  slower
+
+second against first: no clear difference in inc, vinc, cmin(0), cmin(R), cisort, cqsort, qsort,
+cpi, flops
+
+)text"}),
+    [](const ::testing::TestParamInfo<SummaryCase>& info) { return info.param.name; });
 
 TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     const std::string csv = render_csv(example());
