@@ -92,6 +92,11 @@ std::pair<double, double> bar_ends(const std::string& file, const std::string& l
     return {x, x + width};
 }
 
+// A bar's class for its verdict: "faster", "slower" or "unclear".
+std::string verdict_mark(const std::string& verdict) {
+    return verdict == "faster" || verdict == "slower" ? verdict : "unclear";
+}
+
 // Coordinates are written to a tenth of a pixel.
 constexpr double rounding = 0.11;
 
@@ -160,9 +165,7 @@ TEST_P(BarOfLabel, ShowsTheLabelsRatioDirectionAndVerdict) {
     }
 
     const std::string verdict = kernel.verdict;
-    const std::string mark = verdict == "faster"   ? "faster"
-                             : verdict == "slower" ? "slower"
-                                                   : "unclear";
+    const std::string mark = verdict_mark(verdict);
     EXPECT_EQ(xpath(file, "string(" + bar + "/@class)"), "bar " + mark + " estimate");
     EXPECT_EQ(xpath(file, "string(" + bar + "/" + element("text") + "[@class='verdict'])"),
               verdict);
@@ -207,10 +210,7 @@ TEST(Chart, DrawsTheRatiosOfTheMediansOutlinedWhereTheBuildsWereMeasuredApart) {
     for (std::size_t label = 0; label < label_count; ++label) {
         const KernelCase& kernel = kernel_cases[label];
         const std::string bar = bar_of(kernel.label);
-        const std::string verdict = kernel.verdict;
-        const std::string mark = verdict == "faster"   ? "faster"
-                                 : verdict == "slower" ? "slower"
-                                                       : "unclear";
+        const std::string mark = verdict_mark(kernel.verdict);
         EXPECT_EQ(xpath(file, "string(" + bar + "/@class)"), "bar " + mark + " medians");
         EXPECT_EQ(xpath(file, "string(" + bar + "/" + element("text") + "[@class='ratio'])"),
                   std::string(ratios[label]) + " medians");

@@ -263,29 +263,18 @@ that: first in cmin(R) (ratio 1.556), cisort (ratio 1.610), cqsort (ratio 1.652)
 1.686), ctsort (ratio 1.714), cpi (ratio 1.738), flops (ratio 1.758)
 
 )text"},
+        // A gate passes where nothing is clear, and says so under the line that says that.
         SummaryCase{
             "AGateThatPassed",
             [] {
-                Comparison comparison = example();
+                Comparison comparison = of_programs({build_of("first", 1), build_of("second", 1)});
                 comparison.gate = apply_gate(comparison, 1.05);
                 return comparison;
             },
             R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
 second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
 the tables below
-label           ratio [99.6%]  verdict
-vinc     0.808 [0.808, 0.808]  faster
-copy     0.722 [0.722, 0.722]  faster
-cmin(0)  0.674 [0.674, 0.674]  faster
-cmin(R)  0.643 [0.643, 0.643]  faster
-cisort   0.621 [0.621, 0.621]  faster
-cqsort   0.605 [0.605, 0.605]  faster
-qsort    0.593 [0.593, 0.593]  faster
-ctsort   0.583 [0.583, 0.583]  faster
-cpi      0.575 [0.575, 0.576]  faster
-flops    0.569 [0.569, 0.569]  faster
-
-second against first: no clear difference in inc
+second against first: no clear difference in any row
 --fail-if-slower 1.050: passed, no row is clearly slower than the baseline (first) by more than that
 
 )text"},
