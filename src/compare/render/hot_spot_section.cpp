@@ -141,7 +141,7 @@ Table row_table(const Executable& baseline, const Executable& candidate, std::si
     table.name = "hot";
     table.heading = std::string(report_labels[label]) + ": " + candidate.name + " " +
                     verdict_text(row.verdict) +
-                    (row.ratio ? ", ratio " + format_ratio(*row.ratio) : "");
+                    (verdict_ratio(row) ? ", ratio " + format_ratio(*verdict_ratio(row)) : "");
     const std::vector<Column> columns = {{"where", Align::left},
                                          {"instruction", Align::left},
                                          {"time"}};

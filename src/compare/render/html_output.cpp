@@ -115,6 +115,12 @@ std::string html_table(const Table& table, const char* level) {
     for (const std::string& text : table.before) {
         html += paragraph(text, "legend");
     }
+    if (table.groups.empty()) {
+        for (const std::string& text : table.after) {
+            html += paragraph(text, "legend");
+        }
+        return html;
+    }
     // A table of many builds is wider than the page: it scrolls on its own.
     html += "<div class=\"wide\">\n<table class=\"" + table.name + "\">\n" + table_heading(table) +
             "<tbody>\n";
@@ -205,6 +211,8 @@ std::string render_html(const Comparison& comparison) {
                                  ". Each figure is the ticks of the time-stamp counter per call "
                                  "of a kernel, as ccbench prints it; a ratio below 1 means the "
                                  "candidate takes fewer ticks than the baseline.");
+    // What it found first: the header, the notes and the chart after.
+    html += html_table(summary_table(comparison));
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
     for (const Block& block : page_blocks(comparison)) {
