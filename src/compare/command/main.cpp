@@ -200,6 +200,8 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
     }
     RunnerMeasureSettings settings;
     settings.runner.placements = options.placements;
+    settings.runner.sweeps = options.sweeps;
+    settings.runner.plant = options.plant;
     settings.runner.seconds = options.stopping.max_seconds;
     settings.run.timeout_seconds = options.timeout_seconds;
     settings.run.show_progress = isatty(STDERR_FILENO) == 1;
@@ -236,6 +238,16 @@ Status run_beside_runner_baseline(std::vector<Program>& programs, const Options&
     return {};
 }
 
+// Why a comparison is not measured in the kernel runner, for --plant: the first fallback's
+// reason, else a loaded baseline's.
+std::string plant_refusal(const Session& session) {
+    if (session.runner_fallbacks.empty()) {
+        return "a loaded baseline was measured in whole runs";
+    }
+    const RunnerFallback& first = session.runner_fallbacks.front();
+    return first.path.empty() ? first.reason : first.path + ": " + first.reason;
+}
+
 // Runs the executables run now, as the options say; each then subtracts this session's reading
 // cost.
 Status run(std::vector<Program>& programs, const Options& options, Session& session) {
@@ -258,6 +270,13 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
             count_programs(options, programs, isatty(STDERR_FILENO) == 1);
             return {};
         }
+    }
+    if (!options.plant.empty()) {
+        // Refused before any run: a plant in whole runs would be no plant at all.
+        return failure(
+            "--plant is made in the kernel runner's calls, and this comparison is not measured "
+            "there (" +
+            plant_refusal(session) + ")");
     }
     find_program_layouts(programs, options);
     MeasureSettings settings;

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "comparison.h"
 #include "comparison_storing.h"
 #include "output_formats.h"
+#include "report_format.h"
 
 namespace {
 
@@ -129,6 +131,43 @@ Status measure_whole_runs(Options& options, const std::string&) {
     return {};
 }
 
+// --plant LABEL=FACTOR[,LABEL=FACTOR...]: each a row of the report, once, with a factor from 1
+// to 2.
+Status choose_plant(Options& options, const std::string& value) {
+    const std::string needs =
+        "--plant needs LABEL=FACTOR[,LABEL=FACTOR...], each a row once with a factor from 1 to 2 "
+        "(cpi=1.02,flops=1.02), not " +
+        quoted(value);
+    std::vector<PlantedFactor> plant;
+    std::vector<std::string> parts = {""};
+    for (const char c : value) {
+        if (c == ',') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    for (const std::string& part : parts) {
+        const std::size_t equals = part.find('=');
+        if (equals == std::string::npos) {
+            return failure(needs);
+        }
+        const std::string label = part.substr(0, equals);
+        const auto found = std::find(report_labels.begin(), report_labels.end(), label);
+        const std::optional<double> factor =
+            read_number(part.substr(equals + 1), {false, from(1), to(2)});
+        const bool again = std::any_of(plant.begin(), plant.end(), [&](const PlantedFactor& p) {
+            return report_labels[p.label] == label;
+        });
+        if (found == report_labels.end() || !factor || again) {
+            return failure(needs);
+        }
+        plant.push_back({static_cast<std::size_t>(found - report_labels.begin()), *factor});
+    }
+    options.plant = plant;
+    return {};
+}
+
 Status count_nothing(Options& options, const std::string&) {
     options.count = false;
     return {};
@@ -225,6 +264,10 @@ std::vector<OptionRule> make_option_rules() {
                       [](Options& options, double value) {
                           options.placements = std::size_t(value);
                       }),
+        number_option("--sweeps", whole(least_sweeps, most_sweeps),
+                      whole_range(least_sweeps, most_sweeps),
+                      [](Options& options, double value) { options.sweeps = std::size_t(value); }),
+        {"--plant", true, true, choose_plant},
         number_option("--timeout", {false, above(0), to(86400)}, seconds,
                       [](Options& options, double value) { options.timeout_seconds = value; }),
         number_option("--max-time", {false, above(0), to(86400)}, seconds,
@@ -302,6 +345,11 @@ constexpr Conflict conflicts[] = {
     {"--runs", "--placements",
      ": --runs measures whole runs, and the placements are the kernel "
      "runner's"},
+    {"--whole-runs", "--sweeps", ": the sweeps are the kernel runner's"},
+    {"--runs", "--sweeps", ": --runs measures whole runs, and the sweeps are the kernel runner's"},
+    {"--whole-runs", "--plant", ": the plant is made in the kernel runner's calls"},
+    {"--runs", "--plant",
+     ": --runs measures whole runs, and the plant is made in the kernel runner's calls"},
     {"--history", "--code", ""},
     {"--history", "--disasm", ""},
 };
@@ -409,7 +457,8 @@ std::string figures_synopsis() {
                                       "[--floor PERCENT]", "[--width PERCENT]",
                                       "[--cpu N]",         "[--timeout SECONDS]",
                                       "[--layouts N]",     "[--seed N]",
-                                      "[--whole-runs]",    "[--placements N]"};
+                                      "[--whole-runs]",    "[--placements N]",
+                                      "[--sweeps N]",      "[--plant LABEL=FACTOR,...]"};
     for (const OutputFormat<Comparison>& format : comparison_formats()) {
         words.push_back(std::string("[") + format.option + " FILE]");
     }
@@ -464,6 +513,12 @@ std::string usage() {
            "  --whole-runs       rounds of whole runs even where every build has its archive\n"
            "  --placements N     copies of each build in the kernel runner (default " +
            std::to_string(default_placements) + ")\n" +
+           "  --sweeps N         slots of each row of each pair of placements in the kernel\n"
+           "                     runner, the blocks shorter as it grows (default " +
+           std::to_string(default_sweeps) + ")\n" +
+           "  --plant LABEL=FACTOR[,LABEL=FACTOR...]\n"
+           "                     for the verdict benchmark only: every call of LABEL in the\n"
+           "                     last build's copies made FACTOR (1 to 2) times as long\n" +
            "  --runs N           a fixed number of rounds of whole runs instead (" +
            std::to_string(default_runs) +
            " or more can show a difference)\n"

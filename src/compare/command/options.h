@@ -72,7 +72,10 @@ struct Options {
     unsigned runs = 0;  // --runs N: a fixed number of rounds; 0: rounds until the answer is clear
     // --whole-runs: rounds of whole runs even where every build has its kernel archive.
     bool whole_runs = false;
-    std::size_t placements = default_placements;   // --placements N, in the kernel runner
+    std::size_t placements = default_placements;  // --placements N, in the kernel runner
+    std::size_t sweeps = default_sweeps;          // --sweeps N, in the kernel runner
+    // --plant LABEL=FACTOR,...: the verdict benchmark's planted difference in the last build.
+    std::vector<PlantedFactor> plant;
     StoppingSettings stopping;                     // --floor, --width, --max-time
     int processor = -1;                            // --cpu N; -1: the tool chooses one
     unsigned sampled_runs = default_sampled_runs;  // under perf, for the time shares; 0: none

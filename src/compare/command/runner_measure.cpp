@@ -155,12 +155,14 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     const double seconds = settings.runner.seconds > 0
                                ? settings.runner.seconds
                                : seconds_per_build * static_cast<double>(to_run.size());
-    const BlockPlan plan = draw_block_plan(runner->copies, *calibration, settings.runner.sweeps,
-                                           seconds, seed_of(session.layout_seed, plan_stream));
+    const BlockPlan plan =
+        draw_block_plan(runner->copies, *calibration, settings.runner.sweeps, seconds,
+                        seed_of(session.layout_seed, plan_stream), settings.runner.plant);
     RunnerSession& measured = session.runner.emplace();
     measured.sha256 = runner->sha256;
     measured.placements = runner_pairs(runner->copies);
     measured.sweeps = settings.runner.sweeps;
+    measured.planted = settings.runner.plant;
     measured.ticks_per_second = calibration->ticks_per_second;
     measured.planned_seconds = planned_seconds(plan);
     measured.deadline_seconds = plan.deadline_seconds;

@@ -118,6 +118,21 @@ std::string budget_shortfall_text(const RoundBudget& budget) {
            " (" + duration_text(needed) + ") would hold them";
 }
 
+std::string planted_text(const Comparison& comparison) {
+    const Session& session = comparison.session;
+    if (!session.runner || session.runner->planted.empty()) {
+        return "";
+    }
+    std::vector<std::string> factors;
+    for (const PlantedFactor& planted : session.runner->planted) {
+        char factor[32];
+        std::snprintf(factor, sizeof factor, "%gx", planted.factor);
+        factors.push_back(std::string(report_labels[planted.label]) + " " + factor);
+    }
+    return "planted for the verdict benchmark: " + joined(factors, ", ") + " in " +
+           comparison.executables.back().name + "'s calls";
+}
+
 std::string runner_plan_text(const RunnerSession& runner) {
     char block[32];
     std::snprintf(block, sizeof block, "%.0f ms", runner.block_seconds * 1000);
@@ -178,11 +193,16 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
     }
     std::vector<std::vector<std::string>> rows;
     if (session.runner) {
+        if (!session.runner->planted.empty()) {
+            rows.push_back({"planted", planted_text(comparison)});
+        }
         rows.push_back({"plan", runner_plan_text(*session.runner)});
+        // The runner's own seconds to a tenth, beside the plan's: whether it kept the plan.
         rows.push_back({"measured", "ended: " + stop_reason_text(session) + "; " +
-                                        duration_text(session.runner->seconds) +
-                                        " in the kernel runner, " +
-                                        duration_text(session.run_seconds) +
+                                        seconds_text(session.runner->seconds) +
+                                        " in the kernel runner of " +
+                                        seconds_text(session.runner->planned_seconds) +
+                                        " planned, " + duration_text(session.run_seconds) +
                                         " with a whole run of each executable"});
     } else {
         if (!session.budget.looks.empty()) {

@@ -556,6 +556,20 @@ void session(JsonWriter& out, const Comparison& comparison) {
     out.key("budget");
     budget(out, session.budget);
     out.key("run_seconds").number(session.run_seconds);
+    // The verdict benchmark's planted difference (--plant), in the last executable's calls.
+    out.key("planted");
+    if (session.runner && !session.runner->planted.empty()) {
+        out.begin_array(true);
+        for (const PlantedFactor& planted : session.runner->planted) {
+            out.begin_object(true);
+            out.key("label").string(report_labels[planted.label]);
+            out.key("factor").number(planted.factor);
+            out.end_object();
+        }
+        out.end_array();
+    } else {
+        out.null();
+    }
     out.key("processor_pinned");
     if (session.processor_pinned >= 0) {
         out.integer(static_cast<std::uint64_t>(session.processor_pinned));

@@ -212,6 +212,10 @@ void add_layout_notes(const std::vector<Executable>& executables, std::vector<st
 
 std::vector<std::string> comparison_notes(const Comparison& comparison) {
     std::vector<std::string> notes;
+    const std::string planted = planted_text(comparison);
+    if (!planted.empty()) {
+        notes.push_back(planted + ": its differences there are made, not measured");
+    }
     const Environment& environment = comparison.session.environment;
     if (environment.virtual_machine) {
         notes.push_back(
