@@ -24,10 +24,26 @@ std::string runs_description(const Comparison& comparison) {
         return "saved runs only, nothing run now";
     }
     if (session.runner) {
-        const std::string measured = "the kernels of " + joined(run_now, ", ") +
-                                     " in one kernel runner, " +
-                                     std::to_string(session.runner->placements) +
-                                     " placements each, beside a whole run of each executable";
+        std::vector<std::string> stored;
+        std::vector<std::string> whole;
+        for (const Executable& executable : comparison.executables) {
+            if (executable.program.stored) {
+                stored.push_back(executable.name + "'s");
+            } else if (executable.program.loaded_from.empty()) {
+                whole.push_back(executable.name);
+            }
+        }
+        std::string measured = "the kernels of " + joined(run_now, ", ") +
+                               " in one kernel runner, " +
+                               std::to_string(session.runner->placements) + " placements each";
+        if (stored.empty()) {
+            measured += ", beside a whole run of each executable";
+        } else {
+            // A stored build has no executable here: its kernels came from the store.
+            measured += ", " + joined(stored, ", ") + " from the store's kernel archive" +
+                        (stored.size() == 1 ? "" : "s") +
+                        (whole.empty() ? "" : ", beside a whole run of " + joined(whole, ", "));
+        }
         std::vector<std::string> loaded_blocks;
         for (const Executable& executable : comparison.executables) {
             if (!executable.program.loaded_from.empty()) {
