@@ -27,6 +27,7 @@
 #include "hot_loops.h"
 #include "layout_check.h"
 #include "measure.h"
+#include "measured_again_text.h"
 #include "options.h"
 #include "output_conflicts.h"
 #include "output_file.h"
@@ -141,6 +142,19 @@ int show_history(const Options& options) {
             return fail(writable.error());
         }
     }
+    if (options.measure_again) {
+        const Result<MeasuredAgain> again = measure_history_again(options);
+        if (!again) {
+            return fail(again.error());
+        }
+        int status = written(write_standard_output(render_measured_again_text(*again)));
+        // The sitting is a comparison: its files are a comparison's.
+        for (const std::string& problem :
+             write_outputs(comparison_formats(), options.outputs, again->sitting)) {
+            status = fail(problem);
+        }
+        return status;
+    }
     const Result<History> history = read_history(options);
     if (!history) {
         return fail(history.error());
@@ -172,12 +186,12 @@ int main(int argc, char** argv) {
     if (!conflicts) {
         return usage_error(conflicts.error());
     }
-    if (options->mode == Mode::history) {
-        return finish(show_history(*options));
-    }
     if (options->processor >= 0 && !processor_allowed(options->processor)) {
         return usage_error("--cpu " + std::to_string(options->processor) +
                            ": not a processor this process may use (" + allowed_processors() + ")");
+    }
+    if (options->mode == Mode::history) {
+        return finish(show_history(*options));
     }
     return finish(compare_figures(*options));
 }

@@ -214,12 +214,18 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
         }
         rows.push_back({"plan", runner_plan_text(*session.runner)});
         // The runner's own seconds to a tenth, beside the plan's: whether it kept the plan.
-        rows.push_back({"measured", "ended: " + stop_reason_text(session) + "; " +
-                                        seconds_text(session.runner->seconds) +
-                                        " in the kernel runner of " +
-                                        seconds_text(session.runner->planned_seconds) +
-                                        " planned, " + duration_text(session.run_seconds) +
-                                        " with a whole run of each executable"});
+        // Stored builds measured again have no executable here: no whole run of them.
+        const bool whole_runs =
+            std::any_of(comparison.executables.begin(), comparison.executables.end(),
+                        [](const Executable& executable) {
+                            return executable_run_now(executable.program);
+                        });
+        rows.push_back(
+            {"measured", "ended: " + stop_reason_text(session) + "; " +
+                             seconds_text(session.runner->seconds) + " in the kernel runner of " +
+                             seconds_text(session.runner->planned_seconds) + " planned, " +
+                             duration_text(session.run_seconds) +
+                             (whole_runs ? " with a whole run of each executable" : " in all")});
     } else {
         if (!session.budget.looks.empty()) {
             rows.push_back({"plan", budget_text(session.budget)});
