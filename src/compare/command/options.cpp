@@ -416,13 +416,6 @@ Status check_measure_again(const Options& options, const std::vector<std::string
             "--last and --tag cannot be combined: --last N measures the latest N stored builds "
             "again, --tag TEXT the latest of each tag");
     }
-    for (const Source& source : options.sources) {
-        if (source.loaded()) {
-            return failure(
-                "--history --measure-again measures stored builds and executables: a saved or "
-                "stored baseline (--load, --baseline-from) has nothing to measure again");
-        }
-    }
     return {};
 }
 
