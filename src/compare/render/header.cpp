@@ -207,6 +207,12 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
     if (session.runs == 0) {
         return {};
     }
+    // Stored builds measured again have no executable here: no whole run of them.
+    const bool whole_runs =
+        std::any_of(comparison.executables.begin(), comparison.executables.end(),
+                    [](const Executable& executable) {
+                        return executable_run_now(executable.program);
+                    });
     std::vector<std::vector<std::string>> rows;
     if (session.runner) {
         if (!session.runner->planted.empty()) {
@@ -214,12 +220,6 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
         }
         rows.push_back({"plan", runner_plan_text(*session.runner)});
         // The runner's own seconds to a tenth, beside the plan's: whether it kept the plan.
-        // Stored builds measured again have no executable here: no whole run of them.
-        const bool whole_runs =
-            std::any_of(comparison.executables.begin(), comparison.executables.end(),
-                        [](const Executable& executable) {
-                            return executable_run_now(executable.program);
-                        });
         rows.push_back(
             {"measured", "ended: " + stop_reason_text(session) + "; " +
                              seconds_text(session.runner->seconds) + " in the kernel runner of " +
@@ -240,9 +240,10 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
                                                                    : "";
         rows.push_back(
             {"pinned", "processor " + std::to_string(session.processor_pinned) +
-                           (session.runner ? ", every whole run, the kernel runner and "
-                                             "every reading-cost batch"
-                                           : ", every run and every reading-cost batch") +
+                           (!session.runner ? ", every run and every reading-cost batch"
+                            : whole_runs    ? ", every whole run, the kernel runner and every "
+                                              "reading-cost batch"
+                                            : ", the kernel runner") +
                            shared});
     } else if (!session.pinning_problem.empty()) {
         rows.push_back({"pinned", "no (see the notes)"});
