@@ -19,7 +19,9 @@ Result<Program> stored_build_program(const StoredBuildRead& read, const Session&
     if (!loaded.runner) {
         return stored_numbers(loaded, "its comparison " + std::to_string(read.origin.comparison) +
                                           " measured it in whole runs, which keep no kernel "
-                                          "archive");
+                                          "archive; store a comparison of it in the kernel "
+                                          "runner (without --whole-runs or --runs) to measure "
+                                          "it again beside the others");
     }
     if (!read.archive_held) {
         return stored_numbers(loaded,
