@@ -4,7 +4,6 @@
 
 #include "comparison_run.h"
 #include "comparison_store.h"
-#include "runner.h"
 #include "stored_builds.h"
 
 Result<History> read_history(const Options& options) {
@@ -57,7 +56,7 @@ struct Chosen {
 };
 
 // The stored build at `position` of `comparison`, read whole and made ready to measure again;
-// or why it cannot be (`measurable` false), or a failure (a damaged store or archive).
+// none where it cannot be, with why in `why_not`; a failure for a damaged store or archive.
 Result<std::optional<Chosen>> choose(const Options& options, const Session& session,
                                      const StoredComparison& comparison, std::size_t position,
                                      std::string& why_not) {

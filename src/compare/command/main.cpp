@@ -1,32 +1,19 @@
 // ccbench-compare: runs two or more builds of ccbench alternately on this machine and prints
 // their figures side by side, with ratios, intervals and a corrected verdict per row.
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "build_record.h"
 #include "code_mode.h"
 #include "comparison.h"
 #include "comparison_run.h"
-#include "comparison_store.h"
 #include "comparison_storing.h"
-#include "count_ratios.h"
-#include "counting.h"
 #include "ending_signals.h"
-#include "environment.h"
 #include "executable_code.h"
-#include "gate.h"
 #include "gate_report.h"
 #include "history_mode.h"
 #include "history_output.h"
 #include "hot_loops.h"
-#include "layout_check.h"
-#include "measure.h"
 #include "measured_again_text.h"
 #include "options.h"
 #include "output_conflicts.h"
@@ -34,9 +21,6 @@
 #include "output_formats.h"
 #include "output_width.h"
 #include "processor_pin.h"
-#include "runner.h"
-#include "runner_measure.h"
-#include "saved_comparison.h"
 #include "standard_streams.h"
 #include "terminal_output.h"
 
