@@ -104,8 +104,9 @@ void run_checks(const RunnerBuffers& buffers) {
 }
 
 void timed(const CopyEntry& entry, const RunnerBuffers& buffers, std::uint32_t row,
-           std::uint64_t copy, std::uint32_t calls, std::uint64_t* ticks) {
-    if (!entry.timed[row](&buffers, calls, ticks)) {
+           std::uint64_t copy, std::uint32_t calls, std::uint64_t spin_ticks,
+           std::uint64_t* ticks) {
+    if (!entry.timed[row](&buffers, calls, spin_ticks, ticks)) {
         fail(std::string(row_labels[row]) + " of copy " + std::to_string(copy) +
              " reported failure");
     }
@@ -129,8 +130,8 @@ void calibrate(const RunnerBuffers& buffers) {
     for (std::uint64_t copy = 0; copy < ccbench_runner_copy_count; ++copy) {
         for (std::uint32_t row = 0; row < runner_rows; ++row) {
             std::uint64_t ticks = 0;
-            timed(copy_at(copy), buffers, row, copy, 1, &ticks);
-            timed(copy_at(copy), buffers, row, copy, calibration_calls, &ticks);
+            timed(copy_at(copy), buffers, row, copy, 1, 0, &ticks);
+            timed(copy_at(copy), buffers, row, copy, calibration_calls, 0, &ticks);
             put("calibration %llu %u %u %llu\n", static_cast<unsigned long long>(copy), row,
                 calibration_calls, static_cast<unsigned long long>(ticks));
         }
@@ -142,6 +143,7 @@ struct Block {
     std::uint64_t copy = 0;
     std::uint32_t warm_up_calls = 0;
     std::uint32_t calls = 0;
+    std::uint64_t spin_ticks = 0;  // after every call, inside its span
 };
 
 struct Slot {
@@ -211,9 +213,10 @@ private:
 };
 
 // The plan file:
-//   ccbench-kernel-plan 1
+//   ccbench-kernel-plan 2
 //   deadline <seconds> empty-spans <n> slots <n>
 //   slot <expected seconds> <blocks>     then per block: <row> <copy> <warm-up calls> <calls>
+//                                        <spin ticks>
 //   ...
 //   end
 Plan read_plan(const char* path) {
@@ -238,7 +241,7 @@ Plan read_plan(const char* path) {
     PlanReader reader(std::move(text));
     Plan plan;
     reader.expect("ccbench-kernel-plan");
-    reader.expect("1");
+    reader.expect("2");
     reader.expect("deadline");
     plan.deadline_seconds = reader.seconds("deadline");
     reader.expect("empty-spans");
@@ -257,6 +260,7 @@ Plan read_plan(const char* path) {
             block.warm_up_calls =
                 static_cast<std::uint32_t>(reader.number(0xffffffffu, "warm-up calls"));
             block.calls = static_cast<std::uint32_t>(reader.number(0xffffffffu, "calls"));
+            block.spin_ticks = reader.number(std::uint64_t{1} << 40, "spin ticks");
             planned.blocks.push_back(block);
         }
         plan.slots.push_back(std::move(planned));
@@ -284,9 +288,10 @@ void measure(const RunnerBuffers& buffers, const char* path) {
             const std::uint64_t started = read_cycles_fenced() - start_ticks;
             std::uint64_t ticks = 0;
             if (block.warm_up_calls > 0) {
-                timed(entry, buffers, block.row, block.copy, block.warm_up_calls, &ticks);
+                timed(entry, buffers, block.row, block.copy, block.warm_up_calls, block.spin_ticks,
+                      &ticks);
             }
-            timed(entry, buffers, block.row, block.copy, block.calls, &ticks);
+            timed(entry, buffers, block.row, block.copy, block.calls, block.spin_ticks, &ticks);
             const std::uint64_t empty_ticks = entry.empty_spans(plan.empty_spans);
             put("block %zu %u %llu %u %llu %u %llu %llu\n", run, block.row,
                 static_cast<unsigned long long>(block.copy), block.calls,

@@ -387,6 +387,19 @@ TEST(KernelRunnerRuns, TheRealBuildsRunnerChecksCalibratesAndMeasuresAPlan) {
     EXPECT_EQ(stopped->slots_run, 0u);
     EXPECT_TRUE(stopped->blocks.empty());
 
+    // A block with spin ticks (the verdict benchmark's plant): every call's span holds them, so
+    // the block's ticks are at least its calls times the spin, whatever the kernel took.
+    BlockPlan spun;
+    spun.deadline_seconds = 60;
+    spun.empty_spans = 16;
+    spun.slots.push_back({0.1, {{3, 0, 1, 20, 100000}, {3, 2, 1, 20, 0}}});
+    const Result<PlanResult> spin = run_block_plan(*runner, spun, {});
+    ASSERT_TRUE(spin.ok()) << spin.error();
+    ASSERT_EQ(spin->blocks.size(), 2u);
+    EXPECT_GE(spin->blocks[0].ticks, 20u * 100000);
+    spun.slots.front().blocks.front().spin_ticks = most_spin_ticks + 1;
+    EXPECT_FALSE(run_block_plan(*runner, spun, {}).ok());
+
     // A plan the runner does not have the copies for is refused before it runs.
     plan.slots.front().blocks.front().copy = 4;
     EXPECT_FALSE(run_block_plan(*runner, plan, {}).ok());

@@ -642,6 +642,42 @@ TEST(RenderJson, SaysWhetherTheProcessorWasClaimed) {
     }
 }
 
+// A comparison with a planted difference (the verdict benchmark's) says so in the header, first
+// among the notes and in the JSON, so that it never passes for a real one; others say nothing.
+TEST(RenderJson, SaysWhatWasPlanted) {
+    Comparison comparison = example();
+    RunnerSession& runner = comparison.session.runner.emplace();
+    runner.placements = 16;
+    runner.sweeps = 4;
+    runner.planned_seconds = 60;
+    runner.seconds = 61.25;
+    comparison.session.run_seconds = 75;
+    const std::string plain = render_text(comparison);
+    EXPECT_EQ(plain.find("planted"), std::string::npos) << plain;
+    JsonValue root;
+    std::string error;
+    ASSERT_TRUE(read_json(render_json(comparison), root, error)) << error;
+    EXPECT_EQ(root.find("planted")->type, JsonValue::Type::null);
+
+    runner.planted = {{9, 1.02}, {3, 1.005}};
+    const std::string said =
+        "planted for the verdict benchmark: cpi 1.02x, cmin(0) 1.005x in second's calls";
+    const std::string text = render_text(comparison);
+    EXPECT_NE(text.find("\nplanted    " + said + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("; 61.2 s in the kernel runner of 60.0 s planned, 1 min 15 s with a whole "
+                        "run of each executable"),
+              std::string::npos)
+        << text;
+    ASSERT_TRUE(read_json(render_json(comparison), root, error)) << error;
+    const JsonValue& planted = *root.find("planted");
+    ASSERT_EQ(planted.array.size(), 2u);
+    EXPECT_EQ(planted.array[0].find("label")->string, "cpi");
+    EXPECT_DOUBLE_EQ(planted.array[0].find("factor")->number, 1.02);
+    EXPECT_EQ(planted.array[1].find("label")->string, "cmin(0)");
+    EXPECT_EQ(root.find("notes")->array.front().string,
+              said + ": its differences there are made, not measured");
+}
+
 TEST(RenderText, ShowsTheCountsBesideTheTicks) {
     const std::string text = render_text(counted_example());
     // The tables' rows, not the summary's above them.

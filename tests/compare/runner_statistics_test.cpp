@@ -116,6 +116,43 @@ TEST(BlockSchedule, TheSameSeedGivesTheSamePlanAndAnotherAnother) {
     EXPECT_NE(flat(3), flat(4));
 }
 
+// The verdict benchmark's plant: only the planted rows of the last build's copies spin, each call
+// (factor - 1) times its copy's calibrated ticks, their calls as without it, the slot's expected
+// seconds with the spin.
+TEST(BlockSchedule, APlantSpinsOnlyInThePlantedRowsOfTheLastBuild) {
+    const std::vector<RunnerCopy> copies = copies_of(2, 3);
+    RunnerCalibration calibration = calibration_of(copies);
+    calibration.ticks_per_call[4][9] = 3333;  // copy 1 of the second build, cpi
+    const std::vector<PlantedFactor> plant = {{9, 1.02}, {3, 1.5}};
+    const BlockPlan plain = draw_block_plan(copies, calibration, 2, 1, 5);
+    const BlockPlan planted = draw_block_plan(copies, calibration, 2, 1, 5, plant);
+    ASSERT_EQ(planted.slots.size(), plain.slots.size());
+    std::size_t spun = 0;
+    for (std::size_t at = 0; at < planted.slots.size(); ++at) {
+        double spin_seconds = 0;
+        for (std::size_t b = 0; b < planted.slots[at].blocks.size(); ++b) {
+            const PlannedBlock& block = planted.slots[at].blocks[b];
+            EXPECT_EQ(block.calls, plain.slots[at].blocks[b].calls);
+            EXPECT_EQ(block.copy, plain.slots[at].blocks[b].copy);
+            const double per_call = calibration.ticks_per_call[block.copy][block.label];
+            const bool last = copies[block.copy].build == 1;
+            const std::uint64_t expected = !last              ? 0
+                                           : block.label == 9 ? std::llround(0.02 * per_call)
+                                           : block.label == 3 ? std::llround(0.5 * per_call)
+                                                              : 0;
+            EXPECT_EQ(block.spin_ticks, expected) << block.copy << " " << block.label;
+            spun += block.spin_ticks > 0 ? 1 : 0;
+            spin_seconds += static_cast<double>(block.spin_ticks) *
+                            (block.calls + block.warm_up_calls) / calibration.ticks_per_second;
+        }
+        EXPECT_NEAR(planted.slots[at].expected_seconds,
+                    plain.slots[at].expected_seconds + spin_seconds, 1e-12);
+    }
+    EXPECT_EQ(spun, 2u * 2 * 3);  // two rows, two sweeps, three placements
+    EXPECT_EQ(planted_spin_ticks(plant, 9, 3333), 67u);
+    EXPECT_EQ(planted_spin_ticks(plant, 0, 3333), 0u);
+}
+
 TEST(BlockSchedule, ACallLongerThanABlockIsStillOneTimedCall) {
     const std::vector<RunnerCopy> copies = copies_of(2, 2);
     RunnerCalibration calibration = calibration_of(copies);

@@ -201,6 +201,22 @@ TEST_F(Tool, NamesTheRunThatFailed) {
         << result.err;
 }
 
+// The verdict benchmark's plant spins in the kernel runner's calls: where a build has no kernel
+// archive, the comparison would be whole runs with nothing planted, and is refused before any run.
+TEST_F(Tool, RefusesAPlantWhereTheKernelRunnerDoesNotMeasure) {
+    const std::string counted = script("counted", "echo run >> \"$0.count\"\n" + report_printf(1));
+    const ProcessResult result = compare({"--plant", "cpi=1.02", counted, good()});
+    EXPECT_EQ(result.exit_status, 1) << describe(result);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("ccbench-compare: --plant is made in the kernel runner's calls, and "
+                               "this comparison is not measured there (" +
+                                   counted + ": ",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_EQ(file_text(counted + ".count"), "");
+}
+
 struct Unrunnable {
     const char* name;
     std::string problem;

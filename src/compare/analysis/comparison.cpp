@@ -346,6 +346,17 @@ Comparison compare(Session session, std::vector<Program> programs) {
                 summarise(executable.program, label, executable.reading_cost);
             executable.figures[label].placement = placements[label];
         }
+        const std::optional<StoredBuild>& stored = executable.program.stored;
+        if (stored && !stored->then.empty()) {
+            std::array<double, label_count>& then = executable.then.emplace();
+            for (std::size_t label = 0; label < label_count; ++label) {
+                std::vector<double> values;
+                for (const Figures& run : stored->then) {
+                    values.push_back(static_cast<double>(run[label]));
+                }
+                then[label] = median(values);
+            }
+        }
     }
     for (Executable& executable : comparison.executables) {
         if (!executable.is_baseline()) {

@@ -133,6 +133,9 @@ struct Executable {
     std::optional<CandidateComparison> against_baseline;  // a candidate's; none for the baseline
     std::optional<ExecutableCode> code;                   // none when the code was not looked at
     std::optional<ExecutableHotSpots> hot_spots;          // none when no runs were sampled
+    // A stored build measured again: each row's median in the stored comparison, beside the
+    // figures it has now.
+    std::optional<std::array<double, label_count>> then;
 
     const std::string& path() const { return program.path; }
     bool is_baseline() const { return role == Role::baseline; }

@@ -61,7 +61,7 @@ void count_programs(const Options& options, std::vector<Program>& programs, bool
     std::vector<std::string> paths;
     std::vector<Program*> counted;
     for (Program& program : programs) {
-        if (!program.loaded_from.empty()) {
+        if (!executable_run_now(program)) {
             continue;
         }
         const Status countable = check_countable(program.path);

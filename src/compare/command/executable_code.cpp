@@ -48,8 +48,11 @@ Result<ProgramCode> read_kernels_code(const std::string& path) {
 std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables) {
     std::vector<Result<ProgramCode>> codes;
     for (const Executable& executable : executables) {
-        codes.push_back(executable.program.loaded_from.empty()
-                            ? read_kernels_code(executable.path())
+        const Program& program = executable.program;
+        codes.push_back(executable_run_now(program) ? read_kernels_code(executable.path())
+                        : program.stored
+                            ? failure("a stored build measured again from its kernel archive: it "
+                                      "has no executable here to read the code of")
                             : failure("a saved baseline: the code of its executable is not read "
                                       "again (it may have been rebuilt since)"));
     }
@@ -113,9 +116,13 @@ ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& prof
 
 void sample_hot_spots(std::vector<Executable>& executables, unsigned runs) {
     for (Executable& executable : executables) {
-        if (!executable.program.loaded_from.empty()) {
-            executable.hot_spots =
-                without_hot_spots("a saved baseline: its executable is not run again", runs);
+        if (!executable_run_now(executable.program)) {
+            executable.hot_spots = without_hot_spots(
+                executable.program.stored
+                    ? "a stored build measured again from its kernel archive: it has no "
+                      "executable here to run"
+                    : "a saved baseline: its executable is not run again",
+                runs);
             continue;
         }
         const Result<ProgramCode> code = read_program_code(executable.path());

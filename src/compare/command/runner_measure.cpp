@@ -26,8 +26,19 @@ std::uint64_t seed_of(std::uint64_t seed, std::uint64_t stream) {
     return random();
 }
 
-// One whole run of each program, kept as its whole_run: ccbench's own figures.
-Status whole_runs(const std::vector<Program*>& to_run, const RunSettings& run, Session& session) {
+// One whole run of each program that is an executable here (a stored build measured again from
+// its archive has none), kept as its whole_run: ccbench's own figures.
+Status whole_runs(const std::vector<Program*>& in_runner, const RunSettings& run,
+                  Session& session) {
+    std::vector<Program*> to_run;
+    for (Program* program : in_runner) {
+        if (executable_run_now(*program)) {
+            to_run.push_back(program);
+        }
+    }
+    if (to_run.empty()) {
+        return {};
+    }
     const Status ran = run_round(to_run, RoundPlan(to_run.size(), 0).warm_up(), run, "whole run",
                                  true, &session.reading_cost);
     if (!ran) {
@@ -98,8 +109,8 @@ void fill_program(Program& program, std::size_t build, const KernelRunner& runne
 std::vector<RunnerFallback> find_archives(std::vector<Program>& programs) {
     std::vector<RunnerFallback> fallbacks;
     for (Program& program : programs) {
-        if (!program.loaded_from.empty()) {
-            continue;
+        if (!executable_run_now(program)) {
+            continue;  // loaded, or a stored build whose archive came with it
         }
         const Result<KernelArchive> archive = find_kernel_archive(program.path, program.sha256);
         if (!archive) {
@@ -124,7 +135,9 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     if (!runner) {
         session.runner_fallbacks.push_back({"", runner.error()});
         for (Program* program : to_run) {
-            program->runner.reset();
+            if (executable_run_now(*program)) {
+                program->runner.reset();
+            }
         }
         return false;
     }
@@ -155,12 +168,14 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     const double seconds = settings.runner.seconds > 0
                                ? settings.runner.seconds
                                : seconds_per_build * static_cast<double>(to_run.size());
-    const BlockPlan plan = draw_block_plan(runner->copies, *calibration, settings.runner.sweeps,
-                                           seconds, seed_of(session.layout_seed, plan_stream));
+    const BlockPlan plan =
+        draw_block_plan(runner->copies, *calibration, settings.runner.sweeps, seconds,
+                        seed_of(session.layout_seed, plan_stream), settings.runner.plant);
     RunnerSession& measured = session.runner.emplace();
     measured.sha256 = runner->sha256;
     measured.placements = runner_pairs(runner->copies);
     measured.sweeps = settings.runner.sweeps;
+    measured.planted = settings.runner.plant;
     measured.ticks_per_second = calibration->ticks_per_second;
     measured.planned_seconds = planned_seconds(plan);
     measured.deadline_seconds = plan.deadline_seconds;

@@ -63,6 +63,21 @@ struct PlannedBlock {
     std::size_t copy = 0;             // index into KernelRunner::copies
     std::uint32_t warm_up_calls = 0;  // made first, not counted
     std::uint32_t calls = 0;          // timed, at least 1
+    // Spun inside every call's span after the kernel returns, warm-up calls too: the verdict
+    // benchmark's planted difference; 0 in every real comparison.
+    std::uint64_t spin_ticks = 0;
+};
+
+// The most spin ticks a block may plan (a factor of 2 on a call of a few milliseconds is far
+// less): bounds what the plan file can ask of the runner.
+constexpr std::uint64_t most_spin_ticks = std::uint64_t{1} << 40;
+
+// A difference planted for the verdict benchmark: every timed call of the label in the last
+// build's copies made `factor` times as long, by spinning for (factor - 1) times the copy's
+// calibrated ticks per call.
+struct PlantedFactor {
+    std::size_t label = 0;
+    double factor = 1;
 };
 
 struct PlannedSlot {

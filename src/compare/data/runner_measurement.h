@@ -51,6 +51,9 @@ struct RunnerSession {
     std::size_t slots_run = 0;
     bool stopped_at_deadline = false;
     double seconds = 0;  // the runner's measurement, as it took
+    // Planted in the last build's calls for the verdict benchmark (--plant): such a comparison is
+    // no real one.
+    std::vector<PlantedFactor> planted;
 };
 
 // A build run now that the kernel runner could not take, and why: the reason the comparison

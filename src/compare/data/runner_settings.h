@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "kernel_runner_data.h"
 
 // Copies of each build's kernels in the runner, each at its own drawn offset. Placement is the
 // uncertainty that matters once both builds run in one process (the same objects moved within a
@@ -12,7 +15,9 @@
 // placement too much weight.
 constexpr std::size_t default_placements = 16;
 // The fewest placements a verdict can come from: the sign-flip test of n pairs gives at best
-// 2 / 2^n, below a row's 0.05 / 11 = 0.0045 from 9 pairs on.
+// 2 / 2^n, and the first row Holm's method takes over the 11 rows needs 0.05 / 11 = 0.0045, which
+// 9 pairs reach (0.0039) and 8 do not (0.0078): in the verdict benchmark 8 placements drawn from
+// 32 called none of 200 planted 1% differences.
 constexpr std::size_t least_placements = 9;
 // The most: the runner links every copy, and 64 of two builds link in seconds.
 constexpr std::size_t most_placements = 64;
@@ -20,6 +25,10 @@ constexpr std::size_t most_placements = 64;
 // anywhere in a sweep over all of them: the median of 4 blocks stands against one disturbed
 // block, and the host's drift over the minute falls on every row and placement alike.
 constexpr std::size_t default_sweeps = 4;
+// The sweeps --sweeps takes: one slot of each row and pair at least; at 64 a default minute's
+// blocks are a few milliseconds, the shortest that still hold many calls of the longest row.
+constexpr std::size_t least_sweeps = 1;
+constexpr std::size_t most_sweeps = 64;
 // Seconds of blocks planned for each build: two builds take about a minute, which measured the
 // quiet rows to +-0.5% where whole runs needed five.
 constexpr double seconds_per_build = 30;
@@ -35,5 +44,6 @@ constexpr double plan_slack = 0.25;
 struct RunnerSettings {
     std::size_t placements = default_placements;
     std::size_t sweeps = default_sweeps;
-    double seconds = 0;  // of blocks; 0: seconds_per_build for each build
+    double seconds = 0;                // of blocks; 0: seconds_per_build for each build
+    std::vector<PlantedFactor> plant;  // the verdict benchmark's: none in a real comparison
 };

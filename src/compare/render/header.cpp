@@ -24,10 +24,26 @@ std::string runs_description(const Comparison& comparison) {
         return "saved runs only, nothing run now";
     }
     if (session.runner) {
-        const std::string measured = "the kernels of " + joined(run_now, ", ") +
-                                     " in one kernel runner, " +
-                                     std::to_string(session.runner->placements) +
-                                     " placements each, beside a whole run of each executable";
+        std::vector<std::string> stored;
+        std::vector<std::string> whole;
+        for (const Executable& executable : comparison.executables) {
+            if (executable.program.stored) {
+                stored.push_back(executable.name + "'s");
+            } else if (executable.program.loaded_from.empty()) {
+                whole.push_back(executable.name);
+            }
+        }
+        std::string measured = "the kernels of " + joined(run_now, ", ") +
+                               " in one kernel runner, " +
+                               std::to_string(session.runner->placements) + " placements each";
+        if (stored.empty()) {
+            measured += ", beside a whole run of each executable";
+        } else {
+            // A stored build has no executable here: its kernels came from the store.
+            measured += ", " + joined(stored, ", ") + " from the store's kernel archive" +
+                        (stored.size() == 1 ? "" : "s") +
+                        (whole.empty() ? "" : ", beside a whole run of " + joined(whole, ", "));
+        }
         std::vector<std::string> loaded_blocks;
         for (const Executable& executable : comparison.executables) {
             if (!executable.program.loaded_from.empty()) {
@@ -124,6 +140,21 @@ std::string budget_shortfall_text(const RoundBudget& budget) {
            " (" + duration_text(needed) + ") would hold them";
 }
 
+std::string planted_text(const Comparison& comparison) {
+    const Session& session = comparison.session;
+    if (!session.runner || session.runner->planted.empty()) {
+        return "";
+    }
+    std::vector<std::string> factors;
+    for (const PlantedFactor& planted : session.runner->planted) {
+        char factor[32];
+        std::snprintf(factor, sizeof factor, "%gx", planted.factor);
+        factors.push_back(std::string(report_labels[planted.label]) + " " + factor);
+    }
+    return "planted for the verdict benchmark: " + joined(factors, ", ") + " in " +
+           comparison.executables.back().name + "'s calls";
+}
+
 std::string runner_plan_text(const RunnerSession& runner) {
     char block[32];
     std::snprintf(block, sizeof block, "%.0f ms", runner.block_seconds * 1000);
@@ -183,14 +214,25 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
     if (session.runs == 0) {
         return {};
     }
+    // Stored builds measured again have no executable here: no whole run of them.
+    const bool whole_runs =
+        std::any_of(comparison.executables.begin(), comparison.executables.end(),
+                    [](const Executable& executable) {
+                        return executable_run_now(executable.program);
+                    });
     std::vector<std::vector<std::string>> rows;
     if (session.runner) {
+        if (!session.runner->planted.empty()) {
+            rows.push_back({"planted", planted_text(comparison)});
+        }
         rows.push_back({"plan", runner_plan_text(*session.runner)});
-        rows.push_back({"measured", "ended: " + stop_reason_text(session) + "; " +
-                                        duration_text(session.runner->seconds) +
-                                        " in the kernel runner, " +
-                                        duration_text(session.run_seconds) +
-                                        " with a whole run of each executable"});
+        // The runner's own seconds to a tenth, beside the plan's: whether it kept the plan.
+        rows.push_back(
+            {"measured", "ended: " + stop_reason_text(session) + "; " +
+                             seconds_text(session.runner->seconds) + " in the kernel runner of " +
+                             seconds_text(session.runner->planned_seconds) + " planned, " +
+                             duration_text(session.run_seconds) +
+                             (whole_runs ? " with a whole run of each executable" : " in all")});
     } else {
         if (!session.budget.looks.empty()) {
             rows.push_back({"plan", budget_text(session.budget)});
@@ -205,9 +247,10 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
                                                                    : "";
         rows.push_back(
             {"pinned", "processor " + std::to_string(session.processor_pinned) +
-                           (session.runner ? ", every whole run, the kernel runner and "
-                                             "every reading-cost batch"
-                                           : ", every run and every reading-cost batch") +
+                           (!session.runner ? ", every run and every reading-cost batch"
+                            : whole_runs    ? ", every whole run, the kernel runner and every "
+                                              "reading-cost batch"
+                                            : ", the kernel runner") +
                            shared});
     } else if (!session.pinning_problem.empty()) {
         rows.push_back({"pinned", "no (see the notes)"});

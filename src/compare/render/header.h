@@ -34,6 +34,11 @@ std::string budget_shortfall_text(const RoundBudget& budget);
 // 1 min 15 s".
 std::string runner_plan_text(const RunnerSession& runner);
 
+// What the verdict benchmark planted (--plant), so that such a comparison never passes for a real
+// one: "planted for the verdict benchmark: cpi 1.02x, flops 1.02x in second's calls"; "" when
+// nothing was.
+std::string planted_text(const Comparison& comparison);
+
 // Where the runs' processor may not have been theirs alone: held by another comparison, or not
 // claimed (and why); "" when it was theirs, or they were not pinned.
 std::string shared_processor_text(const Session& session);

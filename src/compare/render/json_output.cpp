@@ -332,6 +332,31 @@ void runner_build(JsonWriter& out, const std::optional<RunnerBuild>& runner) {
     out.end_object();
 }
 
+// A stored build measured again from its kernel archive: where it was stored, and its medians
+// then; null for any other.
+void stored_build(JsonWriter& out, const Executable& executable) {
+    const std::optional<StoredBuild>& stored = executable.program.stored;
+    if (!stored) {
+        out.null();
+        return;
+    }
+    out.begin_object();
+    out.key("store").string(stored->store);
+    out.key("comparison").integer(static_cast<std::uint64_t>(stored->comparison));
+    out.key("tag").string(stored->tag);
+    out.key("created").string(stored->created);
+    out.key("host").string(stored->host);
+    out.key("name").string(stored->name);
+    out.key("then").begin_array(true);
+    if (executable.then) {
+        for (const double median : *executable.then) {
+            out.number(median);
+        }
+    }
+    out.end_array();
+    out.end_object();
+}
+
 void executable(JsonWriter& out, const Executable& executable) {
     const Program& program = executable.program;
     out.begin_object();
@@ -380,6 +405,9 @@ void executable(JsonWriter& out, const Executable& executable) {
     } else {
         out.null();
     }
+    out.key("stored");
+    stored_build(out, executable);
+    out.key("not_measured_again").optional_string(program.not_measured_again);
     out.key("figures");
     figures(out, executable);
     out.end_object();
@@ -556,6 +584,20 @@ void session(JsonWriter& out, const Comparison& comparison) {
     out.key("budget");
     budget(out, session.budget);
     out.key("run_seconds").number(session.run_seconds);
+    // The verdict benchmark's planted difference (--plant), in the last executable's calls.
+    out.key("planted");
+    if (session.runner && !session.runner->planted.empty()) {
+        out.begin_array(true);
+        for (const PlantedFactor& planted : session.runner->planted) {
+            out.begin_object(true);
+            out.key("label").string(report_labels[planted.label]);
+            out.key("factor").number(planted.factor);
+            out.end_object();
+        }
+        out.end_array();
+    } else {
+        out.null();
+    }
     out.key("processor_pinned");
     if (session.processor_pinned >= 0) {
         out.integer(static_cast<std::uint64_t>(session.processor_pinned));

@@ -131,6 +131,19 @@ std::string machine_state_note(const Comparison& comparison, const Executable& l
            "speak of the machine's two states as much as of the builds";
 }
 
+// A stored build measured again now from its archive: where it was stored, and what it lacks.
+std::string stored_build_note(const Executable& executable) {
+    const StoredBuild& stored = *executable.program.stored;
+    return executable.name + " is " + stored.name + " of " + stored.store + ", comparison " +
+           std::to_string(stored.comparison) +
+           (stored.tag.empty() ? std::string() : " (tag " + stored.tag + ")") + ", measured " +
+           stored.created +
+           ": its kernel archive, kept in the store, was measured again now in the kernel runner "
+           "beside the others, so its placements pair with theirs in one state of the machine; it "
+           "has no executable here, so no whole run (its ccbench cell is empty), code or counts, "
+           "and its figures then are in the then column";
+}
+
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
 void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& notes) {
     std::set<std::pair<std::size_t, std::size_t>> too_few;
@@ -212,6 +225,10 @@ void add_layout_notes(const std::vector<Executable>& executables, std::vector<st
 
 std::vector<std::string> comparison_notes(const Comparison& comparison) {
     std::vector<std::string> notes;
+    const std::string planted = planted_text(comparison);
+    if (!planted.empty()) {
+        notes.push_back(planted + ": its differences there are made, not measured");
+    }
     const Environment& environment = comparison.session.environment;
     if (environment.virtual_machine) {
         notes.push_back(
@@ -233,7 +250,8 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
             "measured in whole runs, not in the kernel runner: " +
             (fallback.path.empty() ? fallback.reason : fallback.path + ": " + fallback.reason));
     }
-    if (!comparison.session.reading_cost.batches.empty()) {
+    // In the kernel runner the empty spans are the reading cost, with or without whole runs.
+    if (!comparison.session.reading_cost.batches.empty() || comparison.session.runner) {
         notes.push_back(reading_cost_note(comparison));
     }
     const std::string groups = reading_groups_note(comparison);
@@ -253,6 +271,9 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
     too_few_runs_notes(comparison, notes);
     for (const Executable& executable : comparison.executables) {
         const Program& program = executable.program;
+        if (program.stored) {
+            notes.push_back(stored_build_note(executable));
+        }
         if (program.loaded_from.empty()) {
             continue;
         }
@@ -267,6 +288,10 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                     : "): its runs did not alternate with the others, so the machine's drift is "
                       "not shared and no per-round ratio is given";
         notes.push_back(note);
+        if (!program.not_measured_again.empty()) {
+            notes.push_back(program.path + " was not measured again: " +
+                            program.not_measured_again + "; its stored numbers stand instead");
+        }
         const std::string state = machine_state_note(comparison, executable);
         if (!state.empty()) {
             notes.push_back(state);

@@ -113,6 +113,9 @@ Row build_figures_row(const Comparison& comparison, std::size_t label, bool plac
         if (from_runner(comparison)) {
             const std::optional<Figures>& whole = executable.program.whole_run;
             row.cells.push_back({whole ? std::to_string((*whole)[label]) : "-", ""});
+            if (executable.then) {
+                row.cells.push_back({format_ticks((*executable.then)[label]), ""});
+            }
         }
         if (counts) {
             row.cells.push_back({count_cell(executable, label), ""});
@@ -192,6 +195,17 @@ std::string layouts_legend(const Comparison& comparison) {
            "included; a note speaks of placement only where a build's layouts clearly differ "
            "(Kruskal-Wallis test of its runs by layout, p below 0.05); - with one layout.";
 }
+
+// Whether a stored build measured again has its figures then beside its figures now.
+bool shows_then(const Comparison& comparison) {
+    return from_runner(comparison) &&
+           std::any_of(comparison.executables.begin(), comparison.executables.end(),
+                       [](const Executable& executable) { return executable.then.has_value(); });
+}
+
+constexpr const char* then_legend =
+    "then: a stored build's median in the comparison it was stored with, beside the kernel "
+    "runner's now; its ccbench cell is empty, since it has no executable here to run whole.";
 
 constexpr const char* code_legend =
     "code bytes: each executable's machine code for the row, the timed kernel and the functions "
@@ -356,8 +370,21 @@ Table build_figures_table(const Comparison& comparison) {
         each.push_back({"instrs"});
     }
     table.groups = build_groups(comparison, each);
+    for (std::size_t index = 0; index < comparison.executables.size(); ++index) {
+        if (comparison.executables[index].then && from_runner(comparison)) {
+            // A stored build measured again: its figure then, after the runner's now.
+            std::vector<Column>& columns = table.groups[index + 1].columns;
+            const auto ccbench = std::find_if(columns.begin(), columns.end(), [](const Column& c) {
+                return c.heading == "ccbench";
+            });
+            columns.insert(ccbench + 1, Column{"then"});
+        }
+    }
     for (std::size_t label = 0; label < label_count; ++label) {
         table.rows.push_back(build_figures_row(comparison, label, placed, counts));
+    }
+    if (shows_then(comparison)) {
+        table.after.push_back(then_legend);
     }
     if (placed) {
         table.after.push_back(layouts_legend(comparison));
@@ -480,6 +507,9 @@ Table figures_table(const Comparison& comparison) {
     if (measured_over_layouts(comparison)) {
         table.after.push_back(layouts_legend(comparison));
     }
+    if (shows_then(comparison)) {
+        table.after.push_back(then_legend);
+    }
     if (shows_code(comparison.executables)) {
         table.after.push_back(code_legend);
     }
@@ -564,6 +594,16 @@ std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executabl
             entries.push_back({"", "loaded",
                                "from " + program.loaded_from + ", measured " + program.measured_at +
                                    " on " + program.processor});
+        }
+        if (program.stored) {
+            const StoredBuild& stored = *program.stored;
+            entries.push_back(
+                {"", "stored",
+                 stored.name + " of " + stored.store + ", comparison " +
+                     std::to_string(stored.comparison) +
+                     (stored.tag.empty() ? std::string(", no tag") : " (tag " + stored.tag + ")") +
+                     ", measured " + stored.created + " on host " + stored.host +
+                     "; measured again now from its kernel archive"});
         }
         entries.push_back({"", "compiler", compiler_description(program)});
         entries.push_back({"", "flags", flags_description(program.build)});
