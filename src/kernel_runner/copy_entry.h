@@ -30,8 +30,9 @@ struct RunnerBuffers {
 // the row's kernel with ccbench's arguments, each after ccbench's per-sample preparation and timed
 // alone between two fenced counter readings; `*ticks` becomes the sum of the spans. With
 // `spin_ticks`, every call's span goes on past the kernel's return until the counter has passed
-// its end reading by that many ticks (the verdict benchmark's planted difference). False when a
-// call reported failure (ctsort's and cpi's flags, examined after each span).
+// its end reading by that many ticks (the verdict benchmark's planted difference). With no call,
+// the preparation alone. False when a call reported failure (ctsort's and cpi's flags, examined
+// after each span).
 using TimedRow = bool (*)(const RunnerBuffers* buffers, std::uint32_t calls,
                           std::uint64_t spin_ticks, std::uint64_t* ticks);
 

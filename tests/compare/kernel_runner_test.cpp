@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -164,8 +165,13 @@ TEST(KernelRunnerMaking, EveryCopyReachesItsOwnBuildsKernelAtItsDrawnOffset) {
         EXPECT_EQ(copy.offset, offsets[index]);
         EXPECT_EQ(copy.offset % 16, 0u);
         EXPECT_LT(copy.offset, 4096u);
-        ASSERT_EQ(copy.functions.size(), 1u);
-        EXPECT_EQ(copy.functions.front().name, "_Z12kernel_valuev");
+        // Its kernel, and its copy entry's functions (local, renamed with it too).
+        const auto kernel = std::find_if(copy.functions.begin(), copy.functions.end(),
+                                         [](const RunnerFunction& function) {
+                                             return function.name == "_Z12kernel_valuev";
+                                         });
+        ASSERT_NE(kernel, copy.functions.end());
+        EXPECT_EQ(copy.address, kernel->address);
         EXPECT_EQ(copy.address % 4096, copy.offset);
     }
     ASSERT_TRUE(check_kernel_runner(*runner, {"one", "two"}, limit).ok());

@@ -42,31 +42,22 @@ bool runs_function(const ProgramCode& code, std::size_t label, const std::string
 
 }  // namespace
 
-LabelCosts label_costs(const ProgramCode& code, const Result<CountedProfile>& counted) {
+LabelCosts label_costs(const ProgramCode& code, const InstructionCounts& counts) {
     LabelCosts costs;
-    if (!counted) {
-        costs.problem = "no counts: " + counted.error();
+    if (!counts.counted) {
+        const bool profiled = counts.profile || counts.runner_profile;
+        costs.problem = counts.problem.empty() ? "not counted (--no-count)"
+                        : profiled             ? "no counts per row: " + counts.problem
+                                               : "no counts: " + counts.problem;
         return costs;
     }
-    costs.counts = label_counts(counted->profile, false);
-    if (!costs.counts.counted) {
-        costs.problem = "no counts per row: " + costs.counts.problem;
-        return costs;
-    }
-    Result<std::vector<CodeCosts>> laid =
-        counted_part_costs(code, counted->profile, measurement_parts(counted->profile));
+    costs.counts = counts;
+    Result<std::vector<CodeCosts>> laid = label_code_counts(code, counts);
     if (!laid) {
         costs.problem = "no counts on the code: " + laid.error();
         return costs;
     }
     costs.labels = std::move(*laid);
-    return costs;
-}
-
-LabelCosts uncounted_costs(const InstructionCounts& counts) {
-    LabelCosts costs;
-    costs.problem =
-        counts.problem.empty() ? "not counted (--no-count)" : "no counts: " + counts.problem;
     return costs;
 }
 
@@ -81,7 +72,6 @@ std::vector<Result<double>> comparison_row_ticks(
 
 SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost) {
     SampledTicks ticks;
-    ticks.reading_cost = reading_cost;
     if (!profile.problem.empty() || profile.runs == 0) {
         ticks.rows.assign(label_count,
                           failure("no runs under perf: " + (profile.problem.empty()
@@ -89,8 +79,12 @@ SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost) 
                                                                 : profile.problem)));
         return ticks;
     }
+    // The runner's calls are timed between readings without CPUID: its own empty span is what
+    // each of its figures holds.
+    ticks.in_runner = profile.runner_seconds > 0;
+    ticks.subtracted = ticks.in_runner ? profile.runner_span_ticks : reading_cost;
     for (std::size_t label = 0; label < label_count; ++label) {
-        ticks.rows.push_back(sampled_ticks(profile.reports, label, reading_cost));
+        ticks.rows.push_back(sampled_ticks(profile.reports, label, ticks.subtracted));
     }
     ticks.sampled = true;
     ticks.reports = profile.reports.size();

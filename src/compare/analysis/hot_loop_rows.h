@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "callgrind_profile.h"
 #include "code_costs.h"
 #include "comparison.h"
 #include "function_sides.h"
@@ -26,13 +25,10 @@ struct LabelCosts {
     InstructionCounts counts;       // the calls of each label's kernel
 };
 
-// The counting run `counted` of the executable of `code`, laid onto the code per label; or why
-// that cannot be done (the run's failure, no counts per row, no counts on the code).
-LabelCosts label_costs(const ProgramCode& code, const Result<CountedProfile>& counted);
-
-// None, for an executable whose counts are `counts` though it was not counted now: not counted at
-// all (--no-count), or its counts' problem.
-LabelCosts uncounted_costs(const InstructionCounts& counts);
+// The counts `counts` of the executable of `code` (command/counting.h: in whole runs or in the
+// kernel runner), laid onto the code per label; or why that cannot be done (not counted at all,
+// the count's failure, no counts per row, no counts on the code).
+LabelCosts label_costs(const ProgramCode& code, const InstructionCounts& counts);
 
 // Each row's net ticks per call of its kernel, for the measured side of its loop, and where they
 // come from (as the notes word it: render/hot_loop_text.h).
@@ -45,13 +41,15 @@ struct RowTicks {
 std::vector<Result<double>> comparison_row_ticks(
     const std::array<FigureSummary, label_count>& figures);
 
-// The code modes', which run no rounds: from the runs under perf of `profile`, less
-// `reading_cost` (one counter reading, measured now).
+// The code modes', which run no rounds: from the runs under perf of `profile`, each call less
+// `reading_cost` (one counter reading, measured now); or, where the kernel runner was sampled, less
+// the runner's own empty span, since its calls are timed between readings without CPUID.
 struct SampledTicks {
     std::vector<Result<double>> rows;  // per label
     bool sampled = false;              // whether there were runs under perf; else each row says so
+    bool in_runner = false;            // the kernel runner's calls while it was sampled
     std::size_t reports = 0;           // the runs whose report is valid, of which the median
-    double reading_cost = 0;
+    double subtracted = 0;             // ticks less each call: the reading or the runner's span
 };
 SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost);
 

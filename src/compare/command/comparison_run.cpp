@@ -16,6 +16,7 @@
 #include "gate.h"
 #include "layout_check.h"
 #include "measure.h"
+#include "output_formats.h"
 #include "runner.h"
 #include "runner_measure.h"
 #include "saved_comparison.h"
@@ -119,6 +120,14 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
     settings.run.show_progress = isatty(STDERR_FILENO) == 1;
     settings.processor = options.processor;
     settings.cache_folder = default_cache_folder();
+    settings.count = options.count;
+    settings.count_whole_runs = options.count_mode == CountMode::full;
+    // Only a comparison of figures samples after its runs, and only for the formats that show
+    // where the time goes; a history measured again does not.
+    settings.sampled_runs =
+        options.mode == Mode::figures && shows_hot_spots(comparison_formats(), options.outputs)
+            ? options.sampled_runs
+            : 0;
     return measure_in_runner(programs, settings, session);
 }
 
@@ -146,7 +155,7 @@ Status run_beside_runner_baseline(std::vector<Program>& programs, const Options&
     if (!*measured) {
         return failure(runner_refusal(programs, session.runner_fallbacks.front()));
     }
-    count_programs(options, programs, isatty(STDERR_FILENO) == 1);
+    count_programs(options, programs, session, isatty(STDERR_FILENO) == 1);
     return {};
 }
 
@@ -203,7 +212,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
             return failure(measured.error());
         }
         if (*measured) {
-            count_programs(options, programs, isatty(STDERR_FILENO) == 1);
+            count_programs(options, programs, session, isatty(STDERR_FILENO) == 1);
             return {};
         }
         if (stored != nullptr) {
@@ -242,7 +251,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
         }
     }
     // After the rounds, so that the counting processes never run beside a timed run.
-    count_programs(options, programs, settings.run.show_progress);
+    count_programs(options, programs, session, settings.run.show_progress);
     return {};
 }
 

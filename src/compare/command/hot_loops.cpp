@@ -1,9 +1,9 @@
 #include "hot_loops.h"
 
-#include "counting.h"
 #include "hot_loop_text.h"
 #include "loop_assembly.h"
 #include "program_code.h"
+#include "progress.h"
 
 namespace {
 
@@ -39,23 +39,6 @@ ModelledLoop model_loop(LoopModeller& modeller, const ProgramCode& code, const L
     return worded_model(judged_model(*analysis, *assembly), code, function);
 }
 
-std::vector<Result<CountedProfile>> counted_profiles(const std::vector<const ProgramCode*>& codes) {
-    std::vector<std::string> paths;
-    for (const ProgramCode* code : codes) {
-        paths.push_back(code->path);
-    }
-    return count_executables(paths, count_plan(CountMode::instructions));
-}
-
-std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*>& codes) {
-    const std::vector<Result<CountedProfile>> profiles = counted_profiles(codes);
-    std::vector<LabelCosts> costs;
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        costs.push_back(label_costs(*codes[i], profiles[i]));
-    }
-    return costs;
-}
-
 HotLoops hot_loops(LoopModeller& modeller, const ProgramCode& code, const ExecutableHotSpots& spots,
                    const LabelCosts& costs, const RowTicks& ticks) {
     HotLoops loops = measured_hot_loops(code, spots, costs, ticks);
@@ -83,7 +66,7 @@ DisassemblyLoops disassembly_loops(const FunctionComparison& compared, LoopModel
     return loops;
 }
 
-void attach_hot_loops(Comparison& comparison) {
+void attach_hot_loops(Comparison& comparison, bool show_progress) {
     std::vector<Executable*> sampled;
     for (Executable& executable : comparison.executables) {
         if (executable_run_now(executable.program) && executable.hot_spots) {
@@ -94,32 +77,23 @@ void attach_hot_loops(Comparison& comparison) {
         return;
     }
     LoopModeller modeller(comparison.session.environment.processor);
-    std::vector<Result<ProgramCode>> codes;
-    codes.reserve(sampled.size());  // `counted` points into it
-    std::vector<const ProgramCode*> counted;
+    Progress progress(show_progress, Wait::modelling, sampled.size(),
+                      loop_model_seconds * static_cast<double>(sampled.size()));
+    std::size_t modelled = 0;
     for (Executable* executable : sampled) {
-        codes.push_back(read_program_code(executable->path()));
-        if (codes.back() && executable->program.counts.counted) {
-            counted.push_back(&*codes.back());
-        }
-    }
-    const std::vector<LabelCosts> costs = counted_label_costs(counted);
-    std::size_t next_counted = 0;
-    for (std::size_t i = 0; i < sampled.size(); ++i) {
-        Executable& executable = *sampled[i];
+        progress.advance(modelled++);
+        const Result<ProgramCode> code = read_program_code(executable->path());
         HotLoops loops;
-        if (!codes[i]) {
+        if (!code) {
             for (HotLoopFigures& row : loops.rows) {
-                row.problem = codes[i].error();
+                row.problem = code.error();
             }
-            executable.program.hot_loops = loops;
+            executable->program.hot_loops = loops;
             continue;
         }
-        const LabelCosts uncounted = uncounted_costs(executable.program.counts);
-        const LabelCosts& own =
-            executable.program.counts.counted ? costs[next_counted++] : uncounted;
-        const RowTicks ticks{comparison_row_ticks(executable.figures), comparison_ticks_source()};
-        executable.program.hot_loops =
-            hot_loops(modeller, *codes[i], *executable.hot_spots, own, ticks);
+        const LabelCosts own = label_costs(*code, executable->program.counts);
+        const RowTicks ticks{comparison_row_ticks(executable->figures), comparison_ticks_source()};
+        executable->program.hot_loops =
+            hot_loops(modeller, *code, *executable->hot_spots, own, ticks);
     }
 }

@@ -17,14 +17,6 @@
 // instructions; not modelled where llvm-mca's figures cannot be its cost (model_fault).
 ModelledLoop model_loop(LoopModeller& modeller, const ProgramCode& code, const Loop& loop);
 
-// The counting runs of `codes`' executables: cached by the executable's content, so that after a
-// comparison of the same builds nothing more runs; else one run under callgrind each, in parallel.
-std::vector<Result<CountedProfile>> counted_profiles(const std::vector<const ProgramCode*>& codes);
-
-// The counting runs of `codes`' executables (from the cache where they were counted before),
-// each laid onto its code per label.
-std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*>& codes);
-
 // Every row's hottest loop (spots.rows[label].loop) of one executable, modelled and measured,
 // with the row's ticks per call from `ticks`.
 HotLoops hot_loops(LoopModeller& modeller, const ProgramCode& code, const ExecutableHotSpots& spots,
@@ -36,6 +28,11 @@ DisassemblyLoops disassembly_loops(const FunctionComparison& compared, LoopModel
                                    const std::vector<LabelCosts>& costs,
                                    const std::vector<RowTicks>& ticks);
 
+// About how long llvm-mca takes to model every row's hottest loop of one executable: what the
+// progress expects.
+constexpr double loop_model_seconds = 1;
+
 // Each executable's hot loops, after its hot spots were sampled: for those run in this session,
-// with the figures' net ticks; a saved baseline keeps those it was saved with.
-void attach_hot_loops(Comparison& comparison);
+// with the figures' net ticks; a saved baseline keeps those it was saved with. The modelling's
+// progress on standard error when `show_progress`.
+void attach_hot_loops(Comparison& comparison, bool show_progress);

@@ -1,5 +1,7 @@
 // ccbench-compare: runs two or more builds of ccbench alternately on this machine and prints
 // their figures side by side, with ratios, intervals and a corrected verdict per row.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -100,8 +102,9 @@ int compare_figures(const Options& options) {
     // Only the formats that show where the time goes sample the runs under perf. After the table,
     // which needs none of it.
     if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
-        sample_hot_spots(comparison->executables, options.sampled_runs);
-        attach_hot_loops(*comparison);
+        sample_hot_spots(comparison->executables, comparison->session, options.sampled_runs,
+                         isatty(STDERR_FILENO) == 1);
+        attach_hot_loops(*comparison, isatty(STDERR_FILENO) == 1);
     }
     for (const std::string& problem :
          write_outputs(comparison_formats(), options.outputs, *comparison)) {

@@ -11,8 +11,16 @@
 #include "comparison_storing.h"
 #include "output_formats.h"
 #include "report_format.h"
+#include "runner_settings.h"
 
 namespace {
+
+// "1.5": a setting's number as the help text says it.
+std::string decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 // One end of the range a number given to an option may lie in, and whether it belongs to it.
 struct Bound {
@@ -634,14 +642,19 @@ std::string usage() {
            "                     valgrind's callgrind: \"instructions\" (the default) or "
            "\"full\",\n"
            "                     with the simulated branch mispredictions and cache misses;\n"
-           "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
+           "                     the instructions in the kernel runner where it measured;\n"
+           "                     kept by each executable's SHA-256 (the runner's copies by\n"
+           "                     their archives') in $CCBENCH_COMPARE_CACHE,\n"
            "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
            "                     (remove the folder to clear it)\n"
            "  --no-count         count nothing: the figures alone, or --disasm and --code\n"
            "                     without their counts\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
-           "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
-           "                     default " +
+           "                     (--disasm, --code, the hot spots of the page and Markdown),\n"
+           "                     or where every build has its archive " +
+           decimal(runner_seconds_per_sampled_run) + " s" +
+           " of each build's\n"
+           "                     rows in the kernel runner for each run (default " +
            std::to_string(default_sampled_runs) +
            ", 0: none)\n"
            "  --fail-if-slower RATIO\n"

@@ -41,6 +41,10 @@ struct RunnerBuild {
 // A session's measurement in the kernel runner: what was planned and what ran.
 struct RunnerSession {
     std::string sha256;  // of the runner
+    // The runner executable, in the cache, and the digest of the objects it was made from
+    // (KernelRunner): where the builds' copies are counted and sampled after the blocks.
+    std::string path;
+    std::string objects_sha256;
     std::size_t placements = 0;
     std::size_t sweeps = 0;
     double ticks_per_second = 0;
@@ -51,6 +55,11 @@ struct RunnerSession {
     std::size_t slots_run = 0;
     bool stopped_at_deadline = false;
     double seconds = 0;  // the runner's measurement, as it took
+    // What the comparison planned besides its blocks, said with them before it began: the whole
+    // runs of each executable, the counts and the sampling after the blocks (0: none).
+    double whole_run_seconds = 0;
+    double count_seconds = 0;
+    double sample_seconds = 0;
     // Planted in the last build's calls for the verdict benchmark (--plant): such a comparison is
     // no real one.
     std::vector<PlantedFactor> planted;

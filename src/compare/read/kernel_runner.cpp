@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Changes whenever what goes into a runner, or how, does: the cache's key includes it.
-constexpr const char* runner_format = "ccbench-kernel-runner 1";
+constexpr const char* runner_format = "ccbench-kernel-runner 2";
 // Longest a tool may take: an archive's extraction or a link takes a fraction of a second.
 constexpr double tool_time_limit = 120;
 // A build's kernels are a few members; an archive of more is not one this project writes.
@@ -142,9 +142,10 @@ bool is_sanitizer_symbol(const std::string& name) {
 }
 
 // The names an object defines that a copy renames: global, weak and GNU unique symbols with a
-// section (or common). Refuses what cannot go into a runner: not an x86-64 relocatable ELF
-// object, an LTO object, an instrumented one or one made for libc++. `what` names it in
-// messages.
+// section (or common), and its local functions (a .cold part, a function of an unnamed
+// namespace), so that the runner's symbols tell every copy's code apart. Refuses what cannot go
+// into a runner: not an x86-64 relocatable ELF object, an LTO object, an instrumented one or one
+// made for libc++. `what` names it in messages.
 Result<std::set<std::string>> defined_names(const std::string& path, const std::string& what) {
     std::ifstream file(path, std::ios::binary);
     char magic[4] = {};
@@ -174,6 +175,11 @@ Result<std::set<std::string>> defined_names(const std::string& path, const std::
         const bool visible = symbol.binding == STB_GLOBAL || symbol.binding == STB_WEAK ||
                              symbol.binding == STB_GNU_UNIQUE;
         if (!visible) {
+            // A local's name binds nothing: one that a map cannot carry is left as it is.
+            if (symbol.binding == STB_LOCAL && symbol.type == STT_FUNC &&
+                symbol.section != SHN_UNDEF && renamable(symbol.name)) {
+                names.insert(symbol.name);
+            }
             continue;
         }
         if (!renamable(symbol.name)) {
@@ -288,10 +294,6 @@ Result<Build> prepare_build(const Toolchain& tools, const KernelArchive& archive
     return build;
 }
 
-std::string copy_prefix(std::size_t build, std::size_t copy) {
-    return "ccbench_b" + std::to_string(build) + "c" + std::to_string(copy) + "_";
-}
-
 // The padding before a copy: a fresh page of the text, then `offset` bytes of int3 (never run).
 std::string padding_source(const std::string& prefix, std::uint64_t offset) {
     std::string text = "\t.text\n\t.balign 4096\n" + prefix + "padding:\n";
@@ -350,14 +352,20 @@ Status locate_copies(const std::string& path, std::vector<RunnerCopy>& copies) {
                            " of build " + std::to_string(copy.build));
         }
         copy.functions.clear();
+        // Where its code starts: its first function of global scope (a .cold part and the copy
+        // entry's own functions are local, and may lie apart).
+        std::uint64_t first_global = UINT64_MAX;
         for (auto it = by_name.lower_bound(prefix);
              it != by_name.end() && starts_with(it->first, prefix); ++it) {
             if (it->second->type == STT_FUNC) {
                 copy.functions.push_back(
                     {it->first.substr(prefix.size()), it->second->value, it->second->size});
+                if (it->second->binding != STB_LOCAL) {
+                    first_global = std::min(first_global, it->second->value);
+                }
             }
         }
-        if (copy.functions.empty()) {
+        if (first_global == UINT64_MAX) {
             return failure(path + " holds no kernel function of copy " + std::to_string(copy.copy) +
                            " of build " + std::to_string(copy.build));
         }
@@ -365,7 +373,7 @@ Status locate_copies(const std::string& path, std::vector<RunnerCopy>& copies) {
                   [](const RunnerFunction& a, const RunnerFunction& b) {
                       return a.address < b.address;
                   });
-        copy.address = copy.functions.front().address;
+        copy.address = first_global;
     }
     return {};
 }
@@ -642,6 +650,13 @@ Result<KernelRunner> make_kernel_runner(const RunnerObjects& objects,
     if (!key) {
         return failure(key.error());
     }
+    // The copy entry's length first, so that no other pair of objects gives the same text.
+    Result<std::string> objects_digest = sha256_of_text(std::to_string(objects.copy_entry.size()) +
+                                                        "\n" + objects.copy_entry + objects.driver);
+    if (!objects_digest) {
+        return failure(objects_digest.error());
+    }
+    runner.objects_sha256 = std::move(*objects_digest);
     const Result<std::string> folder = runner_folder(cache_folder, runner.notes);
     if (!folder) {
         return failure(folder.error());

@@ -158,11 +158,29 @@ std::string planted_text(const Comparison& comparison) {
 std::string runner_plan_text(const RunnerSession& runner) {
     char block[32];
     std::snprintf(block, sizeof block, "%.0f ms", runner.block_seconds * 1000);
-    return std::to_string(runner.placements) + " placements of each build in the kernel runner, " +
-           std::to_string(runner.sweeps) + " sweeps over every row of every pair of placements, " +
-           std::to_string(runner.slots_planned) + " slots of one block of each build, about " +
-           block + " a block; about " + duration_text(runner.planned_seconds) +
-           " planned, at most " + duration_text(runner.deadline_seconds);
+    std::string text =
+        std::to_string(runner.placements) + " placements of each build in the kernel runner, " +
+        std::to_string(runner.sweeps) + " sweeps over every row of every pair of placements, " +
+        std::to_string(runner.slots_planned) + " slots of one block of each build, about " + block +
+        " a block; about " + duration_text(runner.planned_seconds) + " planned, at most " +
+        duration_text(runner.deadline_seconds);
+    // What the comparison takes besides, in the order it comes: no whole run where every build
+    // is a stored one measured again from its archive.
+    std::vector<std::string> rest;
+    if (runner.whole_run_seconds > 0) {
+        rest.push_back(duration_text(runner.whole_run_seconds) +
+                       " of a whole run of each executable");
+    }
+    if (runner.count_seconds > 0) {
+        rest.push_back(duration_text(runner.count_seconds) + " of counting");
+    }
+    if (runner.sample_seconds > 0) {
+        rest.push_back(duration_text(runner.sample_seconds) + " of sampling");
+    }
+    const double all = runner.planned_seconds + runner.whole_run_seconds + runner.count_seconds +
+                       runner.sample_seconds;
+    return rest.empty() ? text
+                        : text + "; about " + duration_text(all) + " in all, with " + listed(rest);
 }
 
 std::string shared_processor_text(const Session& session) {

@@ -29,9 +29,11 @@ std::string budget_text(const RoundBudget& budget);
 // many are needed and the --max-time that would hold them.
 std::string budget_shortfall_text(const RoundBudget& budget);
 
-// What the kernel runner planned, before its blocks: "16 placements of each of 2 builds in the
-// kernel runner, 704 slots of a block of each, about 42 ms a block; about 1 min planned, at most
-// 1 min 15 s".
+// What the kernel runner planned, before its blocks, and what the comparison takes besides: "16
+// placements of each build in the kernel runner, 4 sweeps over every row of every pair of
+// placements, 704 slots of one block of each build, about 42 ms a block; about 1 min planned, at
+// most 1 min 15 s; about 1 min 18 s in all, with 8 s of a whole run of each executable, 1 s of
+// counting and 9 s of sampling".
 std::string runner_plan_text(const RunnerSession& runner);
 
 // What the verdict benchmark planted (--plant), so that such a comparison never passes for a real

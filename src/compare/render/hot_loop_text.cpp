@@ -119,9 +119,16 @@ std::string sampled_ticks_source(const SampledTicks& ticks) {
     if (!ticks.sampled) {
         return "";
     }
+    const std::string subtracted =
+        std::to_string(static_cast<long long>(ticks.subtracted + 0.5)) + " ticks";
+    if (ticks.in_runner) {
+        return "ticks per call: the kernel runner's calls while it was sampled, less its empty "
+               "span of " +
+               subtracted;
+    }
     return "ticks per call: the median of " + std::to_string(ticks.reports) +
            (ticks.reports == 1 ? " run" : " runs") + " under perf, less a counter reading of " +
-           std::to_string(static_cast<long long>(ticks.reading_cost + 0.5)) + " ticks measured now";
+           subtracted + " measured now";
 }
 
 std::string measured_text(const MeasuredLoop& measured) {

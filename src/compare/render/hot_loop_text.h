@@ -34,7 +34,8 @@ ModelledLoop worded_model(const LoopModel& judged, const ProgramCode& code,
 std::string comparison_ticks_source();
 
 // Where the code modes' loops take them from: "ticks per call: the median of 3 runs under perf,
-// less a counter reading of 40 ticks measured now"; empty without runs under perf.
+// less a counter reading of 40 ticks measured now", or "ticks per call: the kernel runner's calls
+// while it was sampled, less its empty span of 31 ticks"; empty without runs under perf.
 std::string sampled_ticks_source(const SampledTicks& ticks);
 
 // "1023 iterations per call, 2.90 ticks per iteration (92.5% of 1300000 ticks per call)"; "not

@@ -140,8 +140,12 @@ std::string stored_build_note(const Executable& executable) {
            stored.created +
            ": its kernel archive, kept in the store, was measured again now in the kernel runner "
            "beside the others, so its placements pair with theirs in one state of the machine; it "
-           "has no executable here, so no whole run (its ccbench cell is empty), code or counts, "
-           "and its figures then are in the then column";
+           "has no executable here, so no whole run (its ccbench cell is empty), code or time "
+           "samples" +
+           (executable.program.counts.counted ? std::string(" (its copy's instructions are counted "
+                                                            "in the kernel runner)")
+                                              : std::string(" or counts")) +
+           ", and its figures then are in the then column";
 }
 
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
