@@ -47,13 +47,16 @@ std::vector<std::string> words(const std::string& line) {
     return result;
 }
 
-// The lines of `text` whose first word is `first`, in words.
+// The rows of the figures' tables (below the verdicts) whose first word is `first`, in words.
 std::vector<std::vector<std::string>> rows_of(const std::string& text, const std::string& first) {
     std::istringstream lines(text);
     std::vector<std::vector<std::string>> rows;
+    bool in_table = false;
     for (std::string line; std::getline(lines, line);) {
         const std::vector<std::string> line_words = words(line);
-        if (!line_words.empty() && line_words[0] == first) {
+        if (line_words.size() > 1 && line_words[0] == "label" && line_words[1] == "median") {
+            in_table = true;
+        } else if (in_table && !line_words.empty() && line_words[0] == first) {
             rows.push_back(line_words);
         }
     }

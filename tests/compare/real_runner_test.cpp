@@ -31,12 +31,15 @@ std::vector<std::string> words(const std::string& line) {
     return result;
 }
 
-// The first line of `text` whose first word is `first`, in words.
+// The row of the figures' table (below the verdicts) whose first word is `first`, in words.
 std::vector<std::string> first_row(const std::string& text, const std::string& first) {
     std::istringstream lines(text);
+    bool in_table = false;
     for (std::string line; std::getline(lines, line);) {
         const std::vector<std::string> line_words = words(line);
-        if (!line_words.empty() && line_words[0] == first) {
+        if (line_words.size() > 1 && line_words[0] == "label" && line_words[1] == "median") {
+            in_table = true;
+        } else if (in_table && !line_words.empty() && line_words[0] == first) {
             return line_words;
         }
     }
