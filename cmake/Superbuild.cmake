@@ -106,6 +106,7 @@ add_custom_target(compare
 
 if(CCBENCH_TESTS)
     enable_testing()
+    add_subdirectory(tests/support)
     add_subdirectory(tests/compare)
     add_subdirectory(tests/variants)
     get_property(folders GLOBAL PROPERTY CCBENCH_BUILD_FOLDERS)

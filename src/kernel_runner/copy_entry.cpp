@@ -32,24 +32,49 @@ struct NoPreparation {
     void operator()() const {}
 };
 
+// The span's end: the reading right after the kernel returned, or with `spin` ticks to add, the
+// first fenced reading past it by that many, so that the added time passes through the same
+// counter, fences and host as the kernel's own. One reading takes tens of ticks, so a spin ends
+// up to one reading past its mark: `carry` takes what the block's earlier calls spun past theirs
+// off the next call's, and the block's calls spin `spin` ticks on average, not a whole number of
+// readings each.
+inline std::uint64_t span_end(std::uint64_t spin, std::int64_t& carry) {
+    std::uint64_t end = read_cycles_fenced();
+    if (spin == 0) {
+        return end;
+    }
+    const std::uint64_t returned = end;
+    const std::int64_t mark = static_cast<std::int64_t>(spin) + carry;
+    if (mark > 0) {
+        const std::uint64_t until = returned + static_cast<std::uint64_t>(mark);
+        while (end < until) {
+            end = read_cycles_fenced();
+        }
+    }
+    carry = mark - static_cast<std::int64_t>(end - returned);
+    return end;
+}
+
 // `calls` calls of `timed`, each after `prepare()` and alone between two fenced readings; a
 // kernel that returns a flag fails the whole when any call's flag is false, examined after the
 // span. The sum wraps modulo 2^64, as ccbench's does.
 template <typename Timed, typename Prepare = NoPreparation>
-bool time_calls(std::uint32_t calls, std::uint64_t* ticks, Timed timed, Prepare prepare = {}) {
+bool time_calls(std::uint32_t calls, std::uint64_t spin, std::uint64_t* ticks, Timed timed,
+                Prepare prepare = {}) {
     std::uint64_t sum = 0;
+    std::int64_t carry = 0;
     bool succeeded = true;
     for (std::uint32_t call = 0; call < calls; ++call) {
         prepare();
         if constexpr (std::is_void_v<decltype(timed())>) {
             const std::uint64_t start = read_cycles_fenced();
             timed();
-            const std::uint64_t end = read_cycles_fenced();
+            const std::uint64_t end = span_end(spin, carry);
             sum += end - start;
         } else {
             const std::uint64_t start = read_cycles_fenced();
             const auto result = timed();
-            const std::uint64_t end = read_cycles_fenced();
+            const std::uint64_t end = span_end(spin, carry);
             sum += end - start;
             succeeded = succeeded && static_cast<bool>(result);
         }
@@ -67,75 +92,87 @@ struct Refill {
     }
 };
 
-bool time_inc(const RunnerBuffers*, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_inc(const RunnerBuffers*, std::uint32_t calls, std::uint64_t spin, std::uint64_t* ticks) {
     // Made by this copy's code, so that it is this copy's class; its count carries on through the
     // block, as ccbench's does through its samples.
     Counter counter;
-    return time_calls(calls, ticks, [&] { call_direct(&counter, call_steps); });
+    return time_calls(calls, spin, ticks, [&] { call_direct(&counter, call_steps); });
 }
 
-bool time_vinc(const RunnerBuffers*, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_vinc(const RunnerBuffers*, std::uint32_t calls, std::uint64_t spin,
+               std::uint64_t* ticks) {
     // Its virtual table is this copy's: the constructor is this copy's inline code.
     DerivedCounter counter;
-    return time_calls(calls, ticks, [&] { call_virtual(&counter, call_steps); });
+    return time_calls(calls, spin, ticks, [&] { call_virtual(&counter, call_steps); });
 }
 
-bool time_copy(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_copy(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+               std::uint64_t* ticks) {
     // ccbench copies its zeroed work buffer into its master buffer.
     fill_zero(buffers->work, array_elements);
     Element* const destination = buffers->master;
     const Element* const source = buffers->work;
-    return time_calls(calls, ticks, [=] { copy_elements(destination, source, array_elements); });
+    return time_calls(calls, spin, ticks,
+                      [=] { copy_elements(destination, source, array_elements); });
 }
 
-bool time_cmin_zero(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_cmin_zero(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+                    std::uint64_t* ticks) {
     fill_zero(buffers->work, array_elements);
     const Element* const values = buffers->work;
-    return time_calls(calls, ticks, [=] { find_min(values, array_elements); });
+    return time_calls(calls, spin, ticks, [=] { find_min(values, array_elements); });
 }
 
-bool time_cmin_descending(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_cmin_descending(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+                          std::uint64_t* ticks) {
     fill_descending(buffers->work, array_elements);
     const Element* const values = buffers->work;
-    return time_calls(calls, ticks, [=] { find_min(values, array_elements); });
+    return time_calls(calls, spin, ticks, [=] { find_min(values, array_elements); });
 }
 
-bool time_cisort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_cisort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+                 std::uint64_t* ticks) {
     fill_descending(buffers->master, sort_elements);
     Element* const work = buffers->work;
     return time_calls(
-        calls, ticks, [=] { insertion_sort(work, sort_elements); }, Refill{buffers});
+        calls, spin, ticks, [=] { insertion_sort(work, sort_elements); }, Refill{buffers});
 }
 
-bool time_cqsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_cqsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+                 std::uint64_t* ticks) {
     fill_descending(buffers->master, sort_elements);
     Element* const work = buffers->work;
     return time_calls(
-        calls, ticks, [=] { quick_sort(work, sort_elements); }, Refill{buffers});
+        calls, spin, ticks, [=] { quick_sort(work, sort_elements); }, Refill{buffers});
 }
 
-bool time_qsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_qsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+                std::uint64_t* ticks) {
     fill_descending(buffers->master, sort_elements);
     Element* const work = buffers->work;
     return time_calls(
-        calls, ticks, [=] { library_sort(work, sort_elements); }, Refill{buffers});
+        calls, spin, ticks, [=] { library_sort(work, sort_elements); }, Refill{buffers});
 }
 
-bool time_ctsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_ctsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+                 std::uint64_t* ticks) {
     fill_descending(buffers->master, sort_elements);
     const Element* const work = buffers->work;
     return time_calls(
-        calls, ticks, [=] { return tree_sort(tree_pivot, work, sort_elements); }, Refill{buffers});
+        calls, spin, ticks, [=] { return tree_sort(tree_pivot, work, sort_elements); },
+        Refill{buffers});
 }
 
-bool time_cpi(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_cpi(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+              std::uint64_t* ticks) {
     char* const digits = buffers->digits;
-    return time_calls(calls, ticks, [=] { return pi_digits(digits, pi_count); });
+    return time_calls(calls, spin, ticks, [=] { return pi_digits(digits, pi_count); });
 }
 
-bool time_flops(const RunnerBuffers*, std::uint32_t calls, std::uint64_t* ticks) {
+bool time_flops(const RunnerBuffers*, std::uint32_t calls, std::uint64_t spin,
+                std::uint64_t* ticks) {
     // The result is dropped, as ccbench drops it; the call is out of line, so it stays.
-    return time_calls(calls, ticks, [] { root_search(flops_steps); });
+    return time_calls(calls, spin, ticks, [] { root_search(flops_steps); });
 }
 
 std::uint64_t empty_spans(std::uint32_t spans) {

@@ -16,7 +16,7 @@ extern "C" {
 // qsort, ctsort, cpi, flops.
 constexpr std::uint32_t runner_rows = 11;
 // Changes whenever CopyEntry does.
-constexpr std::uint32_t runner_abi_version = 1;
+constexpr std::uint32_t runner_abi_version = 2;
 
 // The memory every copy works on, allocated once by the driver, so that the data's placement is
 // the same for every copy and build.
@@ -28,9 +28,13 @@ struct RunnerBuffers {
 
 // Prepares the row's input as ccbench does before its first sample, then makes `calls` calls of
 // the row's kernel with ccbench's arguments, each after ccbench's per-sample preparation and timed
-// alone between two fenced counter readings; `*ticks` becomes the sum of the spans. False when a
-// call reported failure (ctsort's and cpi's flags, examined after each span).
-using TimedRow = bool (*)(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t* ticks);
+// alone between two fenced counter readings; `*ticks` becomes the sum of the spans. With
+// `spin_ticks`, every call's span goes on past the kernel's return until the counter has passed
+// its end reading by that many ticks (the verdict benchmark's planted difference). With no call,
+// the preparation alone. False when a call reported failure (ctsort's and cpi's flags, examined
+// after each span).
+using TimedRow = bool (*)(const RunnerBuffers* buffers, std::uint32_t calls,
+                          std::uint64_t spin_ticks, std::uint64_t* ticks);
 
 struct CopyEntry {
     std::uint32_t abi_version;

@@ -9,6 +9,18 @@
 //                     "block <slot> <row> <copy> <calls> <ticks> <empty spans> <empty ticks>
 //                     <started>", per slot "slot <done> of <slots>"; "stopped <slot>" where the
 //                     deadline leaves a slot unstarted; last "done <slots run> <nanoseconds>"
+//   count <copy> <warm-up calls> <calls>
+//                     every row of the copy in turn, for callgrind (--dump-after=ccbench_row_*):
+//                     its preparation and warm-up calls in ccbench_row_warm_up, its preparation
+//                     alone in ccbench_row_prepared, its preparation and the counted calls in
+//                     ccbench_row_counted, so that each stretch is a part of the profile of its
+//                     own; "counted <row> <calls>" per row, last "done"
+//   sample <stretch nanoseconds> <rounds> <copy>...
+//                     for perf: per round, every row of every copy given in turn, each for one
+//                     stretch of blocks of calls; "sampled <row> <copy> <calls> <ticks> <empty
+//                     spans> <empty ticks> <start> <end>" per stretch (the spans' ticks, the
+//                     empty spans timed after it, CLOCK_MONOTONIC nanoseconds), last "done
+//                     <nanoseconds>"
 //
 // Anything wrong ends it with status 1 and one line on standard error. The two element buffers
 // and the digit buffer are allocated once and passed to every copy, so that data placement is the
@@ -42,6 +54,8 @@ constexpr std::uint32_t buffer_elements = 8192;
 constexpr std::size_t digit_bytes = 257;
 // A plan larger than this is not one the tool wrote.
 constexpr long largest_plan = 64L << 20;
+// The sample mode's empty spans after every stretch: what its figures' span costs.
+constexpr std::uint32_t sampled_empty_spans = 256;
 // Calibration: one untimed call, then this many timed, per copy and row.
 constexpr std::uint32_t calibration_calls = 4;
 // The counter against the monotonic clock over this long.
@@ -104,8 +118,9 @@ void run_checks(const RunnerBuffers& buffers) {
 }
 
 void timed(const CopyEntry& entry, const RunnerBuffers& buffers, std::uint32_t row,
-           std::uint64_t copy, std::uint32_t calls, std::uint64_t* ticks) {
-    if (!entry.timed[row](&buffers, calls, ticks)) {
+           std::uint64_t copy, std::uint32_t calls, std::uint64_t spin_ticks,
+           std::uint64_t* ticks) {
+    if (!entry.timed[row](&buffers, calls, spin_ticks, ticks)) {
         fail(std::string(row_labels[row]) + " of copy " + std::to_string(copy) +
              " reported failure");
     }
@@ -129,8 +144,8 @@ void calibrate(const RunnerBuffers& buffers) {
     for (std::uint64_t copy = 0; copy < ccbench_runner_copy_count; ++copy) {
         for (std::uint32_t row = 0; row < runner_rows; ++row) {
             std::uint64_t ticks = 0;
-            timed(copy_at(copy), buffers, row, copy, 1, &ticks);
-            timed(copy_at(copy), buffers, row, copy, calibration_calls, &ticks);
+            timed(copy_at(copy), buffers, row, copy, 1, 0, &ticks);
+            timed(copy_at(copy), buffers, row, copy, calibration_calls, 0, &ticks);
             put("calibration %llu %u %u %llu\n", static_cast<unsigned long long>(copy), row,
                 calibration_calls, static_cast<unsigned long long>(ticks));
         }
@@ -142,6 +157,7 @@ struct Block {
     std::uint64_t copy = 0;
     std::uint32_t warm_up_calls = 0;
     std::uint32_t calls = 0;
+    std::uint64_t spin_ticks = 0;  // after every call, inside its span
 };
 
 struct Slot {
@@ -211,9 +227,10 @@ private:
 };
 
 // The plan file:
-//   ccbench-kernel-plan 1
+//   ccbench-kernel-plan 2
 //   deadline <seconds> empty-spans <n> slots <n>
 //   slot <expected seconds> <blocks>     then per block: <row> <copy> <warm-up calls> <calls>
+//                                        <spin ticks>
 //   ...
 //   end
 Plan read_plan(const char* path) {
@@ -238,7 +255,7 @@ Plan read_plan(const char* path) {
     PlanReader reader(std::move(text));
     Plan plan;
     reader.expect("ccbench-kernel-plan");
-    reader.expect("1");
+    reader.expect("2");
     reader.expect("deadline");
     plan.deadline_seconds = reader.seconds("deadline");
     reader.expect("empty-spans");
@@ -257,6 +274,7 @@ Plan read_plan(const char* path) {
             block.warm_up_calls =
                 static_cast<std::uint32_t>(reader.number(0xffffffffu, "warm-up calls"));
             block.calls = static_cast<std::uint32_t>(reader.number(0xffffffffu, "calls"));
+            block.spin_ticks = reader.number(std::uint64_t{1} << 40, "spin ticks");
             planned.blocks.push_back(block);
         }
         plan.slots.push_back(std::move(planned));
@@ -284,9 +302,10 @@ void measure(const RunnerBuffers& buffers, const char* path) {
             const std::uint64_t started = read_cycles_fenced() - start_ticks;
             std::uint64_t ticks = 0;
             if (block.warm_up_calls > 0) {
-                timed(entry, buffers, block.row, block.copy, block.warm_up_calls, &ticks);
+                timed(entry, buffers, block.row, block.copy, block.warm_up_calls, block.spin_ticks,
+                      &ticks);
             }
-            timed(entry, buffers, block.row, block.copy, block.calls, &ticks);
+            timed(entry, buffers, block.row, block.copy, block.calls, block.spin_ticks, &ticks);
             const std::uint64_t empty_ticks = entry.empty_spans(plan.empty_spans);
             put("block %zu %u %llu %u %llu %u %llu %llu\n", run, block.row,
                 static_cast<unsigned long long>(block.copy), block.calls,
@@ -301,6 +320,121 @@ void measure(const RunnerBuffers& buffers, const char* path) {
     put("done %zu %lld\n", run, static_cast<long long>(monotonic_nanoseconds() - start_time));
 }
 
+// A count or a copy given on the command line: a plain decimal no larger than `largest`.
+std::uint64_t argument(const char* word, std::uint64_t largest, const char* what) {
+    const std::string text = word;
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos ||
+        (text.size() > 1 && text[0] == '0')) {
+        fail(std::string("the ") + what + " is not a number: '" + text + "'");
+    }
+    const std::uint64_t value = std::strtoull(text.c_str(), nullptr, 10);
+    if (value > largest) {
+        fail(std::string("the ") + what + " is out of range: " + text);
+    }
+    return value;
+}
+
+}  // namespace
+
+// The count mode's three stretches of every row, each a function of its own that callgrind dumps
+// its profile after: out of line, and of C linkage so that their names are these. A row's calls
+// with no call is its preparation alone.
+extern "C" void ccbench_row_warm_up(const RunnerBuffers* buffers, std::uint64_t copy,
+                                    std::uint32_t row, std::uint32_t calls);
+extern "C" void ccbench_row_prepared(const RunnerBuffers* buffers, std::uint64_t copy,
+                                     std::uint32_t row);
+extern "C" void ccbench_row_counted(const RunnerBuffers* buffers, std::uint64_t copy,
+                                    std::uint32_t row, std::uint32_t calls);
+
+extern "C" __attribute__((noinline)) void ccbench_row_warm_up(const RunnerBuffers* buffers,
+                                                              std::uint64_t copy, std::uint32_t row,
+                                                              std::uint32_t calls) {
+    std::uint64_t ticks = 0;
+    timed(copy_at(copy), *buffers, row, copy, calls, 0, &ticks);
+    // Kept a call of its own: its return is what dumps the part.
+    asm volatile("" ::: "memory");
+}
+
+extern "C" __attribute__((noinline)) void ccbench_row_prepared(const RunnerBuffers* buffers,
+                                                               std::uint64_t copy,
+                                                               std::uint32_t row) {
+    std::uint64_t ticks = 0;
+    timed(copy_at(copy), *buffers, row, copy, 0, 0, &ticks);
+    asm volatile("" ::: "memory");
+}
+
+extern "C" __attribute__((noinline)) void ccbench_row_counted(const RunnerBuffers* buffers,
+                                                              std::uint64_t copy, std::uint32_t row,
+                                                              std::uint32_t calls) {
+    std::uint64_t ticks = 0;
+    timed(copy_at(copy), *buffers, row, copy, calls, 0, &ticks);
+    asm volatile("" ::: "memory");
+}
+
+namespace {
+
+void count(const RunnerBuffers& buffers, char** words) {
+    const std::uint64_t copy = argument(words[0], ccbench_runner_copy_count - 1, "copy");
+    const auto warm_up = static_cast<std::uint32_t>(argument(words[1], 1u << 20, "warm-up calls"));
+    const auto calls = static_cast<std::uint32_t>(argument(words[2], 1u << 20, "counted calls"));
+    if (calls == 0) {
+        fail("the counted calls must be at least 1");
+    }
+    for (std::uint32_t row = 0; row < runner_rows; ++row) {
+        ccbench_row_warm_up(&buffers, copy, row, warm_up);
+        ccbench_row_prepared(&buffers, copy, row);
+        ccbench_row_counted(&buffers, copy, row, calls);
+        put("counted %u %u\n", row, calls);
+    }
+    put("done\n");
+}
+
+void sample(const RunnerBuffers& buffers, int words, char** word) {
+    const auto stretch = static_cast<std::int64_t>(
+        argument(word[0], 60ull * 1000 * 1000 * 1000, "stretch's nanoseconds"));
+    const std::uint64_t rounds = argument(word[1], 1000, "number of rounds");
+    std::vector<std::uint64_t> copies;
+    for (int index = 2; index < words; ++index) {
+        copies.push_back(argument(word[index], ccbench_runner_copy_count - 1, "copy"));
+    }
+    // Each row's calls per block, doubled until a block takes a sixteenth of a stretch: the
+    // preparation before a block's calls (a fill, the sort's input) then takes little of it.
+    std::vector<std::uint32_t> block_calls(runner_rows * copies.size(), 1);
+    const std::int64_t started = monotonic_nanoseconds();
+    for (std::uint64_t round = 0; round < rounds; ++round) {
+        for (std::uint32_t row = 0; row < runner_rows; ++row) {
+            for (std::size_t index = 0; index < copies.size(); ++index) {
+                const std::uint64_t copy = copies[index];
+                std::uint32_t& calls = block_calls[row * copies.size() + index];
+                std::uint64_t stretch_calls = 0;
+                std::uint64_t stretch_ticks = 0;
+                const std::int64_t start = monotonic_nanoseconds();
+                std::int64_t now = start;
+                while (now - start < stretch) {
+                    std::uint64_t ticks = 0;
+                    timed(copy_at(copy), buffers, row, copy, calls, 0, &ticks);
+                    stretch_calls += calls;
+                    stretch_ticks += ticks;
+                    const std::int64_t before = now;
+                    now = monotonic_nanoseconds();
+                    if ((now - before) * 16 < stretch && calls < (1u << 24)) {
+                        calls *= 2;
+                    }
+                }
+                const std::uint64_t empty_ticks = copy_at(copy).empty_spans(sampled_empty_spans);
+                put("sampled %u %llu %llu %llu %u %llu %lld %lld\n", row,
+                    static_cast<unsigned long long>(copy),
+                    static_cast<unsigned long long>(stretch_calls),
+                    static_cast<unsigned long long>(stretch_ticks), sampled_empty_spans,
+                    static_cast<unsigned long long>(empty_ticks), static_cast<long long>(start),
+                    static_cast<long long>(now));
+            }
+        }
+    }
+    put("done %lld\n", static_cast<long long>(monotonic_nanoseconds() - started));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -308,8 +442,11 @@ int main(int argc, char** argv) {
     check_table();
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (!((mode == "check" || mode == "calibrate") && argc == 2) &&
-        !(mode == "measure" && argc == 3)) {
-        fail("usage: runner check | calibrate | measure <plan file>");
+        !(mode == "measure" && argc == 3) && !(mode == "count" && argc == 5) &&
+        !(mode == "sample" && argc >= 5)) {
+        fail(
+            "usage: runner check | calibrate | measure <plan file> | count <copy> <warm-up calls> "
+            "<calls> | sample <stretch nanoseconds> <rounds> <copy>...");
     }
     RunnerBuffers buffers{new Element[buffer_elements], new Element[buffer_elements],
                           new char[digit_bytes]};
@@ -317,6 +454,10 @@ int main(int argc, char** argv) {
         run_checks(buffers);
     } else if (mode == "calibrate") {
         calibrate(buffers);
+    } else if (mode == "count") {
+        count(buffers, argv + 2);
+    } else if (mode == "sample") {
+        sample(buffers, argc - 2, argv + 2);
     } else {
         measure(buffers, argv[2]);
     }

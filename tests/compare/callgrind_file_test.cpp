@@ -12,6 +12,7 @@
 #include "callgrind_file.h"
 #include "markup_check.h"
 #include "test_files.h"
+#include "text_file.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ const std::string ccbench = "./ccbench";
 const std::string libc = "/usr/lib/x86_64-linux-gnu/libc.so.6";
 
 CallgrindProfile fixture() {
-    Result<CallgrindProfile> profile = read_callgrind_file(CALLGRIND_FIXTURE);
+    Result<CallgrindProfile> profile = parse_callgrind(file_text(CALLGRIND_FIXTURE));
     EXPECT_TRUE(profile) << profile.error();
     return profile ? std::move(*profile) : CallgrindProfile{};
 }
@@ -89,19 +90,27 @@ TEST(CallgrindFile, KeepsCallsBySiteWithTheirInclusiveCost) {
     EXPECT_EQ(memset.site, 0x15cau);
     EXPECT_EQ(memset.count, 2u);
     EXPECT_EQ(memset.inclusive, (Costs{50, 0, 0}));
-    EXPECT_EQ(inclusive_cost(part, measure), (Costs{1059, 402, 12}));
 }
 
-// The deeper levels of a recursion are a function of their own; its calls of itself lie within
-// its own cost already.
-TEST(CallgrindFile, CountsARecursionOnce) {
+// The deeper levels of a recursion are a function of their own, called from the outer level and
+// from themselves, each call with what it cost in all.
+TEST(CallgrindFile, KeepsTheDeeperLevelsOfARecursionApart) {
     const CallgrindProfile profile = fixture();
     const CallgrindPart& part = profile.parts[1];
     const std::string name = "quick_sort_range(int*, unsigned int, unsigned int)";
     const std::size_t outer = function_named(part, ccbench, name);
     const std::size_t deeper = function_named(part, ccbench, name + "'2");
-    EXPECT_EQ(inclusive_cost(part, outer), (Costs{37, 0, 0}));
-    EXPECT_EQ(inclusive_cost(part, deeper), (Costs{30, 0, 0}));
+    EXPECT_EQ(part.functions[outer].self, (Costs{7, 0, 0}));
+    EXPECT_EQ(part.functions[deeper].self, (Costs{30, 0, 0}));
+    ASSERT_EQ(part.calls.size(), 2u);
+    EXPECT_EQ(part.calls[0].caller, outer);
+    EXPECT_EQ(part.calls[0].callee, deeper);
+    EXPECT_EQ(part.calls[0].count, 4u);
+    EXPECT_EQ(part.calls[0].inclusive, (Costs{30, 0, 0}));
+    EXPECT_EQ(part.calls[1].caller, deeper);
+    EXPECT_EQ(part.calls[1].callee, deeper);
+    EXPECT_EQ(part.calls[1].count, 6u);
+    EXPECT_EQ(part.calls[1].inclusive, (Costs{12, 0, 0}));
     EXPECT_EQ(without_recursion_level(part.functions[deeper].name), name);
     EXPECT_EQ(without_recursion_level("operator'1x"), "operator'1x");
     EXPECT_EQ(without_recursion_level("f'"), "f'");
@@ -209,10 +218,12 @@ TEST(CallgrindFile, RefusesAProfileCutShortWhereAsked) {
     EXPECT_EQ(whole->parts.size(), 2u);
     EXPECT_EQ(whole->parts[1].totals, (Costs{11800}));
     const Result<CallgrindProfile> fixture =
-        read_callgrind_file(CALLGRIND_FIXTURE, CutShort::refused);
+        parse_callgrind(file_text(CALLGRIND_FIXTURE), CutShort::refused);
     EXPECT_TRUE(fixture) << fixture.error();
 }
 
+// A profile is read as the counting runs read theirs and their cache's: a regular file of at most
+// callgrind_file_limit bytes, anything else refused without waiting on it.
 TEST(CallgrindFile, RefusesFilesItCannotRead) {
     const std::string folder = new_test_folder();
     ASSERT_FALSE(folder.empty());
@@ -225,16 +236,16 @@ TEST(CallgrindFile, RefusesFilesItCannotRead) {
     const std::string fifo = folder + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<std::string, std::string> cases[] = {
-        {folder + "/missing", "/missing: cannot be read: No such file or directory"},
-        {folder, ": cannot be read: it is a directory"},
-        {large, "/large: larger than 64 MiB"},
-        {fifo, "/fifo: cannot be read: it is not a regular file"},
-        {"/dev/zero", "/dev/zero: cannot be read: it is not a regular file"},
+        {folder + "/missing", "cannot be read: No such file or directory"},
+        {folder, "cannot be read: it is a directory"},
+        {large, "larger than 64 MiB, more than is read"},
+        {fifo, "cannot be read: it is not a regular file"},
+        {"/dev/zero", "cannot be read: it is not a regular file"},
     };
     for (const auto& [path, message] : cases) {
-        const Result<CallgrindProfile> profile = read_callgrind_file(path);
-        EXPECT_FALSE(profile) << path;
-        EXPECT_NE(profile.error().find(message), std::string::npos) << profile.error();
+        const Result<std::string> text = read_regular_file(path, callgrind_file_limit);
+        EXPECT_FALSE(text) << path;
+        EXPECT_EQ(text.error(), message) << path;
     }
     std::filesystem::remove_all(folder);
 }

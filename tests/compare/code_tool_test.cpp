@@ -23,11 +23,9 @@
 #include "process.h"
 #include "program_code.h"
 #include "test_files.h"
+#include "tool_run.h"
 
 namespace {
-
-const std::string tool = COMPARE_PROGRAM;
-constexpr double tool_time_limit = hang_guard_seconds;
 
 // The functions every build has out of line: the entries the harness calls from other files, and
 // the functions the virtual table and the tree's teardown reach. Every other kernel function may
@@ -224,15 +222,10 @@ std::string calls_shown(const std::string& out, const std::string& function) {
     return text;
 }
 
-ProcessResult compare(std::vector<std::string> arguments,
-                      const std::vector<std::string>& environment = {}) {
-    arguments.insert(arguments.begin(), tool);
-    return run_process(arguments, environment, tool_time_limit);
-}
-
 TEST(CodeOption, ShowsEveryKernelFunctionOfBothBuilds) {
     // The code tables need no counts: without them no counting run under valgrind.
-    const ProcessResult result = compare({"--no-count", "--code", FIRST_PROGRAM, SECOND_PROGRAM});
+    const ProcessResult result =
+        run_compare({"--no-count", "--code", FIRST_PROGRAM, SECOND_PROGRAM});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     EXPECT_EQ(result.err, "");
     const std::string& out = result.out;
@@ -265,7 +258,7 @@ TEST(CodeOption, ShowsEveryKernelFunctionOfBothBuilds) {
 
 TEST(CodeOption, FindsABuildTheSameAsItself) {
     const ProcessResult result =
-        compare({"--sampled-runs", "0", "--code", FIRST_PROGRAM, FIRST_PROGRAM});
+        run_compare({"--sampled-runs", "0", "--code", FIRST_PROGRAM, FIRST_PROGRAM});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     for (const std::string& name : out_of_line) {
         EXPECT_EQ(rows_starting(result.out, display_name(name)).at(0).back(), "same") << name;
@@ -275,9 +268,9 @@ TEST(CodeOption, FindsABuildTheSameAsItself) {
 // The code alone, without runs under perf or callgrind (hot_spot_test shows the shares beside
 // it).
 TEST(DisasmOption, SetsBothBuildsSideBySideWithinTheWidth) {
-    const ProcessResult result = compare({"--sampled-runs", "0", "--no-count", "--disasm",
-                                          "call_direct", FIRST_PROGRAM, SECOND_PROGRAM},
-                                         {"COLUMNS=100"});
+    const ProcessResult result = run_compare({"--sampled-runs", "0", "--no-count", "--disasm",
+                                              "call_direct", FIRST_PROGRAM, SECOND_PROGRAM},
+                                             {"COLUMNS=100"});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::vector<std::string> lines = lines_of(result.out);
     ASSERT_GT(lines.size(), 6u) << result.out;
@@ -303,9 +296,9 @@ TEST(DisasmOption, SetsBothBuildsSideBySideWithinTheWidth) {
 }
 
 TEST(DisasmOption, MarksTheSameInstructionsAndKeepsTheDefaultWidth) {
-    const ProcessResult result = compare({"--sampled-runs", "0", "--no-count", "--disasm",
-                                          "quick_sort_range", FIRST_PROGRAM, FIRST_PROGRAM},
-                                         {"COLUMNS="});
+    const ProcessResult result = run_compare({"--sampled-runs", "0", "--no-count", "--disasm",
+                                              "quick_sort_range", FIRST_PROGRAM, FIRST_PROGRAM},
+                                             {"COLUMNS="});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::vector<std::string> lines = lines_of(result.out);
     ASSERT_GT(lines.size(), 10u);
@@ -339,7 +332,7 @@ TEST_P(DisasmSides, ShowsTheTwoChosen) {
     std::vector<std::string> arguments = {"--no-count", "--disasm", "increment"};
     arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     arguments.insert(arguments.end(), {FIRST_PROGRAM, SECOND_PROGRAM, third});
-    const ProcessResult result = compare(arguments, {"COLUMNS=100"});
+    const ProcessResult result = run_compare(arguments, {"COLUMNS=100"});
     std::filesystem::remove_all(folder);
     EXPECT_EQ(result.exit_status, GetParam().status) << describe(result);
     const std::string& shown = GetParam().status == 0 ? result.out : result.err;
@@ -390,8 +383,9 @@ TEST(DisasmOption, ShowsEveryPart) {
         if (parts.size() < 2) {
             continue;
         }
-        const ProcessResult result = compare({"--sampled-runs", "0", "--no-count", "--disasm",
-                                              display_name(name), FIRST_PROGRAM, FIRST_PROGRAM});
+        const ProcessResult result =
+            run_compare({"--sampled-runs", "0", "--no-count", "--disasm", display_name(name),
+                         FIRST_PROGRAM, FIRST_PROGRAM});
         ASSERT_EQ(result.exit_status, 0) << describe(result);
         for (const std::size_t part : parts) {
             EXPECT_NE(result.out.find("\n" + code.functions[part].name.substr(0, 40)),
@@ -419,7 +413,8 @@ TEST_F(Unreadable, FiguresOfAStrippedBuildHaveNoCodeBytes) {
     const std::string stripped = folder_ + "/stripped";
     ASSERT_EQ(run_process({STRIP_PROGRAM, "-o", stripped, SECOND_PROGRAM}).exit_status, 0);
     const std::string json = folder_ + "/comparison.json";
-    const ProcessResult result = compare({"--runs", "1", "--json", json, FIRST_PROGRAM, stripped});
+    const ProcessResult result =
+        run_compare({"--runs", "1", "--json", json, FIRST_PROGRAM, stripped});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
     const std::vector<Words> inc = rows_starting(result.out, "inc", true);
     ASSERT_EQ(inc.size(), 2u) << result.out;
@@ -474,7 +469,7 @@ TEST_P(CannotShow, SaysWhatAndExitsWithOne) {
     for (const std::string& variable : GetParam().environment) {
         environment.push_back(substitute(variable));
     }
-    const ProcessResult result = compare(arguments, environment);
+    const ProcessResult result = run_compare(arguments, environment);
     EXPECT_EQ(result.exit_status, 1) << describe(result);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "ccbench-compare: " + substitute(GetParam().message) + "\n");

@@ -16,10 +16,12 @@
 #include "count_runs.h"
 #include "counted_ccbench.h"
 #include "json.h"
+#include "json_check.h"
 #include "label_counts.h"
 #include "markup_check.h"
 #include "process.h"
 #include "program_code.h"
+#include "report_script.h"
 #include "test_files.h"
 
 namespace {
@@ -165,20 +167,8 @@ ToolRun compare_stand_in(const Folder& folder, const std::string& path, const st
     ToolRun run;
     run.result =
         run_process(argv, {"PATH=" + path, "CCBENCH_COMPARE_CACHE=" + cache}, tool_time_limit);
-    const Result<JsonValue> parsed = parse_json(file_text(json));
-    EXPECT_TRUE(parsed) << parsed.error();
-    if (parsed) {
-        run.json = *parsed;
-    }
+    run.json = json_in(json);
     return run;
-}
-
-std::string notes_of(const JsonValue& json) {
-    std::string notes;
-    for (const JsonValue& note : json.find("notes")->array) {
-        notes += note.string + "\n";
-    }
-    return notes;
 }
 
 std::string search_path() {
@@ -201,13 +191,46 @@ TEST(Counts, MissingOrFailingLeaveTheTicks) {
     for (const auto& [path, why] : cases) {
         const ToolRun run = compare_stand_in(folder, path, folder.path + "/cache");
         EXPECT_EQ(run.result.exit_status, 0) << describe(run.result);
-        EXPECT_NE(notes_of(run.json).find("no counts for " + counted + ": "), std::string::npos);
+        EXPECT_NE(notes_in(run.json).find("no counts for " + counted + ": "), std::string::npos);
         EXPECT_EQ(run.result.out.find("instrs"), std::string::npos);
-        EXPECT_NE(notes_of(run.json).find(why), std::string::npos) << notes_of(run.json);
+        EXPECT_NE(notes_in(run.json).find(why), std::string::npos) << notes_in(run.json);
         const JsonValue* counts = run.json.find("executables")->array[0].find("counts");
         EXPECT_NE(counts->find("problem")->string.find(why.substr(0, 30)), std::string::npos);
         EXPECT_TRUE(counts->find("labels")->array.empty());
     }
+}
+
+// An executable whose measurements callgrind could not tell apart is not run under it: the notes
+// say why, and the comparison stands on the ticks.
+TEST(Counts, NoRunWhereTheMeasurementsCannotBeToldApart) {
+    Folder folder;
+    const std::string logging = folder.path + "/logging";
+    fs::create_directory(logging);
+    write_script(logging + "/valgrind", "echo \"$@\" >> '" + folder.path + "/valgrind.log'\n");
+    const std::string script = folder.path + "/script";
+    std::ofstream(script) << report_script(100);
+    chmod(script.c_str(), 0755);
+    const std::string json = folder.path + "/comparison.json";
+    const ProcessResult result = run_process({tool, "--runs", "1", "--sampled-runs", "0", "--json",
+                                              json, FAKE_PROGRAM, script},
+                                             {"PATH=" + logging + ":" + search_path(),
+                                              "CCBENCH_COMPARE_CACHE=" + folder.path},
+                                             tool_time_limit);
+    EXPECT_EQ(result.exit_status, 0) << describe(result);
+    const Result<JsonValue> parsed = parse_json(file_text(json));
+    ASSERT_TRUE(parsed) << parsed.error();
+    const std::string notes = notes_in(*parsed);
+    EXPECT_NE(notes.find(std::string("no counts for ") + FAKE_PROGRAM +
+                         ": it defines no function measure_inc, so it has no measurement to "
+                         "count; the comparison stands on the ticks alone\n"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("no counts for " + script +
+                         ": it is not an executable callgrind could count per label: not an ELF "
+                         "file; the comparison stands on the ticks alone\n"),
+              std::string::npos)
+        << notes;
+    EXPECT_FALSE(fs::exists(folder.path + "/valgrind.log"));
 }
 
 // A second comparison of the same executables starts no counting process; a changed one is

@@ -35,6 +35,7 @@
 #include "count_runs.h"
 #include "counted_ccbench.h"
 #include "json.h"
+#include "json_check.h"
 #include "label_counts.h"
 #include "markup_check.h"
 #include "process.h"
@@ -116,14 +117,6 @@ bool await_running(const std::string& argument, bool running) {
 std::string new_sentinel() {
     static int count = 0;
     return "86400." + std::to_string(getpid()) + "0" + std::to_string(++count);
-}
-
-std::string replaced(std::string text, const std::string& name, const std::string& value) {
-    for (std::size_t at = text.find(name); at != std::string::npos;
-         at = text.find(name, at + value.size())) {
-        text.replace(at, name.size(), value);
-    }
-    return text;
 }
 
 // Makes the symbol table of the ELF file at `path` claim 255 MiB, far past the file's end.
@@ -355,7 +348,7 @@ void expect_whole_entry(const std::string& entry) {
     struct stat status {};
     ASSERT_EQ(lstat(entry.c_str(), &status), 0) << entry;
     EXPECT_TRUE(S_ISREG(status.st_mode)) << entry;
-    const Result<CallgrindProfile> profile = read_callgrind_file(entry, CutShort::refused);
+    const Result<CallgrindProfile> profile = parse_callgrind(file_text(entry), CutShort::refused);
     ASSERT_TRUE(profile) << profile.error();
     EXPECT_TRUE(label_counts(*profile, false).counted) << entry;
 }
@@ -389,21 +382,6 @@ std::vector<double> flops_counts(const JsonValue& json) {
                              : 0);
     }
     return counts;
-}
-
-std::string notes_in(const JsonValue& json) {
-    std::string notes;
-    const JsonValue* all = json.find("notes");
-    for (const JsonValue& note : all != nullptr ? all->array : std::vector<JsonValue>{}) {
-        notes += note.string + "\n";
-    }
-    return notes;
-}
-
-JsonValue json_in(const std::string& path) {
-    const Result<JsonValue> json = parse_json(file_text(path));
-    EXPECT_TRUE(json) << path << ": " << json.error();
-    return json ? *json : JsonValue{};
 }
 
 constexpr double flops_per_call = counted_rows[10].instructions;

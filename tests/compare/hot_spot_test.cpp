@@ -18,22 +18,21 @@
 #include "program_code.h"
 #include "test_files.h"
 #include "text.h"
+#include "tool_run.h"
 
 namespace {
 
-const std::string tool = COMPARE_PROGRAM;
 const std::string fixture = HOT_SPOT_PROGRAM;
 const std::string slower_fixture = HOT_SPOT_SLOWER_PROGRAM;
-constexpr double tool_time_limit = hang_guard_seconds;
 // The width the view is laid out in: two columns of 78, " | " between them.
 constexpr std::size_t view_width = 160;
 constexpr std::size_t column_width = 78;
 
+// The tool with the view's width.
 ProcessResult compare(std::vector<std::string> arguments,
                       std::vector<std::string> environment = {}) {
-    arguments.insert(arguments.begin(), tool);
     environment.push_back("COLUMNS=" + std::to_string(view_width));
-    return run_process(arguments, environment, tool_time_limit);
+    return run_compare(std::move(arguments), environment);
 }
 
 // The notes under the view read as one line each: a wrapped line's continuation joined to it.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -164,8 +165,13 @@ TEST(KernelRunnerMaking, EveryCopyReachesItsOwnBuildsKernelAtItsDrawnOffset) {
         EXPECT_EQ(copy.offset, offsets[index]);
         EXPECT_EQ(copy.offset % 16, 0u);
         EXPECT_LT(copy.offset, 4096u);
-        ASSERT_EQ(copy.functions.size(), 1u);
-        EXPECT_EQ(copy.functions.front().name, "_Z12kernel_valuev");
+        // Its kernel, and its copy entry's functions (local, renamed with it too).
+        const auto kernel = std::find_if(copy.functions.begin(), copy.functions.end(),
+                                         [](const RunnerFunction& function) {
+                                             return function.name == "_Z12kernel_valuev";
+                                         });
+        ASSERT_NE(kernel, copy.functions.end());
+        EXPECT_EQ(copy.address, kernel->address);
         EXPECT_EQ(copy.address % 4096, copy.offset);
     }
     ASSERT_TRUE(check_kernel_runner(*runner, {"one", "two"}, limit).ok());
@@ -386,6 +392,19 @@ TEST(KernelRunnerRuns, TheRealBuildsRunnerChecksCalibratesAndMeasuresAPlan) {
     EXPECT_TRUE(stopped->stopped_at_deadline);
     EXPECT_EQ(stopped->slots_run, 0u);
     EXPECT_TRUE(stopped->blocks.empty());
+
+    // A block with spin ticks (the verdict benchmark's plant): every call's span holds them, so
+    // the block's ticks are at least its calls times the spin, whatever the kernel took.
+    BlockPlan spun;
+    spun.deadline_seconds = 60;
+    spun.empty_spans = 16;
+    spun.slots.push_back({0.1, {{3, 0, 1, 20, 100000}, {3, 2, 1, 20, 0}}});
+    const Result<PlanResult> spin = run_block_plan(*runner, spun, {});
+    ASSERT_TRUE(spin.ok()) << spin.error();
+    ASSERT_EQ(spin->blocks.size(), 2u);
+    EXPECT_GE(spin->blocks[0].ticks, 20u * 100000);
+    spun.slots.front().blocks.front().spin_ticks = most_spin_ticks + 1;
+    EXPECT_FALSE(run_block_plan(*runner, spun, {}).ok());
 
     // A plan the runner does not have the copies for is refused before it runs.
     plan.slots.front().blocks.front().copy = 4;

@@ -13,17 +13,16 @@
 
 #include "code_summary.h"
 #include "json.h"
+#include "json_check.h"
 #include "kernel_functions.h"
 #include "layout_check.h"
 #include "process.h"
 #include "program_code.h"
 #include "stopping_rule.h"
 #include "test_files.h"
+#include "tool_run.h"
 
 namespace {
-
-const std::string tool = COMPARE_PROGRAM;
-constexpr double tool_time_limit = hang_guard_seconds;
 
 std::vector<std::uint64_t> offsets_of(const std::vector<CodeLayout>& layouts) {
     std::vector<std::uint64_t> offsets;
@@ -80,20 +79,6 @@ INSTANTIATE_TEST_SUITE_P(Builds, RealLayouts, ::testing::Values(FIRST_PROGRAM, S
                              return info.index == 0 ? "First" : "Second";
                          });
 
-JsonValue read_json(const std::string& path) {
-    Result<JsonValue> root = parse_json(file_text(path));
-    EXPECT_TRUE(root) << path << ": " << root.error();
-    return root ? std::move(root).value() : JsonValue{};
-}
-
-std::vector<double> numbers(const JsonValue& array) {
-    std::vector<double> values;
-    for (const JsonValue& value : array.array) {
-        values.push_back(value.number);
-    }
-    return values;
-}
-
 // A build "base" whose layouts at 16 and 32 are fakes, the one at 16 twice as slow, with a stale
 // variant at 48 (a real build: other code); and a build "other" without layouts.
 class DrawnLayouts : public ::testing::Test {
@@ -118,8 +103,7 @@ protected:
     }
 
     ProcessResult compare(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), tool);
-        return run_process(arguments, {}, tool_time_limit);
+        return run_compare(std::move(arguments));
     }
 
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
@@ -131,7 +115,7 @@ TEST_F(DrawnLayouts, EachRoundRunsALayoutDrawnFromTheSeed) {
     const ProcessResult result = compare({"--runs", "9", "--seed", "5", "--json", path("a.json"),
                                           path("base/ccbench"), path("other/ccbench")});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
-    const JsonValue saved = read_json(path("a.json"));
+    const JsonValue saved = json_in(path("a.json"));
     EXPECT_EQ(saved.find("layout_seed")->number, 5);
     EXPECT_EQ(saved.find("runs")->number, 9);  // three turns of the baseline's three layouts
     const JsonValue& base = saved.find("executables")->array[0];
@@ -152,10 +136,7 @@ TEST_F(DrawnLayouts, EachRoundRunsALayoutDrawnFromTheSeed) {
     EXPECT_EQ(other.find("figures")->array[0].find("placement")->find("spread")->type,
               JsonValue::Type::null);
     // The stale variant is never run, and said so.
-    std::string notes;
-    for (const JsonValue& note : saved.find("notes")->array) {
-        notes += note.string + "\n";
-    }
+    const std::string notes = notes_in(saved);
     EXPECT_NE(notes.find(path("base/layouts/48/ccbench") +
                          " is left out of the layouts: its code "
                          "for call_direct is not the build's; a variant of an older build? "
@@ -170,7 +151,7 @@ TEST_F(DrawnLayouts, EachRoundRunsALayoutDrawnFromTheSeed) {
                        path("other/ccbench")})
                   .exit_status,
               0);
-    EXPECT_EQ(numbers(*read_json(path("b.json")).find("executables")->array[0].find("run_layouts")),
+    EXPECT_EQ(numbers(*json_in(path("b.json")).find("executables")->array[0].find("run_layouts")),
               order);
 }
 
@@ -185,7 +166,7 @@ TEST_F(DrawnLayouts, TheStoppingRuleLooksAfterThreeTurnsOfTheLayouts) {
     const ProcessResult result =
         compare({"--json", path("a.json"), path("five/ccbench"), path("other/ccbench")});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
-    const JsonValue saved = read_json(path("a.json"));
+    const JsonValue saved = json_in(path("a.json"));
     EXPECT_EQ(saved.find("runs")->number, 15);
     const JsonValue& five = saved.find("executables")->array[0];
     ASSERT_EQ(five.find("layouts")->array.size(), 5u);
@@ -199,14 +180,14 @@ TEST_F(DrawnLayouts, TheStoppingRuleLooksAfterThreeTurnsOfTheLayouts) {
                        path("other/ccbench")})
                   .exit_status,
               0);
-    EXPECT_EQ(read_json(path("b.json")).find("runs")->number, verdict_rounds(early_looks_share));
+    EXPECT_EQ(json_in(path("b.json")).find("runs")->number, verdict_rounds(early_looks_share));
 }
 
 TEST_F(DrawnLayouts, LayoutsZeroRunsTheExecutablesAsGiven) {
     const ProcessResult result = compare({"--runs", "9", "--layouts", "0", "--json", path("a.json"),
                                           path("base/ccbench"), path("other/ccbench")});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
-    const JsonValue saved = read_json(path("a.json"));
+    const JsonValue saved = json_in(path("a.json"));
     EXPECT_EQ(saved.find("runs")->number, 9);
     const JsonValue& base = saved.find("executables")->array[0];
     EXPECT_EQ(base.find("layouts")->array.size(), 1u);
@@ -249,8 +230,8 @@ TEST_F(DrawnLayouts, ALoadedBaselineKeepsTheLayoutOfEachRun) {
     const ProcessResult result = compare(
         {"--runs", "6", "--json", path("b.json"), "--load", path("a.json"), path("other/ccbench")});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
-    const JsonValue first = read_json(path("a.json"));
-    const JsonValue second = read_json(path("b.json"));
+    const JsonValue first = json_in(path("a.json"));
+    const JsonValue second = json_in(path("b.json"));
     const JsonValue& saved = first.find("executables")->array[0];
     const JsonValue& loaded = second.find("executables")->array[0];
     EXPECT_EQ(numbers(*loaded.find("run_layouts")), numbers(*saved.find("run_layouts")));

@@ -280,17 +280,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(McaReading, TakesTheFirstErrorWithItsLine) {
-    McaError error;
-    ASSERT_TRUE(mca_error(
-        "/tmp/x:y/ccbench-compare-loop-a1.s:3:5: error: unexpected token in argument list\n"
-        "bnd jmp .L1\n    ^\n",
-        error));
-    EXPECT_EQ(error.line, 3u);
-    EXPECT_EQ(error.message, "unexpected token in argument list");
-    ASSERT_TRUE(mca_error("error: no assembly instructions found.\n", error));
-    EXPECT_EQ(error.line, 0u);
-    EXPECT_FALSE(
-        mca_error("warning: found a return instruction in the input assembly sequence.\n", error));
+    const std::string assembly = ".L1:\n\tmov (%rdx),%ecx\n\tbnd jmp .L1\n";
+    const std::pair<std::string, std::string> errors[] = {
+        // The file name may hold colons of its own.
+        {"/tmp/x:y/ccbench-compare-loop-a1.s:3:5: error: unexpected token in argument list\n"
+         "bnd jmp .L1\n    ^\n/tmp/x:y/ccbench-compare-loop-a1.s:2:1: error: another\n",
+         "llvm-mca cannot read \"bnd jmp .L1\": unexpected token in argument list"},
+        {"error: no assembly instructions found.\n",
+         "llvm-mca cannot read the loop: no assembly instructions found."},
+        // A line the assembly does not have is not shown as one it has.
+        {"/tmp/loop.s:9:1: error: unexpected token\n",
+         "llvm-mca cannot read the loop: unexpected token"},
+    };
+    for (const auto& [err, message] : errors) {
+        const Status read = check_mca_errors(err, assembly);
+        EXPECT_FALSE(read) << err;
+        EXPECT_EQ(read.error(), message);
+    }
+    EXPECT_TRUE(
+        check_mca_errors("warning: found a return instruction in the input assembly sequence.\n",
+                         assembly));
 }
 
 struct Host {
@@ -341,16 +350,15 @@ constexpr const char* two_loops =
     "    121c:\tjne    1210 <walks(Node*, int const*, unsigned long)+0x10>\n";
 
 TEST(RealMca, PutsTheLoopThroughALoadBehindTheOther) {
-    const std::string tool = find_llvm_mca();
-    ASSERT_FALSE(tool.empty()) << "llvm-mca-14 is needed (Debian: apt-get install llvm-14; "
-                                  ".ci/install-tools installs it)";
+    const Result<std::string> tool = find_llvm_mca();
+    ASSERT_TRUE(tool) << tool.error() << "; .ci/install-tools installs it";
     const std::vector<Function> functions = parse_disassembly(two_loops);
     const Result<LoopAssembly> chasing = loop_assembly(functions[0], 0x1200, 0x1209);
     const Result<LoopAssembly> walking = loop_assembly(functions[0], 0x1210, 0x121c);
     ASSERT_TRUE(chasing && walking);
     bool timed_out = false;
-    const Result<LoopAnalysis> first = run_llvm_mca(tool, chasing->text, 4, "znver3", timed_out);
-    const Result<LoopAnalysis> second = run_llvm_mca(tool, walking->text, 5, "znver3", timed_out);
+    const Result<LoopAnalysis> first = run_llvm_mca(*tool, chasing->text, 4, "znver3", timed_out);
+    const Result<LoopAnalysis> second = run_llvm_mca(*tool, walking->text, 5, "znver3", timed_out);
     ASSERT_TRUE(first) << first.error();
     ASSERT_TRUE(second) << second.error();
     EXPECT_GT(first->cycles_per_iteration, 2 * second->cycles_per_iteration);
@@ -362,11 +370,11 @@ TEST(RealMca, PutsTheLoopThroughALoadBehindTheOther) {
 }
 
 TEST(RealMca, NamesTheLineItCannotRead) {
-    const std::string tool = find_llvm_mca();
-    ASSERT_FALSE(tool.empty());
+    const Result<std::string> tool = find_llvm_mca();
+    ASSERT_TRUE(tool) << tool.error();
     bool timed_out = false;
     const Result<LoopAnalysis> analysis =
-        run_llvm_mca(tool, ".L1:\n\tmov (%rdx),%ecx\n\tfrobnicate %eax\n\tjne .L1\n", 3, "znver3",
+        run_llvm_mca(*tool, ".L1:\n\tmov (%rdx),%ecx\n\tfrobnicate %eax\n\tjne .L1\n", 3, "znver3",
                      timed_out);
     ASSERT_FALSE(analysis);
     EXPECT_EQ(

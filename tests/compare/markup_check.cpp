@@ -50,6 +50,14 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 std::vector<std::string> words_of_line(const std::string& text, const std::string& label, int nth) {
     for (const std::string& line : lines_of(text)) {
         if (line.compare(0, label.size() + 1, label + " ") == 0 && nth-- == 0) {

@@ -23,6 +23,9 @@ std::string element(const std::string& name);
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);
 
+// `text` with every `from` in it replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to);
+
 // The words of the `nth` line (0: the first) of `text` that starts with `label` and a space; empty
 // when there is none.
 std::vector<std::string> words_of_line(const std::string& text, const std::string& label,

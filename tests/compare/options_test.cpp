@@ -181,6 +181,103 @@ TEST(Options, RefusesRepeatsAndContradictions) {
     EXPECT_EQ(loaded->sources.size(), 3u);
 }
 
+// --history --measure-again: the stored builds by --last or by each --tag, the kernel runner's
+// options and executables beside them; the options of whole runs, a gate or a loaded baseline
+// refused, and --last or a second --tag anywhere else.
+TEST(Options, MeasureAgainChoosesStoredBuildsByLastOrByTag) {
+    const Result<Options> last =
+        parse_options({"--history", "h.db", "--measure-again", "--placements", "12", "--max-time",
+                       "20", "--plant", "cpi=1.5", "--json", "s.json", "build/first/ccbench"});
+    ASSERT_TRUE(last) << last.error();
+    EXPECT_TRUE(last->measure_again);
+    EXPECT_EQ(last->last, default_last);
+    EXPECT_EQ(last->placements, 12u);
+    ASSERT_EQ(last->sources.size(), 1u);
+    const Result<Options> tags = parse_options(
+        {"--history", "h.db", "--measure-again", "--tag", "c3", "--tag=c1", "--build", "first"});
+    ASSERT_TRUE(tags) << tags.error();
+    EXPECT_EQ(tags->tags, (std::vector<std::string>{"c3", "c1"}));
+    const Result<Options> two =
+        parse_options({"--history", "h.db", "--measure-again", "--last", "2"});
+    ASSERT_TRUE(two) << two.error();
+    EXPECT_EQ(two->last, 2u);
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--history", "h.db", "--measure-again", "--last", "2", "--tag", "c1"},
+         "--last and --tag cannot be combined: --last N measures the latest N stored builds "
+         "again, --tag TEXT the latest of each tag"},
+        {{"--history", "h.db", "--measure-again", "--last", "33"},
+         "--last needs a whole number from 1 to 32, not \"33\""},
+        {{"--history", "h.db", "--measure-again", "--whole-runs"},
+         "--whole-runs goes with a comparison, not with --history --measure-again"},
+        {{"--history", "h.db", "--measure-again", "--fail-if-slower", "1.05"},
+         "--fail-if-slower goes with a comparison, not with --history --measure-again"},
+        {{"--history", "h.db", "--measure-again", "--load", "x.json"},
+         "--load goes with a comparison, not with --history --measure-again"},
+        {{"--history", "h.db", "--last", "2"}, "--last goes with --history --measure-again"},
+        {{"--history", "h.db", "--tag", "c1", "--tag", "c2"},
+         "--tag is given twice; give each option once (--history --measure-again takes a --tag "
+         "for each stored build it measures again)"},
+        {{"--history", "h.db", "--placements", "12"},
+         "--placements goes with a comparison, not with --history"},
+        {{"--measure-again", "a", "b"}, "--measure-again goes with --history"},
+        {{"--store", "h.db", "--tag", "c1", "--tag", "c2", "a", "b"},
+         "--tag is given twice; give each option once (--history --measure-again takes a --tag "
+         "for each stored build it measures again)"},
+    };
+    for (const auto& [arguments, error] : refused) {
+        EXPECT_EQ(error_of(arguments), error);
+    }
+}
+
+// The kernel runner's sweeps and placements, and the verdict benchmark's plant: each row once, a
+// factor from 1 to 2; refused with the whole runs, where there is no call to spin in.
+TEST(Options, ReadsTheRunnersSweepsAndThePlant) {
+    const Result<Options> parsed =
+        parse_options({"--sweeps", "8", "--plant", "cmin(0)=1.02,flops=1.005,cpi=1", "a", "b"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->sweeps, 8u);
+    ASSERT_EQ(parsed->plant.size(), 3u);
+    EXPECT_EQ(parsed->plant[0].label, 3u);
+    EXPECT_DOUBLE_EQ(parsed->plant[0].factor, 1.02);
+    EXPECT_EQ(parsed->plant[1].label, 10u);
+    EXPECT_DOUBLE_EQ(parsed->plant[1].factor, 1.005);
+    EXPECT_DOUBLE_EQ(parsed->plant[2].factor, 1);
+    const Result<Options> defaults = parse_options({"a", "b"});
+    EXPECT_EQ(defaults->sweeps, default_sweeps);
+    EXPECT_TRUE(defaults->plant.empty());
+    const std::string plant =
+        "--plant needs LABEL=FACTOR[,LABEL=FACTOR...], each a row once with a factor from 1 to 2 "
+        "(cpi=1.02,flops=1.02), not ";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--sweeps", "0", "a", "b"}, "--sweeps needs a whole number from 1 to 64, not \"0\""},
+        // Fewer than 9 pairs of placements cannot call a row of the 11.
+        {{"--placements", "8", "a", "b"},
+         "--placements needs a whole number from 9 to 64, not \"8\""},
+        {{"--sweeps=65", "a", "b"}, "--sweeps needs a whole number from 1 to 64, not \"65\""},
+        {{"--plant", "cpi=2.5", "a", "b"}, plant + "\"cpi=2.5\""},
+        {{"--plant", "cpi=0.98", "a", "b"}, plant + "\"cpi=0.98\""},
+        {{"--plant", "cpi", "a", "b"}, plant + "\"cpi\""},
+        {{"--plant", "pi=1.02", "a", "b"}, plant + "\"pi=1.02\""},
+        {{"--plant", "cpi=1.02,cpi=1.01", "a", "b"}, plant + "\"cpi=1.02,cpi=1.01\""},
+        {{"--plant", "cpi=1.02,", "a", "b"}, plant + "\"cpi=1.02,\""},
+        {{"--plant=", "a", "b"}, plant + "\"\""},
+        {{"--plant", "cpi=1.02", "--whole-runs", "a", "b"},
+         "--whole-runs and --plant cannot be combined: the plant is made in the kernel runner's "
+         "calls"},
+        {{"--runs", "9", "--plant", "cpi=1.02", "a", "b"},
+         "--runs and --plant cannot be combined: --runs measures whole runs, and the plant is "
+         "made in the kernel runner's calls"},
+        {{"--sweeps", "2", "--whole-runs", "a", "b"},
+         "--whole-runs and --sweeps cannot be combined: the sweeps are the kernel runner's"},
+    };
+    for (const auto& [arguments, error] : refused) {
+        const Result<Options> options = parse_options(arguments);
+        ASSERT_FALSE(options);
+        EXPECT_EQ(options.error(), error);
+    }
+}
+
 // A gate that could not fail has not passed: with a fixed number of rounds too few for a paired
 // row to show a difference, --fail-if-slower is refused before any run. A saved baseline's runs
 // are known only once it is read: its gate is judged after the rounds, undecided where too few.

@@ -1,6 +1,6 @@
 // Placement from runs made up here: each build's spread over its layouts, whether a verdict
-// holds in every placement or is smaller than where the code lies, the row notes saying so, and
-// the order in which a comparison runs the layouts, round by round.
+// holds in every placement or is smaller than where the code lies, the row notes and the summary
+// saying so, and the order in which a comparison runs the layouts, round by round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "layouts.h"
 #include "round_plan.h"
 #include "row_notes.h"
+#include "terminal_output.h"
 
 namespace {
 
@@ -139,6 +140,50 @@ INSTANTIATE_TEST_SUITE_P(
              5, Verdict::no_clear_difference, PlacementEffect::unknown, "", 0}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// The summary that opens the output marks each clear row whose placement moves it more than the
+// builds differ, beside its verdict; with no such row, there is no such column.
+TEST(Placement, TheSummaryMarksTheVerdictsAboutPlacement) {
+    const Program baseline =
+        program("first", 30, 1, [](std::size_t, std::size_t run) { return 100000 + noise(run); });
+    // As in PlacementLargerThanTheDifference, but inc twice as fast in every layout.
+    Program candidate = program("second", 30, 5, [](std::size_t layout, std::size_t run) {
+        return (layout == 2 ? 101000 : 80000) + noise(run);
+    });
+    for (std::size_t run = 0; run < candidate.runs.size(); ++run) {
+        candidate.runs[run][0] = static_cast<std::uint32_t>(50000 + noise(run));
+    }
+    const Comparison comparison = compared(baseline, candidate);
+    const CandidateComparison& against = *comparison.executables[1].against_baseline;
+    EXPECT_NE(against.rows[0].placement.effect, PlacementEffect::larger);
+    for (std::size_t label = 1; label < label_count; ++label) {
+        EXPECT_EQ(against.rows[label].placement.effect, PlacementEffect::larger);
+    }
+    const std::string text = render_text(comparison);
+    const std::string summary = text.substr(0, text.find("\nprocessor "));
+    EXPECT_NE(summary.find("\nlabel          ratio [99.55%]  verdict\n"
+                           "inc      0.500 [0.500, 0.501]  faster\n"
+                           "vinc     0.800 [0.800, 0.801]  faster   about placement (see the "
+                           "notes)\n"),
+              std::string::npos)
+        << summary;
+    std::size_t marked = 0;
+    for (std::size_t at = 0;
+         (at = summary.find("about placement (see the notes)\n", at)) != std::string::npos; ++at) {
+        ++marked;
+    }
+    EXPECT_EQ(marked, label_count - 1);
+    // Twice as fast in the one layout it has: a clear verdict about the code.
+    const std::string plain =
+        render_text(compared(baseline, program("second", 30, 1, [](std::size_t, std::size_t run) {
+                                 return 50000 + noise(run);
+                             })));
+    EXPECT_NE(plain.find("\nlabel          ratio [99.55%]  verdict\n"
+                         "inc      0.500 [0.500, 0.501]  faster\n"),
+              std::string::npos)
+        << plain;
+    EXPECT_EQ(plain.find("about placement"), std::string::npos) << plain;
+}
+
 TEST(PlacementFigure, IsTheSlowestLayoutsMedianOverTheFastests) {
     // Layout 2 runs twice at 150 and 110 (median 130), the others at 100; layout 3 never runs.
     Program build = program("first", 6, 4, [](std::size_t, std::size_t) { return 100; });
@@ -175,22 +220,33 @@ TEST(LayoutsDiffer, WhenTheirRunsSetThemApart) {
     EXPECT_EQ(layouts_differ(values, std::vector<std::size_t>(15, 0)), 1);
 }
 
+// The first `rounds` layouts a LayoutDraw gives.
+std::vector<std::size_t> drawn_layouts(std::uint64_t seed, std::size_t program, std::size_t layouts,
+                                       std::size_t rounds) {
+    LayoutDraw draw(seed, program, layouts);
+    std::vector<std::size_t> order;
+    while (order.size() < rounds) {
+        order.push_back(draw.next());
+    }
+    return order;
+}
+
 // Each turn of a build's layouts runs every layout once, in an order the seed fixes.
 TEST(LayoutOrder, TurnsThroughEveryLayoutInAnOrderTheSeedFixes) {
-    const std::vector<std::size_t> order = layout_order(42, 0, 5, 15);
+    const std::vector<std::size_t> order = drawn_layouts(42, 0, 5, 15);
     ASSERT_EQ(order.size(), 15u);
     for (std::size_t turn = 0; turn < 3; ++turn) {
         std::vector<std::size_t> layouts(order.begin() + 5 * turn, order.begin() + 5 * turn + 5);
         std::sort(layouts.begin(), layouts.end());
         EXPECT_EQ(layouts, (std::vector<std::size_t>{0, 1, 2, 3, 4})) << "turn " << turn;
     }
-    EXPECT_EQ(layout_order(42, 0, 5, 15), order);
-    EXPECT_NE(layout_order(43, 0, 5, 15), order);
-    EXPECT_NE(layout_order(42, 1, 5, 15), order);  // each build its own order
+    EXPECT_EQ(drawn_layouts(42, 0, 5, 15), order);
+    EXPECT_NE(drawn_layouts(43, 0, 5, 15), order);
+    EXPECT_NE(drawn_layouts(42, 1, 5, 15), order);  // each build its own order
     // A part of a turn: the first rounds of the same order.
-    const std::vector<std::size_t> part = layout_order(42, 0, 5, 7);
+    const std::vector<std::size_t> part = drawn_layouts(42, 0, 5, 7);
     EXPECT_TRUE(std::equal(part.begin(), part.end(), order.begin()));
-    EXPECT_EQ(layout_order(42, 0, 1, 4), (std::vector<std::size_t>{0, 0, 0, 0}));
+    EXPECT_EQ(drawn_layouts(42, 0, 1, 4), (std::vector<std::size_t>{0, 0, 0, 0}));
 }
 
 // The rounds run each program in the next layout of its own draw, whichever turn it has in the
@@ -203,8 +259,8 @@ TEST(LayoutOrder, EachRoundRunsTheNextLayoutOfEachProgram) {
             drawn.at(run.program).push_back(run.layout);
         }
     }
-    EXPECT_EQ(drawn[0], layout_order(42, 0, 5, 12));
-    EXPECT_EQ(drawn[1], layout_order(42, 1, 3, 12));
+    EXPECT_EQ(drawn[0], drawn_layouts(42, 0, 5, 12));
+    EXPECT_EQ(drawn[1], drawn_layouts(42, 1, 3, 12));
     for (const PlannedRun& run : plan.warm_up()) {
         EXPECT_EQ(run.layout, 0u);
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "count_ratios.h"
 #include "count_text.h"
 #include "csv_output.h"
+#include "gate.h"
+#include "gate_notes.h"
 #include "hot_loop_text.h"
 #include "html_output.h"
 #include "json.h"
@@ -23,7 +26,9 @@
 #include "loop_figures.h"
 #include "markdown_output.h"
 #include "markup_check.h"
+#include "runner_comparison.h"
 #include "saved_comparison.h"
+#include "svg_output.h"
 #include "terminal_output.h"
 #include "test_files.h"
 
@@ -76,6 +81,23 @@ TEST(RenderText, PrintsTheHeaderTheNotesAndBothTables) {
     EXPECT_EQ(
         render_text(example()),
         R"text(ccbench-compare 2026-01-02T03:04:05Z: 9 rounds of each executable, in turn, after a warm-up run of each
+verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label           ratio [99.6%]  verdict
+vinc     0.808 [0.808, 0.808]  faster
+copy     0.722 [0.722, 0.722]  faster
+cmin(0)  0.674 [0.674, 0.674]  faster
+cmin(R)  0.643 [0.643, 0.643]  faster
+cisort   0.621 [0.621, 0.621]  faster
+cqsort   0.605 [0.605, 0.605]  faster
+qsort    0.593 [0.593, 0.593]  faster
+ctsort   0.583 [0.583, 0.583]  faster
+cpi      0.575 [0.575, 0.576]  faster
+flops    0.569 [0.569, 0.569]  faster
+
+second against first: no clear difference in inc
+
 processor  Test processor
 rounds     ended: the rounds asked for with --runs; 0 s of runs
 first      baseline  build/first/ccbench
@@ -97,32 +119,32 @@ notes:
 
 figures: ticks per call, median and range of 9 runs
          first (baseline)       second               second / first (paired, low-third swap test)
-label    median        min-max  median      min-max  ratio        paired [99.6%]  p (Holm)  verdict
-inc       16001    15997-16005   16001  15997-16005  1.000  1.000 [1.000, 1.000]      1.00  no clear difference
-vinc      26004    26000-26008   21004  21000-21008  0.808  0.808 [0.808, 0.808]     0.042  faster
-copy      36004    36000-36008   26004  26000-26008  0.722  0.722 [0.722, 0.722]     0.042  faster
-cmin(0)   46004    46000-46008   31004  31000-31008  0.674  0.674 [0.674, 0.674]     0.042  faster
-cmin(R)   56004    56000-56008   36004  36000-36008  0.643  0.643 [0.643, 0.643]     0.042  faster
-cisort    66004    66000-66008   41004  41000-41008  0.621  0.621 [0.621, 0.621]     0.042  faster
-cqsort    76004    76000-76008   46004  46000-46008  0.605  0.605 [0.605, 0.605]     0.042  faster
-qsort     86004    86000-86008   51004  51000-51008  0.593  0.593 [0.593, 0.593]     0.042  faster
-ctsort    96004    96000-96008   56004  56000-56008  0.583  0.583 [0.583, 0.583]     0.042  faster
-cpi      106004  106000-106008   61004  61000-61008  0.575  0.575 [0.575, 0.576]     0.042  faster
-flops    116004  116000-116008   66004  66000-66008  0.569  0.569 [0.569, 0.569]     0.042  faster
-geomean                                              0.662  0.662 [0.662, 0.662]
+label    median        min-max  median      min-max         ratio [99.6%]  p (Bonferroni)  verdict
+inc       16001    15997-16005   16001  15997-16005  1.000 [1.000, 1.000]            1.00  no clear difference
+vinc      26004    26000-26008   21004  21000-21008  0.808 [0.808, 0.808]           0.042  faster
+copy      36004    36000-36008   26004  26000-26008  0.722 [0.722, 0.722]           0.042  faster
+cmin(0)   46004    46000-46008   31004  31000-31008  0.674 [0.674, 0.674]           0.042  faster
+cmin(R)   56004    56000-56008   36004  36000-36008  0.643 [0.643, 0.643]           0.042  faster
+cisort    66004    66000-66008   41004  41000-41008  0.621 [0.621, 0.621]           0.042  faster
+cqsort    76004    76000-76008   46004  46000-46008  0.605 [0.605, 0.605]           0.042  faster
+qsort     86004    86000-86008   51004  51000-51008  0.593 [0.593, 0.593]           0.042  faster
+ctsort    96004    96000-96008   56004  56000-56008  0.583 [0.583, 0.583]           0.042  faster
+cpi      106004  106000-106008   61004  61000-61008  0.575 [0.575, 0.576]           0.042  faster
+flops    116004  116000-116008   66004  66000-66008  0.569 [0.569, 0.569]           0.042  faster
+geomean                                              0.662 [0.662, 0.662]
 
-ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer ticks).
-paired: each round runs both builds, one after the other; the estimate is the ratio of the builds'
-low-third means (each the mean of the lowest third of its runs' log figures: noise only ever adds
-ticks here, so the low end of the runs is where the kernel shows), the interval the ratios the swap
-test does not reject, 99.6% for each row so that all 11 hold together with at least 95%. low-third
-swap: where the builds do not differ, either run of a round could have been either build's; p is the
-share of swaps of runs within rounds (every swap up to 13 rounds, else 10000 drawn at random) whose
-difference of low-third means is at least the measured one. p (Holm): adjusted by Holm's method over
-the 11 rows. verdict: faster or slower when p is below 0.05 and the estimate (paired where there is
-one, else the ratio) differs from 1 by more than the 1% floor, which keeps the chance of any false
-verdict in a table at 5%; no clear difference otherwise, and the interval then bounds the difference
-that could have been missed.
+ratio: the candidate's ticks over the baseline's (below 1: the candidate takes fewer), the one ratio
+of each row, the verdict's estimate, with its interval. In rounds: each round runs both builds, one
+after the other; the estimate is the ratio of the builds' low-third means (each the mean of the
+lowest third of its runs' log figures: noise only ever adds ticks here, so the low end of the runs
+is where the kernel shows), the interval the ratios the swap test does not reject, 99.6% for each
+row so that all 11 hold together with at least 95%. low-third swap: where the builds do not differ,
+either run of a round could have been either build's; p is the share of swaps of runs within rounds
+(every swap up to 13 rounds, else 10000 drawn at random) whose difference of low-third means is at
+least the measured one. p (Bonferroni): the row's p-value times the 11 rows. verdict: faster or
+slower when p is below 0.05 (so the row's interval lies clear of 1) and the ratio differs from 1 by
+more than the 1% floor, which keeps the chance of any false verdict in a table at 5%; no clear
+difference otherwise, and the interval then bounds the difference that could have been missed.
 
 net of the counter reading: each run's figure minus the cost of one reading measured right before
 it, the median of the runs with its interval (at least 96%); net ratio: of the builds' quiet net
@@ -148,6 +170,192 @@ reading's noise and no ratio is given.
 )text");
 }
 
+// The comparisons of the summary's cases: example()'s builds, or others of the same session.
+Comparison of_programs(std::vector<Program> programs) {
+    return compare(example().session, std::move(programs));
+}
+
+Program build_of(const std::string& name, double scale) {
+    return program("build/" + name + "/ccbench", scale, "GCC", "GNU C++17 12.2.0 -O3");
+}
+
+struct SummaryCase {
+    const char* name;
+    std::function<Comparison()> comparison;
+    // The text between the header line and the header's entries, exactly.
+    std::string summary;
+};
+
+class Summary : public ::testing::TestWithParam<SummaryCase> {};
+
+// What a comparison found comes first, right under the header line: each candidate's clear rows
+// with the verdict's estimate and its verdict, then its rows without a clear difference, then the
+// gate's outcome where there is a gate; the Markdown's the same, before everything it folds.
+TEST_P(Summary, OpensTheTextWithTheClearRowsTheOthersAndTheGate) {
+    const Comparison comparison = GetParam().comparison();
+    const std::string text = render_text(comparison);
+    const std::size_t start = text.find('\n') + 1;
+    const std::size_t end = text.find("\nprocessor ") + 1;
+    ASSERT_LT(start, end) << text;
+    EXPECT_EQ(text.substr(start, end - start), GetParam().summary);
+    const std::string markdown = render_markdown(comparison);
+    const std::size_t folded = markdown.find("<details>");
+    ASSERT_NE(folded, std::string::npos);
+    const std::string opening = markdown.substr(0, folded);
+    if (comparison.gate) {
+        EXPECT_NE(opening.find(markdown_text(gate_outcome_text(*comparison.gate, comparison))),
+                  std::string::npos)
+            << opening;
+    }
+    for (const Executable& candidate : comparison.executables) {
+        if (candidate.against_baseline) {
+            EXPECT_NE(opening.find(markdown_text(candidate.name + " against " +
+                                                 comparison.baseline().name + ": ")),
+                      std::string::npos)
+                << opening;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comparisons, Summary,
+    ::testing::Values(
+        // The same figures: no row clear, so no table, and the line says so.
+        SummaryCase{
+            "NothingClear",
+            [] {
+                return of_programs({build_of("first", 1), build_of("second", 1)});
+            },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+second against first: no clear difference in any row
+
+)text"},
+        // The baseline the faster: the gate fails in the rows slower by more than 1.5, each with
+        // the estimate the table gives it.
+        SummaryCase{
+            "AGateThatFailed",
+            [] {
+                Comparison comparison =
+                    of_programs({build_of("second", 0.5), build_of("first", 1)});
+                comparison.gate = apply_gate(comparison, 1.5);
+                return comparison;
+            },
+            R"text(verdicts: first against second, each clear row's ratio of ticks, first's over second's (below 1:
+first is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label           ratio [99.6%]  verdict
+vinc     1.238 [1.238, 1.238]  slower
+copy     1.385 [1.384, 1.385]  slower
+cmin(0)  1.484 [1.484, 1.484]  slower
+cmin(R)  1.556 [1.555, 1.556]  slower
+cisort   1.610 [1.610, 1.610]  slower
+cqsort   1.652 [1.652, 1.652]  slower
+qsort    1.686 [1.686, 1.686]  slower
+ctsort   1.714 [1.714, 1.714]  slower
+cpi      1.738 [1.738, 1.738]  slower
+flops    1.758 [1.758, 1.758]  slower
+
+first against second: no clear difference in inc
+--fail-if-slower 1.500: failed, 7 rows are clearly slower than the baseline (second) by more than
+that: first in cmin(R) (ratio 1.556), cisort (ratio 1.610), cqsort (ratio 1.652), qsort (ratio
+1.686), ctsort (ratio 1.714), cpi (ratio 1.738), flops (ratio 1.758)
+
+)text"},
+        // A gate passes where nothing is clear, and says so under the line that says that.
+        SummaryCase{
+            "AGateThatPassed",
+            [] {
+                Comparison comparison = of_programs({build_of("first", 1), build_of("second", 1)});
+                comparison.gate = apply_gate(comparison, 1.05);
+                return comparison;
+            },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+second against first: no clear difference in any row
+--fail-if-slower 1.050: passed, no row is clearly slower than the baseline (first) by more than that
+
+)text"},
+        // Each candidate's rows, named by their candidate, then a line for each candidate.
+        SummaryCase{
+            "SeveralCandidates",
+            [] {
+                return of_programs(
+                    {build_of("first", 1), build_of("second", 0.5), build_of("third", 1.2)});
+            },
+            R"text(verdicts: each clear row's ratio of ticks, the candidate's over first's (below 1: the candidate is
+faster), with its 99.6% interval (all 11 of a candidate hold together with at least 95%); every row
+is in the tables below
+candidate  label           ratio [99.6%]  verdict
+second     vinc     0.808 [0.808, 0.808]  faster
+second     copy     0.722 [0.722, 0.722]  faster
+second     cmin(0)  0.674 [0.674, 0.674]  faster
+second     cmin(R)  0.643 [0.643, 0.643]  faster
+second     cisort   0.621 [0.621, 0.621]  faster
+second     cqsort   0.605 [0.605, 0.605]  faster
+second     qsort    0.593 [0.593, 0.593]  faster
+second     ctsort   0.583 [0.583, 0.583]  faster
+second     cpi      0.575 [0.575, 0.576]  faster
+second     flops    0.569 [0.569, 0.569]  faster
+third      vinc     1.077 [1.077, 1.077]  slower
+third      copy     1.111 [1.111, 1.111]  slower
+third      cmin(0)  1.130 [1.130, 1.131]  slower
+third      cmin(R)  1.143 [1.143, 1.143]  slower
+third      cisort   1.152 [1.152, 1.152]  slower
+third      cqsort   1.158 [1.158, 1.158]  slower
+third      qsort    1.163 [1.163, 1.163]  slower
+third      ctsort   1.167 [1.167, 1.167]  slower
+third      cpi      1.170 [1.170, 1.170]  slower
+third      flops    1.172 [1.172, 1.172]  slower
+
+second against first: no clear difference in inc
+third against first: no clear difference in inc
+
+)text"},
+        // Builds measured apart: the ratio of the medians, with no interval and no level.
+        SummaryCase{
+            "ASavedBaseline",
+            [] {
+                Program loaded = build_of("first", 1);
+                loaded.loaded_from = "saved.json";
+                return of_programs({loaded, build_of("second", 0.5)});
+            },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster); every row is in the tables below
+label    ratio  verdict
+vinc     0.808  faster
+copy     0.722  faster
+cmin(0)  0.674  faster
+cmin(R)  0.643  faster
+cisort   0.621  faster
+cqsort   0.605  faster
+qsort    0.593  faster
+ctsort   0.583  faster
+cpi      0.575  faster
+flops    0.569  faster
+
+second against first: no clear difference in inc
+
+)text"},
+        // The kernel runner's estimates are of the kernels' own ticks: copy's half the ticks of
+        // 6243 and 3122 less the span's 52 is 0.496.
+        SummaryCase{
+            "TheKernelRunner", [] { return runner_comparison(); },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label          ratio [99.6%]  verdict
+copy    0.496 [0.496, 0.496]  faster
+ctsort  2.805 [2.805, 2.805]  slower
+
+second against first: no clear difference in inc, vinc, cmin(0), cmin(R), cisort, cqsort, qsort,
+cpi, flops
+
+)text"}),
+    [](const ::testing::TestParamInfo<SummaryCase>& info) { return info.param.name; });
+
 TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     const std::string csv = render_csv(example());
     const std::string start =
@@ -165,6 +373,84 @@ TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
         lines += c == '\n' ? 1 : 0;
     }
     EXPECT_EQ(lines, 1 + 2 * label_count);
+}
+
+// In the kernel runner: the instrument and ccbench's own figure from the whole run beside the
+// runner's, its runs the blocks.
+TEST(RenderCsv, SaysTheKernelRunnerAndCcbenchsOwnFigure) {
+    const Comparison comparison = runner_comparison();
+    const std::string csv = render_csv(comparison);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,"
+              "ratio,paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,"
+              "verdict,test,layout_spread,instructions_per_call,count_ratio,instrument,ccbench");
+    for (const Executable& executable : comparison.executables) {
+        const std::string start = "\nctsort," + std::string(role_text(executable.role)) + "," +
+                                  executable.path() + ",36,";
+        const std::size_t at = csv.find(start);
+        ASSERT_NE(at, std::string::npos) << csv;
+        const std::string line = csv.substr(at + 1, csv.find('\n', at + 1) - at - 1);
+        EXPECT_EQ(line.substr(line.rfind(",kernel_runner,")),
+                  ",kernel_runner," + std::to_string((*executable.program.whole_run)[8]))
+            << line;
+        if (!executable.is_baseline()) {
+            EXPECT_NE(line.find(",slower,placement sign-flip,"), std::string::npos) << line;
+        }
+    }
+}
+
+// What the header, the tables' legends, the notes and the chart say of a comparison of the kernel
+// runner, in its blocks, placements and spans, where a comparison of whole runs speaks of runs,
+// rounds and readings; and of a baseline measured in another runner.
+TEST(RenderRunner, WordsBlocksPlacementsAndSpans) {
+    const Comparison together = runner_comparison();
+    const Comparison apart = runner_comparison(2, true);
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"the table",
+         render_text(together),
+         {"ccbench-compare 2027-01-04T10:00:00Z: the kernels of first, second in one kernel "
+          "runner, 9 placements each, beside a whole run of each executable\n",
+          "\npinned     processor 3, every whole run, the kernel runner and every reading-cost "
+          "batch\n",
+          "\n           kernels   build/first/ccbench-kernels.a\n",
+          "figures: ticks per call, median and range of 36 blocks over 9 placements in the "
+          "kernel runner;\nccbench: its own figure, from a whole run\n",
+          "second / first (paired, placement sign-flip test)",
+          "net of the counter reading: each block's figure minus the mean of the empty spans "
+          "timed right after\nit, the median of the blocks with its interval",
+          "each less the median empty span of the\nbaseline's blocks (52 ticks), with the "
+          "interval of the sign-flip test at 99.6%"}},
+        {"the chart",
+         render_svg(together),
+         {"bars: each row&#39;s ratio, the verdict&#39;s estimate: the mean over the pairs of "
+          "placements in the kernel runner of</text>",
+          ">the log ratio of the builds&#39; medians, each less the span&#39;s own 52 ticks, "
+          "taken back to a ratio</text>",
+          "no clear difference: the placements do not tell the builds apart"}},
+        {"a baseline of another runner",
+         render_markdown(apart),
+         {"the kernels of second in one kernel runner, 9 placements each, beside a whole run of "
+          "each executable; first's 36 blocks loaded, measured earlier in another kernel runner",
+          "its blocks were measured in another kernel runner, so its placements pair with none "
+          "of the others' and no paired ratio is given",
+          "second / first (unpaired, placement rank-sum test)",
+          "placement rank-sum: two-sided Mann-Whitney U test of the placements, each copy's "
+          "median less its median empty span"}},
+    };
+    for (const auto& each : cases) {
+        for (const std::string& said : each.says) {
+            EXPECT_NE(each.text.find(said), std::string::npos)
+                << each.what << " lacks: " << said << "\n"
+                << each.text;
+        }
+        for (const char* unsaid : {"each run's figure", "rounds", "reading-cost batches ("}) {
+            EXPECT_EQ(each.text.find(unsaid), std::string::npos) << each.what << ": " << unsaid;
+        }
+    }
 }
 
 TEST(RenderCsv, QuotesFieldsThatNeedIt) {
@@ -209,7 +495,7 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
     JsonValue root;
     std::string error;
     ASSERT_TRUE(read_json(render_json(example()), root, error)) << error;
-    EXPECT_EQ(root.find("schema")->string, "ccbench-compare/2");
+    EXPECT_EQ(root.find("schema")->string, "ccbench-compare/3");
     EXPECT_EQ(root.find("created")->string, "2026-01-02T03:04:05Z");
     EXPECT_TRUE(root.find("virtual_machine")->boolean);
     EXPECT_EQ(root.find("governors")->array.at(0).string, "powersave");
@@ -356,18 +642,56 @@ TEST(RenderJson, SaysWhetherTheProcessorWasClaimed) {
     }
 }
 
+// A comparison with a planted difference (the verdict benchmark's) says so in the header, first
+// among the notes and in the JSON, so that it never passes for a real one; others say nothing.
+TEST(RenderJson, SaysWhatWasPlanted) {
+    Comparison comparison = example();
+    RunnerSession& runner = comparison.session.runner.emplace();
+    runner.placements = 16;
+    runner.sweeps = 4;
+    runner.planned_seconds = 60;
+    runner.seconds = 61.25;
+    comparison.session.run_seconds = 75;
+    const std::string plain = render_text(comparison);
+    EXPECT_EQ(plain.find("planted"), std::string::npos) << plain;
+    JsonValue root;
+    std::string error;
+    ASSERT_TRUE(read_json(render_json(comparison), root, error)) << error;
+    EXPECT_EQ(root.find("planted")->type, JsonValue::Type::null);
+
+    runner.planted = {{9, 1.02}, {3, 1.005}};
+    const std::string said =
+        "planted for the verdict benchmark: cpi 1.02x, cmin(0) 1.005x in second's calls";
+    const std::string text = render_text(comparison);
+    EXPECT_NE(text.find("\nplanted    " + said + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("; 61.2 s in the kernel runner of 60.0 s planned, 1 min 15 s with a whole "
+                        "run of each executable"),
+              std::string::npos)
+        << text;
+    ASSERT_TRUE(read_json(render_json(comparison), root, error)) << error;
+    const JsonValue& planted = *root.find("planted");
+    ASSERT_EQ(planted.array.size(), 2u);
+    EXPECT_EQ(planted.array[0].find("label")->string, "cpi");
+    EXPECT_DOUBLE_EQ(planted.array[0].find("factor")->number, 1.02);
+    EXPECT_EQ(planted.array[1].find("label")->string, "cmin(0)");
+    EXPECT_EQ(root.find("notes")->array.front().string,
+              said + ": its differences there are made, not measured");
+}
+
 TEST(RenderText, ShowsTheCountsBesideTheTicks) {
     const std::string text = render_text(counted_example());
-    EXPECT_EQ(lines_starting(text, "label "),
+    // The tables' rows, not the summary's above them.
+    const std::string tables = text.substr(text.find("\nfigures:"));
+    EXPECT_EQ(lines_starting(tables, "label "),
               (std::vector<std::string>{
-                  "label    median        min-max  instrs  median      min-max  instrs  ratio  "
-                  "count        paired [99.6%]  p (Holm)  verdict",
+                  "label    median        min-max  instrs  median      min-max  instrs  count  "
+                  "       ratio [99.6%]  p (Bonferroni)  verdict",
                   "label       net          interval    net        interval  net ratio"}));
     EXPECT_EQ(
-        lines_starting(text, "vinc "),
+        lines_starting(tables, "vinc "),
         (std::vector<std::string>{
-            "vinc      26004    26000-26008     200   21004  21000-21008     100  0.808  "
-            "0.500  0.808 [0.808, 0.808]     0.042  faster",
+            "vinc      26004    26000-26008     200   21004  21000-21008     100  0.500  "
+            "0.808 [0.808, 0.808]           0.042  faster",
             "vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500 [0.500, 0.501]"}));
     const std::size_t start = text.find("counts with ticks:\n");
     ASSERT_NE(start, std::string::npos) << text;
@@ -391,15 +715,22 @@ TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
     EXPECT_EQ(row.find("count_ratio")->number, 0.5);
     EXPECT_EQ(row.find("count_reading")->string, "mostly_instructions");
     EXPECT_EQ(row.find("count_note"), nullptr);
-    // A file of the schema before, whose rows held the reading's sentence, loads the same.
-    std::string earlier = render_json(comparison);
-    const std::string schema = "\"ccbench-compare/2\"";
-    ASSERT_NE(earlier.find(schema), std::string::npos);
-    earlier.replace(earlier.find(schema), schema.size(), "\"ccbench-compare/1\"");
-    const Result<Program> earlier_loaded = loaded_from(earlier);
-    ASSERT_TRUE(earlier_loaded) << earlier_loaded.error();
-    EXPECT_EQ(earlier_loaded->counts.labels[1].instructions,
-              comparison.baseline().program.counts.labels[1].instructions);
+    // Files of the schemas before, whose rows held the reading's sentence (1) and which had no
+    // instrument (1 and 2), load the same.
+    for (const char* earlier_schema : {"\"ccbench-compare/2\"", "\"ccbench-compare/1\""}) {
+        std::string earlier = render_json(comparison);
+        const std::string schema = "\"ccbench-compare/3\"";
+        ASSERT_NE(earlier.find(schema), std::string::npos);
+        earlier.replace(earlier.find(schema), schema.size(), earlier_schema);
+        const std::string instrument = "\"instrument\": \"whole_runs\",\n";
+        ASSERT_NE(earlier.find(instrument), std::string::npos);
+        earlier.erase(earlier.find(instrument), instrument.size());
+        const Result<Program> earlier_loaded = loaded_from(earlier);
+        ASSERT_TRUE(earlier_loaded) << earlier_loaded.error();
+        EXPECT_EQ(earlier_loaded->counts.labels[1].instructions,
+                  comparison.baseline().program.counts.labels[1].instructions);
+        EXPECT_FALSE(earlier_loaded->runner);
+    }
 }
 
 // The hottest loops in the JSON with their ratios, and restored with a saved baseline: one row
@@ -731,8 +1062,47 @@ void expect_same_baseline(const Program& back, const Program& given) {
     }
 }
 
+// What --load restores of a build measured in the kernel runner: its archive, its copies (in a
+// runner of their own session, so without their build's number there), its blocks and ccbench's
+// own figures.
+void expect_same_runner(const Program& back, const Program& given) {
+    ASSERT_EQ(back.runner.has_value(), given.runner.has_value());
+    EXPECT_EQ(back.whole_run, given.whole_run);
+    if (!given.runner) {
+        return;
+    }
+    const KernelArchive& archive = back.runner->archive;
+    const KernelArchive& saved = given.runner->archive;
+    EXPECT_EQ(std::vector<std::string>({archive.path, archive.sha256, archive.compiler,
+                                        archive.compiler_id, archive.compiler_version,
+                                        archive.compiler_path, archive.build_type, archive.flags,
+                                        archive.executable_sha256}),
+              std::vector<std::string>({saved.path, saved.sha256, saved.compiler, saved.compiler_id,
+                                        saved.compiler_version, saved.compiler_path,
+                                        saved.build_type, saved.flags, saved.executable_sha256}));
+    ASSERT_EQ(back.runner->copies.size(), given.runner->copies.size());
+    for (std::size_t copy = 0; copy < given.runner->copies.size(); ++copy) {
+        const RunnerCopy& one = back.runner->copies[copy];
+        const RunnerCopy& other = given.runner->copies[copy];
+        EXPECT_EQ(std::vector<std::uint64_t>({one.copy, one.offset, one.address}),
+                  std::vector<std::uint64_t>({other.copy, other.offset, other.address}));
+    }
+    ASSERT_EQ(back.runner->blocks.size(), given.runner->blocks.size());
+    for (std::size_t index = 0; index < given.runner->blocks.size(); ++index) {
+        const MeasuredBlock& one = back.runner->blocks[index];
+        const MeasuredBlock& other = given.runner->blocks[index];
+        EXPECT_EQ(std::vector<std::uint64_t>({one.slot, one.label, one.copy, one.calls, one.ticks,
+                                              one.empty_spans, one.empty_ticks, one.started}),
+                  std::vector<std::uint64_t>({other.slot, other.label, other.copy, other.calls,
+                                              other.ticks, other.empty_spans, other.empty_ticks,
+                                              other.started}))
+            << "block " << index;
+    }
+}
+
 // Each form as the baseline of three builds, the others its candidates, their code read:
-// everything --json writes, --load reads back as it was.
+// everything --json writes, --load reads back as it was; and so for three builds measured in the
+// kernel runner, each as the baseline.
 TEST(RenderJson, EveryPartWrittenReadsBack) {
     for (std::size_t first = 0; first < 3; ++first) {
         SCOPED_TRACE("form " + std::to_string(first) + " as the baseline");
@@ -748,8 +1118,100 @@ TEST(RenderJson, EveryPartWrittenReadsBack) {
         const Result<Program> loaded = saved_and_loaded(comparison);
         ASSERT_TRUE(loaded) << loaded.error();
         expect_same_baseline(*loaded, programs[0]);
+        expect_same_runner(*loaded, programs[0]);
     }
+    const Comparison measured = runner_comparison(3);
+    for (std::size_t first = 0; first < 3; ++first) {
+        SCOPED_TRACE("build " + std::to_string(first) + " of the kernel runner as the baseline");
+        std::vector<Program> programs;
+        for (std::size_t build = 0; build < 3; ++build) {
+            programs.push_back(measured.executables[(first + build) % 3].program);
+        }
+        const Comparison comparison = compare(measured.session, programs);
+        const Result<Program> loaded = saved_and_loaded(comparison);
+        ASSERT_TRUE(loaded) << loaded.error();
+        expect_same_baseline(*loaded, programs[0]);
+        expect_same_runner(*loaded, programs[0]);
+    }
+    // The session's side of the runner, as another reader takes it.
+    const Result<JsonValue> root = parse_json(render_json(measured));
+    ASSERT_TRUE(root) << root.error();
+    EXPECT_EQ(root->find("instrument")->string, "kernel_runner");
+    const JsonValue& runner = *root->find("runner");
+    const RunnerSession& session = *measured.session.runner;
+    EXPECT_EQ(runner.find("sha256")->string, session.sha256);
+    for (const auto& [name, value] :
+         std::vector<std::pair<const char*, double>>{{"placements", 9},
+                                                     {"sweeps", 4},
+                                                     {"ticks_per_second", 2.45e9},
+                                                     {"planned_seconds", 60},
+                                                     {"deadline_seconds", 75},
+                                                     {"block_seconds", session.block_seconds},
+                                                     {"slots_planned", 396},
+                                                     {"slots_run", 396},
+                                                     {"seconds", 61.25}}) {
+        EXPECT_NEAR(runner.find(name)->number, value, 1e-9 * value) << name;
+    }
+    EXPECT_FALSE(runner.find("stopped_at_deadline")->boolean);
+    EXPECT_EQ(root->find("runner_fallbacks")->array.size(), 0u);
 }
+
+// A saved baseline of the kernel runner whose blocks do not hold together, or that an earlier
+// ccbench-compare wrote without them: refused, naming what is wrong.
+struct DamagedRunner {
+    const char* name;
+    const char* from;  // replaced, once, in the JSON of runner_comparison()
+    const char* to;
+    const char* message;
+};
+
+class RunnerBaselineRefused : public ::testing::TestWithParam<DamagedRunner> {};
+
+TEST_P(RunnerBaselineRefused, NamesWhatIsWrong) {
+    std::string json = render_json(runner_comparison());
+    const std::size_t at = json.find(GetParam().from);
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, std::string(GetParam().from).size(), GetParam().to);
+    const Result<Program> loaded = loaded_from(json);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().substr(loaded.error().find(": ") + 2), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RunnerBaselineRefused,
+    ::testing::Values(
+        DamagedRunner{"BlockTicks", "\"ticks\": 200000,", "\"ticks\": 210000,",
+                      "its baseline is damaged: its runs are not what its blocks in the kernel "
+                      "runner give"},
+        DamagedRunner{"BlockLabel", "\"slot\": 0, \"label\": \"inc\"",
+                      "\"slot\": 0, \"label\": \"dec\"",
+                      "block 0 of its baseline in the kernel runner is not its slot, label, copy, "
+                      "calls, ticks, empty spans and start, each a whole number"},
+        DamagedRunner{"BlockOfNoCopy", "\"copy\": 0,", "\"copy\": 9,",
+                      "its baseline is damaged: its block 0 is not of one of its copies and "
+                      "labels with a timed call"},
+        DamagedRunner{"CopyOffset", "{\"offset\": 0,", "{\"offset\": 4096,",
+                      "its baseline is damaged: its copy 0 in the kernel runner is not in its "
+                      "place, at an offset within a page that its layout has"},
+        DamagedRunner{"NoBlocks", "\"runner\": {\n        \"archive\"",
+                      "\"runner\": null, \"was\": {\n        \"archive\"",
+                      "its baseline has no blocks of the kernel runner in a comparison measured "
+                      "there"},
+        DamagedRunner{"WholeRunsWithBlocks", "\"instrument\": \"kernel_runner\"",
+                      "\"instrument\": \"whole_runs\"",
+                      "its baseline has blocks of the kernel runner in a comparison of whole "
+                      "runs"},
+        DamagedRunner{"UnknownInstrument", "\"instrument\": \"kernel_runner\"",
+                      "\"instrument\": \"stopwatch\"",
+                      "its instrument is neither \"kernel_runner\" nor \"whole_runs\""},
+        DamagedRunner{"ArchiveDigest", "\"sha256\": \"aaaa", "\"sha256\": \"AAAA",
+                      "its baseline's kernel archive is not a path, its SHA-256, its compiler, "
+                      "build type and flags, and its executable's SHA-256"},
+        DamagedRunner{"EarlierSchemaOfTheRunner", "\"ccbench-compare/3\"", "\"ccbench-compare/2\"",
+                      "it was measured in the kernel runner by a ccbench-compare that did not "
+                      "save the runner's blocks, so its placements cannot be compared; measure "
+                      "its baseline again"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level
 // misses in each row), the candidate counted without the simulation: the misses are labelled as

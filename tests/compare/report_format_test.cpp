@@ -1,9 +1,13 @@
-// What counts as one valid run of ccbench, and what a message says about one that is not.
+// What counts as one valid run of ccbench, and what a message says about one that is not: the
+// report, and the line of a failed program's standard error that tells why.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "markup_check.h"
 #include "report_format.h"
+#include "telling_lines.h"
 
 namespace {
 
@@ -14,12 +18,6 @@ std::string valid_report() {
         text += std::string(report_labels[label]) + "\t= " + std::to_string(label + 1) + "\n";
     }
     return text;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return text.replace(at, from.size(), to);
 }
 
 TEST(ReportCheck, ReadsTheElevenFiguresInOrder) {
@@ -97,5 +95,56 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 1 is \"" + std::string(60, 'x') +
                     "\"..., expected \"inc\\t= \" and an unsigned 32-bit decimal"}),
     [](const ::testing::TestParamInfo<Invalid>& info) { return info.param.name; });
+
+struct Telling {
+    const char* name;
+    std::string err;
+    std::string program;
+    Chatter chatter;
+    std::string line;
+};
+
+class TellingLine : public ::testing::TestWithParam<Telling> {};
+
+TEST_P(TellingLine, IsTheFirstThatSaysSomething) {
+    EXPECT_EQ(telling_line(GetParam().err, GetParam().program, GetParam().chatter),
+              GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, TellingLine,
+    ::testing::Values(
+        Telling{"BlankLinesPassedOver", "\n  \t\n  no space left  \n", "", Chatter::none,
+                "\"no space left\""},
+        Telling{"NothingSaid", "\n \n", "", Chatter::none, ""},
+        Telling{"ValgrindsOwnLines",
+                "==42== Callgrind, a call-graph generating cache profiler\n==42== \n"
+                "valgrind: cannot start\n",
+                "", Chatter::valgrind, "\"valgrind: cannot start\""},
+        // A sanitizer's report is the program's own: the valgrind's rule is not everyone's.
+        Telling{"SanitizersReport", "==42==ERROR: AddressSanitizer: heap-buffer-overflow\n", "",
+                Chatter::none, "\"==42==ERROR: AddressSanitizer: heap-buffer-overflow\""},
+        Telling{"PerfsHeading", "Error:\nAccess to performance monitoring is limited.\n", "",
+                Chatter::perf, "\"Access to performance monitoring is limited.\""},
+        Telling{"PerfsHeadingElsewhere", "Error:\nnot perf\n", "", Chatter::none, "\"Error:\""},
+        // The message names the program already; what follows its name is what went wrong.
+        Telling{"ProgramsOwnName", "/usr/bin/objdump: /tmp/a: file format not recognized\n",
+                "/usr/bin/objdump", Chatter::none, "\"/tmp/a: file format not recognized\""},
+        Telling{"AnotherProgramsName", "/usr/bin/ld: cannot open output file\n", "/usr/bin/objcopy",
+                Chatter::none, "\"/usr/bin/ld: cannot open output file\""},
+        Telling{"OnlyTheProgramsName", "/usr/bin/objdump: \n", "/usr/bin/objdump", Chatter::none,
+                "\"/usr/bin/objdump:\""},
+        // Text from outside: escaped, and shortened so that it cannot flood the message.
+        Telling{"ControlBytes", "\x1b]0;owned\x07\n", "", Chatter::none, "\"\\x1b]0;owned\\x07\""},
+        Telling{"LongLine", std::string(100, 'x'), "", Chatter::none,
+                "\"" + std::string(60, 'x') + "\"..."}),
+    [](const ::testing::TestParamInfo<Telling>& info) { return info.param.name; });
+
+TEST(TellingLines, AreTheFirstThatSaySomethingInOrder) {
+    EXPECT_EQ(telling_lines("a\n\n  b\n==1== c\nd\n", 3, Chatter::valgrind),
+              (std::vector<std::string>{"\"a\"", "\"b\"", "\"d\""}));
+    EXPECT_EQ(telling_lines("a\nb\nc\n", 2), (std::vector<std::string>{"\"a\"", "\"b\""}));
+    EXPECT_EQ(telling_lines("\n\n", 10), std::vector<std::string>{});
+}
 
 }  // namespace

@@ -20,13 +20,12 @@
 #include "process.h"
 #include "processor_pin.h"
 #include "test_files.h"
+#include "tool_run.h"
 
 namespace {
 
-const std::string tool = COMPARE_PROGRAM;
 const std::string fake = FAKE_PROGRAM;
 const std::string slower_fake = FAKE_SLOWER_PROGRAM;
-constexpr double tool_time_limit = hang_guard_seconds;
 
 struct Where {
     int processor;
@@ -67,8 +66,7 @@ protected:
     void TearDown() override { run_process({"/bin/rm", "-rf", folder_}); }
 
     ProcessResult compare(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), tool);
-        return run_process(arguments, {"FAKE_CCBENCH_LOG=" + log_}, tool_time_limit);
+        return run_compare(std::move(arguments), {"FAKE_CCBENCH_LOG=" + log_});
     }
 
     std::string folder_;

@@ -12,7 +12,9 @@
 
 #include "block_schedule.h"
 #include "comparison.h"
+#include "runner_comparison.h"
 #include "runner_figures.h"
+#include "statistics.h"
 
 namespace {
 
@@ -112,6 +114,43 @@ TEST(BlockSchedule, TheSameSeedGivesTheSamePlanAndAnotherAnother) {
     };
     EXPECT_EQ(flat(3), flat(3));
     EXPECT_NE(flat(3), flat(4));
+}
+
+// The verdict benchmark's plant: only the planted rows of the last build's copies spin, each call
+// (factor - 1) times its copy's calibrated ticks, their calls as without it, the slot's expected
+// seconds with the spin.
+TEST(BlockSchedule, APlantSpinsOnlyInThePlantedRowsOfTheLastBuild) {
+    const std::vector<RunnerCopy> copies = copies_of(2, 3);
+    RunnerCalibration calibration = calibration_of(copies);
+    calibration.ticks_per_call[4][9] = 3333;  // copy 1 of the second build, cpi
+    const std::vector<PlantedFactor> plant = {{9, 1.02}, {3, 1.5}};
+    const BlockPlan plain = draw_block_plan(copies, calibration, 2, 1, 5);
+    const BlockPlan planted = draw_block_plan(copies, calibration, 2, 1, 5, plant);
+    ASSERT_EQ(planted.slots.size(), plain.slots.size());
+    std::size_t spun = 0;
+    for (std::size_t at = 0; at < planted.slots.size(); ++at) {
+        double spin_seconds = 0;
+        for (std::size_t b = 0; b < planted.slots[at].blocks.size(); ++b) {
+            const PlannedBlock& block = planted.slots[at].blocks[b];
+            EXPECT_EQ(block.calls, plain.slots[at].blocks[b].calls);
+            EXPECT_EQ(block.copy, plain.slots[at].blocks[b].copy);
+            const double per_call = calibration.ticks_per_call[block.copy][block.label];
+            const bool last = copies[block.copy].build == 1;
+            const std::uint64_t expected = !last              ? 0
+                                           : block.label == 9 ? std::llround(0.02 * per_call)
+                                           : block.label == 3 ? std::llround(0.5 * per_call)
+                                                              : 0;
+            EXPECT_EQ(block.spin_ticks, expected) << block.copy << " " << block.label;
+            spun += block.spin_ticks > 0 ? 1 : 0;
+            spin_seconds += static_cast<double>(block.spin_ticks) *
+                            (block.calls + block.warm_up_calls) / calibration.ticks_per_second;
+        }
+        EXPECT_NEAR(planted.slots[at].expected_seconds,
+                    plain.slots[at].expected_seconds + spin_seconds, 1e-12);
+    }
+    EXPECT_EQ(spun, 2u * 2 * 3);  // two rows, two sweeps, three placements
+    EXPECT_EQ(planted_spin_ticks(plant, 9, 3333), 67u);
+    EXPECT_EQ(planted_spin_ticks(plant, 0, 3333), 0u);
 }
 
 TEST(BlockSchedule, ACallLongerThanABlockIsStillOneTimedCall) {
@@ -295,9 +334,40 @@ TEST(RunnerVerdicts, TheBuildsSwappedMirrorTheRatio) {
     EXPECT_EQ(other.verdict, Verdict::faster);
     EXPECT_NEAR(one.paired_ratio->value * other.paired_ratio->value, 1, 1e-6);
     EXPECT_NEAR(one.paired_ratio->low * other.paired_ratio->high, 1, 1e-3);
-    // The net ratio takes the span's 52 ticks out of every figure.
+    // The estimate is the kernel's own: the span's 52 ticks out of every copy's figure, so a
+    // candidate 5% slower in its spans is more than 5% slower in its kernel; it is the net ratio.
+    EXPECT_GT(one.paired_ratio->value, 1.05);
     ASSERT_TRUE(one.net_ratio);
-    EXPECT_GT(*one.net_ratio, one.paired_ratio->value);
+    EXPECT_DOUBLE_EQ(*one.net_ratio, one.paired_ratio->value);
+    // So is the geometric mean's, of every row alike here.
+    const GeometricMean& mean = forward_comparison.executables[1].against_baseline->geometric_mean;
+    ASSERT_TRUE(mean.paired_ratio);
+    EXPECT_NEAR(mean.paired_ratio->value, one.paired_ratio->value, 1e-5);
+    EXPECT_GT(mean.paired_ratio->value, 1.05 + 5e-5);
+}
+
+// A baseline measured in another kernel runner pairs with none of the candidate's placements: the
+// test is the rank-sum test of the placements, each copy's median, so that nine placements of
+// each give the p-value of nine against nine, however many blocks each copy has.
+TEST(RunnerVerdicts, BetweenSessionsComeFromTheRankSumOfThePlacements) {
+    const Comparison comparison = runner_comparison(2, true);
+    const CandidateComparison& candidate = *comparison.executables[1].against_baseline;
+    EXPECT_FALSE(candidate.paired);
+    EXPECT_TRUE(candidate.can_reach_level);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        SCOPED_TRACE(report_labels[label]);
+        const RowComparison& row = candidate.rows[label];
+        EXPECT_EQ(row.verdict_test, VerdictTest::placement_rank_sum);
+        EXPECT_FALSE(row.paired_ratio);
+        EXPECT_EQ(row.verdict, label == 2   ? Verdict::faster
+                               : label == 8 ? Verdict::slower
+                                            : Verdict::no_clear_difference);
+    }
+    // Every placement of the candidate beyond every one of the baseline's.
+    EXPECT_DOUBLE_EQ(candidate.rows[8].test.p_value,
+                     smallest_p_value(runner_placements, runner_placements));
+    EXPECT_EQ(candidate.rows[8].test.u, 81);
+    EXPECT_STREQ(verdict_test_text(candidate.rows[8].verdict_test), "placement rank-sum");
 }
 
 }  // namespace

@@ -136,4 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OneInstructionMore", Variant{}, with([](Variant& v) { v.padded = true; }), false}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// Code whose bytes no section loaded from the file holds cannot be compared: it is not the same,
+// and its bytes say why they are missing.
+TEST(SameCode, NeedsTheBytesLoadedFromTheFile) {
+    const ProgramCode first = program(0x1000, 0x3000, Variant{});
+    ProgramCode second = program(0x2340, 0x5008, Variant{});
+    ASSERT_TRUE(same_code(first, 0, second, 0));
+    second.loaded.front().data.pop_back();  // the code's section a byte short of the function
+    EXPECT_FALSE(same_code(first, 0, second, 0));
+    EXPECT_FALSE(same_code(second, 0, first, 0));
+    const Result<std::string> bytes = function_bytes(second, 0);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error(),
+              "the 18 bytes of f(int) at 0x2340 lie in no section loaded from the file");
+}
+
 }  // namespace

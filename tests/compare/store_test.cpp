@@ -17,11 +17,13 @@
 
 #include "comparison_store.h"
 #include "count_ratios.h"
+#include "file_digest.h"
 #include "fixed_comparison.h"
 #include "json_check.h"
 #include "json_output.h"
 #include "json_writer.h"
 #include "markup_check.h"
+#include "runner_comparison.h"
 #include "sqlite_database.h"
 #include "stored_record.h"
 #include "test_files.h"
@@ -42,10 +44,18 @@ struct Shape {
     const char* name;
     bool third = false;  // a third executable
     bool loaded_baseline = false;
+    bool runner = false;  // measured in the kernel runner (runner_comparison.h)
 };
 
 Comparison full_comparison(const Shape& shape, const std::string& host = "bench-1",
                            const std::string& created = "2026-12-22T11:57:08Z") {
+    if (shape.runner) {
+        Comparison comparison = runner_comparison(shape.third ? 3 : 2, shape.loaded_baseline);
+        comparison.session.runner_fallbacks = {{"", "an earlier fallback, kept as it was"}};
+        attach_count_ratios(comparison);
+        comparison.gate = apply_gate(comparison, 1.05);
+        return comparison;
+    }
     const Comparison fixed = fixed_comparison(shape.third);
     Session session = fixed.session;
     session.created = created;
@@ -224,7 +234,9 @@ TEST_P(RoundTrip, ReadsBackAsItsJson) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RoundTrip,
                          ::testing::Values(Shape{"two_run_now"}, Shape{"three", true},
-                                           Shape{"loaded_baseline", false, true}),
+                                           Shape{"loaded_baseline", false, true},
+                                           Shape{"three_in_the_kernel_runner", true, false, true},
+                                           Shape{"runner_baseline_loaded", false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What a test process reports of its stores: 0 when every one landed.
@@ -496,6 +508,233 @@ TEST_F(Store, AFirstVersionFileIsReadAsItIsAndMigratedWhenStoredInto) {
     EXPECT_EQ(render_json(computed_again(*new_one)), render_json(added));
 }
 
+// The file of the second schema: made by tests/compare/fixtures/store-v2.sql, as the second
+// version of the tool wrote its stores, with a comparison of whole runs and one that it measured
+// in the kernel runner without keeping its blocks.
+const std::string version_2_fixture = std::string(FIXTURES_FOLDER) + "/store-v2.sqlite";
+
+TEST_F(Store, ASecondVersionFileIsMigratedAndTakesAComparisonOfTheKernelRunner) {
+    fs::copy_file(version_2_fixture, path_);
+    const std::string untouched = file_text(path_);
+    ASSERT_EQ(user_version(path_), 2);
+
+    const Result<std::vector<StoredComparison>> read = read_stored_comparisons(path_);
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ((*read)[0].tag, "v2-whole");
+    EXPECT_EQ((*read)[0].session.instrument, Instrument::whole_runs);
+    EXPECT_EQ((*read)[1].tag, "v2-runner");
+    EXPECT_EQ((*read)[1].session.instrument, Instrument::kernel_runner);
+    EXPECT_EQ((*read)[1].executables[1].against_baseline->rows[8].verdict_test,
+              "placement sign-flip");
+    EXPECT_EQ(file_text(path_), untouched);
+
+    // Stored into: migrated in the comparison's own transaction, and the comparison of the
+    // kernel runner reads back as it was, blocks and all.
+    Comparison added = full_comparison({"runner", false, false, true});
+    added.session.created = "2027-01-05T10:00:00Z";  // after the fixture's
+    const Result<std::int64_t> id =
+        store_comparison(path_, stored_record(added, "v3", "2027-01-05T10:05:00Z"));
+    ASSERT_TRUE(id) << id.error();
+    EXPECT_EQ(user_version(path_), store_schema_version);
+    EXPECT_EQ(integrity(path_), "ok");
+    const Result<StoredComparison> back = read_stored_comparison(path_, *id);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(render_json(computed_again(*back)), render_json(added));
+    ASSERT_TRUE(back->executables[1].program.runner);
+    EXPECT_EQ(back->executables[1].program.runner->blocks.size(),
+              runner_sweeps * runner_placements * label_count);
+
+    // The second version's comparisons whole: whole runs without a reading cost each, and a
+    // comparison of the kernel runner without its blocks, which no baseline can come from.
+    const Result<StoredComparison> whole = read_stored_comparison(path_, (*read)[0].id);
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->executables[0].program.runs.size(), 9u);
+    EXPECT_TRUE(whole->executables[0].program.run_reading_costs.empty());
+    EXPECT_FALSE(whole->executables[0].program.runner);
+    const Result<StoredComparison> runner = read_stored_comparison(path_, (*read)[1].id);
+    ASSERT_TRUE(runner) << runner.error();
+    EXPECT_FALSE(runner->executables[0].program.runner);
+    EXPECT_FALSE(runner->session.runner);
+    const Result<Program> baseline = load_stored_baseline(path_, "", "bench-1");
+    ASSERT_TRUE(baseline) << baseline.error();
+    EXPECT_EQ(baseline->loaded_from, path_ + ", comparison " + std::to_string(*id) + " (tag v3)");
+    ASSERT_TRUE(baseline->runner);
+    EXPECT_EQ(baseline->whole_run, added.baseline().program.whole_run);
+    EXPECT_EQ(load_stored_baseline(path_, "", "bench-1").value().runs,
+              added.baseline().program.runs);
+}
+
+TEST_F(Store, ABaselineOfTheKernelRunnerStoredWithoutItsBlocksIsRefused) {
+    fs::copy_file(version_2_fixture, path_);
+    const Result<Program> baseline = load_stored_baseline(path_, "second", "bench-1");
+    EXPECT_EQ(baseline.error(),
+              path_ +
+                  ": its comparison 2 was measured in the kernel runner by a ccbench-compare that "
+                  "kept none of its blocks, so its placements cannot be compared; store the "
+                  "build's runs again");
+}
+
+// An archive's bytes, NUL and every other byte among them, as a build's kernels hold them.
+std::string archive_bytes(char seed) {
+    std::string bytes = "!<arch>\n";
+    for (int i = 0; i < 3000; ++i) {
+        bytes += static_cast<char>((i * 7 + seed) % 256);
+    }
+    return bytes;
+}
+
+// A comparison of the kernel runner whose builds' archives are `bytes`, each named by its digest.
+StoredComparison with_archives(const std::vector<std::string>& bytes, const std::string& tag,
+                               const std::string& created) {
+    Comparison comparison = full_comparison({"runner", false, false, true});
+    comparison.session.created = created;
+    StoredComparison record = stored_record(comparison, tag, "2027-01-05T10:05:00Z");
+    for (std::size_t i = 0; i < record.executables.size(); ++i) {
+        const std::string digest = sha256_of_text(bytes[i]).value();
+        record.executables[i].program.runner->archive.sha256 = digest;
+        record.archives.push_back({digest, bytes[i]});
+    }
+    return record;
+}
+
+std::int64_t count_of(const std::string& path, const std::string& sql) {
+    Result<Database> database = Database::open(path, Database::Access::read);
+    return database ? database->number(sql).value() : -1;
+}
+
+// The kernel archives of two builds stored with two comparisons: each kept once, by its digest,
+// and read back byte for byte; the stored build says the store holds its archive.
+TEST_F(Store, KeepsEachKernelArchiveOnceAndGivesItBackWhole) {
+    const std::vector<std::string> bytes = {archive_bytes(1), archive_bytes(2)};
+    ASSERT_TRUE(store_comparison(path_, with_archives(bytes, "c1", "2027-01-05T10:00:00Z")));
+    ASSERT_TRUE(store_comparison(path_, with_archives(bytes, "c2", "2027-01-05T11:00:00Z")));
+    EXPECT_EQ(count_of(path_, "SELECT count(*) FROM comparison"), 2);
+    EXPECT_EQ(count_of(path_, "SELECT count(*) FROM kernel_archive"), 2);
+    for (const std::string& archive : bytes) {
+        const Result<std::string> back =
+            read_stored_archive(path_, sha256_of_text(archive).value(), "first of comparison 2");
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(*back, archive);
+    }
+    const Result<StoredBuildRead> latest = find_stored_baseline(path_, "second", "bench-1");
+    ASSERT_TRUE(latest) << latest.error();
+    EXPECT_TRUE(latest->archive_held);
+    EXPECT_EQ(latest->origin.comparison, 2);
+    EXPECT_EQ(latest->origin.tag, "c2");
+    EXPECT_EQ(latest->origin.name, "second");
+    EXPECT_EQ(latest->origin.created, "2027-01-05T11:00:00Z");
+    EXPECT_EQ(latest->origin.then, latest->program.runs);
+    EXPECT_EQ(latest->program.loaded_from, path_ + ", comparison 2 (tag c2)");
+}
+
+// An archive changed in the store by hand is not the one its digest names: refused, named.
+TEST_F(Store, RefusesAKernelArchiveChangedByHand) {
+    const std::vector<std::string> bytes = {archive_bytes(1), archive_bytes(2)};
+    ASSERT_TRUE(store_comparison(path_, with_archives(bytes, "c1", "2027-01-05T10:00:00Z")));
+    const std::string digest = sha256_of_text(bytes[0]).value();
+    {
+        Result<Database> database = Database::open(path_, Database::Access::write);
+        ASSERT_TRUE(database);
+        Result<Statement> change =
+            database->prepare("UPDATE kernel_archive SET bytes = ? WHERE sha256 = ?");
+        ASSERT_TRUE(change);
+        ASSERT_TRUE(change->bind(1, SqlValue::bytes(bytes[0] + "x")).bind(2, digest).run());
+    }
+    const std::string changed = sha256_of_text(bytes[0] + "x").value();
+    EXPECT_EQ(read_stored_archive(path_, digest, "first of comparison 1").error(),
+              path_ +
+                  ": damaged: the kernel archive of first of comparison 1 is not the one "
+                  "stored: its bytes' SHA-256 is " +
+                  changed.substr(0, 16) + "..., not " + digest.substr(0, 16) +
+                  "... (changed by hand?), so it is refused");
+    EXPECT_EQ(read_stored_archive(path_, std::string(64, 'e'), "second of comparison 1").error(),
+              path_ +
+                  ": holds no kernel archive of second of comparison 1 (SHA-256 "
+                  "eeeeeeeeeeeeeeee...)");
+}
+
+// The file of the third schema: made by tests/compare/fixtures/store-v3.sql, a comparison of the
+// kernel runner with its blocks and its archives' records but no archive.
+const std::string version_3_fixture = std::string(FIXTURES_FOLDER) + "/store-v3.sqlite";
+
+TEST_F(Store, AThirdVersionFileIsMigratedAndItsBuildsHaveNoArchive) {
+    fs::copy_file(version_3_fixture, path_);
+    const std::string untouched = file_text(path_);
+    ASSERT_EQ(user_version(path_), 3);
+    const Result<StoredBuildRead> old = find_stored_baseline(path_, "first", "bench-1");
+    ASSERT_TRUE(old) << old.error();
+    EXPECT_EQ(old->origin.tag, "v3-runner");
+    ASSERT_TRUE(old->program.runner);
+    EXPECT_EQ(old->program.runner->archive.path, "build/first/ccbench-kernels.a");
+    EXPECT_EQ(old->program.runner->blocks.size(), 4u * 9 * label_count);
+    EXPECT_FALSE(old->archive_held);
+    EXPECT_EQ(file_text(path_), untouched);
+
+    // Stored into: migrated in the same transaction, the new comparison's archives kept.
+    const std::vector<std::string> bytes = {archive_bytes(3), archive_bytes(4)};
+    const Result<std::int64_t> id =
+        store_comparison(path_, with_archives(bytes, "v4", "2027-01-06T10:00:00Z"));
+    ASSERT_TRUE(id) << id.error();
+    EXPECT_EQ(user_version(path_), store_schema_version);
+    EXPECT_EQ(integrity(path_), "ok");
+    EXPECT_EQ(count_of(path_, "SELECT count(*) FROM kernel_archive"), 2);
+    const Result<StoredBuildRead> added = find_stored_baseline(path_, "first", "bench-1");
+    ASSERT_TRUE(added) << added.error();
+    EXPECT_EQ(added->origin.comparison, *id);
+    EXPECT_TRUE(added->archive_held);
+    const Result<StoredBuildRead> again = read_stored_build(path_, old->origin.comparison, 0, "");
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_FALSE(again->archive_held);
+    EXPECT_EQ(again->program.loaded_from, path_ + ", comparison " +
+                                              std::to_string(old->origin.comparison) +
+                                              " (tag v3-runner) of host bench-1");
+}
+
+// A comparison of the kernel runner changed by hand: refused by every reader that reads it whole.
+struct DamagedBlocks {
+    const char* name;
+    const char* change;
+    const char* message;  // after the path
+};
+
+class RunnerDamage : public Store, public ::testing::WithParamInterface<DamagedBlocks> {};
+
+TEST_P(RunnerDamage, IsRefused) {
+    ASSERT_TRUE(
+        store_comparison(path_, stored_record(full_comparison({"runner", false, false, true}), "",
+                                              "2027-01-04T10:05:00Z")));
+    {
+        Result<Database> database = Database::open(path_, Database::Access::write);
+        ASSERT_TRUE(database && database->execute(GetParam().change));
+    }
+    const std::string message = path_ + ": " + GetParam().message;
+    EXPECT_EQ(read_stored_comparison(path_, 1).error(), message);
+    EXPECT_EQ(load_stored_baseline(path_, "", "bench-1").error(), message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RunnerDamage,
+    ::testing::Values(
+        DamagedBlocks{"block_ticks",
+                      "UPDATE runner_block SET ticks = ticks + 5000 WHERE position = 7",
+                      "damaged: a build measured in the kernel runner: its runs are not what its "
+                      "blocks in the kernel runner give"},
+        DamagedBlocks{"run_reading_cost", "UPDATE run SET reading_cost = 60 WHERE round = 3",
+                      "damaged: a build measured in the kernel runner: its reading costs are not "
+                      "the empty spans of its blocks in the kernel runner"},
+        DamagedBlocks{"blocks_in_whole_runs", "UPDATE comparison SET instrument = 'whole_runs'",
+                      "damaged: its kernel runner's plans are not as the schema has them"},
+        DamagedBlocks{"no_such_instrument", "UPDATE comparison SET instrument = 'stopwatch'",
+                      "damaged: its comparisons are not as the schema has them"},
+        DamagedBlocks{"block_without_a_call",
+                      "UPDATE runner_block SET calls = 0 WHERE position = 0",
+                      "damaged: its blocks in the kernel runner are not as the schema has them"},
+        DamagedBlocks{"block_of_no_copy", "UPDATE runner_block SET copy = 9 WHERE position = 0",
+                      "damaged: a build measured in the kernel runner: its block 0 is not of one "
+                      "of its copies and labels with a timed call"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A file that is not a store this tool can use, made in the test's folder.
 struct Refused {
     const char* name;
@@ -514,7 +753,7 @@ void make_foreign(const std::string& path) {
 void make_newer(const std::string& path) {
     ASSERT_TRUE(store_comparison(path, stored_record(full_comparison({"two"}), "", "")));
     Result<Database> database = Database::open(path, Database::Access::write);
-    ASSERT_TRUE(database && database->execute("PRAGMA user_version = 3"));
+    ASSERT_TRUE(database && database->execute("PRAGMA user_version = 5"));
 }
 
 void make_folder(const std::string& path) { fs::create_directory(path); }
@@ -559,7 +798,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "else); it is left as it is"},
         Refused{"newer_schema", make_newer,
                 "a store of comparisons written by a newer ccbench-compare: its schema is version "
-                "3, newer than this ccbench-compare's (2); it is left as it is"},
+                "5, newer than this ccbench-compare's (4); it is left as it is"},
         Refused{"folder", make_folder, "not a regular file, so not a store of comparisons"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -114,6 +114,12 @@ TEST_F(StoreTool, StoresAComparisonAndGatesAgainstIt) {
     ASSERT_EQ(comparisons->size(), 1u);
     EXPECT_EQ(comparisons->front().tag, "abc1234");
     EXPECT_EQ(comparisons->front().executables[1].program.sha256, *sha256_of_file(second));
+    // It says what it stored, and where, once the comparison is in.
+    EXPECT_NE(stored.err.find("ccbench-compare: stored as comparison 1 of " + store +
+                              ", tag abc1234; ccbench-compare --history " + store +
+                              " shows it beside the others\n"),
+              std::string::npos)
+        << stored.err;
 
     // A change twice as slow, against the stored first build: the gate fails on it, unless the
     // machine was in another state when the first build was stored (the two sessions' counter
@@ -125,12 +131,17 @@ TEST_F(StoreTool, StoresAComparisonAndGatesAgainstIt) {
     EXPECT_NE(gated.out.find("loaded    from " + store + ", comparison 1 (tag abc1234), measured"),
               std::string::npos)
         << gated.out;
+    // Whole runs keep no kernel archive: the stored runs stand, and a note says what to do.
     JsonValue saved;
     std::string error;
     ASSERT_TRUE(read_json(file_text(json), saved, error)) << error;
     const auto cost = [](const JsonValue& owner) {
         return owner.find("reading_cost")->find("estimate")->find("value")->number;
     };
+    EXPECT_EQ(saved.find("executables")->array[0].find("not_measured_again")->string,
+              "its comparison 1 measured it in whole runs, which keep no kernel archive; store a "
+              "comparison of it in the kernel runner (without --whole-runs or --runs) to measure "
+              "it again beside the others");
     const double then = cost(saved.find("executables")->array[0]);
     const double now = cost(saved.find("executables")->array[1]);
     if (other_machine_state(then, now)) {

@@ -57,6 +57,16 @@ const std::vector<Paired> rounds = {
      {11.1, 11.1, 11.5, 11.2, 11.1, 11.0, 11.3, 11.2, 11.8, 11.1, 11.1, 11.2, 11.4}},
 };
 
+// The test's p-value for the candidate's logs shifted down by `shift`, whatever the confidence of
+// its interval.
+double p_value_at(const Paired& paired, double shift) {
+    std::vector<double> shifted = paired.candidate;
+    for (double& value : shifted) {
+        value -= shift;
+    }
+    return swap_test(paired.baseline, shifted, 0.5).p_value;
+}
+
 TEST(SwapTest, IsTheEnumeratedPValueAndTheLowThirdMeans) {
     for (const Paired& paired : rounds) {
         const SwapTest test = swap_test(paired.baseline, paired.candidate, 0.9);
@@ -66,7 +76,7 @@ TEST(SwapTest, IsTheEnumeratedPValueAndTheLowThirdMeans) {
         EXPECT_NEAR(test.estimate,
                     mean_of_lowest_third(paired.candidate) - mean_of_lowest_third(paired.baseline),
                     1e-12);
-        EXPECT_NEAR(swap_p_value(paired.baseline, paired.candidate), test.p_value, 1e-12);
+        EXPECT_NEAR(p_value_at(paired, 0), test.p_value, 1e-12);
     }
 }
 
@@ -79,11 +89,11 @@ TEST(SwapTest, IntervalInvertsTheTest) {
         ASSERT_LE(test.low, test.estimate);
         ASSERT_GE(test.high, test.estimate);
         const double level = 1 - test.confidence;
-        EXPECT_GT(swap_p_value(paired.baseline, paired.candidate, test.low), level);
-        EXPECT_GT(swap_p_value(paired.baseline, paired.candidate, test.high), level);
-        EXPECT_LE(swap_p_value(paired.baseline, paired.candidate, test.low - 3e-4), level);
-        EXPECT_LE(swap_p_value(paired.baseline, paired.candidate, test.high + 3e-4), level);
-        EXPECT_GT(swap_p_value(paired.baseline, paired.candidate, test.estimate), level);
+        EXPECT_GT(p_value_at(paired, test.low), level);
+        EXPECT_GT(p_value_at(paired, test.high), level);
+        EXPECT_LE(p_value_at(paired, test.low - 3e-4), level);
+        EXPECT_LE(p_value_at(paired, test.high + 3e-4), level);
+        EXPECT_GT(p_value_at(paired, test.estimate), level);
     }
 }
 

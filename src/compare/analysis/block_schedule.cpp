@@ -43,6 +43,16 @@ std::size_t runner_pairs(const std::vector<RunnerCopy>& copies) {
     return builds == 0 ? 0 : *std::min_element(per_build.begin(), per_build.end());
 }
 
+std::uint64_t planted_spin_ticks(const std::vector<PlantedFactor>& plant, std::size_t label,
+                                 double ticks_per_call) {
+    for (const PlantedFactor& planted : plant) {
+        if (planted.label == label && planted.factor > 1 && ticks_per_call > 0) {
+            return static_cast<std::uint64_t>(std::llround((planted.factor - 1) * ticks_per_call));
+        }
+    }
+    return 0;
+}
+
 double planned_seconds(const BlockPlan& plan) {
     double seconds = 0;
     for (const PlannedSlot& slot : plan.slots) {
@@ -53,7 +63,7 @@ double planned_seconds(const BlockPlan& plan) {
 
 BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
                           const RunnerCalibration& calibration, std::size_t sweeps, double seconds,
-                          std::uint64_t seed) {
+                          std::uint64_t seed, const std::vector<PlantedFactor>& plant) {
     BlockPlan plan;
     plan.empty_spans = empty_spans_per_block;
     const std::size_t builds = runner_builds(copies);
@@ -111,8 +121,12 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
                     static_cast<std::uint32_t>(std::ceil(all_calls * warm_up_share));
                 block.calls = static_cast<std::uint32_t>(
                     std::max(1.0, all_calls - static_cast<double>(block.warm_up_calls)));
-                slot_ticks +=
-                    per_call * static_cast<double>(block.warm_up_calls + block.calls) + empty_ticks;
+                if (build + 1 == builds) {
+                    block.spin_ticks = planted_spin_ticks(plant, label, per_call);
+                }
+                slot_ticks += (per_call + static_cast<double>(block.spin_ticks)) *
+                                  static_cast<double>(block.warm_up_calls + block.calls) +
+                              empty_ticks;
                 slot.blocks.push_back(block);
             }
             slot.expected_seconds = slot_ticks / calibration.ticks_per_second;

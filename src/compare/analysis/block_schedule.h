@@ -17,12 +17,19 @@
 #include "runner_settings.h"
 
 // The plan for `copies` (a runner's, in its order), each row of copy c taking
-// calibration.ticks_per_call[c] ticks a call, with `seconds` of blocks: settings.sweeps slots for
-// each row and pair of placements. Its deadline is the planned time and plan_slack more. The same
-// seed gives the same plan.
+// calibration.ticks_per_call[c] ticks a call, with `seconds` of blocks: `sweeps` slots for each
+// row and pair of placements. Its deadline is the planned time and plan_slack more. The same seed
+// gives the same plan. `plant` (the verdict benchmark's) makes every block of a planted label in
+// the last build's copies spin (factor - 1) times the copy's calibrated ticks per call after each
+// call; the blocks' calls are planned as without it, so the plant only lengthens them.
 BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
                           const RunnerCalibration& calibration, std::size_t sweeps, double seconds,
-                          std::uint64_t seed);
+                          std::uint64_t seed, const std::vector<PlantedFactor>& plant = {});
+
+// The ticks the plant spins after every call of `label` in a copy of `ticks_per_call` ticks a
+// call: 0 where the label is not planted.
+std::uint64_t planted_spin_ticks(const std::vector<PlantedFactor>& plant, std::size_t label,
+                                 double ticks_per_call);
 
 // The number of builds and of the placements every build has: the pairs a plan can make.
 std::size_t runner_builds(const std::vector<RunnerCopy>& copies);

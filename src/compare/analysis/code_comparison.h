@@ -81,3 +81,6 @@ struct ExecutableCode {
 
     bool read() const { return problem.empty(); }
 };
+
+// Whether an executable's code (none when it was not looked at) was read.
+inline bool code_read(const std::optional<ExecutableCode>& code) { return code && code->read(); }

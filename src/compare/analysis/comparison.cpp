@@ -14,6 +14,7 @@ const char* verdict_test_text(VerdictTest test) {
         case VerdictTest::low_third_swap: return "low-third swap";
         case VerdictTest::signed_rank: return "signed-rank";
         case VerdictTest::placement_pairs: return "placement sign-flip";
+        case VerdictTest::placement_rank_sum: return "placement rank-sum";
         case VerdictTest::rank_sum: break;
     }
     return "rank-sum";
@@ -30,7 +31,8 @@ const char* verdict_text(Verdict verdict) {
 
 namespace {
 
-// Both builds measured in one kernel runner: their pairs are placements.
+// Both builds measured in the kernel runner: their units are placements, which pair where one
+// runner measured both.
 bool in_runner(const Program& baseline, const Program& candidate) {
     return baseline.runner.has_value() && candidate.runner.has_value();
 }
@@ -95,12 +97,41 @@ FigureSummary summarise(const Program& program, std::size_t label, const Estimat
     return summary;
 }
 
+// A build's placement medians of one row in the kernel runner, each less its median span.
+std::vector<double> placement_column(const Executable& executable, std::size_t label) {
+    std::vector<double> values;
+    for (const std::optional<double>& median : executable.figures[label].placement.layout_medians) {
+        if (median) {
+            values.push_back(*median - executable.reading_cost.value);
+        }
+    }
+    return values;
+}
+
+// The placements that ran, of a build in the kernel runner: the units of its figures.
+std::size_t placements_run(const Executable& executable) {
+    return placement_column(executable, 0).size();
+}
+
 // The verdict's test of one row: the swap test of the rounds' low-third means where they pair the
-// builds (and every figure is positive), else the rank-sum test of the runs; with its p-value.
+// builds (and every figure is positive), else the rank-sum test of the runs; in the kernel runner
+// the sign-flip test of the pairs of placements, or, between sessions, the rank-sum test of the
+// placements; with its p-value.
 double row_test(const Executable& base, const Executable& compared, std::size_t label, bool paired,
                 double share, RowComparison& row) {
     const Program& baseline = base.program;
     const Program& candidate = compared.program;
+    if (!paired && in_runner(baseline, candidate)) {
+        // Two sessions of the kernel runner pair no placements, so the test is unpaired, and its
+        // unit is the placement: each copy's median, less its session's median span. A copy's
+        // blocks share its drawn offset, and placement moves a row by up to 1.7x where the blocks
+        // of one copy differ by a percent, so the blocks are no independent samples: ranked as
+        // such, a difference of placements would pass for the compiler's. The copies' offsets are
+        // drawn apart, so their medians are; ranks, so that one odd placement counts as one.
+        row.test = mann_whitney(placement_column(compared, label), placement_column(base, label));
+        row.verdict_test = VerdictTest::placement_rank_sum;
+        return row.test.p_value;
+    }
     // Net figures: a constant shift within a session, so the same ranks as the figures;
     // between sessions it takes out a difference of their reading costs.
     row.test = mann_whitney(column(candidate, label, compared.reading_cost.value),
@@ -112,7 +143,16 @@ double row_test(const Executable& base, const Executable& compared, std::size_t 
             row.verdict_test = VerdictTest::rank_sum;
             return row.test.p_value;
         }
-        const PairedRatio ratio = paired_ratio(logs, paired_confidence(share), 1);
+        // The kernel's own ticks, each copy's median less the span's: in the runner a span costs
+        // some 45 ticks, steady and measured beside every block, so the ratio of what is left is
+        // the kernel's and the one ratio every rendering shows.
+        const std::optional<SwapTest> net =
+            net_ratio_test(figures_of(logs.baseline), figures_of(logs.candidate),
+                           median(baseline.reading_cost.batches), paired_confidence(share), 1);
+        const PairedRatio ratio =
+            net ? PairedRatio{*net, Estimate{std::exp(net->estimate), std::exp(net->low),
+                                             std::exp(net->high), net->confidence}}
+                : paired_ratio(logs, paired_confidence(share), 1);
         row.paired_test = ratio.test;
         row.paired_ratio = ratio.ratio;
         row.verdict_test = VerdictTest::placement_pairs;
@@ -153,7 +193,13 @@ void geometric_means(const Executable& base, const Executable& compared, double 
         mean.net_labels = net_ratios.size();
     }
     if (result.paired && in_runner(baseline, candidate)) {
-        const RoundLogs logs = placement_mean_logs(base.figures, compared.figures);
+        // Of the kernels' own ticks, as the rows' estimates are, each median less the span's;
+        // the figures as measured where some row's kernel is lost in the span.
+        RoundLogs logs = placement_mean_logs(base.figures, compared.figures,
+                                             median(baseline.reading_cost.batches));
+        if (logs.baseline.empty()) {
+            logs = placement_mean_logs(base.figures, compared.figures);
+        }
         if (!logs.baseline.empty()) {
             mean.paired_ratio = paired_ratio(logs, paired_confidence(share), 1).ratio;
         }
@@ -179,8 +225,9 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
         runner ? placement_logs(base.figures[0].placement, compared.figures[0].placement)
                      .baseline.size()
                : baseline.runs.size();
-    const double smallest = result.paired
-                                ? smallest_swap_p_value(pairs)
+    const double smallest = result.paired ? smallest_swap_p_value(pairs)
+                            : runner
+                                ? smallest_p_value(placements_run(compared), placements_run(base))
                                 : smallest_p_value(candidate.runs.size(), baseline.runs.size());
     result.can_reach_level = smallest < row_level(share);
 
@@ -193,20 +240,15 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             row.ratio = candidate_figure.median / base_figure.median;
         }
         p_values.push_back(row_test(base, compared, label, result.paired, share, row));
-        if (result.paired && !baseline.reading_cost.batches.empty()) {
-            // In the runner the pairs are placements and the span's cost is steady: each
-            // placement's median less the median span.
-            const RoundLogs pairs_of_row =
-                runner ? placement_logs(base_figure.placement, candidate_figure.placement)
-                       : RoundLogs();
+        if (result.paired && runner) {
+            row.paired_net_ratio = row.paired_ratio;
+            if (row.paired_ratio) {
+                row.net_ratio = row.paired_ratio->value;
+            }
+        } else if (result.paired && !baseline.reading_cost.batches.empty()) {
             const std::optional<SwapTest> net =
-                runner
-                    ? net_ratio_test(figures_of(pairs_of_row.baseline),
-                                     figures_of(pairs_of_row.candidate),
-                                     median(baseline.reading_cost.batches),
-                                     paired_confidence(share), 1)
-                    : net_ratio_test(column(baseline, label), column(candidate, label),
-                                     quiet_cost(baseline.reading_cost), paired_confidence(share));
+                net_ratio_test(column(baseline, label), column(candidate, label),
+                               quiet_cost(baseline.reading_cost), paired_confidence(share));
             if (net) {
                 row.paired_net_ratio = Estimate{std::exp(net->estimate), std::exp(net->low),
                                                 std::exp(net->high), net->confidence};
@@ -216,15 +258,20 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             row.net_ratio = candidate_figure.net.value / base_figure.net.value;
         }
     }
-    const std::vector<double> adjusted = holm(p_values);
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
-        // Holm within the look, Bonferroni over the looks: the adjusted p-value over the look's
-        // share of the error.
-        row.adjusted_p_value = std::min(1.0, adjusted[label] / share);
+        // Bonferroni over the rows and the looks: the p-value times the rows over the look's
+        // share of the error, so that p is below the family's error exactly where the row's
+        // interval, at the same level, lies clear of 1 (Holm's steps would call rows whose
+        // interval holds 1).
+        row.adjusted_p_value =
+            std::min(1.0, p_values[label] * static_cast<double>(label_count) / share);
         const std::optional<double> effect = verdict_ratio(row);
         if (effect) {
             row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
+        }
+        if (row.paired_ratio && row.paired_ratio->low <= 1 && row.paired_ratio->high >= 1) {
+            row.verdict = Verdict::no_clear_difference;
         }
     }
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -298,6 +345,17 @@ Comparison compare(Session session, std::vector<Program> programs) {
             executable.figures[label] =
                 summarise(executable.program, label, executable.reading_cost);
             executable.figures[label].placement = placements[label];
+        }
+        const std::optional<StoredBuild>& stored = executable.program.stored;
+        if (stored && !stored->then.empty()) {
+            std::array<double, label_count>& then = executable.then.emplace();
+            for (std::size_t label = 0; label < label_count; ++label) {
+                std::vector<double> values;
+                for (const Figures& run : stored->then) {
+                    values.push_back(static_cast<double>(run[label]));
+                }
+                then[label] = median(values);
+            }
         }
     }
     for (Executable& executable : comparison.executables) {

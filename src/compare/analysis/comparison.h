@@ -29,10 +29,23 @@ const char* verdict_text(Verdict verdict);
 // The test a row's verdict comes from: the paired swap test of each build's low-third mean where
 // the rounds pair the builds (swap_test.h), the Mann-Whitney rank-sum test of the runs where they
 // do not (a saved baseline); the sign-flip test of the mean log ratio over pairs of placements
-// where the kernel runner measured the builds (a placement of each build is one pair); and the
+// where the kernel runner measured the builds (a placement of each build is one pair), and the
+// rank-sum test of the placements' medians where it measured them in two sessions (a saved
+// baseline measured in the runner, whose placements pair with none of the others'); and the
 // signed-rank test of the rounds' log ratios, which only comparisons stored before the swap test
 // name (the history shows them as they were).
-enum class VerdictTest { low_third_swap, rank_sum, signed_rank, placement_pairs };
+enum class VerdictTest {
+    low_third_swap,
+    rank_sum,
+    signed_rank,
+    placement_pairs,
+    placement_rank_sum
+};
+
+// Every test, for readers of their names.
+constexpr VerdictTest verdict_tests[] = {VerdictTest::low_third_swap, VerdictTest::rank_sum,
+                                         VerdictTest::signed_rank, VerdictTest::placement_pairs,
+                                         VerdictTest::placement_rank_sum};
 const char* verdict_test_text(VerdictTest test);
 
 // One label of one executable.
@@ -58,9 +71,9 @@ struct RowComparison {
     // The swap test of the rounds' low-third means; only where the rounds pair the builds.
     std::optional<SwapTest> paired_test;
     VerdictTest verdict_test = VerdictTest::rank_sum;  // which of the two gave the verdict
-    // The verdict's p-value adjusted by Holm over the eleven rows and for the looks (over the
+    // The verdict's p-value adjusted by Bonferroni over the eleven rows and for the looks (over the
     // share of the error the look the rounds ended at spends): the verdict can be faster or
-    // slower when it is below family_error.
+    // slower when it is below family_error and the row's interval lies clear of 1.
     double adjusted_p_value = 1;
     Verdict verdict = Verdict::no_clear_difference;
     // The paired estimate of the ratio: the ratio of the builds' low-third means of their log
@@ -120,6 +133,9 @@ struct Executable {
     std::optional<CandidateComparison> against_baseline;  // a candidate's; none for the baseline
     std::optional<ExecutableCode> code;                   // none when the code was not looked at
     std::optional<ExecutableHotSpots> hot_spots;          // none when no runs were sampled
+    // A stored build measured again: each row's median in the stored comparison, beside the
+    // figures it has now.
+    std::optional<std::array<double, label_count>> then;
 
     const std::string& path() const { return program.path; }
     bool is_baseline() const { return role == Role::baseline; }

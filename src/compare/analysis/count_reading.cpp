@@ -54,8 +54,8 @@ std::optional<CountReading> count_reading(const Comparison& comparison, const Ex
     reading.count_ratio = *row.count_ratio;
     reading.same_count = instructions_per_call(candidate.program.counts.labels[label]) ==
                          instructions_per_call(comparison.baseline().program.counts.labels[label]);
-    reading.same_code = candidate.code && candidate.code->read() && comparison.baseline().code &&
-                        comparison.baseline().code->read() && candidate.code->same_labels[label];
+    reading.same_code = code_read(candidate.code) && code_read(comparison.baseline().code) &&
+                        candidate.code->same_labels[label];
     reading.meaning = count_meaning(reading);
     return reading;
 }

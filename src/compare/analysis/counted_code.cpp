@@ -3,6 +3,9 @@
 #include <optional>
 #include <set>
 
+#include "label_counts.h"
+#include "runner_code.h"
+
 namespace {
 
 // Code is mapped in whole pages: a shift is a multiple of the page.
@@ -154,4 +157,43 @@ Result<std::vector<CodeCosts>> counted_part_costs(const ProgramCode& code,
         costs.push_back(laid_onto(code, part->instructions, *event, placed->object, placed->shift));
     }
     return costs;
+}
+
+namespace {
+
+// Why `counts` have no profile to lay onto `code`: the count's failure, where it failed.
+std::string no_profile(const ProgramCode& code, const InstructionCounts& counts) {
+    return counts.problem.empty() ? "no profile of " + code.path + " was kept with its counts"
+                                  : counts.problem;
+}
+
+}  // namespace
+
+Result<CodeCosts> code_counts(const ProgramCode& code, const InstructionCounts& counts) {
+    if (counts.runner_profile) {
+        Result<RunnerCodeCosts> costs = runner_code_costs(code, *counts.runner_profile);
+        if (!costs) {
+            return failure(costs.error());
+        }
+        return std::move(costs->whole);
+    }
+    if (counts.profile) {
+        return counted_costs(code, *counts.profile);
+    }
+    return failure(no_profile(code, counts));
+}
+
+Result<std::vector<CodeCosts>> label_code_counts(const ProgramCode& code,
+                                                 const InstructionCounts& counts) {
+    if (counts.runner_profile) {
+        Result<RunnerCodeCosts> costs = runner_code_costs(code, *counts.runner_profile);
+        if (!costs) {
+            return failure(costs.error());
+        }
+        return std::move(costs->labels);
+    }
+    if (counts.profile) {
+        return counted_part_costs(code, *counts.profile, measurement_parts(*counts.profile));
+    }
+    return failure(no_profile(code, counts));
 }

@@ -8,6 +8,7 @@
 
 #include "callgrind_profile.h"
 #include "code_costs.h"
+#include "instruction_counts.h"
 #include "result.h"
 
 // Callgrind's count of executed instructions (its event "Ir") over the whole run, laid onto
@@ -22,3 +23,12 @@ Result<CodeCosts> counted_costs(const ProgramCode& code, const CallgrindProfile&
 Result<std::vector<CodeCosts>> counted_part_costs(const ProgramCode& code,
                                                   const CallgrindProfile& profile,
                                                   const std::vector<const CallgrindPart*>& parts);
+
+// The counts of `counts` laid onto `code`, from whichever profile they were taken from: a whole
+// run's (counted_costs, counted_part_costs with measurement_parts) or the kernel runner's
+// (runner_code.h). The whole, as one run of the executable executes it; each label's alone. A
+// whole run's profile lies on the code whatever it counts of the rows; without a profile, the
+// count's failure.
+Result<CodeCosts> code_counts(const ProgramCode& code, const InstructionCounts& counts);
+Result<std::vector<CodeCosts>> label_code_counts(const ProgramCode& code,
+                                                 const InstructionCounts& counts);

@@ -39,9 +39,10 @@ FunctionSide function_side(const std::string& name, const Program& program, cons
     return side;
 }
 
-CostColumn count_column(const Result<CodeCosts>& counted) {
+CostColumn count_column(const Result<CodeCosts>& counted, bool kernel_runner) {
     CostColumn column;
     column.kind = CostKind::count;
+    column.kernel_runner = kernel_runner;
     column.costs = counted ? &*counted : nullptr;
     column.missing = counted ? "" : counted.error();
     column.runs = 1;
@@ -54,6 +55,8 @@ CostColumn time_column(const TimeProfile& profile, unsigned runs) {
     column.costs = profile.problem.empty() ? &profile.samples : nullptr;
     column.missing = profile.problem;
     column.runs = runs;
+    column.kernel_runner = profile.runner_seconds > 0;
+    column.runner_seconds = profile.runner_seconds;
     return column;
 }
 

@@ -26,6 +26,10 @@ struct CostColumn {
     const CodeCosts* costs = nullptr;  // null: an empty column, `missing` says why
     std::string missing;
     unsigned runs = 0;  // the runs the costs come from
+    // Taken in the kernel runner instead: counts of each row's calls there, scaled to as many as
+    // a run of ccbench makes; time samples of this many seconds of each build's rows there.
+    bool kernel_runner = false;
+    double runner_seconds = 0;
 };
 
 // Whether the column's costs are samples: few of them make rough shares.
@@ -61,7 +65,7 @@ FunctionSide function_side(const std::string& name, const Program& program, cons
                            const std::string& function);
 
 // A column of the executed instructions counted in `code`'s executable, or why there are none.
-CostColumn count_column(const Result<CodeCosts>& counted);
+CostColumn count_column(const Result<CodeCosts>& counted, bool kernel_runner = false);
 // A column of the time samples of `profile`, or why there are none.
 CostColumn time_column(const TimeProfile& profile, unsigned runs);
 

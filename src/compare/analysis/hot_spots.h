@@ -56,6 +56,8 @@ struct RowHotSpots {
 // One executable's, per label.
 struct ExecutableHotSpots {
     unsigned runs = 0;  // sampled runs
+    // Sampled in the kernel runner instead: its seconds of the build's rows (time_samples.h).
+    double runner_seconds = 0;
     std::array<RowHotSpots, label_count> rows{};
 };
 

@@ -95,3 +95,7 @@ const std::array<const char*, label_count> label_measurements = {{
     "measure_cpi",
     "measure_flops",
 }};
+
+const std::array<std::uint64_t, label_count> label_samples = {
+    10000, 10000, 100000, 100000, 100000, 1000, 1000, 1000, 1000, 1000, 10000,
+};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,7 @@ extern const std::array<LabelKernel, label_count> label_kernels;
 // kernel, with its counter readings and the preparation of each sample. One function measures
 // both "cmin" rows. In label order.
 extern const std::array<const char*, label_count> label_measurements;
+
+// The calls ccbench's measurement makes of each label's kernel, its samples (src/harness): what a
+// count made of fewer calls in the kernel runner scales to. In label order.
+extern const std::array<std::uint64_t, label_count> label_samples;

@@ -48,6 +48,21 @@ ModelFault model_fault(const ModelledLoop& model, std::size_t instructions) {
     return ModelFault::none;
 }
 
+LoopModel judged_model(const LoopAnalysis& analysis, const LoopAssembly& assembly) {
+    LoopModel judged;
+    judged.instructions = assembly.addresses.size();
+    judged.model.cycles_per_iteration = analysis.cycles_per_iteration;
+    judged.model.throughput_bound = analysis.throughput_bound;
+    judged.model.bound = analysis.bound;
+    judged.model.bound_percent = analysis.bound_percent;
+    judged.model.resources = analysis.resources;
+    for (const ChainStep& step : analysis.chain) {
+        judged.chain.push_back(assembly.addresses[step.instruction]);
+    }
+    judged.fault = model_fault(judged.model, judged.instructions);
+    return judged;
+}
+
 MeasuredLoop measure_loop(const Result<std::uint64_t>& back_edges, std::uint64_t calls,
                           std::uint64_t loop_samples, std::uint64_t row_samples,
                           const Result<double>& ticks_per_call) {

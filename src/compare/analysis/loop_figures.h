@@ -12,6 +12,7 @@
 
 #include "comparison.h"
 #include "hot_loop.h"
+#include "loop_assembly.h"
 #include "result.h"
 
 // The two ratios agree when they are within 15% of each other: wider than the noise of the
@@ -39,6 +40,18 @@ enum class ModelFault {
 
 // Whether `model`, llvm-mca's for a loop of `instructions` instructions, is a cost to show.
 ModelFault model_fault(const ModelledLoop& model, std::size_t instructions);
+
+// llvm-mca's analysis of a loop, judged: its figures, the instructions of its dependency chain,
+// and whether the figures can be the loop's cost.
+struct LoopModel {
+    ModelledLoop model;                // the figures, the chain not yet worded (render words it)
+    std::vector<std::uint64_t> chain;  // the address of each of the chain's instructions
+    std::size_t instructions = 0;      // the loop's
+    ModelFault fault = ModelFault::none;
+};
+
+// `analysis` of the loop whose assembly llvm-mca was given is `assembly`.
+LoopModel judged_model(const LoopAnalysis& analysis, const LoopAssembly& assembly);
 
 // The measured side of the loop: iterations per call from `back_edges`, the executions of its
 // branch back counted by callgrind in the row's measurement, over the `calls` of the row's kernel

@@ -90,9 +90,9 @@ bool same_code(const ProgramCode& first, std::size_t first_function, const Progr
         a.instructions.size() != b.instructions.size()) {
         return false;
     }
-    const std::string a_bytes = function_bytes(first, first_function);
-    const std::string b_bytes = function_bytes(second, second_function);
-    if (a_bytes.size() != first.sizes[first_function] || b_bytes.size() != a_bytes.size()) {
+    const Result<std::string> a_bytes = function_bytes(first, first_function);
+    const Result<std::string> b_bytes = function_bytes(second, second_function);
+    if (!a_bytes || !b_bytes) {
         return false;  // code not loaded from the file: nothing to compare
     }
     for (std::size_t i = 0; i < a.instructions.size(); ++i) {
@@ -100,16 +100,16 @@ bool same_code(const ProgramCode& first, std::size_t first_function, const Progr
         const std::uint64_t b_start = b.instructions[i].address - b.address;
         const std::uint64_t a_end = i + 1 < a.instructions.size()
                                         ? a.instructions[i + 1].address - a.address
-                                        : a_bytes.size();
+                                        : a_bytes->size();
         const std::uint64_t b_end = i + 1 < b.instructions.size()
                                         ? b.instructions[i + 1].address - b.address
-                                        : b_bytes.size();
-        if (a_start != b_start || a_end != b_end || a_end > a_bytes.size()) {
+                                        : b_bytes->size();
+        if (a_start != b_start || a_end != b_end || a_end > a_bytes->size()) {
             return false;
         }
-        if (!same_instruction(first, a, a.instructions[i], a_bytes.substr(a_start, a_end - a_start),
-                              second, b, b.instructions[i],
-                              b_bytes.substr(b_start, b_end - b_start))) {
+        if (!same_instruction(first, a, a.instructions[i],
+                              a_bytes->substr(a_start, a_end - a_start), second, b,
+                              b.instructions[i], b_bytes->substr(b_start, b_end - b_start))) {
             return false;
         }
     }

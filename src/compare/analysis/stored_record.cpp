@@ -26,7 +26,7 @@ StoredRow stored_row(const RowComparison& row, std::optional<bool> same_code) {
 std::optional<bool> same_code(const Comparison& comparison, const Executable& candidate,
                               std::size_t label) {
     const Executable& baseline = comparison.baseline();
-    if (!baseline.code || !baseline.code->read() || !candidate.code || !candidate.code->read()) {
+    if (!code_read(baseline.code) || !code_read(candidate.code)) {
         return std::nullopt;
     }
     return candidate.code->same_labels[label];

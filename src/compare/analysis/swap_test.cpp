@@ -198,16 +198,6 @@ double smallest_swap_p_value(std::size_t n) {
     return 1 / (static_cast<double>(random_swaps) + 1);
 }
 
-double swap_p_value(const std::vector<double>& baseline, const std::vector<double>& candidate,
-                    double shift, double share) {
-    const std::size_t n = std::min(baseline.size(), candidate.size());
-    std::vector<double> shifted = first_of(candidate, n);
-    for (double& value : shifted) {
-        value -= shift;
-    }
-    return p_value_of(first_of(baseline, n), shifted, Swaps(n), share);
-}
-
 SwapTest swap_test(const std::vector<double>& baseline, const std::vector<double>& candidate,
                    double confidence, double share) {
     const std::size_t n = std::min(baseline.size(), candidate.size());

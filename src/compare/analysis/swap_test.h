@@ -66,10 +66,6 @@ struct SwapTest {
 SwapTest swap_test(const std::vector<double>& baseline, const std::vector<double>& candidate,
                    double confidence, double share = low_share);
 
-// The p-value alone, for the logs of the candidate shifted down by `shift`.
-double swap_p_value(const std::vector<double>& baseline, const std::vector<double>& candidate,
-                    double shift = 0, double share = low_share);
-
 // The smallest two-sided p-value the test can give with n rounds: 2 / 2^n, the measured swap and
 // its mirror, or 1 / (random_swaps + 1) where the swaps are drawn.
 double smallest_swap_p_value(std::size_t n);

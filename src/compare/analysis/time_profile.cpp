@@ -19,11 +19,12 @@ struct Group {
     std::set<std::string> functions;
 };
 
-std::vector<Group> measurement_groups(const ProgramCode& code) {
+// With `by_row`, one group per label: the kernel runner says which row each sample is of.
+std::vector<Group> measurement_groups(const ProgramCode& code, bool by_row) {
     std::vector<Group> groups;
     for (std::size_t label = 0; label < label_count; ++label) {
         auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& each) {
-            return each.measurement == label_measurements[label];
+            return !by_row && each.measurement == label_measurements[label];
         });
         if (group == groups.end()) {
             group = groups.insert(groups.end(), Group{label_measurements[label], {}, {}});
@@ -102,8 +103,14 @@ TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs) {
     TimeProfile profile;
     profile.runs = runs.runs;
     profile.reports = runs.reports;
+    profile.runner_seconds = runs.runner_seconds;
+    profile.runner_span_ticks = runs.runner_span_ticks;
     profile.samples = empty_costs(code);
-    const std::vector<Group> groups = measurement_groups(code);
+    const bool by_row = std::any_of(runs.samples.begin(), runs.samples.end(), [](const auto& run) {
+        return std::any_of(run.begin(), run.end(),
+                           [](const TimeSample& sample) { return sample.row < label_count; });
+    });
+    const std::vector<Group> groups = measurement_groups(code, by_row);
     std::vector<RowTime> times(groups.size());
     std::vector<std::map<Place, std::uint64_t>> places(groups.size());
     for (const std::vector<TimeSample>& run : runs.samples) {
@@ -117,14 +124,21 @@ TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs) {
             }
             names.push_back(function_name(code, sample));
         }
-        const std::vector<std::size_t> owner = sample_groups(groups, names);
+        std::vector<std::size_t> owner;
+        if (by_row) {
+            for (const TimeSample& sample : run) {
+                owner.push_back(sample.row < label_count ? sample.row : no_group);
+            }
+        } else {
+            owner = sample_groups(groups, names);
+        }
         for (std::size_t i = 0; i < run.size(); ++i) {
             if (owner[i] == no_group) {
                 continue;
             }
             const Group& group = groups[owner[i]];
             RowTime& time = times[owner[i]];
-            if (names[i] == group.measurement) {
+            if (by_row ? run[i].measurement : names[i] == group.measurement) {
                 ++time.measurement;
             } else if (group.functions.count(names[i]) > 0) {
                 ++time.kernel;

@@ -41,10 +41,13 @@ struct RowTime {
 struct TimeProfile {
     std::string problem;  // why there are no samples (the sampling's failure); empty when there are
     unsigned runs = 0;    // runs sampled
+    double runner_seconds = 0;     // or sampled in the kernel runner for this long (time_samples.h)
+    double runner_span_ticks = 0;  // there, what each figure holds of the span around a call
     std::vector<Figures> reports;  // the figures the sampled runs printed, where valid
     CodeCosts samples;             // every sample, laid onto the code
-    // Per label. Rows measured by one function in one stretch ("cmin(0)", "cmin(R)") cannot be
-    // told apart by where their samples fell, and share their figures.
+    // Per label. In whole runs, rows measured by one function in one stretch ("cmin(0)",
+    // "cmin(R)") cannot be told apart by where their samples fell, and share their figures; the
+    // kernel runner says each sample's row.
     std::array<RowTime, label_count> rows{};
 };
 
@@ -52,5 +55,6 @@ struct TimeProfile {
 // a row's measurement function, or in a function that only one row's span runs, says which row
 // is being measured. A sample anywhere else (a function several rows run, the PLT, a library,
 // the system) belongs to a row when the nearest such samples before and after it in the same run
-// say the same row, and to none otherwise.
+// say the same row, and to none otherwise. Samples of the kernel runner say their row (and
+// whether they fell in the measurement around the kernel) themselves.
 TimeProfile profile_time(const ProgramCode& code, const SampledRuns& runs);

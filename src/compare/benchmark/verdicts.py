@@ -1,6 +1,15 @@
 #!/usr/bin/env python3
 """How often ccbench-compare's verdicts are right, measured on this machine.
 
+--instrument runner (the default) measures the kernel runner's comparisons: runner_verdicts.py
+says what it runs, and how --keep, --report and --study read its comparisons.
+
+  src/compare/benchmark/verdicts.py --tool build/ccbench-compare \\
+      --first build/first/ccbench --second build/second/ccbench \\
+      --machine 8,9 --machine 10,11 --machine 12,13 --minutes 100 --keep FOLDER
+
+--instrument whole-runs measures rounds of whole runs, as below.
+
 Runs default comparisons (no --runs: the budget and the stopping rule decide) of three kinds,
 interleaved:
   self    a build against a byte-identical copy of itself: any verdict is a false one;
@@ -47,6 +56,7 @@ import threading
 import time
 
 import estimators
+import runner_verdicts
 
 LONG_ROWS = ["inc", "vinc", "cisort", "ctsort", "cpi", "flops"]
 FACTORS = [1.05, 1.10]
@@ -538,7 +548,17 @@ def main():
                         "--study judges at: the last look's of a default budget")
     parser.add_argument("--minutes", type=float, default=40, help="no comparison starts that "
                         "would end after this")
+    parser.add_argument("--instrument", choices=["runner", "whole-runs"], default="runner",
+                        help="the kernel runner's comparisons (the default) or rounds of whole "
+                        "runs (every comparison given --whole-runs)")
+    parser.add_argument("--counts", default="self=45,planted=20,real=2,whole=4,busy=10,sweeps=5,"
+                        "wide=3", help="with the runner: how many of each kind (planted: per "
+                        "factor; real: pairs; busy: self and planted pairs; sweeps: self and "
+                        "planted pairs per sweeps value; wide: 32-placement pairs)")
     args = parser.parse_args()
+    if args.instrument == "runner":
+        return runner_main(args, parser)
+    args.tool_arg = ["--whole-runs"] + (args.tool_arg or [])
     names = args.candidates.split(",")
     if args.study:
         study(args.study, args.rounds, names, args.level)
@@ -562,6 +582,42 @@ def main():
             lane.join()
         report(bench.results, args, time.monotonic() - bench.started)
         rejudged(bench.results, names)
+    return 0
+
+
+def runner_main(args, parser):
+    machines = args.machine or [args.cpus]
+    if args.report or args.study:
+        # Each folder once, whether given to --report, to --study or to both.
+        folders = dict.fromkeys((args.report or []) + (args.study or []))
+        results = [r for folder in folders for r in runner_verdicts.load_folder(folder)]
+        if args.report:
+            runner_verdicts.report(results, sorted({r["machine"] for r in results}),
+                                   sum(r["seconds"] for r in results) / max(1, len(
+                                       {r["machine"] for r in results})))
+        if args.study:
+            runner_verdicts.study(results)
+        return 0
+    if not (args.tool and args.first and args.second):
+        parser.error("--tool, --first and --second are needed to run comparisons")
+    try:
+        args.counts = {k: int(v) for k, v in (part.split("=") for part in args.counts.split(","))}
+        args.counts = dict({"self": 0, "planted": 0, "real": 0, "whole": 0, "busy": 0,
+                            "sweeps": 0, "wide": 0}, **args.counts)
+    except ValueError:
+        parser.error("--counts needs KIND=N[,KIND=N...]")
+    with tempfile.TemporaryDirectory(prefix="verdict-benchmark-") as scratch:
+        folder = args.keep or scratch
+        os.makedirs(folder, exist_ok=True)
+        bench = runner_verdicts.RunnerBenchmark(args, folder)
+        lanes = [threading.Thread(target=bench.lane, args=((cpus, int(cpus.split(",")[-1])),))
+                 for cpus in machines]
+        for lane in lanes:
+            lane.start()
+        for lane in lanes:
+            lane.join()
+        runner_verdicts.report(bench.results, machines, time.monotonic() - bench.started)
+        runner_verdicts.study(bench.results)
     return 0
 
 

@@ -1,5 +1,7 @@
 #include "code_mode.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "hot_loop_text.h"
 #include "hot_loops.h"
 #include "kernel_functions.h"
+#include "progress.h"
 #include "reading_cost.h"
 #include "row_time_table.h"
 #include "same_code.h"
@@ -48,22 +51,50 @@ Result<ReadCode> read_all(const Options& options) {
     return read;
 }
 
-// The executed instructions of each of `profiles`' executables, laid onto its code.
-std::vector<Result<CodeCosts>> counted_code(const std::vector<const ProgramCode*>& codes,
-                                            const std::vector<Result<CountedProfile>>& profiles) {
-    std::vector<Result<CodeCosts>> costs;
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        costs.push_back(profiles[i] ? counted_costs(*codes[i], profiles[i]->profile)
-                                    : Result<CodeCosts>(failure(profiles[i].error())));
+// Where the code modes count and sample: the kernel runner of one copy of each build where every
+// one has its archive, else runs of each executable.
+struct Measuring {
+    Result<RunnerCopies> runner = failure("not made");
+    std::vector<std::string> paths;
+};
+
+Measuring measuring(const Options& options, const std::vector<Executable>& executables) {
+    Measuring chosen;
+    for (const Executable& executable : executables) {
+        chosen.paths.push_back(executable.path());
     }
-    return costs;
+    if (options.count || options.sampled_runs > 0) {
+        chosen.runner = code_runner(chosen.paths);
+    }
+    return chosen;
 }
 
-// Why a code mode has no counts per label: --no-count.
-LabelCosts uncounted() {
-    LabelCosts costs;
-    costs.problem = "not counted (--no-count)";
-    return costs;
+// Each executable's counts, or why there are none.
+std::vector<InstructionCounts> code_counts_of(const Options& options, const Measuring& chosen) {
+    if (!options.count) {
+        return std::vector<InstructionCounts>(chosen.paths.size());
+    }
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    return chosen.runner ? count_in_runner(*chosen.runner, terminal)
+                         : count_whole_runs(chosen.paths, CountMode::instructions, false, terminal);
+}
+
+// Each executable's time samples, laid onto its code.
+std::vector<TimeProfile> code_samples_of(const Options& options, const Measuring& chosen,
+                                         const std::vector<const ProgramCode*>& codes) {
+    if (options.sampled_runs == 0) {
+        return std::vector<TimeProfile>(codes.size());
+    }
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    return chosen.runner
+               ? sampled_runner_profiles(*chosen.runner, codes, options.sampled_runs, terminal)
+               : sampled_profiles(codes, options.sampled_runs, terminal);
+}
+
+// Each row's ticks per call from the runs under perf of `profile`, and where they come from.
+RowTicks perf_row_ticks(const TimeProfile& profile, double reading_cost) {
+    const SampledTicks sampled = sampled_row_ticks(profile, reading_cost);
+    return {sampled.rows, sampled_ticks_source(sampled)};
 }
 
 // The executable a --sides entry names: a position from 1, or a folder name as the headings
@@ -123,13 +154,17 @@ Result<std::string> show_code(const Options& options) {
     if (!read) {
         return failure(read.error());
     }
+    std::vector<const ProgramCode*> codes;
+    for (const Result<ProgramCode>& each : read->codes) {
+        codes.push_back(&*each);
+    }
+    const Measuring chosen = measuring(options, read->executables);
     std::vector<ExecutableCode> code = summarise_code(read->codes);
-    std::vector<TimeProfile> profiles(code.size());
+    const std::vector<TimeProfile> profiles = code_samples_of(options, chosen, codes);
     for (std::size_t index = 0; index < code.size(); ++index) {
         read->executables[index].code = std::move(code[index]);
         if (options.sampled_runs > 0) {
-            profiles[index] = sampled_profile(*read->codes[index], options.sampled_runs);
-            read->executables[index].hot_spots = hot_spots_of(*read->codes[index], profiles[index]);
+            read->executables[index].hot_spots = hot_spots_of(*codes[index], profiles[index]);
             read->executables[index].hot_spots->runs = options.sampled_runs;
         }
     }
@@ -140,20 +175,17 @@ Result<std::string> show_code(const Options& options) {
         return text;
     }
     // Each row's hottest loop, modelled and measured.
-    std::vector<const ProgramCode*> codes;
-    for (const Result<ProgramCode>& each : read->codes) {
-        codes.push_back(&*each);
-    }
-    const std::vector<LabelCosts> costs = options.count
-                                              ? counted_label_costs(codes)
-                                              : std::vector<LabelCosts>(codes.size(), uncounted());
-    LoopModeller modeller = find_loop_modeller(read_environment().processor);
+    const std::vector<InstructionCounts> counts = code_counts_of(options, chosen);
+    LoopModeller modeller(read_environment().processor);
     const double reading_cost = measure_settled_batch(reading_pairs_per_batch);
     std::vector<HotLoops> loops;
+    Progress modelling(isatty(STDERR_FILENO) == 1, Wait::modelling, codes.size(),
+                       loop_model_seconds * static_cast<double>(codes.size()));
     for (std::size_t index = 0; index < codes.size(); ++index) {
-        const SampledTicks ticks = sampled_row_ticks(profiles[index], reading_cost);
         loops.push_back(hot_loops(modeller, *codes[index], *read->executables[index].hot_spots,
-                                  costs[index], ticks.rows, ticks.source));
+                                  label_costs(*codes[index], counts[index]),
+                                  perf_row_ticks(profiles[index], reading_cost)));
+        modelling.advance(loops.size());
     }
     std::vector<NamedLoops> named;
     for (std::size_t index = 0; index < codes.size(); ++index) {
@@ -198,31 +230,33 @@ Result<std::string> show_disassembly(const Options& options, std::size_t width) 
     }
     compared.same = same_parts(*read->codes[0], sides[0].parts, *read->codes[1], sides[1].parts);
     const std::vector<const ProgramCode*> codes = {sides[0].code, sides[1].code};
-    // The counts from the comparison's counting runs (count_runs.h), cached by the executable's
-    // content: after a comparison of the same builds nothing more runs.
-    const std::vector<Result<CountedProfile>> profiles_counted =
-        options.count ? counted_profiles(codes) : std::vector<Result<CountedProfile>>();
-    const std::vector<Result<CodeCosts>> counted = counted_code(codes, profiles_counted);
-    TimeProfile profiles[2];
+    const Measuring measured = measuring(options, read->executables);
+    // The counts are cached (count_runs.h): after a comparison of the same builds nothing more
+    // runs.
+    const std::vector<InstructionCounts> counts = code_counts_of(options, measured);
+    std::vector<Result<CodeCosts>> counted;
+    for (std::size_t i = 0; i < 2 && options.count; ++i) {
+        counted.push_back(code_counts(*codes[i], counts[i]));
+    }
+    const std::vector<TimeProfile> profiles = code_samples_of(options, measured, codes);
     for (std::size_t i = 0; i < 2; ++i) {
         if (!counted.empty()) {
-            sides[i].columns.push_back(count_column(counted[i]));
+            sides[i].columns.push_back(count_column(counted[i], measured.runner.ok()));
         }
         if (options.sampled_runs > 0) {
-            profiles[i] = sampled_profile(*read->codes[i], options.sampled_runs);
             sides[i].columns.push_back(time_column(profiles[i], options.sampled_runs));
             sides[i].profile = &profiles[i];
         }
         mark_hottest_loop(sides[i]);
     }
-    LoopModeller modeller = find_loop_modeller(read_environment().processor);
+    LoopModeller modeller(read_environment().processor);
     const double reading_cost =
         options.sampled_runs > 0 ? measure_settled_batch(reading_pairs_per_batch) : 0;
     std::vector<LabelCosts> costs;
-    std::vector<SampledTicks> ticks;
+    std::vector<RowTicks> ticks;
     for (std::size_t i = 0; i < 2; ++i) {
-        costs.push_back(options.count ? label_costs(*codes[i], profiles_counted[i]) : uncounted());
-        ticks.push_back(sampled_row_ticks(profiles[i], reading_cost));
+        costs.push_back(label_costs(*codes[i], counts[i]));
+        ticks.push_back(perf_row_ticks(profiles[i], reading_cost));
     }
     return render_side_by_side(compared, width) +
            disassembly_loops_text(disassembly_loops(compared, modeller, costs, ticks), width);

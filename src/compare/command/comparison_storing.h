@@ -3,6 +3,7 @@
 // runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 // failure a message naming the path.
 Status check_store_path(const std::string& path);
 
-// Adds the complete `comparison` to the store at `path` with `tag`, in one transaction.
-Status store_in(const std::string& path, const Comparison& comparison, const std::string& tag);
+// Adds the complete `comparison` to the store at `path` with `tag`, in one transaction; its number
+// in the store.
+Result<std::int64_t> store_in(const std::string& path, const Comparison& comparison,
+                              const std::string& tag);
 
 // The SHA-256 of each program run now, taken before its runs, so that the store names the very
 // file that ran.

@@ -1,321 +1,99 @@
 #include "hot_loops.h"
 
-#include <algorithm>
-
-#include "code_summary.h"
-#include "counted_code.h"
-#include "counting.h"
-#include "disassembly_view.h"
 #include "hot_loop_text.h"
-#include "kernel_functions.h"
-#include "label_counts.h"
 #include "loop_assembly.h"
-#include "loop_figures.h"
 #include "program_code.h"
-#include "text.h"
+#include "progress.h"
 
 namespace {
 
-// The instruction of `function` at `address`, or null.
-const Instruction* instruction_at(const Function& function, std::uint64_t address) {
-    for (const Instruction& instruction : function.instructions) {
-        if (instruction.address == address) {
-            return &instruction;
-        }
-    }
-    return nullptr;
+ModelledLoop not_modelled(const std::string& problem) {
+    ModelledLoop model;
+    model.problem = problem;
+    return model;
 }
 
-// The samples of `label` on the instructions of `loop`.
-std::uint64_t loop_samples(const RowTime& row, const Loop& loop) {
-    std::uint64_t samples = 0;
-    for (auto at = row.by_instruction.lower_bound(loop.start);
-         at != row.by_instruction.end() && at->first <= loop.end; ++at) {
-        samples += at->second;
-    }
-    return samples;
-}
-
-// The executions of the loop's branch back in the label's measurement.
-Result<std::uint64_t> back_edges(const LabelCosts& costs, std::size_t label, const Loop& loop) {
-    if (!costs.problem.empty()) {
-        return failure(costs.problem);
-    }
-    return instruction_cost(costs.labels[label], loop.end);
+// The processor the loops were modelled for, and why that one (or why none).
+template <typename Loops>
+void name_processor(Loops& loops, const LoopModeller& modeller) {
+    loops.processor = modeller.processor().name;
+    loops.processor_reason = modeller.processor().reason;
 }
 
 }  // namespace
 
-LoopModeller find_loop_modeller(const std::string& processor_name) {
-    LoopModeller modeller;
-    modeller.tool = find_llvm_mca();
-    if (modeller.tool.empty()) {
-        modeller.problem = "llvm-mca was not found on PATH (Debian: apt-get install llvm-14)";
-        return modeller;
+ModelledLoop model_loop(LoopModeller& modeller, const ProgramCode& code, const Loop& loop) {
+    if (!modeller.available()) {
+        return not_modelled(modeller.available().error());
     }
-    const Result<McaProcessor> processor = this_processor(modeller.tool, processor_name);
-    if (!processor) {
-        modeller.problem = processor.error();
-        modeller.tool.clear();
-        return modeller;
-    }
-    modeller.processor = *processor;
-    return modeller;
-}
-
-ModelledLoop model_loop(LoopModeller& modeller, const ProgramCode& code, std::size_t index,
-                        std::uint64_t start, std::uint64_t end) {
-    ModelledLoop model;
-    if (!modeller.problem.empty()) {
-        model.problem = modeller.problem;
-        return model;
-    }
-    const Function& function = code.functions[index];
-    const Result<LoopAssembly> assembly = loop_assembly(function, start, end);
+    const Function& function = code.functions[loop.function];
+    const Result<LoopAssembly> assembly = loop_assembly(function, loop.start, loop.end);
     if (!assembly) {
-        model.problem = assembly.error();
-        return model;
+        return not_modelled(assembly.error());
     }
-    if (!modeller.stopped.empty()) {
-        model.problem = modeller.stopped;
-        return model;
-    }
-    const std::size_t instructions = assembly->addresses.size();
-    bool timed_out = false;
-    const Result<LoopAnalysis> analysis = run_llvm_mca(modeller.tool, assembly->text, instructions,
-                                                       modeller.processor.name, timed_out);
+    const Result<LoopAnalysis> analysis =
+        modeller.analyse(assembly->text, assembly->addresses.size());
     if (!analysis) {
-        model.problem = analysis.error();
-        if (timed_out) {
-            model.problem += "; no later loop is modelled";
-            modeller.stopped = "llvm-mca did not finish within " +
-                               std::to_string(static_cast<int>(mca_time_limit)) +
-                               " s on an earlier loop, so it was not run again";
-        }
-        return model;
+        return not_modelled(analysis.error());
     }
-    model.cycles_per_iteration = analysis->cycles_per_iteration;
-    model.throughput_bound = analysis->throughput_bound;
-    model.bound = analysis->bound;
-    model.bound_percent = analysis->bound_percent;
-    model.resources = analysis->resources;
-    for (const ChainStep& step : analysis->chain) {
-        const std::uint64_t address = assembly->addresses[step.instruction];
-        const Instruction* instruction = instruction_at(function, address);
-        model.chain.push_back(
-            "+0x" + hex(address - function.address) + " " +
-            (instruction == nullptr ? "" : instruction_text(code, function, *instruction)));
-    }
-    const ModelFault fault = model_fault(model, instructions);
-    if (fault != ModelFault::none) {
-        ModelledLoop refused;
-        refused.problem = model_fault_text(fault, model, instructions);
-        return refused;
-    }
-    return model;
-}
-
-LabelCosts label_costs(const ProgramCode& code, const Result<CountedProfile>& counted) {
-    LabelCosts costs;
-    if (!counted) {
-        costs.problem = "no counts: " + counted.error();
-        return costs;
-    }
-    costs.counts = label_counts(counted->profile, false);
-    if (!costs.counts.counted) {
-        costs.problem = "no counts per row: " + costs.counts.problem;
-        return costs;
-    }
-    Result<std::vector<CodeCosts>> laid =
-        counted_part_costs(code, counted->profile, measurement_parts(counted->profile));
-    if (!laid) {
-        costs.problem = "no counts on the code: " + laid.error();
-        return costs;
-    }
-    costs.labels = std::move(*laid);
-    return costs;
-}
-
-std::vector<Result<CountedProfile>> counted_profiles(const std::vector<const ProgramCode*>& codes) {
-    std::vector<std::string> paths;
-    for (const ProgramCode* code : codes) {
-        paths.push_back(code->path);
-    }
-    return count_executables(paths, count_plan(CountMode::instructions));
-}
-
-std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*>& codes) {
-    const std::vector<Result<CountedProfile>> profiles = counted_profiles(codes);
-    std::vector<LabelCosts> costs;
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        costs.push_back(label_costs(*codes[i], profiles[i]));
-    }
-    return costs;
-}
-
-MeasuredLoop measure_row_loop(const Loop& loop, std::size_t label, const TimeProfile& profile,
-                              const LabelCosts& costs, const Result<double>& ticks_per_call) {
-    if (!profile.problem.empty()) {
-        MeasuredLoop none;
-        none.problem = "no time samples: " + profile.problem;
-        return none;
-    }
-    const RowTime& row = profile.rows[label];
-    const std::uint64_t calls = costs.problem.empty() ? costs.counts.labels[label].calls : 0;
-    return measure_loop(back_edges(costs, label, loop), calls, loop_samples(row, loop),
-                        row.kernel + row.elsewhere, ticks_per_call);
+    return worded_model(judged_model(*analysis, *assembly), code, function);
 }
 
 HotLoops hot_loops(LoopModeller& modeller, const ProgramCode& code, const ExecutableHotSpots& spots,
-                   const LabelCosts& costs, const std::vector<Result<double>>& ticks,
-                   const std::string& ticks_source) {
-    HotLoops loops;
-    loops.processor = modeller.processor.name;
-    loops.processor_reason =
-        modeller.problem.empty() ? modeller.processor.reason : modeller.problem;
+                   const LabelCosts& costs, const RowTicks& ticks) {
+    HotLoops loops = measured_hot_loops(code, spots, costs, ticks);
+    name_processor(loops, modeller);
     for (std::size_t label = 0; label < label_count; ++label) {
-        const RowHotSpots& row = spots.rows[label];
-        HotLoopFigures& figures = loops.rows[label];
-        if (!row.problem.empty() || !row.loop.found) {
-            figures.problem = row.problem.empty() ? "no loop with samples" : row.problem;
-            continue;
+        const std::optional<Loop> loop = row_loop(code, spots.rows[label]);
+        if (loop) {
+            loops.rows[label].model = model_loop(modeller, code, *loop);
         }
-        const std::uint64_t base = code.functions[row.loop.index].address;
-        const Loop loop{row.loop.index, base + row.loop.start, base + row.loop.end,
-                        row.loop.samples};
-        figures.function = row.loop.function;
-        figures.start = row.loop.start;
-        figures.end = row.loop.end;
-        figures.model = model_loop(modeller, code, loop.function, loop.start, loop.end);
-        const std::uint64_t calls = costs.problem.empty() ? costs.counts.labels[label].calls : 0;
-        figures.measured = measure_loop(back_edges(costs, label, loop), calls, row.loop.samples,
-                                        row.time, ticks[label]);
-        figures.measured.ticks_source = ticks_source;
     }
     return loops;
 }
 
-void attach_hot_loops(Comparison& comparison) {
+DisassemblyLoops disassembly_loops(const FunctionComparison& compared, LoopModeller& modeller,
+                                   const std::vector<LabelCosts>& costs,
+                                   const std::vector<RowTicks>& ticks) {
+    DisassemblyLoops loops = measured_disassembly_loops(compared, costs, ticks);
+    name_processor(loops, modeller);
+    for (std::size_t i = 0; i < loops.sides.size(); ++i) {
+        const FunctionSide& side = compared.sides[i];
+        if (side.loop.function != no_function) {
+            loops.sides[i].model = model_loop(modeller, *side.code, side.loop);
+        }
+    }
+    return loops;
+}
+
+void attach_hot_loops(Comparison& comparison, bool show_progress) {
     std::vector<Executable*> sampled;
     for (Executable& executable : comparison.executables) {
-        if (executable.program.loaded_from.empty() && executable.hot_spots) {
+        if (executable_run_now(executable.program) && executable.hot_spots) {
             sampled.push_back(&executable);
         }
     }
     if (sampled.empty()) {
         return;
     }
-    LoopModeller modeller = find_loop_modeller(comparison.session.environment.processor);
-    std::vector<Result<ProgramCode>> codes;
-    codes.reserve(sampled.size());  // `counted` points into it
-    std::vector<const ProgramCode*> counted;
+    LoopModeller modeller(comparison.session.environment.processor);
+    Progress progress(show_progress, Wait::modelling, sampled.size(),
+                      loop_model_seconds * static_cast<double>(sampled.size()));
+    std::size_t modelled = 0;
     for (Executable* executable : sampled) {
-        codes.push_back(read_program_code(executable->path()));
-        if (codes.back() && executable->program.counts.counted) {
-            counted.push_back(&*codes.back());
-        }
-    }
-    const std::vector<LabelCosts> costs = counted_label_costs(counted);
-    std::size_t next_counted = 0;
-    for (std::size_t i = 0; i < sampled.size(); ++i) {
-        Executable& executable = *sampled[i];
+        progress.advance(modelled++);
+        const Result<ProgramCode> code = read_program_code(executable->path());
         HotLoops loops;
-        if (!codes[i]) {
+        if (!code) {
             for (HotLoopFigures& row : loops.rows) {
-                row.problem = codes[i].error();
+                row.problem = code.error();
             }
-            executable.program.hot_loops = loops;
+            executable->program.hot_loops = loops;
             continue;
         }
-        LabelCosts uncounted;
-        uncounted.problem = executable.program.counts.problem.empty()
-                                ? "not counted (--no-count)"
-                                : "no counts: " + executable.program.counts.problem;
-        const LabelCosts& own =
-            executable.program.counts.counted ? costs[next_counted++] : uncounted;
-        std::vector<Result<double>> ticks;
-        for (const FigureSummary& figure : executable.figures) {
-            ticks.push_back(figure_ticks(figure));
-        }
-        executable.program.hot_loops =
-            hot_loops(modeller, *codes[i], *executable.hot_spots, own, ticks,
-                      "the median of the comparison's net figures");
+        const LabelCosts own = label_costs(*code, executable->program.counts);
+        const RowTicks ticks{comparison_row_ticks(executable->figures), comparison_ticks_source()};
+        executable->program.hot_loops =
+            hot_loops(modeller, *code, *executable->hot_spots, own, ticks);
     }
-}
-
-SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost) {
-    SampledTicks ticks;
-    if (!profile.problem.empty() || profile.runs == 0) {
-        ticks.rows.assign(label_count,
-                          failure("no runs under perf: " + (profile.problem.empty()
-                                                                ? std::string("none sampled")
-                                                                : profile.problem)));
-        return ticks;
-    }
-    for (std::size_t label = 0; label < label_count; ++label) {
-        ticks.rows.push_back(sampled_ticks(profile.reports, label, reading_cost));
-    }
-    const std::size_t runs = profile.reports.size();
-    ticks.source = "ticks per call: the median of " + std::to_string(runs) +
-                   (runs == 1 ? " run" : " runs") + " under perf, less a counter reading of " +
-                   std::to_string(static_cast<long long>(reading_cost + 0.5)) +
-                   " ticks measured now";
-    return ticks;
-}
-
-DisassemblyLoops disassembly_loops(const FunctionComparison& compared, LoopModeller& modeller,
-                                   const std::vector<LabelCosts>& costs,
-                                   const std::vector<SampledTicks>& ticks) {
-    DisassemblyLoops loops;
-    loops.processor = modeller.processor.name;
-    loops.processor_reason =
-        modeller.problem.empty() ? modeller.processor.reason : modeller.problem;
-    for (const FunctionSide& side : compared.sides) {
-        loops.names.push_back(side.name);
-        HotLoopFigures figures;
-        if (side.loop.function == no_function) {
-            figures.problem = side.parts.empty() ? "no code of its own" : "no loop marked";
-            loops.sides.push_back(figures);
-            continue;
-        }
-        const Function& function = side.code->functions[side.loop.function];
-        figures.function = display_name(base_name(function.name)) + clone_suffix(function.name);
-        figures.start = side.loop.start - function.address;
-        figures.end = side.loop.end - function.address;
-        figures.model =
-            model_loop(modeller, *side.code, side.loop.function, side.loop.start, side.loop.end);
-        loops.sides.push_back(figures);
-    }
-    const std::string base = base_name(compared.function);
-    for (std::size_t label = 0; label < label_count; ++label) {
-        bool runs_it = false;
-        for (const FunctionSide& side : compared.sides) {
-            const std::vector<std::string> run =
-                functions_run(*side.code, label_kernels[label].kernel,
-                              label_kernels[label].reached_at_run_time);
-            runs_it = runs_it || std::find(run.begin(), run.end(), base) != run.end() ||
-                      std::find(run.begin(), run.end(), display_name(base)) != run.end();
-        }
-        if (!runs_it) {
-            continue;
-        }
-        DisassemblyLoops::Row row;
-        row.label = label;
-        for (std::size_t i = 0; i < 2; ++i) {
-            const FunctionSide& side = compared.sides[i];
-            MeasuredLoop measured;
-            if (side.loop.function == no_function) {
-                measured.problem = "no loop marked";
-            } else if (side.profile == nullptr) {
-                measured.problem = "no time samples (--sampled-runs 0)";
-            } else {
-                measured = measure_row_loop(side.loop, label, *side.profile, costs[i],
-                                            ticks[i].rows[label]);
-            }
-            measured.ticks_source = ticks[i].source;
-            row.measured.push_back(measured);
-        }
-        loops.rows.push_back(row);
-    }
-    return loops;
 }

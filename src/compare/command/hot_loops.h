@@ -1,6 +1,7 @@
 // The model of each row's hottest loop beside its measured ticks: the loop the code view marks,
 // made into assembly and run through llvm-mca for this machine's processor, and its iterations
-// and ticks per call from the counts, the time samples and the row's figures.
+// and ticks per call from the counts, the time samples and the row's figures
+// (analysis/hot_loop_rows.h places and measures it).
 #pragma once
 
 #include <cstdint>
@@ -8,74 +9,30 @@
 #include <vector>
 
 #include "comparison.h"
-#include "count_runs.h"
 #include "function_sides.h"
+#include "hot_loop_rows.h"
 #include "llvm_mca.h"
-#include "loop_figures.h"
-#include "time_profile.h"
 
-// The llvm-mca to run and the processor it models, found once for all the loops; without one,
-// `problem` says why and every loop's model says so. Once llvm-mca hangs on a loop, `stopped`
-// says so and no later loop is modelled: each would wait out the time limit too.
-struct LoopModeller {
-    std::string tool;
-    McaProcessor processor;
-    std::string problem;
-    std::string stopped;
-};
-
-// For the processor whose brand string is `processor_name` (the machine the runs ran on).
-LoopModeller find_loop_modeller(const std::string& processor_name);
-
-// llvm-mca's model of the loop of `code`'s function `index` from `start` to `end` (addresses of
-// its first instruction and of its branch back), its dependency chain worded as the code view
-// shows the instructions; not modelled where llvm-mca's figures cannot be its cost (model_fault).
-ModelledLoop model_loop(LoopModeller& modeller, const ProgramCode& code, std::size_t index,
-                        std::uint64_t start, std::uint64_t end);
-
-// The counting runs of `codes`' executables: cached by the executable's content, so that after a
-// comparison of the same builds nothing more runs; else one run under callgrind each, in parallel.
-std::vector<Result<CountedProfile>> counted_profiles(const std::vector<const ProgramCode*>& codes);
-
-// One executable's counts per label, each label's measurement laid onto its code: where the
-// iterations of its loops come from.
-struct LabelCosts {
-    std::string problem;            // why there are none
-    std::vector<CodeCosts> labels;  // per label, when there is no problem
-    InstructionCounts counts;       // the calls of each label's kernel
-};
-
-LabelCosts label_costs(const ProgramCode& code, const Result<CountedProfile>& counted);
-
-// The counting runs of `codes`' executables (from the cache where they were counted before),
-// each laid onto its code per label.
-std::vector<LabelCosts> counted_label_costs(const std::vector<const ProgramCode*>& codes);
-
-// The measured side of a loop in `label`: its branch back's count from `costs`, its
-// share of the row's samples from `profile`, the row's ticks per call.
-MeasuredLoop measure_row_loop(const Loop& loop, std::size_t label, const TimeProfile& profile,
-                              const LabelCosts& costs, const Result<double>& ticks_per_call);
+// llvm-mca's model of `loop` in `code`, its dependency chain worded as the code view shows the
+// instructions; not modelled where llvm-mca's figures cannot be its cost (model_fault).
+ModelledLoop model_loop(LoopModeller& modeller, const ProgramCode& code, const Loop& loop);
 
 // Every row's hottest loop (spots.rows[label].loop) of one executable, modelled and measured,
-// with the row's ticks per call in `ticks` (one per label), which come from `ticks_source`.
+// with the row's ticks per call from `ticks`.
 HotLoops hot_loops(LoopModeller& modeller, const ProgramCode& code, const ExecutableHotSpots& spots,
-                   const LabelCosts& costs, const std::vector<Result<double>>& ticks,
-                   const std::string& ticks_source);
-
-// The row's ticks per call of the code modes, which run no rounds: from the runs under perf of
-// `profile`, less `reading_cost` (one counter reading, measured now); and where they come from.
-struct SampledTicks {
-    std::vector<Result<double>> rows;  // per label
-    std::string source;
-};
-SampledTicks sampled_row_ticks(const TimeProfile& profile, double reading_cost);
+                   const LabelCosts& costs, const RowTicks& ticks);
 
 // --disasm's loops: each side's marked loop modelled, and measured in every row whose timed span
 // runs the function, from `costs` and `ticks` (per side).
 DisassemblyLoops disassembly_loops(const FunctionComparison& compared, LoopModeller& modeller,
                                    const std::vector<LabelCosts>& costs,
-                                   const std::vector<SampledTicks>& ticks);
+                                   const std::vector<RowTicks>& ticks);
+
+// About how long llvm-mca takes to model every row's hottest loop of one executable: what the
+// progress expects.
+constexpr double loop_model_seconds = 1;
 
 // Each executable's hot loops, after its hot spots were sampled: for those run in this session,
-// with the figures' net ticks; a saved baseline keeps those it was saved with.
-void attach_hot_loops(Comparison& comparison);
+// with the figures' net ticks; a saved baseline keeps those it was saved with. The modelling's
+// progress on standard error when `show_progress`.
+void attach_hot_loops(Comparison& comparison, bool show_progress);

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,17 @@
 #include "comparison.h"
 #include "comparison_storing.h"
 #include "output_formats.h"
+#include "report_format.h"
+#include "runner_settings.h"
 
 namespace {
+
+// "1.5": a setting's number as the help text says it.
+std::string decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 // One end of the range a number given to an option may lie in, and whether it belongs to it.
 struct Bound {
@@ -74,6 +84,8 @@ struct OptionRule {
     bool figures_only = true;
     Apply apply;
     bool with_history = false;  // it means something with --history too
+    // It means something with --history --measure-again, which measures in the kernel runner.
+    bool with_measure_again = false;
 };
 
 // An option taking a number within `bounds`; `needs` says what it takes in the message about a
@@ -129,6 +141,43 @@ Status measure_whole_runs(Options& options, const std::string&) {
     return {};
 }
 
+// --plant LABEL=FACTOR[,LABEL=FACTOR...]: each a row of the report, once, with a factor from 1
+// to 2.
+Status choose_plant(Options& options, const std::string& value) {
+    const std::string needs =
+        "--plant needs LABEL=FACTOR[,LABEL=FACTOR...], each a row once with a factor from 1 to 2 "
+        "(cpi=1.02,flops=1.02), not " +
+        quoted(value);
+    std::vector<PlantedFactor> plant;
+    std::vector<std::string> parts = {""};
+    for (const char c : value) {
+        if (c == ',') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    for (const std::string& part : parts) {
+        const std::size_t equals = part.find('=');
+        if (equals == std::string::npos) {
+            return failure(needs);
+        }
+        const std::string label = part.substr(0, equals);
+        const auto found = std::find(report_labels.begin(), report_labels.end(), label);
+        const std::optional<double> factor =
+            read_number(part.substr(equals + 1), {false, from(1), to(2)});
+        const bool again = std::any_of(plant.begin(), plant.end(), [&](const PlantedFactor& p) {
+            return report_labels[p.label] == label;
+        });
+        if (found == report_labels.end() || !factor || again) {
+            return failure(needs);
+        }
+        plant.push_back({static_cast<std::size_t>(found - report_labels.begin()), *factor});
+    }
+    options.plant = plant;
+    return {};
+}
+
 Status count_nothing(Options& options, const std::string&) {
     options.count = false;
     return {};
@@ -171,6 +220,11 @@ OptionRule file_option(const std::string& name,
         return {};
     };
     return {name, true, true, apply, with_history};
+}
+
+Status measure_again(Options& options, const std::string&) {
+    options.measure_again = true;
+    return {};
 }
 
 Status show_history(Options& options, const std::string& path) {
@@ -225,6 +279,10 @@ std::vector<OptionRule> make_option_rules() {
                       [](Options& options, double value) {
                           options.placements = std::size_t(value);
                       }),
+        number_option("--sweeps", whole(least_sweeps, most_sweeps),
+                      whole_range(least_sweeps, most_sweeps),
+                      [](Options& options, double value) { options.sweeps = std::size_t(value); }),
+        {"--plant", true, true, choose_plant},
         number_option("--timeout", {false, above(0), to(86400)}, seconds,
                       [](Options& options, double value) { options.timeout_seconds = value; }),
         number_option("--max-time", {false, above(0), to(86400)}, seconds,
@@ -253,7 +311,19 @@ std::vector<OptionRule> make_option_rules() {
         file_option("--store",
                     [](Options& options, const std::string& path) { options.store_path = path; }),
         {"--history", true, false, show_history, true},
-        text_option("--tag", [](Options& options, const std::string& tag) { options.tag = tag; }),
+        text_option("--tag",
+                    [](Options& options, const std::string& tag) {
+                        if (options.tags.empty()) {
+                            options.tag = tag;
+                        }
+                        options.tags.push_back(tag);
+                    }),
+        {"--measure-again", false, true, measure_again, true},
+        number_option("--last", whole(1, most_last), whole_range(1, most_last),
+                      [](Options& options, double value) {
+                          options.last = std::size_t(value);
+                          options.last_given = true;
+                      }),
         text_option("--build",
                     [](Options& options, const std::string& name) { options.build_filter = name; }),
         text_option("--machine", [](Options& options,
@@ -268,7 +338,16 @@ std::vector<OptionRule> make_option_rules() {
             options.outputs.push_back({name, path});
             return {};
         };
-        rules.push_back({name, true, true, write_to, is_history_format(name)});
+        rules.push_back({name, true, true, write_to, is_history_format(name), true});
+    }
+    // What the kernel runner's measurement takes, for --history --measure-again too.
+    for (OptionRule& rule : rules) {
+        for (const char* name :
+             {"--placements", "--sweeps", "--plant", "--max-time", "--cpu", "--timeout", "--seed",
+              "--floor", "--count", "--no-count", "--sampled-runs", "--tag", "--build", "--machine",
+              "--measure-again", "--last", "--history"}) {
+            rule.with_measure_again = rule.with_measure_again || rule.name == name;
+        }
     }
     return rules;
 }
@@ -302,6 +381,11 @@ constexpr Conflict conflicts[] = {
     {"--runs", "--placements",
      ": --runs measures whole runs, and the placements are the kernel "
      "runner's"},
+    {"--whole-runs", "--sweeps", ": the sweeps are the kernel runner's"},
+    {"--runs", "--sweeps", ": --runs measures whole runs, and the sweeps are the kernel runner's"},
+    {"--whole-runs", "--plant", ": the plant is made in the kernel runner's calls"},
+    {"--runs", "--plant",
+     ": --runs measures whole runs, and the plant is made in the kernel runner's calls"},
     {"--history", "--code", ""},
     {"--history", "--disasm", ""},
 };
@@ -327,12 +411,37 @@ Status check_gate_can_fail(const Options& options) {
                    std::to_string(needed) + " or more, or no --runs for the stopping rule");
 }
 
+// --history --measure-again: the kernel runner's options and the comparison's formats, stored
+// builds chosen by --last or by --tag, executables given beside them.
+Status check_measure_again(const Options& options, const std::vector<std::string>& given) {
+    for (const std::string& name : given) {
+        if (!rule_named(name)->with_measure_again) {
+            return failure(name + " goes with a comparison, not with --history --measure-again");
+        }
+    }
+    if (options.last_given && !options.tags.empty()) {
+        return failure(
+            "--last and --tag cannot be combined: --last N measures the latest N stored builds "
+            "again, --tag TEXT the latest of each tag");
+    }
+    return {};
+}
+
 // --history: only its own options and formats, and nothing to run.
 Status check_history(const Options& options, const std::vector<std::string>& given) {
+    if (options.measure_again) {
+        return check_measure_again(options, given);
+    }
     for (const std::string& name : given) {
         if (!rule_named(name)->with_history) {
-            return failure(name + " goes with a comparison, not with --history");
+            return failure(name == "--last" ? "--last goes with --history --measure-again"
+                                            : name + " goes with a comparison, not with --history");
         }
+    }
+    if (options.tags.size() > 1) {
+        return failure(
+            "--tag is given twice; give each option once (--history --measure-again takes a "
+            "--tag for each stored build it measures again)");
     }
     if (!options.sources.empty()) {
         return failure(
@@ -358,7 +467,12 @@ Status check_combination(const Options& options, const std::vector<std::string>&
     if (options.mode == Mode::history) {
         return check_history(options, given);
     }
-    for (const char* name : {"--build", "--machine"}) {
+    if (options.tags.size() > 1) {
+        return failure(
+            "--tag is given twice; give each option once (--history --measure-again takes a "
+            "--tag for each stored build it measures again)");
+    }
+    for (const char* name : {"--build", "--machine", "--measure-again", "--last"}) {
         if (named.count(name) != 0) {
             return failure(std::string(name) + " goes with --history");
         }
@@ -409,7 +523,8 @@ std::string figures_synopsis() {
                                       "[--floor PERCENT]", "[--width PERCENT]",
                                       "[--cpu N]",         "[--timeout SECONDS]",
                                       "[--layouts N]",     "[--seed N]",
-                                      "[--whole-runs]",    "[--placements N]"};
+                                      "[--whole-runs]",    "[--placements N]",
+                                      "[--sweeps N]",      "[--plant LABEL=FACTOR,...]"};
     for (const OutputFormat<Comparison>& format : comparison_formats()) {
         words.push_back(std::string("[") + format.option + " FILE]");
     }
@@ -449,6 +564,9 @@ std::string usage() {
            "                       [--no-count] BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --history FILE [--tag TEXT] [--build NAME] [--machine NAME]\n"
            "                       [--json FILE] [--html FILE] [--markdown FILE]\n"
+           "       ccbench-compare --history FILE --measure-again [--last N | --tag TEXT ...]\n"
+           "                       [--build NAME] [--machine NAME] [--placements N]\n"
+           "                       [--max-time SECONDS] [--json FILE] ... [EXECUTABLE ...]\n"
            "\n"
            "Links every build's kernels (the archive each build leaves beside its executable)\n"
            "into one kernel runner, each build at many drawn placements, and times them there\n"
@@ -464,6 +582,12 @@ std::string usage() {
            "  --whole-runs       rounds of whole runs even where every build has its archive\n"
            "  --placements N     copies of each build in the kernel runner (default " +
            std::to_string(default_placements) + ")\n" +
+           "  --sweeps N         slots of each row of each pair of placements in the kernel\n"
+           "                     runner, the blocks shorter as it grows (default " +
+           std::to_string(default_sweeps) + ")\n" +
+           "  --plant LABEL=FACTOR[,LABEL=FACTOR...]\n"
+           "                     for the verdict benchmark only: every call of LABEL in the\n"
+           "                     last build's copies made FACTOR (1 to 2) times as long\n" +
            "  --runs N           a fixed number of rounds of whole runs instead (" +
            std::to_string(default_runs) +
            " or more can show a difference)\n"
@@ -494,25 +618,43 @@ std::string usage() {
            "                     comparisons (created when missing)\n"
            "  --tag TEXT         the label stored with it: a commit, a compiler's version\n"
            "  --baseline-from FILE[:NAME]\n"
-           "                     the latest stored runs of the build NAME (a name as the\n"
-           "                     headings give it, or its SHA-256) as the baseline, as --load;\n"
-           "                     this host's when there are any; no NAME: the latest baseline\n"
+           "                     the latest stored build NAME (a name as the headings give it,\n"
+           "                     or its SHA-256; this host's when there are any; no NAME: the\n"
+           "                     latest baseline) as the baseline, measured again beside the\n"
+           "                     others from the kernel archive the store keeps of it; where it\n"
+           "                     keeps none, its stored runs, as --load\n"
            "  --history FILE     instead of running anything, show each row's stored\n"
            "                     comparisons in time order, marking a ratio that moved outside\n"
            "                     the interval of the one before; only those with --tag TEXT, a\n"
            "                     build --build NAME, made on --machine NAME (host or processor)\n"
+           "  --measure-again    with --history: measure the stored builds chosen (the latest\n"
+           "                     --last N, default " +
+           std::to_string(default_last) +
+           ", or the latest of each --tag TEXT; of each\n"
+           "                     the build --build NAME, else its baseline) from their stored\n"
+           "                     kernel archives, and the executables given, side by side in\n"
+           "                     one kernel runner, the oldest the baseline; print each row's\n"
+           "                     trend from this sitting beside the stored one; --json and the\n"
+           "                     other formats write the sitting as a comparison\n"
+           "  --last N           with --measure-again, how many of the latest stored builds it\n"
+           "                     measures again (those the store keeps an archive of)\n"
            "  --count WHAT       after the runs, count each label's work per call with\n"
            "                     valgrind's callgrind: \"instructions\" (the default) or "
            "\"full\",\n"
            "                     with the simulated branch mispredictions and cache misses;\n"
-           "                     kept by each executable's SHA-256 in $CCBENCH_COMPARE_CACHE,\n"
+           "                     the instructions in the kernel runner where it measured;\n"
+           "                     kept by each executable's SHA-256 (the runner's copies by\n"
+           "                     their archives') in $CCBENCH_COMPARE_CACHE,\n"
            "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
            "                     (remove the folder to clear it)\n"
            "  --no-count         count nothing: the figures alone, or --disasm and --code\n"
            "                     without their counts\n"
            "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
-           "                     (--disasm, --code, the hot spots of the page and Markdown;\n"
-           "                     default " +
+           "                     (--disasm, --code, the hot spots of the page and Markdown),\n"
+           "                     or where every build has its archive " +
+           decimal(runner_seconds_per_sampled_run) + " s" +
+           " of each build's\n"
+           "                     rows in the kernel runner for each run (default " +
            std::to_string(default_sampled_runs) +
            ", 0: none)\n"
            "  --fail-if-slower RATIO\n"
@@ -571,8 +713,9 @@ Result<Options> parse_options(const std::vector<std::string>& arguments) {
             }
             value = equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
         }
-        // Last wins would silently drop a file or a setting given first.
-        if (name != "--load") {
+        // Last wins would silently drop a file or a setting given first. --tag may repeat for
+        // --history --measure-again, which takes each (checked with the other options).
+        if (name != "--load" && name != "--tag") {
             for (const std::string& earlier : given) {
                 if (earlier == name) {
                     return failure(name + " is given twice; give each option once");

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "result.h"
 
 namespace {
 
@@ -28,11 +32,15 @@ int number_after(const std::string& path, const std::string& prefix) {
     return value;
 }
 
-std::string link_target(const std::string& path) {
+// Where the link at `path` leads, as a path from here.
+Result<std::string> link_target(const std::string& path) {
     char text[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), text, sizeof text);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) {
-        return "";
+    if (length < 0) {
+        return failure(path + ": " + std::strerror(errno));
+    }
+    if (length == 0 || static_cast<std::size_t>(length) >= sizeof text) {
+        return failure(path + ": a link to no path, or to one longer than PATH_MAX");
     }
     const std::string target(text, static_cast<std::size_t>(length));
     if (target[0] == '/') {
@@ -78,7 +86,7 @@ OutputTarget output_target(const std::string& path) {
     // Each name on the way through the links, since /dev/stdout leads to a file's own name (or to
     // "pipe:[...]", which names nothing) once the last link is followed.
     std::string name = path;
-    for (int hop = 0; hop < largest_link_chain && !name.empty(); ++hop) {
+    for (int hop = 0; hop < largest_link_chain; ++hop) {
         target.descriptor = descriptor_named(name);
         if (target.descriptor >= 0) {
             return target;
@@ -87,7 +95,12 @@ OutputTarget output_target(const std::string& path) {
         if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
             break;
         }
-        name = link_target(name);
+        // A link that cannot be followed ends the way: the path itself is checked below.
+        const Result<std::string> next = link_target(name);
+        if (!next) {
+            break;
+        }
+        name = *next;
     }
     struct stat status {};
     if (stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {

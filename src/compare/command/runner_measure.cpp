@@ -4,12 +4,16 @@
 #include <random>
 
 #include "block_schedule.h"
+#include "counting.h"
 #include "header.h"
 #include "kernel_archive.h"
 #include "kernel_runner.h"
 #include "kernel_runner_runs.h"
 #include "processor_pin.h"
+#include "progress.h"
+#include "reading_cost.h"
 #include "round_plan.h"
+#include "runner_code.h"
 #include "runner_figures.h"
 #include "statistics.h"
 
@@ -26,12 +30,37 @@ std::uint64_t seed_of(std::uint64_t seed, std::uint64_t stream) {
     return random();
 }
 
-// One whole run of each program, kept as its whole_run: ccbench's own figures.
-Status whole_runs(const std::vector<Program*>& to_run, const RunSettings& run, Session& session) {
-    const Status ran = run_round(to_run, RoundPlan(to_run.size(), 0).warm_up(), run, "whole run",
-                                 true, &session.reading_cost);
-    if (!ran) {
-        return ran;
+// The programs that are executables here, of those in the runner: a stored build measured again
+// from its archive has none, so no whole run and no samples of its own code.
+std::vector<Program*> executables_of(const std::vector<Program*>& in_runner) {
+    std::vector<Program*> executables;
+    for (Program* program : in_runner) {
+        if (executable_run_now(*program)) {
+            executables.push_back(program);
+        }
+    }
+    return executables;
+}
+
+// One whole run of each program that is an executable here, kept as its whole_run: ccbench's own
+// figures; `seconds` of them planned, for the progress.
+Status whole_runs(const std::vector<Program*>& in_runner, const RunSettings& run, double seconds,
+                  Session& session) {
+    const std::vector<Program*> to_run = executables_of(in_runner);
+    if (to_run.empty()) {
+        return {};
+    }
+    const std::vector<PlannedRun> planned = RoundPlan(to_run.size(), 0).warm_up();
+    Progress progress(run.show_progress, Wait::whole_runs, planned.size(), seconds);
+    RunSettings quiet = run;
+    quiet.show_progress = false;
+    for (std::size_t index = 0; index < planned.size(); ++index) {
+        const Status ran =
+            run_round(to_run, {planned[index]}, quiet, "whole run", true, &session.reading_cost);
+        if (!ran) {
+            return ran;
+        }
+        progress.advance(index + 1);
     }
     for (Program* program : to_run) {
         program->whole_run = program->runs.front();
@@ -51,27 +80,43 @@ std::vector<std::string> names_of(const std::vector<Program*>& to_run) {
     return names;
 }
 
-// Progress on a terminal: the slots measured and the time left at the plan's pace.
-class Progress {
-public:
-    Progress(bool shown, double planned) : shown_(shown), planned_(planned) {}
-    void operator()(std::size_t done, std::size_t slots) const {
-        if (!shown_ || slots == 0) {
-            return;
-        }
-        const double left =
-            planned_ * static_cast<double>(slots - done) / static_cast<double>(slots);
-        std::fprintf(stderr, "\rccbench-compare: kernel runner, slot %zu of %zu, about %s left   ",
-                     done, slots, duration_text(left).c_str());
-        if (done == slots) {
-            std::fputc('\n', stderr);
+// The counts' part of the plan, before the runs pin this process to one processor: the counts
+// run after them, on every processor it may use.
+double planned_count_seconds(const KernelRunner& runner, const std::vector<Program*>& to_run,
+                             const RunnerMeasureSettings& settings) {
+    if (!settings.count) {
+        return 0;
+    }
+    if (settings.count_whole_runs) {
+        return expected_whole_run_count_seconds(executables_of(to_run).size());
+    }
+    RunnerCopies copies;
+    copies.path = runner.path;
+    copies.objects_sha256 = runner.objects_sha256;
+    for (std::size_t build = 0; build < to_run.size(); ++build) {
+        copies.chosen.push_back(build);
+        copies.archives.push_back(to_run[build]->runner->archive.sha256);
+        copies.copies.push_back(RunnerCopy{build, 0, 0, 0, {}});
+    }
+    return expected_runner_count_seconds(copies);
+}
+
+// The rest of the plan: the whole runs from the calibration of each executable's first copy, and
+// the sampling of the executables' rows (a stored build has no code here to lay samples onto).
+void plan_the_rest(RunnerSession& measured, const RunnerCalibration& calibration,
+                   const std::vector<Program*>& to_run, unsigned sampled_runs) {
+    const double reading = measure_settled_batch(reading_pairs_per_batch);
+    std::size_t executables = 0;
+    for (std::size_t build = 0; build < to_run.size(); ++build) {
+        if (executable_run_now(*to_run[build])) {
+            measured.whole_run_seconds +=
+                whole_run_seconds(calibration, build * measured.placements, reading);
+            ++executables;
         }
     }
-
-private:
-    bool shown_;
-    double planned_;
-};
+    measured.sample_seconds =
+        runner_seconds_per_sampled_run * sampled_runs * static_cast<double>(executables);
+}
 
 void fill_program(Program& program, std::size_t build, const KernelRunner& runner,
                   const PlanResult& result) {
@@ -90,11 +135,7 @@ void fill_program(Program& program, std::size_t build, const KernelRunner& runne
             program.runner->copies.push_back(copy);
         }
     }
-    for (const MeasuredBlock& block : result.blocks) {
-        if (block.copy < runner.copies.size() && runner.copies[block.copy].build == build) {
-            program.runner->blocks.push_back(block);
-        }
-    }
+    program.runner->blocks = build_blocks(runner, result, build);
 }
 
 }  // namespace
@@ -102,8 +143,8 @@ void fill_program(Program& program, std::size_t build, const KernelRunner& runne
 std::vector<RunnerFallback> find_archives(std::vector<Program>& programs) {
     std::vector<RunnerFallback> fallbacks;
     for (Program& program : programs) {
-        if (!program.loaded_from.empty()) {
-            continue;
+        if (!executable_run_now(program)) {
+            continue;  // loaded, or a stored build whose archive came with it
         }
         const Result<KernelArchive> archive = find_kernel_archive(program.path, program.sha256);
         if (!archive) {
@@ -128,10 +169,13 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     if (!runner) {
         session.runner_fallbacks.push_back({"", runner.error()});
         for (Program* program : to_run) {
-            program->runner.reset();
+            if (executable_run_now(*program)) {
+                program->runner.reset();
+            }
         }
         return false;
     }
+    const double count_seconds = planned_count_seconds(*runner, to_run, settings);
     const Pinning pinning = pin_to_processor(settings.processor);
     struct Unpinned {
         const Pinning& pinning;
@@ -139,12 +183,9 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     } unpinned_after_the_runs{pinning};
     session.processor_pinned = pinning.processor;
     session.pinning_problem = pinning.problem;
+    session.processor_claim = pinning.claim_state;
 
     const double started = monotonic_seconds();
-    const Status whole = whole_runs(to_run, settings.run, session);
-    if (!whole) {
-        return failure(whole.error());
-    }
     const Status checked =
         check_kernel_runner(*runner, names_of(to_run), settings.run.timeout_seconds);
     if (!checked) {
@@ -158,12 +199,16 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     const double seconds = settings.runner.seconds > 0
                                ? settings.runner.seconds
                                : seconds_per_build * static_cast<double>(to_run.size());
-    const BlockPlan plan = draw_block_plan(runner->copies, *calibration, settings.runner.sweeps,
-                                           seconds, seed_of(session.layout_seed, plan_stream));
+    const BlockPlan plan =
+        draw_block_plan(runner->copies, *calibration, settings.runner.sweeps, seconds,
+                        seed_of(session.layout_seed, plan_stream), settings.runner.plant);
     RunnerSession& measured = session.runner.emplace();
     measured.sha256 = runner->sha256;
+    measured.path = runner->path;
+    measured.objects_sha256 = runner->objects_sha256;
     measured.placements = runner_pairs(runner->copies);
     measured.sweeps = settings.runner.sweeps;
+    measured.planted = settings.runner.plant;
     measured.ticks_per_second = calibration->ticks_per_second;
     measured.planned_seconds = planned_seconds(plan);
     measured.deadline_seconds = plan.deadline_seconds;
@@ -172,10 +217,18 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
         plan.slots.empty()
             ? 0
             : measured.planned_seconds / static_cast<double>(plan.slots.size() * to_run.size());
+    measured.count_seconds = count_seconds;
+    plan_the_rest(measured, *calibration, to_run, settings.sampled_runs);
     if (settings.run.show_progress) {
         std::fprintf(stderr, "ccbench-compare: %s\n", runner_plan_text(measured).c_str());
     }
-    const Progress progress(settings.run.show_progress, measured.planned_seconds);
+    const Status whole = whole_runs(to_run, settings.run, measured.whole_run_seconds, session);
+    if (!whole) {
+        return failure(whole.error());
+    }
+    Progress slots(settings.run.show_progress, Wait::runner_blocks, plan.slots.size(),
+                   measured.planned_seconds);
+    const auto progress = [&slots](std::size_t done, std::size_t) { slots.advance(done); };
     const Result<PlanResult> result = run_block_plan(*runner, plan, progress);
     if (!result) {
         return failure(result.error());

@@ -43,16 +43,6 @@ std::string_view without_recursion_level(std::string_view name) {
     return name.substr(0, quote);
 }
 
-Costs inclusive_cost(const CallgrindPart& part, std::size_t function) {
-    Costs costs = part.functions.at(function).self;
-    for (const CallgrindCall& call : part.calls) {
-        if (call.caller == function && call.callee != function) {
-            add_costs(costs, call.inclusive);
-        }
-    }
-    return costs;
-}
-
 std::map<std::string, std::map<std::uint64_t, Costs>> instruction_costs(
     const CallgrindProfile& profile) {
     std::map<std::string, std::map<std::uint64_t, Costs>> costs;

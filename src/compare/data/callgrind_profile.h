@@ -55,16 +55,22 @@ struct CallgrindProfile {
     std::vector<CallgrindPart> parts;
 };
 
+// One executable's profile from a counting run (read/count_runs.h): whole, with the events of its
+// plan's mode and what its plan needs.
+struct CountedProfile {
+    CallgrindProfile profile;
+    bool from_cache = false;
+    // What the cache could not do, though the executable is counted: an entry it held that is not
+    // a regular file or cannot be used (then removed, and counted again), a new profile not kept.
+    // Each one clause ("the cache entry ... cannot be used (...), so it was counted again").
+    std::vector<std::string> cache_notes;
+};
+
 // Where `event` lies in the part's costs, if it counts it.
 std::optional<std::size_t> event_index(const CallgrindPart& part, std::string_view event);
 
 // The name without the recursion level callgrind appends ("quick_sort_range(int*)'2").
 std::string_view without_recursion_level(std::string_view name);
-
-// A function's own cost and that of all its calls to other functions: its cost inclusive of
-// everything it called. A call of itself is left out, since that call's cost is already part of
-// the function's own and of its other calls.
-Costs inclusive_cost(const CallgrindPart& part, std::size_t function);
 
 // The own cost of each instruction over all parts, by object and address: the whole run's.
 // Parts with other events than the first part's are left out.

@@ -17,12 +17,11 @@ const char* loop_bound_name(LoopBound bound) {
     return "unknown";
 }
 
-bool loop_bound_of_name(const std::string& name, LoopBound& bound) {
+Result<LoopBound> loop_bound_of_name(const std::string& name) {
     for (const LoopBound each : bounds) {
         if (name == loop_bound_name(each)) {
-            bound = each;
-            return true;
+            return each;
         }
     }
-    return false;
+    return failure(quoted(name) + " is not a loop's bound (unknown, none, dependency, resource)");
 }

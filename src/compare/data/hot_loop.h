@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "report_format.h"
+#include "result.h"
 
 // Iterations llvm-mca simulates: its default of 100 leaves the start-up of the pipeline in the
 // figure (5.06 cycles for a loop of 5), a thousand spreads it below 1%; a loop of a hundred
@@ -25,8 +27,30 @@ enum class LoopBound {
 
 // The names the saved comparison uses: "unknown", "none", "dependency", "resource".
 const char* loop_bound_name(LoopBound bound);
-// The bound of such a name; false for any other text.
-bool loop_bound_of_name(const std::string& name, LoopBound& bound);
+// The bound of such a name, or a message saying that the text is none.
+Result<LoopBound> loop_bound_of_name(const std::string& name);
+
+// A step of llvm-mca's critical sequence: an instruction and how it depends on the step before.
+struct ChainStep {
+    std::size_t instruction = 0;  // its number in the loop, from 0, as llvm-mca numbers them
+    std::string dependency;       // "REGISTER", "MEMORY", "RESOURCE"; empty for the first step
+};
+
+// What llvm-mca's output says of a loop (read/llvm_mca.h reads it), before it is judged to be the
+// loop's cost (analysis/loop_figures.h).
+struct LoopAnalysis {
+    double cycles_per_iteration = 0;  // total cycles over the iterations simulated
+    double throughput_bound = 0;  // "Block RThroughput": cycles per iteration by resources alone
+    // Of the two shares of cycles the bottleneck analysis gives, the one in which the back end
+    // waited longer: on a dependency or on a busy resource.
+    LoopBound bound = LoopBound::unknown;
+    double bound_percent = 0;  // the cycles in which that bound raised back-end pressure
+    // For a dependency: the critical sequence from the instruction whose result the next
+    // iteration waits on, up to where it comes round again.
+    std::vector<ChainStep> chain;
+    // For a resource: the units under pressure, as the model names them ("Zn3ALU0").
+    std::vector<std::string> resources;
+};
 
 // llvm-mca's model of the loop.
 struct ModelledLoop {

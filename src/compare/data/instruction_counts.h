@@ -1,6 +1,6 @@
 // What callgrind counted of each report label in one executable: the calls of the label's kernel
-// and the work they did, exactly. Plain data, counted in this session or restored from a saved
-// comparison.
+// and the work they did, exactly. Plain data, counted in this session (in a run of the executable
+// or in the kernel runner) or restored from a saved comparison.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "callgrind_profile.h"
+#include "kernel_runner_data.h"
 #include "report_format.h"
 
 // One label: every call of its kernel in its measurement, inclusive of everything the kernel
@@ -35,6 +36,8 @@ struct InstructionCounts {
     std::vector<std::string> cache_notes;
     // The counting run's profile, for what each loop of the code ran; none for a saved baseline.
     std::shared_ptr<const CallgrindProfile> profile;
+    // Or, counted in the kernel runner: its profile of the build's copy.
+    std::shared_ptr<const RunnerCountProfile> runner_profile;
 };
 
 // Instructions per call of one label (0 without calls).

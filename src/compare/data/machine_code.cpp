@@ -1,6 +1,9 @@
 #include "machine_code.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "text.h"
 
 std::optional<std::string> loaded_bytes(const ProgramCode& code, std::uint64_t address,
                                         std::uint64_t size) {
@@ -59,8 +62,15 @@ std::uint64_t access_width(const Instruction& instruction) {
     return 16;
 }
 
-std::string function_bytes(const ProgramCode& code, std::size_t index) {
-    return loaded_bytes(code, code.functions[index].address, code.sizes[index]).value_or("");
+Result<std::string> function_bytes(const ProgramCode& code, std::size_t index) {
+    const Function& function = code.functions[index];
+    std::optional<std::string> bytes = loaded_bytes(code, function.address, code.sizes[index]);
+    if (!bytes) {
+        return failure("the " + std::to_string(code.sizes[index]) + " bytes of " + function.name +
+                       " at 0x" + hex(function.address) +
+                       " lie in no section loaded from the file");
+    }
+    return std::move(*bytes);
 }
 
 std::vector<std::size_t> function_parts(const ProgramCode& code, const std::string& name) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "disassembly.h"
+#include "result.h"
 
 // A symbol of the static symbol table (read/elf_file.h reads it).
 struct ElfSymbol {
@@ -56,8 +57,9 @@ const ElfSymbol* symbol_at(const ProgramCode& code, std::uint64_t address);
 // general register reads).
 std::uint64_t access_width(const Instruction& instruction);
 
-// The bytes of function `index`.
-std::string function_bytes(const ProgramCode& code, std::size_t index);
+// The bytes of function `index`, or why they are not there: no section loaded from the file holds
+// them all.
+Result<std::string> function_bytes(const ProgramCode& code, std::size_t index);
 
 // The functions that belong to the kernel function `name` (a base name): the function itself and
 // the parts a compiler split off or specialised, in address order; empty when it has no code of

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,24 @@
 // rounds, or every build's kernels in one kernel runner.
 enum class Instrument { whole_runs, kernel_runner };
 
-// A build measured in the kernel runner: its archive, its copies there (copy = its placement) and
-// the blocks of its copies, in the order measured.
+// Each instrument's name in the saved and stored comparisons: "whole_runs", "kernel_runner".
+inline const char* instrument_name(Instrument instrument) {
+    return instrument == Instrument::kernel_runner ? "kernel_runner" : "whole_runs";
+}
+
+// The instrument of that name; none for a name that is neither.
+inline std::optional<Instrument> instrument_named(const std::string& name) {
+    for (const Instrument each : {Instrument::whole_runs, Instrument::kernel_runner}) {
+        if (name == instrument_name(each)) {
+            return each;
+        }
+    }
+    return std::nullopt;
+}
+
+// A build measured in the kernel runner: its archive, its copies there (copy = its placement), in
+// copy order (copies[i].copy is i), and the blocks of its copies, in the order measured, each
+// block's copy an index into `copies`.
 struct RunnerBuild {
     KernelArchive archive;
     std::vector<RunnerCopy> copies;
@@ -24,6 +41,10 @@ struct RunnerBuild {
 // A session's measurement in the kernel runner: what was planned and what ran.
 struct RunnerSession {
     std::string sha256;  // of the runner
+    // The runner executable, in the cache, and the digest of the objects it was made from
+    // (KernelRunner): where the builds' copies are counted and sampled after the blocks.
+    std::string path;
+    std::string objects_sha256;
     std::size_t placements = 0;
     std::size_t sweeps = 0;
     double ticks_per_second = 0;
@@ -34,6 +55,14 @@ struct RunnerSession {
     std::size_t slots_run = 0;
     bool stopped_at_deadline = false;
     double seconds = 0;  // the runner's measurement, as it took
+    // What the comparison planned besides its blocks, said with them before it began: the whole
+    // runs of each executable, the counts and the sampling after the blocks (0: none).
+    double whole_run_seconds = 0;
+    double count_seconds = 0;
+    double sample_seconds = 0;
+    // Planted in the last build's calls for the verdict benchmark (--plant): such a comparison is
+    // no real one.
+    std::vector<PlantedFactor> planted;
 };
 
 // A build run now that the kernel runner could not take, and why: the reason the comparison

@@ -2,7 +2,8 @@
 // rendering writes and read/saved_comparison.h accepts.
 #pragma once
 
-constexpr const char* json_schema = "ccbench-compare/2";
-// The schema before it, whose rows held the count's reading as a sentence where they now hold its
-// name; the part a baseline is read from is the same in both, so --load takes it too.
-constexpr const char* earlier_json_schema = "ccbench-compare/1";
+constexpr const char* json_schema = "ccbench-compare/3";
+// The schemas before it, each of which --load takes too: 2 has no instrument, kernel runner or
+// whole run (everything in it was measured in whole runs); 1 held each row's count reading as a
+// sentence where later ones hold its name, a part --load does not read.
+constexpr const char* earlier_json_schemas[] = {"ccbench-compare/2", "ccbench-compare/1"};

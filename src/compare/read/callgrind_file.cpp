@@ -3,8 +3,6 @@
 #include <tuple>
 #include <utility>
 
-#include "text_file.h"
-
 namespace {
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -523,18 +521,6 @@ Result<CallgrindProfile> parse_callgrind(std::string_view text, CutShort cut) {
     }
     if (cut == CutShort::refused && !reader.part_has_totals) {
         return without_totals(profile.parts.back());
-    }
-    return profile;
-}
-
-Result<CallgrindProfile> read_callgrind_file(const std::string& path, CutShort cut) {
-    const Result<std::string> text = read_regular_file(path, callgrind_file_limit);
-    if (!text) {
-        return failure(path + ": " + text.error());
-    }
-    Result<CallgrindProfile> profile = parse_callgrind(*text, cut);
-    if (!profile) {
-        return failure(path + ": not a callgrind profile: " + profile.error());
     }
     return profile;
 }

@@ -36,8 +36,3 @@ enum class CutShort {
 // never defined, totals that disagree with the costs, a line after a part's totals; or, where
 // refused, when it is cut short.
 Result<CallgrindProfile> parse_callgrind(std::string_view text, CutShort cut = CutShort::allowed);
-
-// The same from a regular file of at most callgrind_file_limit bytes (anything else, a FIFO or a
-// device, whose reading could block or never end, is refused); the message names the file.
-Result<CallgrindProfile> read_callgrind_file(const std::string& path,
-                                             CutShort cut = CutShort::allowed);

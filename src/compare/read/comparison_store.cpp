@@ -80,26 +80,32 @@ constexpr const char* insert_machine =
 constexpr const char* insert_comparison =
     "INSERT INTO comparison (machine, created, stored, tag, runs, timeout_seconds, looks, stopped, "
     "floor, target_width, max_seconds, run_seconds, processor_pinned, pinning_problem, "
-    "fail_if_slower, reading_pairs_per_batch, layout_seed) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "fail_if_slower, reading_pairs_per_batch, layout_seed, instrument) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* insert_governor =
     "INSERT INTO governor (comparison, position, name) VALUES (?, ?, ?)";
 constexpr const char* insert_reading_batch =
     "INSERT INTO reading_batch (comparison, position, ticks) VALUES (?, ?, ?)";
+constexpr const char* insert_runner_session =
+    "INSERT INTO runner_session (comparison, sha256, placements, sweeps, ticks_per_second, "
+    "planned_seconds, deadline_seconds, block_seconds, slots_planned, slots_run, "
+    "stopped_at_deadline, seconds) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* insert_runner_fallback =
+    "INSERT INTO runner_fallback (comparison, position, path, reason) VALUES (?, ?, ?, ?)";
 
 constexpr const char* insert_executable =
     "INSERT INTO executable (comparison, position, name, path, sha256, build_record_problem, "
     "loaded_from, measured_at, processor, reading_pairs_per_batch, paired, can_reach_level, "
     "verdict_floor, geomean_ratio, geomean_paired_value, geomean_paired_low, geomean_paired_high, "
     "geomean_paired_confidence, geomean_net_ratio, geomean_net_labels, counts_problem, "
-    "counts_simulated) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "counts_simulated, stored_from) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* insert_executable_batch =
     "INSERT INTO executable_reading_batch (executable, position, ticks) VALUES (?, ?, ?)";
 constexpr const char* insert_build_string =
     "INSERT INTO build_string (executable, kind, position, text) VALUES (?, ?, ?, ?)";
 constexpr const char* insert_run =
-    "INSERT INTO run (executable, round, layout, padding) VALUES (?, ?, ?, ?)";
+    "INSERT INTO run (executable, round, layout, padding, reading_cost) VALUES (?, ?, ?, ?, ?)";
 constexpr const char* insert_figure = "INSERT INTO figure (run, label, ticks) VALUES (?, ?, ?)";
 constexpr const char* insert_layout =
     "INSERT INTO layout (executable, position, path, byte_offset) VALUES (?, ?, ?, ?)";
@@ -109,6 +115,21 @@ constexpr const char* insert_left_out =
 constexpr const char* insert_count =
     "INSERT INTO label_count (executable, label, calls, instructions, branch_misses, l1_misses, "
     "ll_misses) VALUES (?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* insert_runner_build =
+    "INSERT INTO runner_build (executable, archive_path, archive_sha256, compiler, compiler_id, "
+    "compiler_version, compiler_path, build_type, flags, executable_sha256) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* insert_runner_copy =
+    "INSERT INTO runner_copy (executable, position, byte_offset, address) VALUES (?, ?, ?, ?)";
+constexpr const char* insert_runner_block =
+    "INSERT INTO runner_block (executable, position, slot, label, copy, calls, ticks, empty_spans, "
+    "empty_ticks, started) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// An archive already there (of this or another comparison) is the same bytes: its key is their
+// digest.
+constexpr const char* insert_archive =
+    "INSERT INTO kernel_archive (sha256, bytes) VALUES (?, ?) ON CONFLICT (sha256) DO NOTHING";
+constexpr const char* insert_whole_run =
+    "INSERT INTO whole_run_figure (executable, label, ticks) VALUES (?, ?, ?)";
 constexpr const char* insert_row =
     "INSERT INTO row_result (executable, label, ratio, u, p_value, exact, "
     "paired_positive_rank_sum, paired_nonzero, paired_p_value, paired_exact, verdict_test, "
@@ -129,6 +150,33 @@ void add_session(Inserts& out, const StoredComparison& comparison, Id id) {
     for (std::size_t i = 0; i < session.reading_cost.batches.size(); ++i) {
         out.add(insert_reading_batch, {id, i, session.reading_cost.batches[i]});
     }
+    if (session.runner) {
+        const RunnerSession& runner = *session.runner;
+        out.add(insert_runner_session,
+                {id, runner.sha256, runner.placements, runner.sweeps, runner.ticks_per_second,
+                 runner.planned_seconds, runner.deadline_seconds, runner.block_seconds,
+                 runner.slots_planned, runner.slots_run, runner.stopped_at_deadline,
+                 runner.seconds});
+    }
+    for (std::size_t i = 0; i < session.runner_fallbacks.size(); ++i) {
+        const RunnerFallback& fallback = session.runner_fallbacks[i];
+        out.add(insert_runner_fallback,
+                {id, i, fallback.path.empty() ? std::optional<std::string>() : fallback.path,
+                 fallback.reason});
+    }
+}
+
+// Whether the program keeps a reading cost of its own: one loaded from an earlier comparison, or
+// measured in the kernel runner (its blocks' empty spans); one run now in whole runs subtracts
+// its comparison's.
+bool own_reading_cost(const Program& program) {
+    return !program.loaded_from.empty() || program.runner.has_value();
+}
+
+// Where a stored build measured again was stored, as the executable's stored_from says it.
+std::string stored_from_text(const StoredBuild& stored) {
+    std::string text = stored.store + ", comparison " + std::to_string(stored.comparison);
+    return stored.tag.empty() ? text : text + " (tag " + stored.tag + ")";
 }
 
 // NULL when counting was not asked for, "" when the labels were counted, else why they were not.
@@ -157,30 +205,32 @@ Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::siz
         return paired_mean != nullptr ? std::optional(paired_mean->*member) : std::nullopt;
     };
     const std::optional<std::string> counts = counts_problem(program.counts);
-    return out.add(insert_executable,
-                   {comparison,
-                    position,
-                    executable.name,
-                    program.path,
-                    program.sha256.empty() ? std::optional<std::string>() : program.sha256,
-                    program.build.problem,
-                    loaded ? std::optional(program.loaded_from) : std::nullopt,
-                    program.measured_at,
-                    program.processor,
-                    loaded ? std::optional(program.reading_cost.pairs_per_batch) : std::nullopt,
-                    of_candidate([](const StoredCandidate& c) { return c.paired; }),
-                    of_candidate([](const StoredCandidate& c) { return c.can_reach_level; }),
-                    of_candidate([](const StoredCandidate& c) { return c.floor; }),
-                    candidate != nullptr ? candidate->geometric_mean.ratio : std::nullopt,
-                    of_paired_mean(&Estimate::value),
-                    of_paired_mean(&Estimate::low),
-                    of_paired_mean(&Estimate::high),
-                    of_paired_mean(&Estimate::confidence),
-                    candidate != nullptr ? candidate->geometric_mean.net_ratio : std::nullopt,
-                    of_candidate(
-                        [](const StoredCandidate& c) { return c.geometric_mean.net_labels; }),
-                    counts,
-                    counts ? std::optional(program.counts.simulated) : std::nullopt});
+    return out.add(
+        insert_executable,
+        {comparison,
+         position,
+         executable.name,
+         program.path,
+         program.sha256.empty() ? std::optional<std::string>() : program.sha256,
+         program.build.problem,
+         loaded ? std::optional(program.loaded_from) : std::nullopt,
+         program.measured_at,
+         program.processor,
+         own_reading_cost(program) ? std::optional(program.reading_cost.pairs_per_batch)
+                                   : std::nullopt,
+         of_candidate([](const StoredCandidate& c) { return c.paired; }),
+         of_candidate([](const StoredCandidate& c) { return c.can_reach_level; }),
+         of_candidate([](const StoredCandidate& c) { return c.floor; }),
+         candidate != nullptr ? candidate->geometric_mean.ratio : std::nullopt,
+         of_paired_mean(&Estimate::value),
+         of_paired_mean(&Estimate::low),
+         of_paired_mean(&Estimate::high),
+         of_paired_mean(&Estimate::confidence),
+         candidate != nullptr ? candidate->geometric_mean.net_ratio : std::nullopt,
+         of_candidate([](const StoredCandidate& c) { return c.geometric_mean.net_labels; }),
+         counts,
+         counts ? std::optional(program.counts.simulated) : std::nullopt,
+         program.stored ? std::optional(stored_from_text(*program.stored)) : std::nullopt});
 }
 
 void add_program(Inserts& out, const Program& program, Id executable) {
@@ -191,8 +241,7 @@ void add_program(Inserts& out, const Program& program, Id executable) {
         out.add(insert_build_string,
                 {executable, "command line", i, program.build.command_lines[i]});
     }
-    // A program run now subtracts its comparison's reading cost; one loaded keeps its own.
-    if (!program.loaded_from.empty()) {
+    if (own_reading_cost(program)) {
         for (std::size_t i = 0; i < program.reading_cost.batches.size(); ++i) {
             out.add(insert_executable_batch, {executable, i, program.reading_cost.batches[i]});
         }
@@ -204,7 +253,10 @@ void add_program(Inserts& out, const Program& program, Id executable) {
         const auto padding = round < program.run_paddings.size()
                                  ? std::optional(program.run_paddings[round])
                                  : std::nullopt;
-        const Id run = out.add(insert_run, {executable, round, layout, padding});
+        const auto cost = round < program.run_reading_costs.size()
+                              ? std::optional(program.run_reading_costs[round])
+                              : std::nullopt;
+        const Id run = out.add(insert_run, {executable, round, layout, padding, cost});
         for (std::size_t label = 0; label < label_count; ++label) {
             out.add(insert_figure, {run, label, program.runs[round][label]});
         }
@@ -225,6 +277,34 @@ void add_program(Inserts& out, const Program& program, Id executable) {
                                    simulated ? std::optional(count.l1_misses) : std::nullopt,
                                    simulated ? std::optional(count.ll_misses) : std::nullopt});
         }
+    }
+}
+
+// A build measured in the kernel runner: its archive, copies and blocks, and its whole run.
+void add_runner_build(Inserts& out, const Program& program, Id executable) {
+    if (program.whole_run) {
+        for (std::size_t label = 0; label < label_count; ++label) {
+            out.add(insert_whole_run, {executable, label, (*program.whole_run)[label]});
+        }
+    }
+    if (!program.runner) {
+        return;
+    }
+    const RunnerBuild& runner = *program.runner;
+    const KernelArchive& archive = runner.archive;
+    out.add(insert_runner_build,
+            {executable, archive.path, archive.sha256, archive.compiler, archive.compiler_id,
+             archive.compiler_version, archive.compiler_path, archive.build_type, archive.flags,
+             archive.executable_sha256});
+    for (std::size_t i = 0; i < runner.copies.size(); ++i) {
+        out.add(insert_runner_copy,
+                {executable, i, runner.copies[i].offset, runner.copies[i].address});
+    }
+    for (std::size_t i = 0; i < runner.blocks.size(); ++i) {
+        const MeasuredBlock& block = runner.blocks[i];
+        out.add(insert_runner_block,
+                {executable, i, block.slot, block.label, block.copy, block.calls, block.ticks,
+                 block.empty_spans, block.empty_ticks, block.started});
     }
 }
 
@@ -262,24 +342,27 @@ Result<Id> add_comparison(Database& database, const StoredComparison& comparison
     const Id machine = out.add(insert_machine, {environment.host, environment.processor,
                                                 environment.virtual_machine, environment.hypervisor,
                                                 environment.kernel});
-    const Id id =
-        out.add(insert_comparison,
-                {machine, session.created, comparison.stored, comparison.tag, session.runs,
-                 session.timeout_seconds, session.looks, stop_reason_name(session.stop_reason),
-                 session.stopping.floor, session.stopping.target_width,
-                 session.stopping.max_seconds, session.run_seconds,
-                 session.processor_pinned >= 0 ? std::optional(session.processor_pinned)
-                                               : std::nullopt,
-                 session.pinning_problem, comparison.fail_if_slower,
-                 session.reading_cost.pairs_per_batch, session.layout_seed});
+    const Id id = out.add(
+        insert_comparison,
+        {machine, session.created, comparison.stored, comparison.tag, session.runs,
+         session.timeout_seconds, session.looks, stop_reason_name(session.stop_reason),
+         session.stopping.floor, session.stopping.target_width, session.stopping.max_seconds,
+         session.run_seconds,
+         session.processor_pinned >= 0 ? std::optional(session.processor_pinned) : std::nullopt,
+         session.pinning_problem, comparison.fail_if_slower, session.reading_cost.pairs_per_batch,
+         session.layout_seed, instrument_name(session.instrument)});
     add_session(out, comparison, id);
     for (std::size_t position = 0; position < comparison.executables.size(); ++position) {
         const StoredExecutable& executable = comparison.executables[position];
         const Id row = add_executable_row(out, executable, position, id);
         add_program(out, executable.program, row);
+        add_runner_build(out, executable.program, row);
         if (executable.against_baseline) {
             add_rows(out, *executable.against_baseline, row);
         }
+    }
+    for (const ArchiveContent& archive : comparison.archives) {
+        out.add(insert_archive, {archive.sha256, SqlValue::bytes(archive.bytes)});
     }
     if (!out.error().empty()) {
         return failure(out.error());

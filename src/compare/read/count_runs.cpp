@@ -19,7 +19,9 @@
 #include "file_digest.h"
 #include "program_code.h"
 #include "report_format.h"
+#include "telling_lines.h"
 #include "temporary_folder.h"
+#include "text.h"
 #include "text_file.h"
 
 namespace {
@@ -38,8 +40,6 @@ Result<ChildProcess> start_serialised(const std::vector<std::string>& argv,
     const std::lock_guard<std::mutex> lock(starting);
     return start_process(argv, environment);
 }
-
-const char* mode_name(CountMode mode) { return mode == CountMode::full ? "full" : "instructions"; }
 
 // The events a profile must have for `mode`.
 std::vector<std::string> needed_events(CountMode mode) {
@@ -74,26 +74,17 @@ Result<CallgrindProfile> usable_profile(const std::string& text, const CountPlan
     return profile;
 }
 
-// The SHA-256 of the file's content, the name of its cache entries, or empty where it cannot be
-// read (then nothing is cached, and the note says why).
-std::string content_hash(const std::string& path, std::string& problem) {
-    Result<std::string> digest = sha256_of_file(path);
-    if (!digest) {
-        problem = digest.error();
-        return "";
-    }
-    return std::move(digest).value();
-}
-
-// The cached profiles that serve `mode`: a full one holds the instructions as well.
-std::vector<std::string> cache_entries(const std::string& folder, const std::string& hash,
+// The cached profiles that serve `mode`: a full one holds the instructions as well. None without
+// a cache folder, or where the file's content, whose SHA-256 names them, cannot be read (then the
+// note says why).
+std::vector<std::string> cache_entries(const std::string& folder, const Result<std::string>& hash,
                                        CountMode mode) {
-    if (folder.empty() || hash.empty()) {
+    if (folder.empty() || !hash) {
         return {};
     }
-    std::vector<std::string> entries = {folder + "/" + hash + ".full.callgrind"};
+    std::vector<std::string> entries = {folder + "/" + *hash + ".full.callgrind"};
     if (mode == CountMode::instructions) {
-        entries.insert(entries.begin(), folder + "/" + hash + ".instructions.callgrind");
+        entries.insert(entries.begin(), folder + "/" + *hash + ".instructions.callgrind");
     }
     return entries;
 }
@@ -167,20 +158,6 @@ std::string run_failure(const std::string& what) {
     return "the counting run under callgrind " + what;
 }
 
-// The first line of a stream that says something, quoted for a one-line note: not one of
-// valgrind's own "==pid==" lines (its banner and summary), which say nothing about the failure.
-std::string first_line(const std::string& text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        if (end > start && text.compare(start, 2, "==") != 0) {
-            return quoted(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return "";
-}
-
 // A finished counting run that printed a report, or what went wrong with it, in one line.
 Status check_count_run(const ProcessResult& result) {
     std::string problem;
@@ -198,7 +175,7 @@ Status check_count_run(const ProcessResult& result) {
         }
         problem = "printed no valid report: " + report.error();
     }
-    const std::string said = first_line(result.err);
+    const std::string said = telling_line(result.err, "", Chatter::valgrind);
     return failure(run_failure(said.empty() ? problem : problem + ", saying " + said));
 }
 
@@ -242,8 +219,7 @@ Result<CallgrindProfile> counted_profile(const std::string& profile_path, const 
 Result<CountedProfile> count_one(const std::string& valgrind, const std::string& path,
                                  const CountPlan& plan) {
     CountedProfile counted;
-    std::string hash_problem;
-    const std::string hash = content_hash(path, hash_problem);
+    const Result<std::string> hash = sha256_of_file(path);
     const std::vector<std::string> entries = cache_entries(plan.cache_folder, hash, plan.mode);
     for (const std::string& entry : entries) {
         Result<CallgrindProfile> cached = cached_profile(entry, plan, counted.cache_notes);
@@ -274,13 +250,220 @@ Result<CountedProfile> count_one(const std::string& valgrind, const std::string&
         return failure(profile.error());
     }
     counted.profile = std::move(*profile);
-    if (not_kept.empty() && hash.empty()) {
+    if (not_kept.empty() && !hash) {
         not_kept =
-            "its content's SHA-256, which names its entry, could not be computed: " + hash_problem;
+            "its content's SHA-256, which names its entry, could not be computed: " + hash.error();
     }
     // The entry of its own mode comes first.
     if (not_kept.empty() && rename(profile_path.c_str(), entries.front().c_str()) != 0) {
         not_kept = entries.front() + ": " + std::strerror(errno);
+    }
+    if (!not_kept.empty()) {
+        counted.cache_notes.push_back("not kept in the cache (" + not_kept +
+                                      "), so they are counted again next time");
+    }
+    return counted;
+}
+
+// --- The kernel runner's count mode.
+
+// Changes whenever what a cache entry of the runner holds, or how it is written, does.
+constexpr const char* runner_count_format = "ccbench-runner-count 1";
+// A count of every row of a copy takes a second or two under callgrind; a hundred times that
+// still ends a hung run.
+constexpr double runner_count_time_limit = 300;
+// A build's kernels and the copy entry define a few dozen functions.
+constexpr std::size_t most_copy_functions = std::size_t{1} << 16;
+
+std::string runner_count_key(const RunnerCountJob& job, std::string& problem) {
+    const Result<std::string> key = sha256_of_text(
+        std::string(runner_count_format) + "\narchive " + job.archive_sha256 + "\nobjects " +
+        job.objects_sha256 + "\ncalls " + std::to_string(count_warm_up_calls) + " " +
+        std::to_string(counted_calls) + "\n");
+    if (!key) {
+        problem = key.error();
+        return "";
+    }
+    return *key;
+}
+
+// The run printed "counted <row> <calls>" for every row, then "done".
+Status check_runner_count_run(const ProcessResult& result) {
+    std::string expected;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        expected += "counted " + std::to_string(label) + " " + std::to_string(counted_calls) + "\n";
+    }
+    expected += "done\n";
+    std::string problem;
+    if (result.timed_out) {
+        problem = "did not finish within " +
+                  std::to_string(static_cast<int>(runner_count_time_limit)) + " s and was killed";
+    } else if (result.signal != 0) {
+        problem = "was ended by signal " + std::to_string(result.signal);
+    } else if (result.exit_status != 0) {
+        problem = "exited with status " + std::to_string(result.exit_status);
+    } else if (result.out != expected) {
+        problem = "printed " + quoted(result.out.substr(0, 200)) + ", not a line for every row";
+    } else {
+        return {};
+    }
+    const std::string said = telling_line(result.err, "", Chatter::valgrind);
+    return failure("the kernel runner's count under callgrind " +
+                   (said.empty() ? problem : problem + ", saying " + said));
+}
+
+// A hexadecimal number of at most 16 digits, without prefix.
+bool read_hex(std::string_view word, std::uint64_t& value) {
+    if (word.empty() || word.size() > 16 ||
+        word.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+        return false;
+    }
+    value = std::strtoull(std::string(word).c_str(), nullptr, 16);
+    return true;
+}
+
+bool read_decimal(std::string_view word, std::uint64_t largest, std::uint64_t& value) {
+    if (word.empty() || word.size() > 19 ||
+        word.find_first_not_of("0123456789") != std::string_view::npos ||
+        (word.size() > 1 && word[0] == '0')) {
+        return false;
+    }
+    value = std::strtoull(std::string(word).c_str(), nullptr, 10);
+    return value <= largest;
+}
+
+// A symbol name as a runner's symbol table holds it and one line can carry: printable, no space.
+bool plain_symbol(std::string_view name) {
+    return !name.empty() && name.size() <= 4096 &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
+// The next line of `text` (without its line feed), or none at its end or where no line feed
+// closes it.
+bool next_line(std::string_view& text, std::string_view& line) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+        return false;
+    }
+    line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    return true;
+}
+
+std::string runner_count_entry(const RunnerCountJob& job, const std::string& cache_folder,
+                               std::string& key_problem) {
+    const std::string key = runner_count_key(job, key_problem);
+    return cache_folder.empty() || key.empty() ? "" : cache_folder + "/" + key + ".runner";
+}
+
+Result<CountedRunnerProfile> count_one_copy(const std::string& valgrind, const RunnerCountJob& job,
+                                            const RunnerCountPlan& plan) {
+    CountedRunnerProfile counted;
+    std::string key_problem;
+    const std::string entry = runner_count_entry(job, plan.cache_folder, key_problem);
+    const auto usable = [&](const RunnerCountProfile& profile) {
+        return plan.usable ? plan.usable(profile) : Status();
+    };
+    if (!entry.empty()) {
+        struct stat status {};
+        if (lstat(entry.c_str(), &status) == 0) {
+            const Result<std::string> text =
+                S_ISREG(status.st_mode) ? read_regular_file(entry, callgrind_file_limit)
+                                        : Result<std::string>(failure("it is not a regular file"));
+            Result<RunnerCountProfile> profile =
+                text ? parse_runner_count(*text)
+                     : Result<RunnerCountProfile>(failure(text.error()));
+            const Status fits = profile ? usable(*profile) : Status(failure(profile.error()));
+            if (fits) {
+                counted.profile = std::move(*profile);
+                counted.from_cache = true;
+                return counted;
+            }
+            counted.cache_notes.push_back("the cache entry " + entry + " cannot be used (" +
+                                          fits.error() + "), so it was counted again");
+            std::error_code ignored;
+            fs::remove(entry, ignored);
+        } else if (errno != ENOENT) {
+            counted.cache_notes.push_back("the cache entry " + entry + " cannot be read (" +
+                                          std::strerror(errno) + "), so it was counted again");
+        }
+    }
+    if (valgrind.empty()) {
+        return failure(
+            "valgrind was not found on PATH: the counts need valgrind's callgrind "
+            "(Debian's package valgrind)");
+    }
+    // Its profile names the runner by its path, one line of the entry.
+    if (job.runner.find('\n') != std::string::npos) {
+        return failure("the kernel runner's path holds a line feed: " + quoted(job.runner));
+    }
+    TemporaryFolder folder;
+    std::string not_kept;
+    const Status made = make_run_folder(folder, plan.cache_folder, not_kept);
+    if (!made) {
+        return failure(made.error());
+    }
+    const std::string profile_path = folder.path() + "/callgrind.out";
+    std::vector<std::string> argv = {valgrind};
+    const std::vector<std::string> options = runner_callgrind_options(profile_path);
+    argv.insert(argv.end(), options.begin(), options.end());
+    for (const std::string& word :
+         {job.runner, std::string("count"), std::to_string(job.copy),
+          std::to_string(count_warm_up_calls), std::to_string(counted_calls)}) {
+        argv.push_back(word);
+    }
+    Result<ChildProcess> process = start_serialised(argv, {});
+    if (!process) {
+        return failure("the kernel runner's count could not start " + valgrind + ": " +
+                       process.error());
+    }
+    const Result<ProcessResult> result = process->finish(runner_count_time_limit);
+    if (!result) {
+        return failure("the kernel runner's count could not be waited for: " + result.error());
+    }
+    const Status ran = check_runner_count_run(*result);
+    if (!ran) {
+        return failure(ran.error());
+    }
+    const Result<std::string> text = read_regular_file(profile_path, callgrind_file_limit);
+    if (!text) {
+        return failure("the kernel runner's count left no profile: " + profile_path + ": " +
+                       text.error());
+    }
+    RunnerCountProfile profile;
+    profile.object = job.runner;
+    profile.prefix = copy_prefix(job.located.build, job.located.copy);
+    profile.functions = job.located.functions;
+    profile.warm_up_calls = count_warm_up_calls;
+    profile.calls = counted_calls;
+    const std::string entry_text = runner_count_text(profile, *text);
+    // Read back as a cached entry is, so that what is used now is what the cache would give.
+    Result<RunnerCountProfile> read = parse_runner_count(entry_text);
+    const Status fits = read ? usable(*read) : Status(failure(read.error()));
+    if (!fits) {
+        if (full_disk(folder.path())) {
+            return failure("the kernel runner's count wrote a profile cut short at " +
+                           std::to_string(text->size()) +
+                           " bytes: no space left on the device of " + plan.cache_folder);
+        }
+        return failure("the kernel runner's count wrote a profile that cannot be used: " +
+                       fits.error());
+    }
+    counted.profile = std::move(*read);
+    if (not_kept.empty() && entry.empty()) {
+        not_kept = "its key could not be computed: " + key_problem;
+    }
+
+    if (not_kept.empty()) {
+        const std::string written = folder.path() + "/entry";
+        std::FILE* file = std::fopen(written.c_str(), "wb");
+        const bool whole = file != nullptr && std::fwrite(entry_text.data(), 1, entry_text.size(),
+                                                          file) == entry_text.size();
+        if (file == nullptr || std::fclose(file) != 0 || !whole) {
+            not_kept = written + " cannot be written";
+        } else if (rename(written.c_str(), entry.c_str()) != 0) {
+            not_kept = entry + ": " + std::strerror(errno);
+        }
     }
     if (!not_kept.empty()) {
         counted.cache_notes.push_back("not kept in the cache (" + not_kept +
@@ -322,24 +505,22 @@ std::vector<Result<CountedProfile>> count_executables(const std::vector<std::str
     }
     const std::size_t workers =
         std::min<std::size_t>({paths.size(), std::max(plan.parallel, 1u), most_parallel});
-    if (plan.show_progress && !paths.empty()) {
-        std::fprintf(stderr, "\rcounting %zu executables' %s with callgrind, %zu at a time\033[K",
-                     paths.size(), mode_name(plan.mode), workers);
-    }
     std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
     std::vector<std::thread> threads;
     for (std::size_t worker = 0; worker < workers; ++worker) {
         threads.emplace_back([&] {
             for (std::size_t index = next++; index < paths.size(); index = next++) {
                 results[index] = count_one(valgrind, paths[index], plan);
+                const std::size_t counted = ++done;
+                if (plan.progress) {
+                    plan.progress(counted);
+                }
             }
         });
     }
     for (std::thread& thread : threads) {
         thread.join();
-    }
-    if (plan.show_progress && !paths.empty()) {
-        std::fputs("\r\033[K", stderr);
     }
     return results;
 }
@@ -367,4 +548,134 @@ unsigned usable_cores() {
         return 1;
     }
     return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+}
+
+std::vector<std::string> runner_callgrind_options(const std::string& profile_path) {
+    // One run with a dump after each stretch of each row, rather than a run per row collecting
+    // only inside its kernel (--collect-atstart=no --toggle-collect): one start of valgrind costs
+    // more than every row's counted calls, and each part reads as a whole run's does (the
+    // kernel's calls from the stretch with everything they executed), the preparation in a part
+    // of its own so that the code's counts can leave it out.
+    return {
+        "--tool=callgrind",
+        "--callgrind-out-file=" + profile_path,
+        "--combine-dumps=yes",
+        // ccbench_row_warm_up, ccbench_row_prepared and ccbench_row_counted: a part each.
+        "--dump-after=ccbench_row_*",
+        "--dump-instr=yes",
+    };
+}
+
+std::vector<Result<CountedRunnerProfile>> count_runner_copies(
+    const std::vector<RunnerCountJob>& jobs, const RunnerCountPlan& plan) {
+    std::vector<Result<CountedRunnerProfile>> results(jobs.size(), failure("not counted"));
+    const std::string valgrind = find_on_path("valgrind");
+    if (!jobs.empty()) {
+        if (!plan.cache_folder.empty()) {
+            remove_stale_folders(plan.cache_folder, run_folder_prefix);
+        }
+        remove_stale_folders(temporary_parent(), run_folder_prefix);
+    }
+    const std::size_t workers =
+        std::min<std::size_t>({jobs.size(), std::max(plan.parallel, 1u), most_parallel});
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::vector<std::thread> threads;
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        threads.emplace_back([&] {
+            for (std::size_t index = next++; index < jobs.size(); index = next++) {
+                results[index] = count_one_copy(valgrind, jobs[index], plan);
+                const std::size_t counted = ++done;
+                if (plan.progress) {
+                    plan.progress(counted);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return results;
+}
+
+std::string runner_count_text(const RunnerCountProfile& profile, std::string_view callgrind_text) {
+    std::string text = std::string(runner_count_format) + "\nobject " + profile.object +
+                       "\nprefix " + profile.prefix + "\ncalls " +
+                       std::to_string(profile.warm_up_calls) + " " + std::to_string(profile.calls) +
+                       "\nfunctions " + std::to_string(profile.functions.size()) + "\n";
+    for (const RunnerFunction& function : profile.functions) {
+        text += hex(function.address) + " " + hex(function.size) + " " + function.name + "\n";
+    }
+    text += "profile\n";
+    text.append(callgrind_text.data(), callgrind_text.size());
+    return text;
+}
+
+Result<RunnerCountProfile> parse_runner_count(std::string_view text) {
+    RunnerCountProfile profile;
+    std::string_view line;
+    std::size_t number = 0;
+    const auto wrong = [&](const std::string& what) {
+        return failure("line " + std::to_string(number) + " is not " + what);
+    };
+    const auto take = [&](std::string_view start) {
+        ++number;
+        return next_line(text, line) && starts_with(line, start)
+                   ? (line.remove_prefix(start.size()), true)
+                   : false;
+    };
+    if (!take(runner_count_format) || !line.empty()) {
+        return wrong(std::string("\"") + runner_count_format + "\"");
+    }
+    if (!take("object ") || line.empty()) {
+        return wrong("the runner's path");
+    }
+    profile.object = std::string(line);
+    if (!take("prefix ") || !plain_symbol(line)) {
+        return wrong("the copy's prefix");
+    }
+    profile.prefix = std::string(line);
+    std::uint64_t warm_up = 0;
+    std::uint64_t calls = 0;
+    if (!take("calls ") || split(line, ' ').size() != 2 ||
+        !read_decimal(split(line, ' ')[0], 1u << 20, warm_up) ||
+        !read_decimal(split(line, ' ')[1], 1u << 20, calls) || calls == 0 ||
+        line != std::to_string(warm_up) + " " + std::to_string(calls)) {
+        return wrong("the warm-up and counted calls of each row");
+    }
+    profile.warm_up_calls = static_cast<std::uint32_t>(warm_up);
+    profile.calls = static_cast<std::uint32_t>(calls);
+    std::uint64_t functions = 0;
+    if (!take("functions ") || !read_decimal(line, most_copy_functions, functions)) {
+        return wrong("the number of the copy's functions");
+    }
+    for (std::uint64_t index = 0; index < functions; ++index) {
+        ++number;
+        RunnerFunction function;
+        const std::vector<std::string> words =
+            next_line(text, line) ? split(line, ' ') : std::vector<std::string>();
+        if (words.size() != 3 || !read_hex(words[0], function.address) ||
+            !read_hex(words[1], function.size) || !plain_symbol(words[2]) ||
+            line != words[0] + " " + words[1] + " " + words[2]) {
+            return wrong("a function's address, size and name");
+        }
+        function.name = words[2];
+        profile.functions.push_back(std::move(function));
+    }
+    if (!take("profile") || !line.empty()) {
+        return wrong("\"profile\"");
+    }
+    Result<CallgrindProfile> parsed = parse_callgrind(text, CutShort::refused);
+    if (!parsed) {
+        return failure("its profile is not whole: " + parsed.error());
+    }
+    profile.profile = std::move(*parsed);
+    return profile;
+}
+
+bool runner_count_cached(const RunnerCountJob& job, const std::string& cache_folder) {
+    std::string problem;
+    const std::string entry = runner_count_entry(job, cache_folder, problem);
+    struct stat status {};
+    return !entry.empty() && lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }

@@ -98,15 +98,6 @@ Result<ElfFile> read_elf(const std::string& path) {
     return elf;
 }
 
-const ElfSection* find_section(const ElfFile& file, const std::string& name) {
-    for (const ElfSection& section : file.sections) {
-        if (section.name == name) {
-            return &section;
-        }
-    }
-    return nullptr;
-}
-
 bool lies_in_file(const ElfFile& file, const ElfSection& section) {
     return section.offset <= file.file_size && section.size <= file.file_size - section.offset;
 }

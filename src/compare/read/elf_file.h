@@ -34,9 +34,6 @@ struct ElfFile {
 // file ("not an ELF file", "cannot be opened", ...).
 Result<ElfFile> read_elf(const std::string& path);
 
-// The first section of that name, or null.
-const ElfSection* find_section(const ElfFile& file, const std::string& name);
-
 // The contents of `section`, when it has any in the file and they are at most `limit` bytes;
 // never allocates more than the file holds.
 std::optional<std::string> read_section(const ElfFile& file, const ElfSection& section,

@@ -19,6 +19,7 @@
 #include "kernel_archive.h"
 #include "report_format.h"
 #include "runner_objects.h"
+#include "telling_lines.h"
 #include "temporary_folder.h"
 #include "text.h"
 
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Changes whenever what goes into a runner, or how, does: the cache's key includes it.
-constexpr const char* runner_format = "ccbench-kernel-runner 1";
+constexpr const char* runner_format = "ccbench-kernel-runner 2";
 // Longest a tool may take: an archive's extraction or a link takes a fraction of a second.
 constexpr double tool_time_limit = 120;
 // A build's kernels are a few members; an archive of more is not one this project writes.
@@ -52,11 +53,10 @@ std::string first_line_of(const std::string& text) {
     return text.substr(0, end);
 }
 
-// The line of a failed tool's standard error that tells what went wrong: the first that names an
-// undefined or repeated symbol or an error, else the first that says anything; from the words
-// that name the problem on (a linker puts the object and section before them), or without the
-// tool's own path before it.
-std::string telling_line(const std::string& err) {
+// The line of the standard error of `tool`, failed, that tells what went wrong: the first that
+// names an undefined or repeated symbol or an error, from the words that name the problem on (a
+// linker puts the object and section before them); else its telling line.
+std::string failing_line(const std::string& err, const std::string& tool) {
     const std::vector<std::string> lines = split(err, '\n');
     for (const char* words :
          {"undefined reference", "multiple definition", "error", "cannot find"}) {
@@ -67,12 +67,7 @@ std::string telling_line(const std::string& err) {
             }
         }
     }
-    std::string chosen = lines.empty() ? "" : lines.front();
-    const std::size_t tool_end = chosen.find(": ");
-    if (tool_end != std::string::npos && starts_with(chosen, "/")) {
-        chosen = chosen.substr(tool_end + 2);
-    }
-    return quoted(std::string(trimmed(chosen)));
+    return telling_line(err, tool);
 }
 
 // Runs a tool to its end: its standard output, or what went wrong in one clause (`briefly`: only
@@ -92,15 +87,15 @@ Result<std::string> run_tool(const std::vector<std::string>& argv, bool briefly 
                        std::to_string(static_cast<int>(tool_time_limit)) + " s");
     }
     if (result->signal != 0 || result->exit_status != 0) {
-        const std::string said = telling_line(result->err);
-        if (briefly && result->signal == 0 && said != "\"\"") {
+        const std::string said = failing_line(result->err, argv.front());
+        if (briefly && result->signal == 0 && !said.empty()) {
             return failure(said);
         }
         return failure(name +
                        (result->signal != 0
                             ? " was ended by signal " + std::to_string(result->signal)
                             : " failed (status " + std::to_string(result->exit_status) + ")") +
-                       (said == "\"\"" ? "" : ": " + said));
+                       (said.empty() ? "" : ": " + said));
     }
     return std::move(result->out);
 }
@@ -147,9 +142,10 @@ bool is_sanitizer_symbol(const std::string& name) {
 }
 
 // The names an object defines that a copy renames: global, weak and GNU unique symbols with a
-// section (or common). Refuses what cannot go into a runner: not an x86-64 relocatable ELF
-// object, an LTO object, an instrumented one or one made for libc++. `what` names it in
-// messages.
+// section (or common), and its local functions (a .cold part, a function of an unnamed
+// namespace), so that the runner's symbols tell every copy's code apart. Refuses what cannot go
+// into a runner: not an x86-64 relocatable ELF object, an LTO object, an instrumented one or one
+// made for libc++. `what` names it in messages.
 Result<std::set<std::string>> defined_names(const std::string& path, const std::string& what) {
     std::ifstream file(path, std::ios::binary);
     char magic[4] = {};
@@ -179,6 +175,11 @@ Result<std::set<std::string>> defined_names(const std::string& path, const std::
         const bool visible = symbol.binding == STB_GLOBAL || symbol.binding == STB_WEAK ||
                              symbol.binding == STB_GNU_UNIQUE;
         if (!visible) {
+            // A local's name binds nothing: one that a map cannot carry is left as it is.
+            if (symbol.binding == STB_LOCAL && symbol.type == STT_FUNC &&
+                symbol.section != SHN_UNDEF && renamable(symbol.name)) {
+                names.insert(symbol.name);
+            }
             continue;
         }
         if (!renamable(symbol.name)) {
@@ -293,10 +294,6 @@ Result<Build> prepare_build(const Toolchain& tools, const KernelArchive& archive
     return build;
 }
 
-std::string copy_prefix(std::size_t build, std::size_t copy) {
-    return "ccbench_b" + std::to_string(build) + "c" + std::to_string(copy) + "_";
-}
-
 // The padding before a copy: a fresh page of the text, then `offset` bytes of int3 (never run).
 std::string padding_source(const std::string& prefix, std::uint64_t offset) {
     std::string text = "\t.text\n\t.balign 4096\n" + prefix + "padding:\n";
@@ -355,14 +352,20 @@ Status locate_copies(const std::string& path, std::vector<RunnerCopy>& copies) {
                            " of build " + std::to_string(copy.build));
         }
         copy.functions.clear();
+        // Where its code starts: its first function of global scope (a .cold part and the copy
+        // entry's own functions are local, and may lie apart).
+        std::uint64_t first_global = UINT64_MAX;
         for (auto it = by_name.lower_bound(prefix);
              it != by_name.end() && starts_with(it->first, prefix); ++it) {
             if (it->second->type == STT_FUNC) {
                 copy.functions.push_back(
                     {it->first.substr(prefix.size()), it->second->value, it->second->size});
+                if (it->second->binding != STB_LOCAL) {
+                    first_global = std::min(first_global, it->second->value);
+                }
             }
         }
-        if (copy.functions.empty()) {
+        if (first_global == UINT64_MAX) {
             return failure(path + " holds no kernel function of copy " + std::to_string(copy.copy) +
                            " of build " + std::to_string(copy.build));
         }
@@ -370,7 +373,7 @@ Status locate_copies(const std::string& path, std::vector<RunnerCopy>& copies) {
                   [](const RunnerFunction& a, const RunnerFunction& b) {
                       return a.address < b.address;
                   });
-        copy.address = copy.functions.front().address;
+        copy.address = first_global;
     }
     return {};
 }
@@ -547,6 +550,47 @@ Status link_runner(const RunnerObjects& objects, const Toolchain& tools,
 
 }  // namespace
 
+Result<std::string> stored_archive_file(const std::string& sha256, const std::string& bytes,
+                                        const std::string& cache_folder,
+                                        std::vector<std::string>& notes) {
+    const Result<std::string> digest = sha256_of_text(bytes);
+    if (!digest) {
+        return failure(digest.error());
+    }
+    if (sha256.size() != 64 || *digest != sha256) {
+        return failure("a kernel archive is not the one its digest names");
+    }
+    const Result<std::string> folder = runner_folder(cache_folder, notes);
+    if (!folder) {
+        return failure(folder.error());
+    }
+    const std::string path = *folder + "/stored-" + sha256 + "-kernels.a";
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0) {
+        const Result<std::string> kept =
+            S_ISREG(status.st_mode) ? sha256_of_file(path) : failure("not a regular file");
+        if (kept && *kept == sha256) {
+            return path;
+        }
+    }
+    // Written whole under another name, then renamed: a reader finds the whole archive or none.
+    TemporaryFolder work;
+    const Status made = work.make(*folder, work_prefix);
+    if (!made) {
+        return failure("no folder to write a stored kernel archive in: " + made.error());
+    }
+    const std::string written_path = work.path() + "/kernels.a";
+    const Status written = write_file(written_path, bytes);
+    if (!written) {
+        return failure(written.error());
+    }
+    if (rename(written_path.c_str(), path.c_str()) != 0) {
+        return failure("the stored kernel archive cannot be kept as " + path + ": " +
+                       std::strerror(errno));
+    }
+    return path;
+}
+
 RunnerObjects embedded_runner_objects() {
     return {std::string(reinterpret_cast<const char*>(runner_copy_entry_object),
                         runner_copy_entry_object_size),
@@ -606,6 +650,13 @@ Result<KernelRunner> make_kernel_runner(const RunnerObjects& objects,
     if (!key) {
         return failure(key.error());
     }
+    // The copy entry's length first, so that no other pair of objects gives the same text.
+    Result<std::string> objects_digest = sha256_of_text(std::to_string(objects.copy_entry.size()) +
+                                                        "\n" + objects.copy_entry + objects.driver);
+    if (!objects_digest) {
+        return failure(objects_digest.error());
+    }
+    runner.objects_sha256 = std::move(*objects_digest);
     const Result<std::string> folder = runner_folder(cache_folder, runner.notes);
     if (!folder) {
         return failure(folder.error());

@@ -142,6 +142,10 @@ Status check_plan(const KernelRunner& runner, const BlockPlan& plan) {
                     "a block names a label or copy the runner does not have, or no "
                     "timed call");
             }
+            if (block.spin_ticks > most_spin_ticks) {
+                return failure(
+                    "a block asks for more spin ticks after a call than the runner spins");
+            }
         }
     }
     return {};
@@ -239,7 +243,7 @@ Result<RunnerCalibration> calibrate_kernel_runner(const KernelRunner& runner,
 }
 
 std::string plan_text(const BlockPlan& plan) {
-    std::string text = "ccbench-kernel-plan 1\n";
+    std::string text = "ccbench-kernel-plan 2\n";
     char number[64];
     std::snprintf(number, sizeof number, "%.17g", plan.deadline_seconds);
     text += std::string("deadline ") + number + " empty-spans " + std::to_string(plan.empty_spans) +
@@ -249,7 +253,8 @@ std::string plan_text(const BlockPlan& plan) {
         text += std::string("slot ") + number + " " + std::to_string(slot.blocks.size()) + "\n";
         for (const PlannedBlock& block : slot.blocks) {
             text += std::to_string(block.label) + " " + std::to_string(block.copy) + " " +
-                    std::to_string(block.warm_up_calls) + " " + std::to_string(block.calls) + "\n";
+                    std::to_string(block.warm_up_calls) + " " + std::to_string(block.calls) + " " +
+                    std::to_string(block.spin_ticks) + "\n";
         }
     }
     return text + "end\n";

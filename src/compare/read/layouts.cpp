@@ -63,13 +63,3 @@ std::size_t LayoutDraw::next() {
     }
     return cycle_[position_++];
 }
-
-std::vector<std::size_t> layout_order(std::uint64_t seed, std::size_t program, std::size_t layouts,
-                                      std::size_t rounds) {
-    LayoutDraw draw(seed, program, layouts);
-    std::vector<std::size_t> order;
-    while (order.size() < rounds) {
-        order.push_back(draw.next());
-    }
-    return order;
-}

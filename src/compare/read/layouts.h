@@ -29,7 +29,3 @@ private:
     std::vector<std::size_t> cycle_;
     std::size_t position_;
 };
-
-// The first `rounds` layouts of a LayoutDraw.
-std::vector<std::size_t> layout_order(std::uint64_t seed, std::size_t program, std::size_t layouts,
-                                      std::size_t rounds);

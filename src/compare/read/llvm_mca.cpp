@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "ending_signals.h"
 #include "program_code.h"
+#include "telling_lines.h"
 #include "text.h"
 
 namespace {
@@ -79,40 +80,39 @@ struct SequenceLine {
     std::string dependency;
 };
 
-bool parse_sequence_line(std::string_view line, SequenceLine& parsed) {
+std::optional<SequenceLine> parse_sequence_line(std::string_view line) {
     line = trimmed(line);
     if (line.empty() || (line[0] != '+' && line[0] != '|')) {
-        return false;
+        return std::nullopt;
     }
     std::size_t at = line.find_first_not_of("+|- ");
     if (at == std::string_view::npos) {
-        return false;
+        return std::nullopt;
     }
-    parsed.marker = ' ';
+    SequenceLine parsed;
     if (line[at] == '<' || line[at] == '>') {
         parsed.marker = line[at];
         at = line.find_first_not_of(' ', at + 1);
     }
     if (at == std::string_view::npos) {
-        return false;
+        return std::nullopt;
     }
     const std::size_t dot = line.find('.', at);
     if (dot == std::string_view::npos) {
-        return false;
+        return std::nullopt;
     }
     const std::string_view digits = line.substr(at, dot - at);
     const auto [end, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), parsed.instruction);
     if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
-        return false;
+        return std::nullopt;
     }
-    parsed.dependency.clear();
     const std::size_t note = line.find("## ", dot);
     if (note != std::string_view::npos) {
         const std::string_view kind = line.substr(note + 3);
         parsed.dependency = std::string(kind.substr(0, kind.find(' ')));
     }
-    return true;
+    return parsed;
 }
 
 // The critical sequence after "Critical sequence based on the simulation:": from the step that
@@ -125,17 +125,17 @@ std::vector<ChainStep> critical_sequence(const std::vector<std::string_view>& li
             trimmed(lines[i + 1]).empty()) {
             break;  // the blank lines after the view
         }
-        SequenceLine line;
-        if (!parse_sequence_line(lines[i], line) || line.instruction >= instructions) {
+        const std::optional<SequenceLine> line = parse_sequence_line(lines[i]);
+        if (!line || line->instruction >= instructions) {
             continue;
         }
-        if (line.marker == '<' && chain.empty()) {
-            chain.push_back({line.instruction, ""});
-        } else if (line.marker == '>' && !chain.empty()) {
-            if (line.instruction == chain.front().instruction) {
+        if (line->marker == '<' && chain.empty()) {
+            chain.push_back({line->instruction, ""});
+        } else if (line->marker == '>' && !chain.empty()) {
+            if (line->instruction == chain.front().instruction) {
                 break;
             }
-            chain.push_back({line.instruction, line.dependency});
+            chain.push_back({line->instruction, line->dependency});
         }
     }
     return chain;
@@ -257,16 +257,6 @@ Result<ProcessResult> run_tool(const std::vector<std::string>& argv, bool& timed
     return result;
 }
 
-// The first line of `text` that says something, shortened.
-std::string first_line(const std::string& text) {
-    for (const std::string_view line : lines_of(text)) {
-        if (!trimmed(line).empty()) {
-            return std::string(trimmed(line.substr(0, 200)));
-        }
-    }
-    return "";
-}
-
 }  // namespace
 
 Result<LoopAnalysis> parse_mca_output(std::string_view text, std::size_t instructions) {
@@ -302,14 +292,13 @@ Result<LoopAnalysis> parse_mca_output(std::string_view text, std::size_t instruc
     return analysis;
 }
 
-bool mca_error(std::string_view errors, McaError& error) {
+Status check_mca_errors(std::string_view errors, std::string_view assembly) {
     for (const std::string_view line : lines_of(errors)) {
         const std::size_t at = line.find("error: ");
         if (at == std::string_view::npos) {
             continue;
         }
-        error.message = std::string(trimmed(line.substr(at + 7)));
-        error.line = 0;
+        const std::string message(trimmed(line.substr(at + 7)));
         // "<file>:<line>:<column>: error: ..."; the file name may hold colons of its own.
         std::string_view place = line.substr(0, at);
         place = place.substr(0, place.find_last_not_of(": ") + 1);
@@ -317,16 +306,21 @@ bool mca_error(std::string_view errors, McaError& error) {
         const std::size_t row = column == std::string_view::npos || column == 0
                                     ? std::string_view::npos
                                     : place.rfind(':', column - 1);
+        std::size_t number = 0;  // from 1; 0: none named
         if (row != std::string_view::npos) {
             const std::string_view digits = place.substr(row + 1, column - row - 1);
-            std::size_t value = 0;
             const auto [end, failed] =
-                std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            error.line = failed == std::errc() && end == digits.data() + digits.size() ? value : 0;
+                std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            number = failed == std::errc() && end == digits.data() + digits.size() ? number : 0;
         }
-        return true;
+        const std::vector<std::string_view> lines = lines_of(assembly);
+        const std::string text = number >= 1 && number <= lines.size()
+                                     ? " \"" + std::string(trimmed(lines[number - 1])) + "\""
+                                     : "";
+        return failure("llvm-mca cannot read" + (text.empty() ? " the loop" : text) + ": " +
+                       message);
     }
-    return false;
+    return {};
 }
 
 McaProcessor mca_processor(std::string_view host_cpu, std::string_view processor_name) {
@@ -364,9 +358,13 @@ std::string host_cpu_of(std::string_view version_text) {
     return "";
 }
 
-std::string find_llvm_mca() {
+Result<std::string> find_llvm_mca() {
     const std::string versioned = find_on_path("llvm-mca-14");
-    return versioned.empty() ? find_on_path("llvm-mca") : versioned;
+    const std::string tool = versioned.empty() ? find_on_path("llvm-mca") : versioned;
+    if (tool.empty()) {
+        return failure("llvm-mca was not found on PATH (Debian: apt-get install llvm-14)");
+    }
+    return tool;
 }
 
 Result<McaProcessor> this_processor(const std::string& tool, const std::string& processor_name) {
@@ -376,7 +374,7 @@ Result<McaProcessor> this_processor(const std::string& tool, const std::string& 
         return failure(version.error());
     }
     if (version->exit_status != 0) {
-        return failure(tool + " --version failed: " + first_line(version->err));
+        return failure(tool + " --version failed: " + telling_line(version->err, tool));
     }
     return mca_processor(host_cpu_of(version->out), processor_name);
 }
@@ -397,24 +395,50 @@ Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& as
     if (!result) {
         return failure(result.error());
     }
-    // llvm-mca goes on past a line it cannot read, leaving the line out: any error is a failure.
-    McaError error;
-    if (mca_error(result->err, error)) {
-        const std::vector<std::string_view> lines = lines_of(assembly);
-        const std::string text = error.line >= 1 && error.line <= lines.size()
-                                     ? " \"" + std::string(trimmed(lines[error.line - 1])) + "\""
-                                     : "";
-        return failure("llvm-mca cannot read" + (text.empty() ? " the loop" : text) + ": " +
-                       error.message);
+    const Status read = check_mca_errors(result->err, assembly);
+    if (!read) {
+        return failure(read.error());
     }
     if (result->exit_status != 0) {
         return failure("llvm-mca failed (" +
                        (result->signal != 0 ? "signal " + std::to_string(result->signal)
                                             : "status " + std::to_string(result->exit_status)) +
-                       "): " + first_line(result->err));
+                       "): " + telling_line(result->err, tool));
     }
     if (result->err.find("is not a recognized processor") != std::string::npos) {
         return failure("llvm-mca does not know the processor " + mcpu);
     }
     return parse_mca_output(result->out, instructions);
+}
+
+LoopModeller::LoopModeller(const std::string& processor_name) {
+    const Result<std::string> tool = find_llvm_mca();
+    const Result<McaProcessor> processor =
+        tool ? this_processor(*tool, processor_name) : Result<McaProcessor>(failure(tool.error()));
+    if (!processor) {
+        available_ = failure(processor.error());
+        processor_.reason = processor.error();
+        return;
+    }
+    tool_ = *tool;
+    processor_ = *processor;
+}
+
+Result<LoopAnalysis> LoopModeller::analyse(const std::string& assembly, std::size_t instructions) {
+    if (!available_) {
+        return failure(available_.error());
+    }
+    if (!stopped_.empty()) {
+        return failure(stopped_);
+    }
+    bool timed_out = false;
+    Result<LoopAnalysis> analysis =
+        run_llvm_mca(tool_, assembly, instructions, processor_.name, timed_out);
+    if (!analysis && timed_out) {
+        stopped_ = "llvm-mca did not finish within " +
+                   std::to_string(static_cast<int>(mca_time_limit)) +
+                   " s on an earlier loop, so it was not run again";
+        return failure(analysis.error() + "; no later loop is modelled");
+    }
+    return analysis;
 }

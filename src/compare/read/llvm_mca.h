@@ -19,39 +19,17 @@ constexpr double mca_time_limit = 10;
 // Most output read: the summary and bottleneck views of a loop take a few kilobytes.
 constexpr std::size_t largest_mca_output = std::size_t{1} << 20;
 
-// A step of the critical sequence: an instruction and how it depends on the step before.
-struct ChainStep {
-    std::size_t instruction = 0;  // its number in the loop, from 0, as llvm-mca numbers them
-    std::string dependency;       // "REGISTER", "MEMORY", "RESOURCE"; empty for the first step
-};
-
-struct LoopAnalysis {
-    double cycles_per_iteration = 0;  // total cycles over the iterations simulated
-    double throughput_bound = 0;  // "Block RThroughput": cycles per iteration by resources alone
-    // Of the two shares of cycles the bottleneck analysis gives, the one in which the back end
-    // waited longer: on a dependency or on a busy resource.
-    LoopBound bound = LoopBound::unknown;
-    double bound_percent = 0;  // the cycles in which that bound raised back-end pressure
-    // For a dependency: the critical sequence from the instruction whose result the next
-    // iteration waits on, up to where it comes round again.
-    std::vector<ChainStep> chain;
-    // For a resource: the units under pressure, as the model names them ("Zn3ALU0").
-    std::vector<std::string> resources;
-};
-
 // Reads llvm-mca's output (the summary and bottleneck views) of a loop of `instructions`
 // instructions; fails, saying what is missing, when the output lacks the summary or simulated a
 // different number of instructions (a line llvm-mca could not read is left out of the model).
 Result<LoopAnalysis> parse_mca_output(std::string_view text, std::size_t instructions);
 
-// The first error llvm-mca wrote on standard error for the assembly ("<file>:3:1: error:
-// unexpected token"), as its line of the assembly (from 1) and its message; line 0 for an error
-// that names no line. False when there is none.
-struct McaError {
-    std::size_t line = 0;
-    std::string message;
-};
-bool mca_error(std::string_view errors, McaError& error);
+// Whether llvm-mca's standard error `errors` holds no error about `assembly`, the text it was
+// given: it goes on past a line it cannot read, leaving the line out of the model, so any error is
+// a failure. The first error ("<file>:3:1: error: unexpected token") names the line of the
+// assembly it is about, where it names one that is there: "llvm-mca cannot read \"bnd jmp .L1\":
+// unexpected token"; else "llvm-mca cannot read the loop: ...".
+Status check_mca_errors(std::string_view errors, std::string_view assembly);
 
 // The processor llvm-mca models, and why that one.
 struct McaProcessor {
@@ -69,9 +47,9 @@ McaProcessor mca_processor(std::string_view host_cpu, std::string_view processor
 // The host processor named in the text of `llvm-mca --version`, or empty.
 std::string host_cpu_of(std::string_view version_text);
 
-// llvm-mca on PATH: llvm-mca-14, the version this reading is written for, else llvm-mca; empty
-// when there is neither.
-std::string find_llvm_mca();
+// llvm-mca on PATH: llvm-mca-14, the version this reading is written for, else llvm-mca; or,
+// where there is neither, a message saying how to install it.
+Result<std::string> find_llvm_mca();
 
 // The processor to model here (mca_processor), from `tool --version` and the brand string.
 Result<McaProcessor> this_processor(const std::string& tool, const std::string& processor_name);
@@ -83,3 +61,27 @@ Result<McaProcessor> this_processor(const std::string& tool, const std::string& 
 Result<LoopAnalysis> run_llvm_mca(const std::string& tool, const std::string& assembly,
                                   std::size_t instructions, const std::string& mcpu,
                                   bool& timed_out);
+
+// llvm-mca and the processor it models, found once for all the loops of a run. Once a run of it
+// does not finish, no later loop is given to it: each would wait out the time limit too.
+class LoopModeller {
+public:
+    // For the processor whose brand string is `processor_name` (the machine the runs ran on).
+    explicit LoopModeller(const std::string& processor_name);
+
+    // Whether there is an llvm-mca to run, or why not: then no loop is modelled.
+    const Status& available() const { return available_; }
+    // The -mcpu modelled and why that one; without llvm-mca, no name and why there is none.
+    const McaProcessor& processor() const { return processor_; }
+
+    // run_llvm_mca on `assembly` of `instructions` instructions, unless llvm-mca is not there or
+    // did not finish on an earlier loop; the failure of a run that did not finish says that no
+    // later loop is modelled.
+    Result<LoopAnalysis> analyse(const std::string& assembly, std::size_t instructions);
+
+private:
+    std::string tool_;
+    Status available_;
+    McaProcessor processor_;
+    std::string stopped_;  // why no more loops are run; empty while they are
+};

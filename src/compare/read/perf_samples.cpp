@@ -15,6 +15,7 @@
 #include "child_process.h"
 #include "program_code.h"
 #include "report_format.h"
+#include "telling_lines.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -122,25 +123,11 @@ bool parse_sample(std::string_view line, std::uint64_t& ip, std::string& place) 
     return true;
 }
 
-// The first line of an error output that says something: perf starts some with "Error:" alone.
-std::string telling_line(const std::string& text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = text.substr(start, end - start);
-        if (!line.empty() && line != "Error:") {
-            return line.size() > longest_place ? line.substr(0, longest_place - 3) + "..." : line;
-        }
-        start = end + 1;
-    }
-    return "";
-}
-
 std::string failure_text(const ProcessResult& result) {
-    const std::string message = telling_line(result.err);
+    const std::string message = telling_line(result.err, "", Chatter::perf);
     return (result.exit_status < 0 ? "signal " + std::to_string(result.signal)
                                    : "status " + std::to_string(result.exit_status)) +
-           (message.empty() ? "" : ": " + quoted(message));
+           (message.empty() ? "" : ": " + message);
 }
 
 // Runs `argv` (perf) within `limit` seconds: its standard output, or a failure naming `what`.
@@ -202,6 +189,58 @@ Result<std::vector<TimeSample>> sample_run(const std::string& perf, const std::s
         return failure(script.error());
     }
     return parse_perf_script(*script, kernel_path, sections);
+}
+
+// "  4934.559647262: ...": the time perf gives in nanoseconds (--ns), and the rest of the line.
+bool take_time(std::string_view& line, std::int64_t& nanoseconds) {
+    while (!line.empty() && line.front() == ' ') {
+        line.remove_prefix(1);
+    }
+    std::uint64_t seconds = 0;
+    const auto [dot, error] = std::from_chars(line.data(), line.data() + line.size(), seconds);
+    const std::size_t at = static_cast<std::size_t>(dot - line.data());
+    if (error != std::errc() || at == 0 || seconds > 1000000000ull || line.size() < at + 11 ||
+        line[at] != '.' || line[at + 10] != ':') {
+        return false;
+    }
+    std::uint64_t fraction = 0;
+    const std::string_view digits = line.substr(at + 1, 9);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
+    nanoseconds = static_cast<std::int64_t>(seconds * 1000000000ull + fraction);
+    line.remove_prefix(at + 11);
+    return true;
+}
+
+// A decimal without sign or leading zeros that fits 64 bits.
+bool read_number(std::string_view word, std::uint64_t& value) {
+    if (word.empty() || word.size() > 19 || (word.size() > 1 && word[0] == '0')) {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
+// A line of a keyword and exactly `count` numbers, one space apart.
+bool numbers_line(std::string_view line, std::string_view keyword, std::size_t count,
+                  std::vector<std::uint64_t>& values) {
+    if (!take(line, keyword)) {
+        return false;
+    }
+    values.assign(count, 0);
+    for (std::size_t index = 0; index < count; ++index) {
+        if (!take(line, " ")) {
+            return false;
+        }
+        const std::size_t end = std::min(line.find(' '), line.size());
+        if (!read_number(line.substr(0, end), values[index])) {
+            return false;
+        }
+        line.remove_prefix(end);
+    }
+    return line.empty();
 }
 
 }  // namespace
@@ -291,4 +330,179 @@ Result<SampledRuns> sample_runs(const std::string& path, unsigned runs, double t
         return failure("perf recorded no samples in " + std::to_string(runs) + " runs of " + path);
     }
     return result;
+}
+
+std::vector<RunnerSample> parse_runner_perf_script(std::string_view text, const std::string& runner,
+                                                   const std::vector<ElfSection>& sections) {
+    std::vector<CodeMapping> mappings;
+    std::vector<RunnerSample> samples;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        CodeMapping mapping;
+        RunnerSample sample;
+        std::uint64_t ip = 0;
+        if (line.find("PERF_RECORD_MMAP") != std::string_view::npos) {
+            if (parse_mapping(line, runner, mapping)) {
+                mappings.push_back(mapping);
+            }
+        } else if (take_time(line, sample.time) && parse_sample(line, ip, sample.place)) {
+            for (const CodeMapping& each : mappings) {
+                if (each.start <= ip && ip - each.start < each.size) {
+                    sample.in_runner = true;
+                    sample.address =
+                        address_of_offset(sections, ip - each.start + each.file_offset);
+                    // The symbol alone: the object is the runner.
+                    const std::size_t space = sample.place.find(' ');
+                    sample.place = space == std::string::npos ? "" : sample.place.substr(space + 1);
+                }
+            }
+            samples.push_back(std::move(sample));
+        }
+    }
+    return samples;
+}
+
+Result<RunnerSampling> parse_sample_output(const std::string& out,
+                                           const std::vector<std::size_t>& copies,
+                                           std::size_t rounds) {
+    RunnerSampling sampling;
+    std::string_view text = out;
+    std::size_t number = 0;
+    std::vector<std::uint64_t> values;
+    const auto next = [&](std::string_view& line) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        return true;
+    };
+    const auto wrong = [&](const std::string& expected, std::string_view line) {
+        return failure("the kernel runner's sampling printed " +
+                       quoted(std::string(line.substr(0, 200))) + " where " + expected +
+                       " should be (line " + std::to_string(number) + ")");
+    };
+    for (std::size_t round = 0; round < rounds; ++round) {
+        for (std::size_t label = 0; label < label_count; ++label) {
+            for (const std::size_t copy : copies) {
+                std::string_view line;
+                const std::string expected = std::string("the stretch of ") + report_labels[label] +
+                                             " of copy " + std::to_string(copy);
+                if (!next(line)) {
+                    return wrong(expected, "nothing");
+                }
+                if (!numbers_line(line, "sampled", 8, values) || values[0] != label ||
+                    values[1] != copy || values[2] == 0 || values[4] == 0 ||
+                    values[4] > (1u << 20) || values[6] > values[7] ||
+                    values[7] > static_cast<std::uint64_t>(INT64_MAX)) {
+                    return wrong(expected, line);
+                }
+                SampledStretch stretch;
+                stretch.label = label;
+                stretch.copy = copy;
+                stretch.calls = values[2];
+                stretch.ticks = values[3];
+                stretch.empty_spans = static_cast<std::uint32_t>(values[4]);
+                stretch.empty_ticks = values[5];
+                stretch.start = static_cast<std::int64_t>(values[6]);
+                stretch.end = static_cast<std::int64_t>(values[7]);
+                sampling.seconds += static_cast<double>(stretch.end - stretch.start) * 1e-9;
+                sampling.stretches.push_back(stretch);
+            }
+        }
+    }
+    std::string_view line;
+    if (!next(line)) {
+        return wrong("\"done <nanoseconds>\"", "nothing");
+    }
+    if (!numbers_line(line, "done", 1, values)) {
+        return wrong("\"done <nanoseconds>\"", line);
+    }
+    if (!text.empty()) {
+        ++number;
+        return wrong("the end of its output",
+                     text.substr(0, std::min(text.find('\n'), text.size())));
+    }
+    return sampling;
+}
+
+Result<RunnerSampling> sample_kernel_runner(const std::string& runner,
+                                            const std::vector<std::size_t>& copies, double seconds,
+                                            double time_limit) {
+    const std::string perf = find_on_path("perf");
+    if (perf.empty()) {
+        return failure("perf was not found on PATH (Debian: apt-get install linux-perf)");
+    }
+    const Status permitted = perf_permitted(read_paranoid(), geteuid() == 0);
+    if (!permitted) {
+        return failure("perf may not sample here: " + permitted.error());
+    }
+    if (copies.empty() || !(seconds > 0) || seconds > 3600) {
+        return failure("the kernel runner samples 1 or more copies for up to an hour");
+    }
+    std::error_code error;
+    const std::string kernel_path = std::filesystem::canonical(runner, error).string();
+    if (error) {
+        return failure(runner + ": " + error.message());
+    }
+    const Result<ElfFile> elf = read_elf(runner);
+    if (!elf) {
+        return failure(runner + ": " + elf.error());
+    }
+    const std::string parent = temporary_parent();
+    remove_stale_folders(parent, perf_folder_prefix);
+    TemporaryFolder folder;
+    const Status made = folder.make(parent, perf_folder_prefix);
+    if (!made) {
+        return failure("no folder for perf's samples: " + made.error());
+    }
+    const std::string data = folder.path() + "/runner.data";
+    const double stretch = seconds / static_cast<double>(sampled_rounds * label_count);
+    std::vector<std::string> argv = {perf,
+                                     "record",
+                                     "-q",
+                                     "-N",
+                                     "-e",
+                                     "cpu-clock",
+                                     "-F",
+                                     std::to_string(sample_frequency),
+                                     "-k",
+                                     "CLOCK_MONOTONIC",
+                                     "-o",
+                                     data,
+                                     "--",
+                                     runner,
+                                     "sample",
+                                     std::to_string(static_cast<std::uint64_t>(stretch * 1e9)),
+                                     std::to_string(sampled_rounds)};
+    for (const std::size_t copy : copies) {
+        argv.push_back(std::to_string(copy));
+    }
+    const std::string what = "the kernel runner's sampling under perf record";
+    const Result<std::string> recorded =
+        run_perf(argv, time_limit, (sampled_rounds * label_count * copies.size() + 4) * 200, what);
+    if (!recorded) {
+        const Status allowed = perf_permitted(read_paranoid(), geteuid() == 0);
+        return failure(recorded.error() + (allowed ? "" : "; " + allowed.error()));
+    }
+    Result<RunnerSampling> sampling = parse_sample_output(*recorded, copies, sampled_rounds);
+    if (!sampling) {
+        return failure(sampling.error());
+    }
+    const Result<std::string> script = run_perf({perf, "script", "-i", data, "--ns",
+                                                 "--show-mmap-events", "-F", "time,ip,sym,dso"},
+                                                perf_script_limit, largest_perf_script,
+                                                "perf script on the kernel runner's samples");
+    if (!script) {
+        return failure(script.error());
+    }
+    sampling->samples = parse_runner_perf_script(*script, kernel_path, elf->sections);
+    if (sampling->samples.empty()) {
+        return failure("perf recorded no samples of the kernel runner");
+    }
+    return sampling;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "elf_file.h"
+#include "kernel_runner_data.h"
 #include "report_format.h"
 #include "result.h"
 #include "time_samples.h"
@@ -44,3 +45,28 @@ Status perf_permitted(const std::string& paranoid, bool root);
 // `time_limit` seconds, and reads the samples back. perf is looked up on PATH. A missing or
 // refused perf, a run that fails, or runs that yield no samples at all: a failure saying why.
 Result<SampledRuns> sample_runs(const std::string& path, unsigned runs, double time_limit);
+
+// Rounds of the kernel runner's sample mode: every row of every copy sampled in four stretches
+// spread over the time, so that a host that slows for a while slows every row and build alike.
+constexpr std::size_t sampled_rounds = 4;
+
+// Runs the kernel runner at `runner` in its sample mode under perf record -e cpu-clock (its clock
+// CLOCK_MONOTONIC, the driver's), each of `copies` (indexes among its copies) for `seconds` in
+// all, its rows' stretches in sampled_rounds rounds; reads back the samples and the stretches.
+// A missing or refused perf, a run that fails or prints what the sample mode does not, or no
+// samples: a failure saying why.
+Result<RunnerSampling> sample_kernel_runner(const std::string& runner,
+                                            const std::vector<std::size_t>& copies, double seconds,
+                                            double time_limit);
+
+// The samples of `perf script --ns --show-mmap-events -F time,ip,sym,dso` of a run of the runner
+// whose path the kernel names `runner` (its mappings as parse_perf_script reads them, each
+// sample's time first). Lines that fit neither are skipped.
+std::vector<RunnerSample> parse_runner_perf_script(std::string_view text, const std::string& runner,
+                                                   const std::vector<ElfSection>& sections);
+
+// The sample mode's output: a "sampled" line per stretch, every round's rows of every copy in
+// turn, then "done <nanoseconds>"; or what is wrong, naming the first line that does not fit.
+Result<RunnerSampling> parse_sample_output(const std::string& out,
+                                           const std::vector<std::size_t>& copies,
+                                           std::size_t rounds);

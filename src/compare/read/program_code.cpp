@@ -10,20 +10,12 @@
 #include <utility>
 
 #include "child_process.h"
-#include "control_characters.h"
+#include "telling_lines.h"
 
 namespace {
 
 // The largest section read into memory: far above any build of ccbench.
 constexpr std::uint64_t largest_loaded_section = std::uint64_t{1} << 30;
-
-std::string first_line(const std::string& text) {
-    const std::size_t start = text.find_first_not_of('\n');
-    if (start == std::string::npos) {
-        return "";
-    }
-    return text.substr(start, text.find('\n', start) - start);
-}
 
 Result<std::string> run_objdump(const std::string& objdump, const std::string& path) {
     Result<ChildProcess> process =
@@ -40,7 +32,7 @@ Result<std::string> run_objdump(const std::string& objdump, const std::string& p
                        std::to_string(static_cast<int>(objdump_time_limit)) + " s");
     }
     if (result->exit_status != 0) {
-        const std::string message = escape_control_characters(first_line(result->err));
+        const std::string message = telling_line(result->err, objdump);
         return failure("objdump failed on " + path +
                        (result->exit_status < 0
                             ? " (signal " + std::to_string(result->signal) + ")"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "reading_cost.h"
+#include "telling_lines.h"
 
 namespace {
 
@@ -18,25 +19,19 @@ std::string seconds(double value) {
 }
 
 std::string error_excerpt(const std::string& err) {
-    std::string excerpt;
-    std::size_t lines = 0;
-    std::size_t position = 0;
-    while (position < err.size() && lines < shown_error_lines) {
-        std::size_t end = err.find('\n', position);
-        if (end == std::string::npos) {
-            end = err.size();
-        }
-        const std::string line = err.substr(position, end - position);
-        if (!line.empty()) {
-            excerpt += "\n    " + quoted(line);
-            ++lines;
-        }
-        position = end + 1;
+    // One line more than is shown says whether more follow.
+    const std::vector<std::string> lines = telling_lines(err, shown_error_lines + 1);
+    if (lines.empty()) {
+        return "";
     }
-    if (position < err.size()) {
+    std::string excerpt = "\n  its standard error:";
+    for (std::size_t i = 0; i < lines.size() && i < shown_error_lines; ++i) {
+        excerpt += "\n    " + lines[i];
+    }
+    if (lines.size() > shown_error_lines) {
         excerpt += "\n    ...";
     }
-    return excerpt.empty() ? "" : "\n  its standard error:" + excerpt;
+    return excerpt;
 }
 
 }  // namespace
@@ -152,7 +147,7 @@ Status run_round(const std::vector<Program*>& to_run, const std::vector<PlannedR
 }
 
 Status check_program_unchanged(const Program& program) {
-    if (!program.loaded_from.empty()) {
+    if (!executable_run_now(program)) {
         return {};
     }
     const auto unchanged = [](const std::string& path, const FileIdentity& identity) -> Status {

@@ -3,11 +3,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 
+#include "block_figures.h"
 #include "json.h"
 #include "recorded_text.h"
 #include "report_format.h"
 #include "round_plan.h"
+#include "runner_settings.h"
 #include "text_file.h"
 
 namespace {
@@ -17,8 +21,9 @@ constexpr std::size_t largest_saved_comparison = std::size_t{64} << 20;
 // The most JSON values read from one. Each run of an executable is 15 (its eleven figures and
 // their list, its reading cost, layout and padding), the rest of it under 2000: 150000 for an
 // executable of 10000 runs, the most --runs takes, so that this takes six of them (910000 values,
-// 130 MB once read). No file of this many takes more than 175 MB read, where the 64 MiB of text
-// alone could hold 30 million values, and take 4 GB.
+// 130 MB once read). A build measured in the kernel runner adds 10 for each of its blocks (704 by
+// default, 7040 values). No file of this many takes more than 175 MB read, where the 64 MiB of
+// text alone could hold 30 million values, and take 4 GB.
 constexpr std::size_t most_saved_values = 1000000;
 
 using Type = JsonValue::Type;
@@ -208,14 +213,58 @@ Status labels_in_place(const JsonValue& root) {
     return {};
 }
 
+// Whether the file is of a schema --load reads.
+bool known_schema(const std::string& schema) {
+    if (schema == json_schema) {
+        return true;
+    }
+    for (const char* earlier : earlier_json_schemas) {
+        if (schema == earlier) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string known_schemas() {
+    std::string text = std::string("\"") + json_schema + "\"";
+    for (std::size_t i = 0; i < std::size(earlier_json_schemas); ++i) {
+        text += (i + 1 == std::size(earlier_json_schemas) ? " and \"" : ", \"") +
+                std::string(earlier_json_schemas[i]) + "\"";
+    }
+    return text;
+}
+
+// The instrument the file's comparison measured with. A file of an earlier schema measured in
+// whole runs, unless it was written by a ccbench-compare that measured in the kernel runner and
+// did not yet keep its blocks: such a baseline has no placements to compare, and is refused.
+Result<Instrument> saved_instrument(const JsonValue& root, bool current) {
+    if (current) {
+        const JsonValue* name = member(root, "instrument", Type::string);
+        const std::optional<Instrument> instrument =
+            name != nullptr ? instrument_named(name->string) : std::nullopt;
+        if (!instrument) {
+            return failure("its instrument is neither \"kernel_runner\" nor \"whole_runs\"");
+        }
+        return *instrument;
+    }
+    const JsonValue* stopped = member(root, "stopped", Type::string);
+    const std::optional<StopReason> reason =
+        stopped != nullptr ? stop_reason_named(stopped->string) : std::nullopt;
+    if (reason == StopReason::runner_plan || reason == StopReason::runner_deadline) {
+        return failure(
+            "it was measured in the kernel runner by a ccbench-compare that did not save the "
+            "runner's blocks, so its placements cannot be compared; measure its baseline again");
+    }
+    return Instrument::whole_runs;
+}
+
 // The file is a comparison of these labels with an executable in it: that executable.
 Result<const JsonValue*> saved_executable(const JsonValue& root) {
     const JsonValue* schema = member(root, "schema", Type::string);
-    if (schema == nullptr ||
-        (schema->string != json_schema && schema->string != earlier_json_schema)) {
-        return failure(std::string("not a comparison written by ccbench-compare (\"schema\" is "
-                                   "neither \"") +
-                       json_schema + "\" nor \"" + earlier_json_schema + "\")");
+    if (schema == nullptr || !known_schema(schema->string)) {
+        return failure("not a comparison written by ccbench-compare (\"schema\" is none of " +
+                       known_schemas() + ")");
     }
     std::vector<std::string> labels;
     if (!string_list(root.find("labels"), labels) ||
@@ -368,14 +417,21 @@ bool loop_string(const JsonValue& object, const char* key, std::string& into) {
 
 bool read_model(const JsonValue* saved, ModelledLoop& model) {
     std::string bound;
-    return saved != nullptr && saved->type == Type::object &&
-           loop_string(*saved, "problem", model.problem) &&
-           loop_number(*saved, "cycles_per_iteration", model.cycles_per_iteration) &&
-           loop_number(*saved, "throughput_bound", model.throughput_bound) &&
-           loop_string(*saved, "bound", bound) && loop_bound_of_name(bound, model.bound) &&
-           loop_number(*saved, "bound_percent", model.bound_percent) &&
-           model.bound_percent <= 100 && string_list(saved->find("chain"), model.chain) &&
-           string_list(saved->find("resources"), model.resources);
+    const bool sound = saved != nullptr && saved->type == Type::object &&
+                       loop_string(*saved, "problem", model.problem) &&
+                       loop_number(*saved, "cycles_per_iteration", model.cycles_per_iteration) &&
+                       loop_number(*saved, "throughput_bound", model.throughput_bound) &&
+                       loop_string(*saved, "bound", bound) &&
+                       loop_number(*saved, "bound_percent", model.bound_percent) &&
+                       model.bound_percent <= 100 &&
+                       string_list(saved->find("chain"), model.chain) &&
+                       string_list(saved->find("resources"), model.resources);
+    const Result<LoopBound> named = loop_bound_of_name(bound);
+    if (!sound || !named) {
+        return false;
+    }
+    model.bound = *named;
+    return true;
 }
 
 bool read_measured(const JsonValue* saved, MeasuredLoop& measured) {
@@ -433,6 +489,131 @@ Status read_hot_loops(const JsonValue& saved, std::optional<HotLoops>& into) {
     return {};
 }
 
+bool text_of(const JsonValue& object, const char* key, std::string& into,
+             bool (*is)(const std::string&) = nullptr) {
+    const JsonValue* value = member(object, key, Type::string);
+    if (value == nullptr || (is != nullptr && !is(value->string))) {
+        return false;
+    }
+    into = value->string;
+    return true;
+}
+
+bool archive_of(const JsonValue* saved, KernelArchive& archive) {
+    return saved != nullptr && saved->type == Type::object &&
+           text_of(*saved, "path", archive.path) &&
+           text_of(*saved, "sha256", archive.sha256, is_sha256_digest) &&
+           text_of(*saved, "compiler", archive.compiler) &&
+           text_of(*saved, "compiler_id", archive.compiler_id) &&
+           text_of(*saved, "compiler_version", archive.compiler_version) &&
+           text_of(*saved, "compiler_path", archive.compiler_path) &&
+           text_of(*saved, "build_type", archive.build_type) &&
+           text_of(*saved, "flags", archive.flags) &&
+           text_of(*saved, "executable_sha256", archive.executable_sha256, is_sha256_digest);
+}
+
+// A whole number of the runner's that fits `most`.
+template <typename T>
+bool runner_count(const JsonValue& object, const char* key, T& into,
+                  std::uint64_t most = std::numeric_limits<T>::max()) {
+    std::uint64_t value = 0;
+    if (!whole_count(object.find(key), value) || value > most) {
+        return false;
+    }
+    into = static_cast<T>(value);
+    return true;
+}
+
+bool label_of(const JsonValue& object, std::size_t& into) {
+    const JsonValue* name = member(object, "label", Type::string);
+    for (std::size_t label = 0; name != nullptr && label < label_count; ++label) {
+        if (name->string == report_labels[label]) {
+            into = label;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool block_of(const JsonValue& saved, MeasuredBlock& block) {
+    return saved.type == Type::object && runner_count(saved, "slot", block.slot) &&
+           label_of(saved, block.label) && runner_count(saved, "copy", block.copy) &&
+           runner_count(saved, "calls", block.calls) && runner_count(saved, "ticks", block.ticks) &&
+           runner_count(saved, "empty_spans", block.empty_spans) &&
+           runner_count(saved, "empty_ticks", block.empty_ticks) &&
+           runner_count(saved, "started", block.started);
+}
+
+// The baseline's archive, copies and blocks where the kernel runner measured it, and ccbench's
+// own figures from its whole run beside them; checked against its runs (block_figures.h).
+Status read_runner(const JsonValue& saved, Instrument instrument, Program& program) {
+    const JsonValue* value = saved.find("runner");
+    const bool measured = value != nullptr && value->type != Type::null;
+    if (measured != (instrument == Instrument::kernel_runner)) {
+        return failure(measured ? "its baseline has blocks of the kernel runner in a comparison of "
+                                  "whole runs"
+                                : "its baseline has no blocks of the kernel runner in a "
+                                  "comparison measured there");
+    }
+    const JsonValue* whole = saved.find("whole_run");
+    if (whole != nullptr && whole->type != Type::null) {
+        Figures figures{};
+        bool sound = whole->type == Type::array && whole->array.size() == label_count;
+        for (std::size_t label = 0; sound && label < label_count; ++label) {
+            sound = figure(whole->array[label], figures[label]);
+        }
+        if (!sound) {
+            return failure("its baseline's whole run is not " + std::to_string(label_count) +
+                           " figures (whole numbers from 0 to 4294967295)");
+        }
+        program.whole_run = figures;
+    }
+    if (!measured) {
+        return {};
+    }
+    RunnerBuild runner;
+    const JsonValue* copies =
+        value->type == Type::object ? member(*value, "copies", Type::array) : nullptr;
+    const JsonValue* blocks =
+        value->type == Type::object ? member(*value, "blocks", Type::array) : nullptr;
+    if (!archive_of(value->type == Type::object ? value->find("archive") : nullptr,
+                    runner.archive)) {
+        return failure(
+            "its baseline's kernel archive is not a path, its SHA-256, its compiler, build type "
+            "and flags, and its executable's SHA-256");
+    }
+    if (copies == nullptr || copies->array.empty() || copies->array.size() > most_placements ||
+        blocks == nullptr) {
+        return failure("its baseline's copies in the kernel runner are not 1 to " +
+                       std::to_string(most_placements) + ", with a list of blocks");
+    }
+    for (const JsonValue& saved_copy : copies->array) {
+        RunnerCopy copy;
+        copy.copy = runner.copies.size();
+        if (saved_copy.type != Type::object || !runner_count(saved_copy, "offset", copy.offset) ||
+            !runner_count(saved_copy, "address", copy.address)) {
+            return failure(
+                "a copy of its baseline in the kernel runner lacks its offset or address");
+        }
+        runner.copies.push_back(copy);
+    }
+    for (const JsonValue& saved_block : blocks->array) {
+        MeasuredBlock block;
+        if (!block_of(saved_block, block)) {
+            return failure("block " + std::to_string(runner.blocks.size()) +
+                           " of its baseline in the kernel runner is not its slot, label, copy, "
+                           "calls, ticks, empty spans and start, each a whole number");
+        }
+        runner.blocks.push_back(block);
+    }
+    program.runner = std::move(runner);
+    const std::string problem = restore_block_figures(program);
+    if (!problem.empty()) {
+        return failure("its baseline is damaged: " + problem);
+    }
+    return {};
+}
+
 Result<Program> read_baseline(const JsonValue& root) {
     const Result<const JsonValue*> saved = saved_executable(root);
     if (!saved) {
@@ -454,6 +635,16 @@ Result<Program> read_baseline(const JsonValue& root) {
         if (!step) {
             return failure(step.error());
         }
+    }
+    // Last: its blocks are checked against everything above.
+    const JsonValue* schema = member(root, "schema", Type::string);
+    const Result<Instrument> instrument = saved_instrument(root, schema->string == json_schema);
+    if (!instrument) {
+        return failure(instrument.error());
+    }
+    const Status runner = read_runner(**saved, *instrument, program);
+    if (!runner) {
+        return failure(runner.error());
     }
     return program;
 }

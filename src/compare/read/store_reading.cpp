@@ -4,7 +4,10 @@
 #include <functional>
 #include <limits>
 
+#include "block_figures.h"
 #include "comparison_store.h"
+#include "file_digest.h"
+#include "kernel_archive.h"
 #include "recorded_text.h"
 #include "store_file.h"
 
@@ -60,6 +63,12 @@ public:
             return std::nullopt;
         }
         const std::optional<std::string> value = row_.text(column);
+        sound_ = sound_ && value.has_value();
+        return value;
+    }
+    // Bytes of at most `most`.
+    std::optional<std::string> bytes(int column, std::size_t most) {
+        std::optional<std::string> value = row_.blob(column, most);
         sound_ = sound_ && value.has_value();
         return value;
     }
@@ -126,7 +135,7 @@ constexpr const char* select_comparisons =
     "SELECT c.id, c.created, c.stored, c.tag, c.runs, c.timeout_seconds, c.looks, c.stopped, "
     "c.floor, c.target_width, c.max_seconds, c.run_seconds, c.processor_pinned, "
     "c.pinning_problem, c.fail_if_slower, c.reading_pairs_per_batch, c.layout_seed, m.host, "
-    "m.processor, m.virtual_machine, m.hypervisor, m.kernel "
+    "m.processor, m.virtual_machine, m.hypervisor, m.kernel, c.instrument "
     "FROM comparison c JOIN machine m ON m.id = c.machine "
     "WHERE ?1 IS NULL OR c.id = ?1 ORDER BY c.created, c.id";
 
@@ -157,7 +166,9 @@ bool read_comparison_row(Columns& row, StoredComparison& into) {
     environment.virtual_machine = row.flag(19);
     environment.hypervisor = row.text(20);
     environment.kernel = row.text(21);
-    return stopped.has_value();
+    const std::optional<Instrument> instrument = instrument_named(row.text(22));
+    session.instrument = instrument.value_or(Instrument::whole_runs);
+    return stopped.has_value() && instrument.has_value();
 }
 
 constexpr const char* select_executables =
@@ -231,7 +242,8 @@ bool read_row(Columns& row, StoredCandidate& into, std::size_t& count) {
         result.paired_test = StoredRow::Paired{row.optional_real(5), row.optional_whole(6),
                                                row.real(7), row.flag(8)};
     }
-    result.verdict_test = row.one_of(9, {"low-third swap", "signed-rank", "rank-sum"});
+    result.verdict_test = row.one_of(9, {"low-third swap", "signed-rank", "rank-sum",
+                                         "placement sign-flip", "placement rank-sum"});
     result.adjusted_p_value = row.real(10);
     result.verdict = row.one_of(11, {"faster", "slower", "no clear difference"});
     result.paired_ratio = row.optional_estimate(12);
@@ -286,16 +298,16 @@ Status read_batches(Database& database, const char* sql, Id owner, std::vector<d
 }
 
 constexpr const char* select_runs =
-    "SELECT r.round, r.layout, r.padding, f.label, f.ticks FROM run r JOIN figure f ON f.run = "
-    "r.id "
-    "WHERE r.executable = ? ORDER BY r.round, f.label";
+    "SELECT r.round, r.layout, r.padding, f.label, f.ticks, r.reading_cost FROM run r "
+    "JOIN figure f ON f.run = r.id WHERE r.executable = ? ORDER BY r.round, f.label";
 
-// Each run's figures, layout and padding: rounds from 0 in order, each with the eleven figures;
-// the layouts and paddings given for every run or for none.
+// Each run's figures, layout, padding and reading cost: rounds from 0 in order, each with the
+// eleven figures; the layouts, paddings and costs given for every run or for none.
 Status read_runs(Database& database, Id executable, Program& program) {
     std::size_t figures = 0;  // of the run being read
     std::size_t with_layout = 0;
     std::size_t with_padding = 0;
+    std::size_t with_cost = 0;
     const Status status =
         each_row(database, select_runs, {executable}, "its runs", [&](Columns& row) {
             const std::int64_t round = row.whole(0);
@@ -306,10 +318,16 @@ Status read_runs(Database& database, Id executable, Program& program) {
                 program.runs.push_back({});
                 const std::optional<std::int64_t> layout = row.optional_whole(1);
                 const std::optional<std::int64_t> padding = row.optional_whole(2);
+                const std::optional<double> cost = row.optional_real(5);
                 with_layout += layout.has_value();
                 with_padding += padding.has_value();
+                with_cost += cost.has_value();
                 program.run_layouts.push_back(static_cast<std::size_t>(layout.value_or(0)));
                 program.run_paddings.push_back(static_cast<std::size_t>(padding.value_or(0)));
+                program.run_reading_costs.push_back(cost.value_or(0));
+                if (cost && !(*cost >= 0)) {
+                    return false;
+                }
             }
             if (round + 1 != static_cast<std::int64_t>(program.runs.size()) ||
                 row.whole(3) != static_cast<std::int64_t>(figures)) {
@@ -324,10 +342,13 @@ Status read_runs(Database& database, Id executable, Program& program) {
     }
     const std::size_t runs = program.runs.size();
     if (figures != 0 || (with_layout != 0 && with_layout != runs) ||
-        (with_padding != 0 && with_padding != runs)) {
+        (with_padding != 0 && with_padding != runs) || (with_cost != 0 && with_cost != runs)) {
         return failure(
-            "damaged: its runs are not eleven figures each, with a layout and a "
-            "padding for every run or for none");
+            "damaged: its runs are not eleven figures each, with a layout, a padding and a "
+            "reading cost for every run or for none");
+    }
+    if (with_cost == 0) {
+        program.run_reading_costs.clear();
     }
     if (with_layout == 0) {
         program.run_layouts.clear();
@@ -401,15 +422,153 @@ Status read_counts(Database& database, Id executable, InstructionCounts& counts)
     return status;
 }
 
-// What a summary leaves out: the reading cost, each program's runs, layouts and counts.
+// What the kernel runner planned and ran in the comparison's session, and why builds fell back
+// to whole runs.
+Status read_runner_session(Database& database, StoredComparison& comparison) {
+    Session& session = comparison.session;
+    Status status = each_row(
+        database,
+        "SELECT sha256, placements, sweeps, ticks_per_second, planned_seconds, deadline_seconds, "
+        "block_seconds, slots_planned, slots_run, stopped_at_deadline, seconds "
+        "FROM runner_session WHERE comparison = ?",
+        {comparison.id}, "its kernel runner's plans", [&](Columns& row) {
+            RunnerSession& runner = session.runner.emplace();
+            runner.sha256 = row.text_that(0, is_sha256_digest);
+            runner.placements = static_cast<std::size_t>(row.whole(1, 1, 1 << 20));
+            runner.sweeps = static_cast<std::size_t>(row.whole(2, 0, 1 << 20));
+            runner.ticks_per_second = row.real(3);
+            runner.planned_seconds = row.real(4);
+            runner.deadline_seconds = row.real(5);
+            runner.block_seconds = row.real(6);
+            runner.slots_planned = static_cast<std::size_t>(row.whole(7));
+            runner.slots_run = static_cast<std::size_t>(row.whole(8));
+            runner.stopped_at_deadline = row.flag(9);
+            runner.seconds = row.real(10);
+            return session.instrument == Instrument::kernel_runner &&
+                   runner.slots_run <= runner.slots_planned;
+        });
+    if (status) {
+        status =
+            each_row(database,
+                     "SELECT position, path, reason FROM runner_fallback WHERE comparison = ? "
+                     "ORDER BY position",
+                     {comparison.id}, "its fallbacks from the kernel runner", [&](Columns& row) {
+                         const bool in_order = row.whole(0) == static_cast<std::int64_t>(
+                                                                   session.runner_fallbacks.size());
+                         const std::string path = row.optional_text(1).value_or("");
+                         session.runner_fallbacks.push_back({path, row.text(2)});
+                         return in_order;
+                     });
+    }
+    return status;
+}
+
+// A build's archive, copies and blocks where the kernel runner measured it, and ccbench's figures
+// of its whole run; checked against its runs and reading costs (block_figures.h).
+Status read_runner_build(Database& database, Id executable, Instrument instrument,
+                         Program& program) {
+    Status status =
+        each_row(database,
+                 "SELECT archive_path, archive_sha256, compiler, compiler_id, compiler_version, "
+                 "compiler_path, build_type, flags, executable_sha256 FROM runner_build "
+                 "WHERE executable = ?",
+                 {executable}, "its kernel archives", [&](Columns& row) {
+                     KernelArchive& archive = program.runner.emplace().archive;
+                     archive.path = row.text(0);
+                     archive.sha256 = row.text_that(1, is_sha256_digest);
+                     archive.compiler = row.text(2);
+                     archive.compiler_id = row.text(3);
+                     archive.compiler_version = row.text(4);
+                     archive.compiler_path = row.text(5);
+                     archive.build_type = row.text(6);
+                     archive.flags = row.text(7);
+                     archive.executable_sha256 = row.text_that(8, is_sha256_digest);
+                     return instrument == Instrument::kernel_runner;
+                 });
+    if (status && program.runner) {
+        status =
+            each_row(database,
+                     "SELECT position, byte_offset, address FROM runner_copy WHERE executable = ? "
+                     "ORDER BY position",
+                     {executable}, "its copies in the kernel runner", [&](Columns& row) {
+                         std::vector<RunnerCopy>& copies = program.runner->copies;
+                         RunnerCopy copy;
+                         copy.copy = copies.size();
+                         const bool in_order = row.whole(0) == static_cast<std::int64_t>(copy.copy);
+                         copy.offset = static_cast<std::uint64_t>(row.whole(1));
+                         copy.address = static_cast<std::uint64_t>(row.whole(2));
+                         copies.push_back(copy);
+                         return in_order;
+                     });
+    }
+    if (status && program.runner) {
+        status = each_row(
+            database,
+            "SELECT position, slot, label, copy, calls, ticks, empty_spans, empty_ticks, started "
+            "FROM runner_block WHERE executable = ? ORDER BY position",
+            {executable}, "its blocks in the kernel runner", [&](Columns& row) {
+                std::vector<MeasuredBlock>& blocks = program.runner->blocks;
+                const bool in_order = row.whole(0) == static_cast<std::int64_t>(blocks.size());
+                MeasuredBlock block;
+                block.slot = static_cast<std::size_t>(row.whole(1));
+                block.label = static_cast<std::size_t>(row.whole(2, 0, label_count - 1));
+                block.copy = static_cast<std::size_t>(row.whole(3));
+                block.calls = static_cast<std::uint32_t>(row.whole(4, 1, UINT32_MAX));
+                block.ticks = static_cast<std::uint64_t>(row.whole(5));
+                block.empty_spans = static_cast<std::uint32_t>(row.whole(6, 0, UINT32_MAX));
+                block.empty_ticks = static_cast<std::uint64_t>(row.whole(7));
+                block.started = static_cast<std::uint64_t>(row.whole(8));
+                blocks.push_back(block);
+                return in_order;
+            });
+    }
+    std::size_t figures = 0;
+    Figures whole{};
+    if (status) {
+        status = each_row(
+            database,
+            "SELECT label, ticks FROM whole_run_figure WHERE executable = ? ORDER BY label",
+            {executable}, "its whole run", [&](Columns& row) {
+                if (figures >= label_count || row.whole(0) != static_cast<std::int64_t>(figures)) {
+                    return false;
+                }
+                whole[figures++] = static_cast<std::uint32_t>(row.whole(1, 0, UINT32_MAX));
+                return true;
+            });
+    }
+    if (!status) {
+        return status;
+    }
+    if (figures != 0 && figures != label_count) {
+        return failure("damaged: its whole run is not one figure per label");
+    }
+    if (figures == label_count) {
+        program.whole_run = whole;
+    }
+    if (program.runner) {
+        const std::string problem = restore_block_figures(program);
+        if (!problem.empty()) {
+            return failure("damaged: a build measured in the kernel runner: " + problem);
+        }
+    }
+    return {};
+}
+
+// What a summary leaves out: the reading cost, each program's runs, layouts, counts and what the
+// kernel runner measured.
 Status read_whole(Database& database, StoredComparison& comparison, const std::vector<Id>& ids) {
     Status status = read_batches(database,
                                  "SELECT position, ticks FROM reading_batch WHERE comparison = ? "
                                  "ORDER BY position",
                                  comparison.id, comparison.session.reading_cost.batches);
+    if (status) {
+        status = read_runner_session(database, comparison);
+    }
     for (std::size_t i = 0; status && i < ids.size(); ++i) {
         Program& program = comparison.executables[i].program;
-        if (program.loaded_from.empty()) {
+        // A program with a reading cost of its own (loaded, or measured in the kernel runner) has
+        // its number of pairs stored; one run now in whole runs subtracts its session's.
+        if (program.reading_cost.pairs_per_batch == 0) {
             program.reading_cost = comparison.session.reading_cost;
         } else {
             status = read_batches(database,
@@ -424,6 +583,9 @@ Status read_whole(Database& database, StoredComparison& comparison, const std::v
         }
         if (status) {
             status = read_counts(database, ids[i], program.counts);
+        }
+        if (status) {
+            status = read_runner_build(database, ids[i], comparison.session.instrument, program);
         }
     }
     return status;
@@ -466,6 +628,20 @@ Result<std::vector<StoredComparison>> read_comparisons(Database& database, std::
     return comparisons;
 }
 
+// Whether the store holds the archive of this digest (its bytes are checked when read).
+Result<bool> holds_archive(Database& database, const std::string& sha256) {
+    Result<Statement> query = database.prepare("SELECT 1 FROM kernel_archive WHERE sha256 = ?");
+    if (!query) {
+        return failure("cannot read its kernel archives: " + query.error());
+    }
+    query->bind(1, sha256);
+    const Result<bool> row = query->step();
+    if (!row) {
+        return failure("cannot read its kernel archives: " + row.error());
+    }
+    return *row;
+}
+
 // `read` on the store at `path` inside one read transaction, so that it sees one state of a
 // store that others may be adding to; its failure names the file.
 template <typename T>
@@ -506,9 +682,59 @@ Result<StoredComparison> read_stored_comparison(const std::string& path, std::in
     });
 }
 
-Result<Program> load_stored_baseline(const std::string& path, const std::string& build,
-                                     const std::string& host) {
-    return reading<Program>(path, [&](Database& database) -> Result<Program> {
+namespace {
+
+// The build at `position` of stored comparison `id`, read whole, as loaded from the store; or
+// why it cannot serve.
+Result<StoredBuildRead> stored_build_of(Database& database, const std::string& path, Id id,
+                                        std::size_t position, const std::string& host) {
+    Result<std::vector<StoredComparison>> read = read_comparisons(database, id, true);
+    if (!read) {
+        return failure(read.error());
+    }
+    if (read->empty() || position >= read->front().executables.size()) {
+        return failure("damaged: a stored executable's comparison is not whole");
+    }
+    StoredComparison& stored = read->front();
+    StoredBuildRead found;
+    found.program = std::move(stored.executables[position].program);
+    Program& program = found.program;
+    if (stored.session.instrument == Instrument::kernel_runner && !program.runner) {
+        return failure("its comparison " + std::to_string(stored.id) +
+                       " was measured in the kernel runner by a ccbench-compare that kept "
+                       "none of its blocks, so its placements cannot be compared; store the "
+                       "build's runs again");
+    }
+    StoredBuild& origin = found.origin;
+    origin.store = path;
+    origin.comparison = stored.id;
+    origin.tag = stored.tag;
+    origin.created = stored.session.created;
+    origin.host = stored.session.environment.host;
+    origin.name = stored.executables[position].name;
+    origin.then = program.runs;
+    if (program.runner) {
+        const Result<bool> held = holds_archive(database, program.runner->archive.sha256);
+        if (!held) {
+            return failure(held.error());
+        }
+        found.archive_held = *held;
+    }
+    program.loaded_from = path + ", comparison " + std::to_string(stored.id);
+    if (!stored.tag.empty()) {
+        program.loaded_from += " (tag " + stored.tag + ")";
+    }
+    if (stored.session.environment.host != host) {
+        program.loaded_from += " of host " + stored.session.environment.host;
+    }
+    return found;
+}
+
+}  // namespace
+
+Result<StoredBuildRead> find_stored_baseline(const std::string& path, const std::string& build,
+                                             const std::string& host) {
+    return reading<StoredBuildRead>(path, [&](Database& database) -> Result<StoredBuildRead> {
         std::optional<Id> comparison;
         std::size_t position = 0;
         const Status found = each_row(
@@ -531,22 +757,52 @@ Result<Program> load_stored_baseline(const std::string& path, const std::string&
                                          : "holds no stored runs of a build named " + build +
                                                " or with that SHA-256");
         }
-        Result<std::vector<StoredComparison>> read = read_comparisons(database, *comparison, true);
+        return stored_build_of(database, path, *comparison, position, host);
+    });
+}
+
+Result<StoredBuildRead> read_stored_build(const std::string& path, std::int64_t comparison,
+                                          std::size_t position, const std::string& host) {
+    return reading<StoredBuildRead>(path, [&](Database& database) {
+        return stored_build_of(database, path, comparison, position, host);
+    });
+}
+
+Result<Program> load_stored_baseline(const std::string& path, const std::string& build,
+                                     const std::string& host) {
+    Result<StoredBuildRead> found = find_stored_baseline(path, build, host);
+    if (!found) {
+        return failure(found.error());
+    }
+    return std::move(found->program);
+}
+
+Result<std::string> read_stored_archive(const std::string& path, const std::string& sha256,
+                                        const std::string& owner) {
+    return reading<std::string>(path, [&](Database& database) -> Result<std::string> {
+        std::optional<std::string> bytes;
+        const Status read = each_row(database, "SELECT bytes FROM kernel_archive WHERE sha256 = ?",
+                                     {sha256}, "its kernel archives", [&](Columns& row) {
+                                         bytes = row.bytes(0, largest_kernel_archive);
+                                         return bytes.has_value();
+                                     });
         if (!read) {
             return failure(read.error());
         }
-        if (read->empty() || position >= read->front().executables.size()) {
-            return failure("damaged: a stored executable's comparison is not whole");
+        if (!bytes) {
+            return failure("holds no kernel archive of " + owner + " (SHA-256 " +
+                           sha256.substr(0, 16) + "...)");
         }
-        StoredComparison& stored = read->front();
-        Program program = std::move(stored.executables[position].program);
-        program.loaded_from = path + ", comparison " + std::to_string(stored.id);
-        if (!stored.tag.empty()) {
-            program.loaded_from += " (tag " + stored.tag + ")";
+        const Result<std::string> digest = sha256_of_text(*bytes);
+        if (!digest) {
+            return failure(digest.error());
         }
-        if (stored.session.environment.host != host) {
-            program.loaded_from += " of host " + stored.session.environment.host;
+        if (*digest != sha256) {
+            return failure("damaged: the kernel archive of " + owner +
+                           " is not the one stored: its bytes' SHA-256 is " +
+                           digest->substr(0, 16) + "..., not " + sha256.substr(0, 16) +
+                           "... (changed by hand?), so it is refused");
         }
-        return program;
+        return std::move(*bytes);
     });
 }

@@ -168,9 +168,94 @@ CREATE TABLE label_count (
 ALTER TABLE row_result ADD COLUMN count_ratio REAL;
 )sql";
 
+// Version 3 adds how the builds were measured: the instrument, and where it was the kernel runner
+// what it planned and ran, each build's archive, copies, blocks and ccbench's figures of its whole
+// run, and why builds fell back to whole runs; and every run's reading cost (in the runner its
+// blocks' mean empty span). A version 2 file's comparisons were measured in whole runs, but for
+// those that a ccbench-compare of that version measured in the kernel runner (they stopped as its
+// plan did): they become comparisons of the runner without their blocks, which no later
+// comparison can take as its baseline. Their runs have no reading cost (NULL).
+constexpr const char* version_3 = R"sql(
+ALTER TABLE comparison ADD COLUMN instrument TEXT NOT NULL DEFAULT 'whole_runs';
+UPDATE comparison SET instrument = 'kernel_runner'
+    WHERE stopped IN ('runner_plan', 'runner_deadline');
+CREATE TABLE runner_session (
+    comparison INTEGER PRIMARY KEY REFERENCES comparison (id),
+    sha256 TEXT NOT NULL,
+    placements INTEGER NOT NULL,
+    sweeps INTEGER NOT NULL,
+    ticks_per_second REAL NOT NULL,
+    planned_seconds REAL NOT NULL,
+    deadline_seconds REAL NOT NULL,
+    block_seconds REAL NOT NULL,
+    slots_planned INTEGER NOT NULL,
+    slots_run INTEGER NOT NULL,
+    stopped_at_deadline INTEGER NOT NULL,
+    seconds REAL NOT NULL
+);
+CREATE TABLE runner_fallback (
+    comparison INTEGER NOT NULL REFERENCES comparison (id),
+    position INTEGER NOT NULL,
+    path TEXT,
+    reason TEXT NOT NULL,
+    PRIMARY KEY (comparison, position)
+) WITHOUT ROWID;
+ALTER TABLE run ADD COLUMN reading_cost REAL;
+CREATE TABLE runner_build (
+    executable INTEGER PRIMARY KEY REFERENCES executable (id),
+    archive_path TEXT NOT NULL,
+    archive_sha256 TEXT NOT NULL,
+    compiler TEXT NOT NULL,
+    compiler_id TEXT NOT NULL,
+    compiler_version TEXT NOT NULL,
+    compiler_path TEXT NOT NULL,
+    build_type TEXT NOT NULL,
+    flags TEXT NOT NULL,
+    executable_sha256 TEXT NOT NULL
+);
+CREATE TABLE runner_copy (
+    executable INTEGER NOT NULL REFERENCES executable (id),
+    position INTEGER NOT NULL,
+    byte_offset INTEGER NOT NULL,
+    address INTEGER NOT NULL,
+    PRIMARY KEY (executable, position)
+) WITHOUT ROWID;
+CREATE TABLE runner_block (
+    executable INTEGER NOT NULL REFERENCES executable (id),
+    position INTEGER NOT NULL,
+    slot INTEGER NOT NULL,
+    label INTEGER NOT NULL REFERENCES label (position),
+    copy INTEGER NOT NULL,
+    calls INTEGER NOT NULL,
+    ticks INTEGER NOT NULL,
+    empty_spans INTEGER NOT NULL,
+    empty_ticks INTEGER NOT NULL,
+    started INTEGER NOT NULL,
+    PRIMARY KEY (executable, position)
+) WITHOUT ROWID;
+CREATE TABLE whole_run_figure (
+    executable INTEGER NOT NULL REFERENCES executable (id),
+    label INTEGER NOT NULL REFERENCES label (position),
+    ticks INTEGER NOT NULL,
+    PRIMARY KEY (executable, label)
+) WITHOUT ROWID;
+)sql";
+
+// Version 4 keeps the kernel archive of every build measured in the kernel runner, once per
+// content however many comparisons use it, so that a stored build can be measured again beside a
+// new one; and, for a build measured so, where it was stored. A version 3 file's builds have their
+// archives' records (runner_build) but no archive: they cannot be measured again.
+constexpr const char* version_4 = R"sql(
+CREATE TABLE kernel_archive (
+    sha256 TEXT PRIMARY KEY,
+    bytes BLOB NOT NULL
+);
+ALTER TABLE executable ADD COLUMN stored_from TEXT;
+)sql";
+
 // The change that makes version n + 1 from version n, at index n.
-const std::vector<const char*> schema_steps = {version_1, version_2};
-static_assert(store_schema_version == 2, "one step for each version");
+const std::vector<const char*> schema_steps = {version_1, version_2, version_3, version_4};
+static_assert(store_schema_version == 4, "one step for each version");
 
 Status fill_labels(Database& database) {
     Result<Statement> insert = database.prepare("INSERT INTO label (position, name) VALUES (?, ?)");

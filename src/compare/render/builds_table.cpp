@@ -29,7 +29,7 @@ std::vector<std::string> identity_letters(const Comparison& comparison, std::siz
     std::vector<std::string> letters;
     std::vector<std::size_t> groups;  // the first executable of each letter, in letter order
     for (const Executable& executable : comparison.executables) {
-        if (!executable.code || !executable.code->read()) {
+        if (!code_read(executable.code)) {
             letters.push_back("-");
             continue;
         }

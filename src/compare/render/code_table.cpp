@@ -13,13 +13,11 @@
 
 namespace {
 
-bool has_code(const Executable& executable) { return executable.code && executable.code->read(); }
-
 // The rows of the code tables: the functions of the first executable whose code was read.
 const std::vector<FunctionCode>& code_rows(const std::vector<Executable>& executables) {
     static const std::vector<FunctionCode> none;
     for (const Executable& executable : executables) {
-        if (has_code(executable)) {
+        if (code_read(executable.code)) {
             return executable.code->functions;
         }
     }
@@ -32,11 +30,11 @@ std::string same_text(const std::vector<Executable>& executables, std::size_t fu
     std::vector<std::string> same;
     bool comparable = false;
     const auto present = [&](const Executable& executable) {
-        return has_code(executable) && !executable.code->functions[function].parts.empty();
+        return code_read(executable.code) && !executable.code->functions[function].parts.empty();
     };
     for (std::size_t program = 1; program < executables.size(); ++program) {
         const Executable& executable = executables[program];
-        if (has_code(executable) && executable.code->same_functions[function]) {
+        if (code_read(executable.code) && executable.code->same_functions[function]) {
             same.push_back(executable.name);
         }
         comparable = comparable || present(executables[0]) || present(executable);
@@ -69,7 +67,7 @@ std::vector<std::string> clones_of(const std::vector<Executable>& executables,
                                    std::size_t function) {
     std::vector<std::string> clones;
     for (const Executable& executable : executables) {
-        if (!has_code(executable)) {
+        if (!code_read(executable.code)) {
             continue;
         }
         for (const PartCode& part : executable.code->functions[function].parts) {
@@ -86,7 +84,7 @@ Row function_row(const std::vector<Executable>& executables, std::size_t functio
                  const std::string& name) {
     std::vector<std::string> row = {display_name(name)};
     for (const Executable& executable : executables) {
-        if (!has_code(executable)) {
+        if (!code_read(executable.code)) {
             row.insert(row.end(), {"?", "?", "?"});
             continue;
         }
@@ -106,7 +104,7 @@ Row part_row(const std::vector<Executable>& executables, std::size_t function,
     std::vector<std::string> row = {clone + " part"};
     for (const Executable& executable : executables) {
         const PartCode* found = nullptr;
-        if (has_code(executable)) {
+        if (code_read(executable.code)) {
             for (const PartCode& part : executable.code->functions[function].parts) {
                 found = part.clone == clone ? &part : found;
             }
@@ -199,8 +197,9 @@ std::string calls_table(const std::vector<Executable>& executables) {
     for (std::size_t function = 0; function < rows.size(); ++function) {
         std::vector<std::vector<std::string>> calls;
         for (const Executable& executable : executables) {
-            calls.push_back(has_code(executable) ? call_items(executable.code->functions[function])
-                                                 : std::vector<std::string>{"?"});
+            calls.push_back(code_read(executable.code)
+                                ? call_items(executable.code->functions[function])
+                                : std::vector<std::string>{"?"});
         }
         const std::string name = padded(display_name(rows[function].name), name_width + 2);
         const std::string blank(name_width + 2, ' ');
@@ -225,7 +224,7 @@ std::string loops_text(const std::vector<Executable>& executables) {
     std::string text;
     const std::vector<FunctionCode>& rows = code_rows(executables);
     for (std::size_t p = 1; p < executables.size(); ++p) {
-        if (!has_code(executables[0]) || !has_code(executables[p])) {
+        if (!code_read(executables[0].code) || !code_read(executables[p].code)) {
             continue;
         }
         for (std::size_t f = 0; f < rows.size(); ++f) {
@@ -272,8 +271,9 @@ std::string label_code_text(const std::vector<Executable>& executables, std::siz
     std::string text;
     for (const Executable& executable : executables) {
         text += executable.is_baseline() ? "" : "/";
-        text += has_code(executable) ? std::to_string(executable.code->labels[label].bytes) : "-";
-        if (has_code(executable) && executable.code->same_labels[label]) {
+        text +=
+            code_read(executable.code) ? std::to_string(executable.code->labels[label].bytes) : "-";
+        if (code_read(executable.code) && executable.code->same_labels[label]) {
             text += "=";
         }
     }

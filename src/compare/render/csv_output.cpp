@@ -39,10 +39,15 @@ std::string number(const std::optional<double>& value) { return value ? number(*
 }  // namespace
 
 std::string render_csv(const Comparison& comparison) {
+    // A comparison of the kernel runner says so in two more columns, the instrument and ccbench's
+    // own figure from the whole run beside the runner's; one of whole runs keeps the columns it
+    // always had.
+    const bool runner = comparison.session.instrument == Instrument::kernel_runner;
     std::string text =
         "label,role,path,runs,median,min,max,net_median,net_low,net_high,net_above_zero,ratio,"
         "paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,verdict,test,"
-        "layout_spread,instructions_per_call,count_ratio\n";
+        "layout_spread,instructions_per_call,count_ratio" +
+        std::string(runner ? ",instrument,ccbench" : "") + "\n";
     for (std::size_t label = 0; label < label_count; ++label) {
         for (const Executable& executable : comparison.executables) {
             const Program& program = executable.program;
@@ -76,6 +81,11 @@ std::string render_csv(const Comparison& comparison) {
                    (executable.against_baseline
                         ? number(executable.against_baseline->rows[label].count_ratio)
                         : std::string());
+            if (runner) {
+                const std::optional<Figures>& whole = program.whole_run;
+                row += std::string(",") + instrument_name(comparison.session.instrument) + "," +
+                       (whole ? std::to_string((*whole)[label]) : std::string());
+            }
             text += row + "\n";
         }
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "control_characters.h"
+#include "hot_spot_section.h"
 #include "kernel_functions.h"
 #include "line_crossing.h"
 #include "line_hints.h"
@@ -109,12 +110,15 @@ std::string column_meaning(const CostColumn& column) {
     switch (column.kind) {
         case CostKind::time:
             return "each instruction's share of the function's time samples, from " +
-                   std::to_string(column.runs) + (column.runs == 1 ? " run" : " runs") +
-                   " of each executable under perf record -e cpu-clock";
+                   sampling_source(column.runs, column.runner_seconds);
         case CostKind::count: break;
     }
-    return "each instruction's share of the function's executed instructions, counted by "
-           "callgrind in one run of each executable";
+    return column.kernel_runner
+               ? "each instruction's share of the function's executed instructions, counted by "
+                 "callgrind in the kernel runner, each row's calls as many as a run of ccbench "
+                 "makes"
+               : "each instruction's share of the function's executed instructions, counted by "
+                 "callgrind in one run of each executable";
 }
 
 // "first: 12840 samples", "first: none, perf was not found on PATH", "second: 45 samples, ...".
@@ -183,7 +187,10 @@ std::string measurement_note(const FunctionComparison& compared, std::size_t wid
                               ? std::to_string(profile->rows[label].measurement) + " samples"
                               : std::string("none")));
     }
-    return wrap(std::string("measurement: the samples in ") + label_measurements[label] +
+    const bool runner = compared.sides[0].profile->runner_seconds > 0;
+    return wrap(std::string("measurement: the samples in ") +
+                    (runner ? std::string("the kernel runner's own code")
+                            : std::string(label_measurements[label])) +
                     ", around the kernel (the counter readings, the preparation of each call), "
                     "counted apart and in no share; " +
                     joined(counts, "; ") + ".",

@@ -24,9 +24,37 @@ std::string runs_description(const Comparison& comparison) {
         return "saved runs only, nothing run now";
     }
     if (session.runner) {
-        return "the kernels of " + joined(run_now, ", ") + " in one kernel runner, " +
-               std::to_string(session.runner->placements) +
-               " placements each, beside a whole run of each executable";
+        std::vector<std::string> stored;
+        std::vector<std::string> whole;
+        for (const Executable& executable : comparison.executables) {
+            if (executable.program.stored) {
+                stored.push_back(executable.name + "'s");
+            } else if (executable.program.loaded_from.empty()) {
+                whole.push_back(executable.name);
+            }
+        }
+        std::string measured = "the kernels of " + joined(run_now, ", ") +
+                               " in one kernel runner, " +
+                               std::to_string(session.runner->placements) + " placements each";
+        if (stored.empty()) {
+            measured += ", beside a whole run of each executable";
+        } else {
+            // A stored build has no executable here: its kernels came from the store.
+            measured += ", " + joined(stored, ", ") + " from the store's kernel archive" +
+                        (stored.size() == 1 ? "" : "s") +
+                        (whole.empty() ? "" : ", beside a whole run of " + joined(whole, ", "));
+        }
+        std::vector<std::string> loaded_blocks;
+        for (const Executable& executable : comparison.executables) {
+            if (!executable.program.loaded_from.empty()) {
+                loaded_blocks.push_back(executable.name + "'s " +
+                                        std::to_string(executable.program.runs.size()));
+            }
+        }
+        return loaded_blocks.empty()
+                   ? measured
+                   : measured + "; " + joined(loaded_blocks, ", ") +
+                         " blocks loaded, measured earlier in another kernel runner";
     }
     const std::string rounds = std::to_string(session.runs);
     if (loaded.empty()) {
@@ -87,10 +115,16 @@ std::string budget_text(const RoundBudget& budget) {
     for (const double share : budget.shares) {
         levels.push_back(format_level(family_error * share));
     }
-    text += budget.looks.size() == 1
-                ? "; one look, after " + listed(budget.looks) + " rounds, at " + levels[0]
-                : "; looks after " + listed(budget.looks) + " rounds, at " + listed(levels) +
-                      " of the family-wise " + format_level(family_error);
+    if (budget.looks.size() == 1) {
+        text += "; the verdicts are read once, after " + listed(budget.looks) + " rounds";
+        return text;
+    }
+    const std::vector<unsigned> early(budget.looks.begin(), budget.looks.end() - 1);
+    const std::vector<std::string> early_levels(levels.begin(), levels.end() - 1);
+    text += "; a look after " + listed(early) +
+            " rounds ends them early where every row is already clear (spending " +
+            listed(early_levels) + " of the " + format_level(family_error) +
+            " chance of a false verdict, the end the other " + levels.back() + ")";
     return text;
 }
 
@@ -106,14 +140,47 @@ std::string budget_shortfall_text(const RoundBudget& budget) {
            " (" + duration_text(needed) + ") would hold them";
 }
 
+std::string planted_text(const Comparison& comparison) {
+    const Session& session = comparison.session;
+    if (!session.runner || session.runner->planted.empty()) {
+        return "";
+    }
+    std::vector<std::string> factors;
+    for (const PlantedFactor& planted : session.runner->planted) {
+        char factor[32];
+        std::snprintf(factor, sizeof factor, "%gx", planted.factor);
+        factors.push_back(std::string(report_labels[planted.label]) + " " + factor);
+    }
+    return "planted for the verdict benchmark: " + joined(factors, ", ") + " in " +
+           comparison.executables.back().name + "'s calls";
+}
+
 std::string runner_plan_text(const RunnerSession& runner) {
     char block[32];
     std::snprintf(block, sizeof block, "%.0f ms", runner.block_seconds * 1000);
-    return std::to_string(runner.placements) + " placements of each build in the kernel runner, " +
-           std::to_string(runner.sweeps) + " sweeps over every row of every pair of placements, " +
-           std::to_string(runner.slots_planned) + " slots of one block of each build, about " +
-           block + " a block; about " + duration_text(runner.planned_seconds) +
-           " planned, at most " + duration_text(runner.deadline_seconds);
+    std::string text =
+        std::to_string(runner.placements) + " placements of each build in the kernel runner, " +
+        std::to_string(runner.sweeps) + " sweeps over every row of every pair of placements, " +
+        std::to_string(runner.slots_planned) + " slots of one block of each build, about " + block +
+        " a block; about " + duration_text(runner.planned_seconds) + " planned, at most " +
+        duration_text(runner.deadline_seconds);
+    // What the comparison takes besides, in the order it comes: no whole run where every build
+    // is a stored one measured again from its archive.
+    std::vector<std::string> rest;
+    if (runner.whole_run_seconds > 0) {
+        rest.push_back(duration_text(runner.whole_run_seconds) +
+                       " of a whole run of each executable");
+    }
+    if (runner.count_seconds > 0) {
+        rest.push_back(duration_text(runner.count_seconds) + " of counting");
+    }
+    if (runner.sample_seconds > 0) {
+        rest.push_back(duration_text(runner.sample_seconds) + " of sampling");
+    }
+    const double all = runner.planned_seconds + runner.whole_run_seconds + runner.count_seconds +
+                       runner.sample_seconds;
+    return rest.empty() ? text
+                        : text + "; about " + duration_text(all) + " in all, with " + listed(rest);
 }
 
 std::string shared_processor_text(const Session& session) {
@@ -138,7 +205,8 @@ std::string stop_reason_text(const Session& session) {
     switch (session.stop_reason) {
         case StopReason::fixed_runs: return "the rounds asked for with --runs";
         case StopReason::unpaired:
-            return "the rounds of a fixed comparison: a saved baseline pairs with no round";
+            return "the runs a comparison with a saved baseline makes (the saved runs pair with "
+                   "none of them, so no look can end them early)";
         case StopReason::settled:
             std::snprintf(text, sizeof text,
                           "every row's interval is narrower than %g%% or clearly beyond the %g%% "
@@ -164,14 +232,25 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
     if (session.runs == 0) {
         return {};
     }
+    // Stored builds measured again have no executable here: no whole run of them.
+    const bool whole_runs =
+        std::any_of(comparison.executables.begin(), comparison.executables.end(),
+                    [](const Executable& executable) {
+                        return executable_run_now(executable.program);
+                    });
     std::vector<std::vector<std::string>> rows;
     if (session.runner) {
+        if (!session.runner->planted.empty()) {
+            rows.push_back({"planted", planted_text(comparison)});
+        }
         rows.push_back({"plan", runner_plan_text(*session.runner)});
-        rows.push_back({"measured", "ended: " + stop_reason_text(session) + "; " +
-                                        duration_text(session.runner->seconds) +
-                                        " in the kernel runner, " +
-                                        duration_text(session.run_seconds) +
-                                        " with a whole run of each executable"});
+        // The runner's own seconds to a tenth, beside the plan's: whether it kept the plan.
+        rows.push_back(
+            {"measured", "ended: " + stop_reason_text(session) + "; " +
+                             seconds_text(session.runner->seconds) + " in the kernel runner of " +
+                             seconds_text(session.runner->planned_seconds) + " planned, " +
+                             duration_text(session.run_seconds) +
+                             (whole_runs ? " with a whole run of each executable" : " in all")});
     } else {
         if (!session.budget.looks.empty()) {
             rows.push_back({"plan", budget_text(session.budget)});
@@ -184,8 +263,13 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
             session.processor_claim == ProcessorClaim::held        ? "; shared (see the notes)"
             : session.processor_claim == ProcessorClaim::unclaimed ? "; not claimed (see the notes)"
                                                                    : "";
-        rows.push_back({"pinned", "processor " + std::to_string(session.processor_pinned) +
-                                      ", every run and every reading-cost batch" + shared});
+        rows.push_back(
+            {"pinned", "processor " + std::to_string(session.processor_pinned) +
+                           (!session.runner ? ", every run and every reading-cost batch"
+                            : whole_runs    ? ", every whole run, the kernel runner and every "
+                                              "reading-cost batch"
+                                            : ", the kernel runner") +
+                           shared});
     } else if (!session.pinning_problem.empty()) {
         rows.push_back({"pinned", "no (see the notes)"});
     }
@@ -196,8 +280,25 @@ std::string compiler_description(const BuildRecord& build) {
     if (!build.problem.empty()) {
         return "unknown: " + build.problem;
     }
-    const std::string compiler = joined(build.compiler, " | ");
-    return compiler.empty() ? "not recorded (no .comment section)" : compiler;
+    if (build.compiler.empty()) {
+        return "not recorded (no .comment section)";
+    }
+    if (build.compiler.size() == 1) {
+        return build.compiler.front();
+    }
+    // The startup objects the link puts first were compiled by the system's C compiler: their
+    // comment comes first, and the program's own compilers after it.
+    const std::vector<std::string> own(build.compiler.begin() + 1, build.compiler.end());
+    return joined(own, " | ") + " (the startup files: " + build.compiler.front() + ")";
+}
+
+std::string compiler_description(const Program& program) {
+    if (program.runner && !program.runner->archive.compiler_id.empty()) {
+        const KernelArchive& archive = program.runner->archive;
+        return archive.compiler_id + " " + archive.compiler_version + ", " + archive.compiler_path +
+               " (the kernels' record)";
+    }
+    return compiler_description(program.build);
 }
 
 std::string flags_description(const BuildRecord& build) {
@@ -216,7 +317,6 @@ std::string versus_title(const Comparison& comparison, const Executable& candida
 }
 
 bool shows_code(const std::vector<Executable>& executables) {
-    return std::any_of(executables.begin(), executables.end(), [](const Executable& executable) {
-        return executable.code && executable.code->read();
-    });
+    return std::any_of(executables.begin(), executables.end(),
+                       [](const Executable& executable) { return code_read(executable.code); });
 }

@@ -29,10 +29,17 @@ std::string budget_text(const RoundBudget& budget);
 // many are needed and the --max-time that would hold them.
 std::string budget_shortfall_text(const RoundBudget& budget);
 
-// What the kernel runner planned, before its blocks: "16 placements of each of 2 builds in the
-// kernel runner, 704 slots of a block of each, about 42 ms a block; about 1 min planned, at most
-// 1 min 15 s".
+// What the kernel runner planned, before its blocks, and what the comparison takes besides: "16
+// placements of each build in the kernel runner, 4 sweeps over every row of every pair of
+// placements, 704 slots of one block of each build, about 42 ms a block; about 1 min planned, at
+// most 1 min 15 s; about 1 min 18 s in all, with 8 s of a whole run of each executable, 1 s of
+// counting and 9 s of sampling".
 std::string runner_plan_text(const RunnerSession& runner);
+
+// What the verdict benchmark planted (--plant), so that such a comparison never passes for a real
+// one: "planted for the verdict benchmark: cpi 1.02x, flops 1.02x in second's calls"; "" when
+// nothing was.
+std::string planted_text(const Comparison& comparison);
 
 // Where the runs' processor may not have been theirs alone: held by another comparison, or not
 // claimed (and why); "" when it was theirs, or they were not pinned.
@@ -49,4 +56,7 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison);
 // What the header says an executable was compiled by and with: the compilers of its build record
 // and the flags common to its command lines, or why they are not known.
 std::string compiler_description(const BuildRecord& build);
+// The compiler of a program's kernels: its kernel archive's record where it has one, else its
+// build record's, the program's own compilers first.
+std::string compiler_description(const Program& program);
 std::string flags_description(const BuildRecord& build);

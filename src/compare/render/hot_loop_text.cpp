@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "disassembly_view.h"
 #include "hot_loop.h"
 #include "text.h"
 #include "text_layout.h"
@@ -45,6 +46,16 @@ std::string bound_text(const ModelledLoop& model) {
 
 std::string place(const HotLoopFigures& loop) { return loop.function + "+0x" + hex(loop.start); }
 
+// The instruction of `function` at `address`, or null.
+const Instruction* instruction_at(const Function& function, std::uint64_t address) {
+    for (const Instruction& instruction : function.instructions) {
+        if (instruction.address == address) {
+            return &instruction;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string loop_figure(double value) {
@@ -83,6 +94,41 @@ std::string model_fault_text(ModelFault fault, const ModelledLoop& model,
         case ModelFault::none: break;
     }
     return "";
+}
+
+ModelledLoop worded_model(const LoopModel& judged, const ProgramCode& code,
+                          const Function& function) {
+    if (judged.fault != ModelFault::none) {
+        ModelledLoop refused;
+        refused.problem = model_fault_text(judged.fault, judged.model, judged.instructions);
+        return refused;
+    }
+    ModelledLoop model = judged.model;
+    for (const std::uint64_t address : judged.chain) {
+        const Instruction* instruction = instruction_at(function, address);
+        model.chain.push_back(
+            "+0x" + hex(address - function.address) + " " +
+            (instruction == nullptr ? "" : instruction_text(code, function, *instruction)));
+    }
+    return model;
+}
+
+std::string comparison_ticks_source() { return "the median of the comparison's net figures"; }
+
+std::string sampled_ticks_source(const SampledTicks& ticks) {
+    if (!ticks.sampled) {
+        return "";
+    }
+    const std::string subtracted =
+        std::to_string(static_cast<long long>(ticks.subtracted + 0.5)) + " ticks";
+    if (ticks.in_runner) {
+        return "ticks per call: the kernel runner's calls while it was sampled, less its empty "
+               "span of " +
+               subtracted;
+    }
+    return "ticks per call: the median of " + std::to_string(ticks.reports) +
+           (ticks.reports == 1 ? " run" : " runs") + " under perf, less a counter reading of " +
+           subtracted + " measured now";
 }
 
 std::string measured_text(const MeasuredLoop& measured) {

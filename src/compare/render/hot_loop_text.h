@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "hot_loop.h"
+#include "hot_loop_rows.h"
 #include "loop_figures.h"
+#include "machine_code.h"
 #include "table_model.h"
 
 // A figure with three significant digits ("5.01", "14.0", "523") and whole numbers from 1000.
@@ -20,6 +22,21 @@ std::string modelled_text(const ModelledLoop& model);
 // Why llvm-mca's figures for a loop of `instructions` instructions are not its cost (a fault but
 // none): "llvm-mca gave inf cycles per iteration, not a finite positive number".
 std::string model_fault_text(ModelFault fault, const ModelledLoop& model, std::size_t instructions);
+
+// The judged model of a loop of `function` in `code` as a comparison keeps it: its dependency
+// chain worded as the code view shows the instructions, each with its offset ("+0xbd mov
+// 0x10(%rdx),%rdx"); not modelled, with model_fault_text as the reason, where the figures cannot
+// be the loop's cost.
+ModelledLoop worded_model(const LoopModel& judged, const ProgramCode& code,
+                          const Function& function);
+
+// Where a comparison's loops take the row's ticks per call from (its net figures).
+std::string comparison_ticks_source();
+
+// Where the code modes' loops take them from: "ticks per call: the median of 3 runs under perf,
+// less a counter reading of 40 ticks measured now", or "ticks per call: the kernel runner's calls
+// while it was sampled, less its empty span of 31 ticks"; empty without runs under perf.
+std::string sampled_ticks_source(const SampledTicks& ticks);
 
 // "1023 iterations per call, 2.90 ticks per iteration (92.5% of 1300000 ticks per call)"; "not
 // measured: " and why.

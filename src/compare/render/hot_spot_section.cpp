@@ -141,7 +141,7 @@ Table row_table(const Executable& baseline, const Executable& candidate, std::si
     table.name = "hot";
     table.heading = std::string(report_labels[label]) + ": " + candidate.name + " " +
                     verdict_text(row.verdict) +
-                    (row.ratio ? ", ratio " + format_ratio(*row.ratio) : "");
+                    (verdict_ratio(row) ? ", ratio " + format_ratio(*verdict_ratio(row)) : "");
     const std::vector<Column> columns = {{"where", Align::left},
                                          {"instruction", Align::left},
                                          {"time"}};
@@ -204,16 +204,20 @@ TableSection hot_spots_section(const Comparison& comparison) {
             }
         }
     }
-    const unsigned runs = baseline.hot_spots->runs;
+    const ExecutableHotSpots& sampled = *sampling_of(comparison.executables);
+    const bool runner = sampled.runner_seconds > 0;
     section.before = {
-        "Where the time of each row with a clear verdict goes, from " + std::to_string(runs) +
-        (runs == 1 ? " run" : " runs") +
-        " of each executable under perf record -e cpu-clock, apart from the runs of the figures: "
-        "the hottest loop of the row's kernel (the innermost loop that holds at least half of the "
-        "loop around it) and its hottest instructions, each with its share of the samples taken "
-        "in the row's functions and elsewhere while the row was measured (the PLT, libraries, the "
-        "system). Samples in the measurement around the kernel are counted apart. Rows measured "
-        "by one function in one stretch (cmin(0) and cmin(R)) share their samples."};
+        "Where the time of each row with a clear verdict goes, from " +
+        sampling_source(sampled.runs, sampled.runner_seconds) +
+        ", apart from the " + (runner ? "blocks" : "runs") +
+        " of the figures: the hottest loop of the row's kernel (the innermost loop that holds at "
+        "least half of the loop around it) and its hottest instructions, each with its share of "
+        "the samples taken in the row's functions and elsewhere while the row was measured (the "
+        "PLT, libraries, the system). Samples in the measurement around the kernel are counted "
+        "apart." +
+        (runner ? ""
+                : " Rows measured by one function in one stretch (cmin(0) and cmin(R)) share "
+                  "their samples.")};
     // The model's legend once, from the first executable whose loops were modelled here.
     for (const Executable& executable : comparison.executables) {
         if (executable.program.hot_loops && !executable.program.hot_loops->processor.empty()) {
@@ -222,4 +226,31 @@ TableSection hot_spots_section(const Comparison& comparison) {
         }
     }
     return section;
+}
+
+std::string sampling_source(unsigned runs, double runner_seconds) {
+    if (runner_seconds > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f s", runner_seconds);
+        return std::string(seconds) +
+               " of each build's rows in the kernel runner under perf record -e cpu-clock";
+    }
+    return std::to_string(runs) + (runs == 1 ? " run" : " runs") +
+           " of each executable under perf record -e cpu-clock";
+}
+
+const ExecutableHotSpots* sampling_of(const std::vector<Executable>& executables) {
+    const ExecutableHotSpots* first = nullptr;
+    for (const Executable& executable : executables) {
+        if (!executable.hot_spots) {
+            continue;
+        }
+        if (executable.hot_spots->runner_seconds > 0) {
+            return &*executable.hot_spots;
+        }
+        if (first == nullptr) {
+            first = &*executable.hot_spots;
+        }
+    }
+    return first;
 }

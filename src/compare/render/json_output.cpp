@@ -287,6 +287,76 @@ void loop_ratios(JsonWriter& out, const Executable& baseline, const Executable& 
     out.end_object();
 }
 
+// A build measured in the kernel runner: its archive, its copies and its blocks; null for one
+// measured in whole runs.
+void runner_build(JsonWriter& out, const std::optional<RunnerBuild>& runner) {
+    if (!runner) {
+        out.null();
+        return;
+    }
+    const KernelArchive& archive = runner->archive;
+    out.begin_object();
+    out.key("archive").begin_object();
+    out.key("path").string(archive.path);
+    out.key("sha256").string(archive.sha256);
+    out.key("compiler").string(archive.compiler);
+    out.key("compiler_id").string(archive.compiler_id);
+    out.key("compiler_version").string(archive.compiler_version);
+    out.key("compiler_path").string(archive.compiler_path);
+    out.key("build_type").string(archive.build_type);
+    out.key("flags").string(archive.flags);
+    out.key("executable_sha256").string(archive.executable_sha256);
+    out.end_object();
+    out.key("copies").begin_array();
+    for (const RunnerCopy& copy : runner->copies) {
+        out.begin_object(true);
+        out.key("offset").integer(copy.offset);
+        out.key("address").integer(copy.address);
+        out.end_object();
+    }
+    out.end_array();
+    out.key("blocks").begin_array();
+    for (const MeasuredBlock& block : runner->blocks) {
+        out.begin_object(true);
+        out.key("slot").integer(block.slot);
+        out.key("label").string(block.label < label_count ? report_labels[block.label] : "");
+        out.key("copy").integer(block.copy);
+        out.key("calls").integer(block.calls);
+        out.key("ticks").integer(block.ticks);
+        out.key("empty_spans").integer(block.empty_spans);
+        out.key("empty_ticks").integer(block.empty_ticks);
+        out.key("started").integer(block.started);
+        out.end_object();
+    }
+    out.end_array();
+    out.end_object();
+}
+
+// A stored build measured again from its kernel archive: where it was stored, and its medians
+// then; null for any other.
+void stored_build(JsonWriter& out, const Executable& executable) {
+    const std::optional<StoredBuild>& stored = executable.program.stored;
+    if (!stored) {
+        out.null();
+        return;
+    }
+    out.begin_object();
+    out.key("store").string(stored->store);
+    out.key("comparison").integer(static_cast<std::uint64_t>(stored->comparison));
+    out.key("tag").string(stored->tag);
+    out.key("created").string(stored->created);
+    out.key("host").string(stored->host);
+    out.key("name").string(stored->name);
+    out.key("then").begin_array(true);
+    if (executable.then) {
+        for (const double median : *executable.then) {
+            out.number(median);
+        }
+    }
+    out.end_array();
+    out.end_object();
+}
+
 void executable(JsonWriter& out, const Executable& executable) {
     const Program& program = executable.program;
     out.begin_object();
@@ -323,6 +393,21 @@ void executable(JsonWriter& out, const Executable& executable) {
     counts(out, program.counts);
     out.key("hot_loops");
     hot_loops(out, program.hot_loops);
+    out.key("runner");
+    runner_build(out, program.runner);
+    out.key("whole_run");
+    if (program.whole_run) {
+        out.begin_array(true);
+        for (const std::uint32_t figure : *program.whole_run) {
+            out.integer(figure);
+        }
+        out.end_array();
+    } else {
+        out.null();
+    }
+    out.key("stored");
+    stored_build(out, executable);
+    out.key("not_measured_again").optional_string(program.not_measured_again);
     out.key("figures");
     figures(out, executable);
     out.end_object();
@@ -360,7 +445,7 @@ const char* count_meaning_name(CountMeaning meaning) {
 
 // Whether both executables' code was read.
 bool both_read(const Executable& baseline, const Executable& candidate) {
-    return baseline.code && baseline.code->read() && candidate.code && candidate.code->read();
+    return code_read(baseline.code) && code_read(candidate.code);
 }
 
 void row(JsonWriter& out, const Comparison& comparison, const Executable& executable,
@@ -457,6 +542,27 @@ void budget(JsonWriter& out, const RoundBudget& budget) {
     out.end_object();
 }
 
+// What the kernel runner planned and ran: null where it did not measure.
+void runner_session(JsonWriter& out, const std::optional<RunnerSession>& runner) {
+    if (!runner) {
+        out.null();
+        return;
+    }
+    out.begin_object();
+    out.key("sha256").string(runner->sha256);
+    out.key("placements").integer(runner->placements);
+    out.key("sweeps").integer(runner->sweeps);
+    out.key("ticks_per_second").number(runner->ticks_per_second);
+    out.key("planned_seconds").number(runner->planned_seconds);
+    out.key("deadline_seconds").number(runner->deadline_seconds);
+    out.key("block_seconds").number(runner->block_seconds);
+    out.key("slots_planned").integer(runner->slots_planned);
+    out.key("slots_run").integer(runner->slots_run);
+    out.key("stopped_at_deadline").boolean(runner->stopped_at_deadline);
+    out.key("seconds").number(runner->seconds);
+    out.end_object();
+}
+
 void session(JsonWriter& out, const Comparison& comparison) {
     const Session& session = comparison.session;
     out.key("schema").string(json_schema);
@@ -478,6 +584,20 @@ void session(JsonWriter& out, const Comparison& comparison) {
     out.key("budget");
     budget(out, session.budget);
     out.key("run_seconds").number(session.run_seconds);
+    // The verdict benchmark's planted difference (--plant), in the last executable's calls.
+    out.key("planted");
+    if (session.runner && !session.runner->planted.empty()) {
+        out.begin_array(true);
+        for (const PlantedFactor& planted : session.runner->planted) {
+            out.begin_object(true);
+            out.key("label").string(report_labels[planted.label]);
+            out.key("factor").number(planted.factor);
+            out.end_object();
+        }
+        out.end_array();
+    } else {
+        out.null();
+    }
     out.key("processor_pinned");
     if (session.processor_pinned >= 0) {
         out.integer(static_cast<std::uint64_t>(session.processor_pinned));
@@ -490,6 +610,17 @@ void session(JsonWriter& out, const Comparison& comparison) {
     } else {
         out.null();
     }
+    out.key("instrument").string(instrument_name(session.instrument));
+    out.key("runner");
+    runner_session(out, session.runner);
+    out.key("runner_fallbacks").begin_array();
+    for (const RunnerFallback& fallback : session.runner_fallbacks) {
+        out.begin_object(true);
+        out.key("path").optional_string(fallback.path);
+        out.key("reason").string(fallback.reason);
+        out.end_object();
+    }
+    out.end_array();
     out.key("labels").strings(std::vector<std::string>(report_labels.begin(), report_labels.end()));
     out.key("reading_cost");
     if (session.reading_cost.batches.empty()) {

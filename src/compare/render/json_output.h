@@ -1,5 +1,5 @@
 // A comparison as JSON: every run's figures, the summaries, ratios and tests, the reading cost and
-// the header. The schema ("ccbench-compare/2") is described in docs/compare-json.md.
+// the header. The schema ("ccbench-compare/3") is described in docs/compare-json.md.
 #pragma once
 
 #include <string>

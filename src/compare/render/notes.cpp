@@ -106,15 +106,46 @@ std::string reading_groups_note(const Comparison& comparison) {
 // two states of the processor lie apart (reading_groups.h).
 std::string machine_state_note(const Comparison& comparison, const Executable& loaded) {
     const double then = loaded.reading_cost.value;
-    const double now = comparison.reading_cost.value;
-    if (comparison.session.reading_cost.batches.empty() || !other_machine_state(then, now)) {
+    double now = comparison.reading_cost.value;
+    // In the kernel runner the empty span of one build measured now, not the whole runs' reading.
+    const Executable* in_runner = nullptr;
+    for (const Executable& executable : comparison.executables) {
+        if (in_runner == nullptr && executable.program.loaded_from.empty() &&
+            executable.program.runner) {
+            in_runner = &executable;
+        }
+    }
+    if (loaded.program.runner && in_runner != nullptr) {
+        now = in_runner->reading_cost.value;
+    }
+    if (comparison.session.reading_cost.batches.empty() || !other_machine_state(then, now) ||
+        (loaded.program.runner && in_runner == nullptr)) {
         return "";
     }
-    return "one counter reading cost " + format_ticks(then) + " ticks when " + loaded.program.path +
+    return std::string(loaded.program.runner ? "an empty span of the kernel runner"
+                                             : "one counter reading") +
+           " cost " + format_ticks(then) + " ticks when " + loaded.program.path +
            " was measured and " + format_ticks(now) + " now (" + format_ratio(now / then) +
            " times as much): the machine was in another state then "
            "(another load on its host), which moves every figure, so the verdicts against it "
            "speak of the machine's two states as much as of the builds";
+}
+
+// A stored build measured again now from its archive: where it was stored, and what it lacks.
+std::string stored_build_note(const Executable& executable) {
+    const StoredBuild& stored = *executable.program.stored;
+    return executable.name + " is " + stored.name + " of " + stored.store + ", comparison " +
+           std::to_string(stored.comparison) +
+           (stored.tag.empty() ? std::string() : " (tag " + stored.tag + ")") + ", measured " +
+           stored.created +
+           ": its kernel archive, kept in the store, was measured again now in the kernel runner "
+           "beside the others, so its placements pair with theirs in one state of the machine; it "
+           "has no executable here, so no whole run (its ccbench cell is empty), code or time "
+           "samples" +
+           (executable.program.counts.counted ? std::string(" (its copy's instructions are counted "
+                                                            "in the kernel runner)")
+                                              : std::string(" or counts")) +
+           ", and its figures then are in the then column";
 }
 
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
@@ -127,20 +158,29 @@ void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& 
             continue;
         }
         const CandidateComparison& candidate = *executable.against_baseline;
-        const std::size_t n = comparison.baseline().program.runs.size();
-        const std::size_t m = executable.program.runs.size();
+        // In the kernel runner the test's units are the placements.
+        const bool placements = comparison.baseline().program.runner && executable.program.runner;
+        const std::size_t n = placements ? comparison.baseline().program.layouts.size()
+                                         : comparison.baseline().program.runs.size();
+        const std::size_t m =
+            placements ? executable.program.layouts.size() : executable.program.runs.size();
         if (candidate.can_reach_level || !too_few.insert({n, m}).second) {
             continue;
         }
         const double smallest =
             candidate.paired ? smallest_swap_p_value(n) : smallest_p_value(n, m);
-        notes.push_back(
-            "too few runs for the test: with " + std::to_string(n) +
-            (n == m ? "" : " and " + std::to_string(m)) + (candidate.paired ? " rounds" : " runs") +
-            " the smallest p-value it can give, " + probability(smallest) + ", is not below " +
-            probability(family_error * share) + "/" + std::to_string(label_count) + " = " +
-            probability(level) + ", so no row can show a clear difference; use --runs " +
-            std::to_string(runs_needed(candidate.paired, share)) + " or more");
+        const std::string units = placements         ? " placements"
+                                  : candidate.paired ? " rounds"
+                                                     : " runs";
+        notes.push_back(std::string(placements ? "too few placements" : "too few runs") +
+                        " for the test: with " + std::to_string(n) +
+                        (n == m ? "" : " and " + std::to_string(m)) + units +
+                        " the smallest p-value it can give, " + probability(smallest) +
+                        ", is not below " + probability(family_error * share) + "/" +
+                        std::to_string(label_count) + " = " + probability(level) +
+                        ", so no row can show a clear difference; use " +
+                        (placements ? "--placements " : "--runs ") +
+                        std::to_string(runs_needed(candidate.paired, share)) + " or more");
     }
 }
 
@@ -189,6 +229,10 @@ void add_layout_notes(const std::vector<Executable>& executables, std::vector<st
 
 std::vector<std::string> comparison_notes(const Comparison& comparison) {
     std::vector<std::string> notes;
+    const std::string planted = planted_text(comparison);
+    if (!planted.empty()) {
+        notes.push_back(planted + ": its differences there are made, not measured");
+    }
     const Environment& environment = comparison.session.environment;
     if (environment.virtual_machine) {
         notes.push_back(
@@ -210,7 +254,8 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
             "measured in whole runs, not in the kernel runner: " +
             (fallback.path.empty() ? fallback.reason : fallback.path + ": " + fallback.reason));
     }
-    if (!comparison.session.reading_cost.batches.empty()) {
+    // In the kernel runner the empty spans are the reading cost, with or without whole runs.
+    if (!comparison.session.reading_cost.batches.empty() || comparison.session.runner) {
         notes.push_back(reading_cost_note(comparison));
     }
     const std::string groups = reading_groups_note(comparison);
@@ -230,6 +275,9 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
     too_few_runs_notes(comparison, notes);
     for (const Executable& executable : comparison.executables) {
         const Program& program = executable.program;
+        if (program.stored) {
+            notes.push_back(stored_build_note(executable));
+        }
         if (program.loaded_from.empty()) {
             continue;
         }
@@ -238,10 +286,16 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         if (program.processor != environment.processor) {
             note += " on another processor, " + program.processor;
         }
-        note +=
-            "): its runs did not alternate with the others, so the machine's drift is not "
-            "shared and no per-round ratio is given";
+        note += program.runner
+                    ? "): its blocks were measured in another kernel runner, so its placements "
+                      "pair with none of the others' and no paired ratio is given"
+                    : "): its runs did not alternate with the others, so the machine's drift is "
+                      "not shared and no per-round ratio is given";
         notes.push_back(note);
+        if (!program.not_measured_again.empty()) {
+            notes.push_back(program.path + " was not measured again: " +
+                            program.not_measured_again + "; its stored numbers stand instead");
+        }
         const std::string state = machine_state_note(comparison, executable);
         if (!state.empty()) {
             notes.push_back(state);

@@ -52,8 +52,6 @@ std::uint64_t counted_instructions(const Executable& executable, std::size_t lab
     return counts.counted && counts.profile ? counts.labels[label].instructions : 0;
 }
 
-bool code_read(const Executable& executable) { return executable.code && executable.code->read(); }
-
 }  // namespace
 
 std::vector<std::string> row_notes(const Comparison& comparison) {
@@ -66,7 +64,7 @@ std::vector<std::string> row_notes(const Comparison& comparison) {
         placement_notes(comparison, candidate, notes);
         // In the kernel runner every copy lies elsewhere than as linked, and the placements
         // themselves say how far that moves a row.
-        if (comparison.session.runner || !code_read(baseline) || !code_read(candidate)) {
+        if (comparison.session.runner || !code_read(baseline.code) || !code_read(candidate.code)) {
             continue;
         }
         for (std::size_t label = 0; label < label_count; ++label) {

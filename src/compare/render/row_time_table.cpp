@@ -56,21 +56,26 @@ std::vector<std::string> part_cells(const RowHotSpots& spots, const Part& part) 
     return {function_present ? "-" : "inlined", "-"};
 }
 
-std::string label_text(std::size_t label) {
+// Whether two labels' samples are one: in whole runs, one function measures both in one stretch.
+bool shared(std::size_t label, std::size_t other, bool runner) {
+    return !runner && std::string(label_measurements[other]) == label_measurements[label];
+}
+
+std::string label_text(std::size_t label, bool runner) {
     std::string text = report_labels[label];
     for (std::size_t other = label + 1; other < label_count; ++other) {
-        if (std::string(label_measurements[other]) == label_measurements[label]) {
+        if (shared(label, other, runner)) {
             text += ", " + std::string(report_labels[other]);
         }
     }
     return text;
 }
 
-void add_row(std::vector<Row>& rows, const AllRows& all, std::size_t label) {
+void add_row(std::vector<Row>& rows, const AllRows& all, std::size_t label, bool runner) {
     bool first_line = true;
     const auto line = [&](const Cell& name, const auto& cells_of) {
         Row row;
-        row.cells = {{first_line ? label_text(label) : "", ""}, name};
+        row.cells = {{first_line ? label_text(label, runner) : "", ""}, name};
         for (const auto* executable : all) {
             for (const std::string& text : cells_of((*executable)[label])) {
                 row.cells.push_back({text, ""});
@@ -108,23 +113,23 @@ std::optional<Table> row_time_table(const std::vector<Executable>& executables) 
         }
         all.push_back(&executable.hot_spots->rows);
     }
-    const unsigned runs = executables.front().hot_spots->runs;
+    const ExecutableHotSpots& first = *sampling_of(executables);
+    const bool runner = first.runner_seconds > 0;
     Table table;
     table.name = "times";
     table.heading = "Time of each row by function";
     table.before = {
         "time of each row by function: its share of the samples taken while the row "
         "was measured, from " +
-        std::to_string(runs) + (runs == 1 ? " run" : " runs") +
-        " of each executable under perf record -e cpu-clock"};
+        sampling_source(first.runs, first.runner_seconds)};
     table.groups = {{"", {{"label", Align::left}, {"function", Align::left}}}};
     for (const Executable& executable : executables) {
         table.groups.push_back({executable.name + (executable.is_baseline() ? " (baseline)" : ""),
                                 {{"share"}, {"samples"}}});
     }
     for (std::size_t label = 0; label < label_count; ++label) {
-        if (label == 0 || std::string(label_measurements[label]) != label_measurements[label - 1]) {
-            add_row(table.rows, all, label);
+        if (label == 0 || !shared(label - 1, label, runner)) {
+            add_row(table.rows, all, label, runner);
         }
     }
     std::string legend =
@@ -132,8 +137,11 @@ std::optional<Table> row_time_table(const std::vector<Executable>& executables) 
         "(.cold) on a line of its own; inlined: no code of its own in that executable, its time "
         "lies in its caller's. elsewhere: the PLT, libraries and the system while the row was "
         "measured. measurement: the samples in the row's measurement function around the kernel "
-        "(the counter readings, the refill of a sort's input), counted apart and in no share. "
-        "cmin(0) and cmin(R) are measured by one function in one stretch: their samples are one.";
+        "(the counter readings, the refill of a sort's input), counted apart and in no share.";
+    legend += runner ? " In the kernel runner the measurement is its own code around the copy's "
+                       "kernel, and every row is sampled in stretches of its own."
+                     : " cmin(0) and cmin(R) are measured by one function in one stretch: their "
+                       "samples are one.";
     for (const Executable& executable : executables) {
         const std::string& problem = executable.hot_spots->rows[0].problem;
         if (!problem.empty()) {

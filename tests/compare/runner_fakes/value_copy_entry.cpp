@@ -7,7 +7,7 @@ int kernel_value();
 
 namespace {
 
-bool timed(const RunnerBuffers*, std::uint32_t calls, std::uint64_t* ticks) {
+bool timed(const RunnerBuffers*, std::uint32_t calls, std::uint64_t, std::uint64_t* ticks) {
     *ticks = static_cast<std::uint64_t>(calls) * static_cast<std::uint64_t>(kernel_value());
     return true;
 }

@@ -1,5 +1,6 @@
-// What the gate (--fail-if-slower) tells the user on standard error: the rows that fail it, or
-// why it could not decide (the rows it excuses are in the notes of every rendering).
+// What the gate (--fail-if-slower) tells the user on standard error (the command writes it): the
+// rows that fail it, or why it could not decide (the rows it excuses are in the notes of every
+// rendering).
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "pair.h"
+#include "baseline_and.h"
 
 Comparison baseline_and(const Comparison& comparison, std::size_t candidate) {
     Comparison pair;
