@@ -20,8 +20,12 @@ endif()
 function(ccbench_add_build name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "SANITIZE" "COMPILER;STATUS;FLAGS" "")
     set(sanitize OFF)
+    set(layouts ${CCBENCH_LAYOUTS})
     if(arg_SANITIZE)
         set(sanitize ON)
+        # No layout variants: a sanitizer build's tests check what the code does, not where it
+        # lies, and no test or comparison runs its variants.
+        set(layouts 0)
     endif()
     ExternalProject_Add(${name}
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -37,7 +41,7 @@ function(ccbench_add_build name)
             -DCCBENCH_TESTS:BOOL=${CCBENCH_TESTS}
             -DCCBENCH_SANITIZE:BOOL=${sanitize}
             -DCCBENCH_WERROR:BOOL=${CCBENCH_WERROR}
-            -DCCBENCH_LAYOUTS:STRING=${CCBENCH_LAYOUTS}
+            -DCCBENCH_LAYOUTS:STRING=${layouts}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
         USES_TERMINAL_CONFIGURE ON

@@ -2,11 +2,13 @@
 // DOM it dumps, holds every table, the chart with a bar per label and candidate, and the legend
 // naming every build, and neither the DOM nor the browser's network log shows anything the page
 // asked for from outside itself; the page of two builds with everything a default comparison shows
-// fits a window 1,400 pixels wide, its rows each one line high.
+// fits a window 1,400 pixels wide, its rows each one line high; the history's page fits a window
+// 1,000 pixels wide, its tables opened, and no two numbers on a chart's axes overlap.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "fixed_comparison.h"
+#include "history.h"
+#include "history_output.h"
 #include "html_output.h"
 #include "markup_check.h"
 #include "output_file.h"
@@ -201,6 +205,144 @@ TEST_F(Browser, FitsTheWindowWithRowsOfOneHeight) {
     for (const auto& [table, rows] : heights) {
         const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
         EXPECT_LT(*highest, 1.5 * *lowest) << table;
+    }
+}
+
+// A history such as a CI job keeps: 40 comparisons of two builds, every fifth tagged with a
+// commit's whole hash, the odd ones in the kernel runner on another host (two series in every
+// row); each row's estimates about its own level, the first within 1.000 to 1.020, the fourth
+// from 0.3 to 3 and the last 0.01 to 100, and the latest moving.
+History ci_history() {
+    std::vector<StoredComparison> records;
+    for (int i = 0; i < 40; ++i) {
+        StoredComparison comparison;
+        comparison.id = 1000 + i;
+        comparison.tag =
+            i % 5 == 4 ? "9f3c2a7d1e5b8c0f4a6d2e9b7c1f3a5d8e0b2c4f" : "v1." + std::to_string(i);
+        comparison.session.created = "2027-02-" + std::to_string(10 + i / 24) + "T" +
+                                     (i % 24 < 10 ? "0" : "") + std::to_string(i % 24) + ":15:42Z";
+        comparison.session.environment.host = i % 2 ? "bench-runner-2" : "ci-host-1";
+        comparison.session.instrument = i % 2 ? Instrument::kernel_runner : Instrument::whole_runs;
+        StoredExecutable baseline;
+        baseline.name = "build/first/ccbench";
+        StoredExecutable candidate;
+        candidate.name = "build/second/ccbench";
+        StoredCandidate against;
+        against.paired = true;
+        const double wave = std::sin(i * 0.7);
+        for (std::size_t label = 0; label < label_count; ++label) {
+            double value = 0.6 + 0.1 * static_cast<double>(label) + 0.03 * wave;
+            if (label == 0) {
+                value = 1.01 + 0.01 * wave;
+            } else if (label == 3) {
+                value = i % 2 ? 0.3 : 3.0;
+            } else if (label == label_count - 1) {
+                value = i % 2 ? 0.01 : 100;
+            }
+            if (i == 39) {
+                value *= 1.2;
+            }
+            StoredRow& row = against.rows[label];
+            row.ratio = value * 1.002;
+            row.verdict_test = "signed-rank";
+            row.verdict = value > 1.02 ? "slower" : value < 0.98 ? "faster" : "no clear difference";
+            row.paired_ratio = Estimate{value, value * 0.998, value * 1.002, 0.99636};
+        }
+        against.geometric_mean.ratio = 1.0 + 0.02 * wave;
+        against.geometric_mean.paired_ratio =
+            Estimate{1.0 + 0.02 * wave, 0.98 + 0.02 * wave, 1.02 + 0.02 * wave, 0.9545};
+        candidate.against_baseline = against;
+        comparison.executables = {baseline, candidate};
+        records.push_back(comparison);
+    }
+    return history_of("/var/lib/ccbench/history-of-the-main-branch-kept-by-the-ci-runner.db",
+                      records, {});
+}
+
+// What the browser laid out on the history's page, each row's table opened: lines "scroll WIDTH
+// WINDOW", "frame TABLE SCROLL CLIENT" for each table's frame, and for each chart's numbers
+// "ratio CHART TOP BOTTOM" and "comparison CHART LEFT RIGHT", the box of each on the page.
+constexpr const char* history_measuring_script = R"js(<script>
+window.onload = function () {
+  document.querySelectorAll('details').forEach(function (details) { details.open = true; });
+  var lines = ['scroll ' + document.documentElement.scrollWidth + ' ' + window.innerWidth];
+  document.querySelectorAll('div.wide').forEach(function (frame) {
+    lines.push('frame ' + frame.firstElementChild.className + ' ' + frame.scrollWidth + ' ' +
+               frame.clientWidth);
+  });
+  document.querySelectorAll('figure svg').forEach(function (chart, index) {
+    chart.querySelectorAll('text.ratio-tick').forEach(function (label) {
+      var box = label.getBoundingClientRect();
+      lines.push('ratio ' + index + ' ' + box.top + ' ' + box.bottom);
+    });
+    chart.querySelectorAll('text.comparison-tick').forEach(function (label) {
+      var box = label.getBoundingClientRect();
+      lines.push('comparison ' + index + ' ' + box.left + ' ' + box.right);
+    });
+  });
+  var measured = document.createElement('pre');
+  measured.id = 'measured';
+  measured.textContent = lines.join('\n');
+  document.body.appendChild(measured);
+};
+</script>
+)js";
+
+// Opened at 1,000 pixels, every table unfolded, the history's page scrolls only down: no table
+// wider than its frame, and on every chart no ratio's box reaches into the next one's, nor a
+// comparison's number into the next.
+TEST_F(Browser, HistoryPageFitsAThousandPixelsAndItsAxesDoNotOverlap) {
+    const std::string html = render_history_html(ci_history());
+    const std::size_t end = html.rfind("</body>");
+    ASSERT_NE(end, std::string::npos);
+    const std::string page = folder_ + "/history.html";
+    ASSERT_EQ(write_output_file(page,
+                                html.substr(0, end) + history_measuring_script + html.substr(end))
+                  .error(),
+              "");
+    std::string net_log;
+    const std::string dom = open_in_browser(page, net_log, 1000);
+    std::istringstream lines(html_xpath(dom, "string(//pre[@id='measured'])"));
+    std::size_t frames = 0;
+    // Each chart's boxes, from the top down and from the left.
+    std::map<int, std::vector<std::pair<double, double>>> ratios;
+    std::map<int, std::vector<std::pair<double, double>>> comparisons;
+    for (std::string kind; lines >> kind;) {
+        if (kind == "scroll") {
+            double scroll = 0;
+            double window = 0;
+            lines >> scroll >> window;
+            EXPECT_EQ(window, 1000);
+            EXPECT_LE(scroll, window) << "the page scrolls sideways";
+        } else if (kind == "frame") {
+            std::string table;
+            double scroll = 0;
+            double client = 0;
+            lines >> table >> scroll >> client;
+            EXPECT_LE(scroll, client) << "the " << table << " table scrolls sideways in its frame";
+            ++frames;
+        } else {
+            int chart = 0;
+            double from = 0;
+            double to = 0;
+            lines >> chart >> from >> to;
+            (kind == "ratio" ? ratios : comparisons)[chart].emplace_back(from, to);
+        }
+    }
+    // The summary's table, and the two series' tables of each row.
+    EXPECT_EQ(frames, 1 + 2 * (label_count + 1));
+    ASSERT_EQ(ratios.size(), label_count + 1);
+    ASSERT_EQ(comparisons.size(), label_count + 1);
+    for (auto* axis : {&ratios, &comparisons}) {
+        for (auto& [chart, boxes] : *axis) {
+            EXPECT_GE(boxes.size(), 3u) << "chart " << chart;
+            std::sort(boxes.begin(), boxes.end());
+            for (std::size_t i = 1; i < boxes.size(); ++i) {
+                EXPECT_GT(boxes[i].first - boxes[i - 1].second, 0)
+                    << (axis == &ratios ? "ratios" : "comparisons") << " of chart " << chart
+                    << " overlap";
+            }
+        }
     }
 }
 

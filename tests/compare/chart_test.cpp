@@ -1,5 +1,6 @@
 // The chart of a comparison made from fixed figures: what each bar shows, read back from the SVG
-// by an XML parser, alone and inside the page; the whiskers and the axis it is drawn on.
+// by an XML parser, alone and inside the page, and of the same builds measured apart; the whiskers
+// and the axis it is drawn on.
 #include "count_ratios.h"
 #include "count_text.h"
 #include "svg_output.h"
@@ -25,6 +26,18 @@
 
 namespace {
 
+// fixed_comparison's builds measured apart: its baseline as if loaded from a saved comparison, so
+// that nothing pairs the builds.
+Comparison measured_apart() {
+    const Comparison fixed = fixed_comparison();
+    std::vector<Program> programs;
+    for (const Executable& executable : fixed.executables) {
+        programs.push_back(executable.program);
+    }
+    programs[0].loaded_from = "saved.json";
+    return compare(fixed.session, programs);
+}
+
 // The chart on its own and inside the page, written once for every test here.
 class Documents : public ::testing::Environment {
 public:
@@ -35,12 +48,14 @@ public:
         ASSERT_EQ(write_output_file(svg(), render_svg(comparison)).error(), "");
         ASSERT_EQ(write_output_file(html(), render_html(comparison)).error(), "");
         ASSERT_EQ(write_output_file(several(), render_svg(fixed_comparison(true))).error(), "");
+        ASSERT_EQ(write_output_file(apart(), render_svg(measured_apart())).error(), "");
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     static std::string svg() { return folder + "/chart.svg"; }
     static std::string html() { return folder + "/page.html"; }
     static std::string several() { return folder + "/several.svg"; }
+    static std::string apart() { return folder + "/apart.svg"; }
 
     static std::string folder;
 };
@@ -77,6 +92,11 @@ std::pair<double, double> bar_ends(const std::string& file, const std::string& l
     return {x, x + width};
 }
 
+// A bar's class for its verdict: "faster", "slower" or "unclear".
+std::string verdict_mark(const std::string& verdict) {
+    return verdict == "faster" || verdict == "slower" ? verdict : "unclear";
+}
+
 // Coordinates are written to a tenth of a pixel.
 constexpr double rounding = 0.11;
 
@@ -84,6 +104,7 @@ TEST(Chart, IsWellFormedAloneAndInsideThePage) {
     EXPECT_EQ(xml_problems(Documents::svg()), "");
     EXPECT_EQ(xml_problems(Documents::html()), "");
     EXPECT_EQ(xml_problems(Documents::several()), "");
+    EXPECT_EQ(xml_problems(Documents::apart()), "");
     // One chart in the page, with the chart's own root.
     EXPECT_EQ(xpath(Documents::html(), "count(//" + element("svg") + ")"), "1");
     EXPECT_EQ(xpath(Documents::svg(), "name(/*)"), "svg");
@@ -95,10 +116,10 @@ TEST(Chart, EscapesEveryStringFromTheExecutables) {
     EXPECT_EQ(svg.find("<script"), std::string::npos);
     EXPECT_EQ(svg.find("\x01"), std::string::npos);
     EXPECT_EQ(xpath(Documents::svg(), "string(/" + element("svg") + "/" + element("title") + ")"),
-              "ccbench: second over " + hostile_name + ", net ticks per call");
-    // The ratios beside the bars are net ratios, a raw one marked "raw": so is their heading.
+              "ccbench: second over " + hostile_name + ", ticks per call");
+    // The ratios beside the bars are each row's one ratio, the tables' too: so is their heading.
     EXPECT_EQ(xpath(Documents::svg(), "string(//" + element("text") + "[@class='heading'][1])"),
-              "net ratio");
+              "ratio");
     // The compiler as the parser reads it: the markup as text, the bytes XML cannot hold replaced.
     EXPECT_EQ(xpath(Documents::svg(),
                     "string(//" + element("text") + "[starts-with(., 'compiler GCC')])"),
@@ -118,7 +139,7 @@ protected:
 };
 
 // One bar per label, on the side of 1 its ratio lies, with its verdict and its kind both drawn
-// and written beside it.
+// and written beside it: the builds paired, each bar the verdict's estimate.
 TEST_P(BarOfLabel, ShowsTheLabelsRatioDirectionAndVerdict) {
     const std::string file = this->file();
     const KernelCase& kernel = this->kernel();
@@ -144,30 +165,27 @@ TEST_P(BarOfLabel, ShowsTheLabelsRatioDirectionAndVerdict) {
     }
 
     const std::string verdict = kernel.verdict;
-    const std::string mark = verdict == "faster"   ? "faster"
-                             : verdict == "slower" ? "slower"
-                                                   : "unclear";
-    EXPECT_EQ(xpath(file, "string(" + bar + "/@class)"), "bar " + mark + " " + kernel.kind);
+    const std::string mark = verdict_mark(verdict);
+    EXPECT_EQ(xpath(file, "string(" + bar + "/@class)"), "bar " + mark + " estimate");
     EXPECT_EQ(xpath(file, "string(" + bar + "/" + element("text") + "[@class='verdict'])"),
               verdict);
     EXPECT_EQ(xpath(file, "string(" + bar + "/" + element("text") + "[@class='ratio'])"),
               kernel.ratio);
     // Drawn so that neither colour nor its absence carries the meaning alone: a clear verdict
-    // in its colour, no clear difference hatched; a raw ratio outlined and dashed, not filled.
+    // in its colour, no clear difference hatched; never dashed, which marks a ratio of medians.
     const std::string rect = bar + "/" + element("rect");
     const std::string fill = xpath(file, "string(" + rect + "/@fill)");
-    const bool raw = kernel.kind == std::string("raw");
     if (mark == "unclear") {
         EXPECT_EQ(fill, "url(#ccbench-hatch)");
     } else {
-        EXPECT_EQ(fill, raw ? "#FFFFFF" : mark == "faster" ? "#0072B2" : "#E69F00");
+        EXPECT_EQ(fill, mark == "faster" ? "#0072B2" : "#E69F00");
     }
-    EXPECT_EQ(xpath(file, "count(" + rect + "/@stroke-dasharray)"), raw ? "1" : "0");
+    EXPECT_EQ(xpath(file, "count(" + rect + "/@stroke-dasharray)"), "0");
     // The tooltip says it in words.
-    const std::string ratio = std::string(kernel.ratio).substr(0, 5);
-    EXPECT_NE(xpath(file, "string(" + bar + "/" + element("title") + ")")
-                  .find(std::string(raw ? "raw ratio " : "net ratio ") + ratio),
-              std::string::npos);
+    const std::string title = xpath(file, "string(" + bar + "/" + element("title") + ")");
+    EXPECT_NE(title.find(std::string(": ratio ") + kernel.ratio + ", whiskers "), std::string::npos)
+        << title;
+    EXPECT_NE(title.find(", " + verdict + " (p (Bonferroni) "), std::string::npos) << title;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,6 +198,72 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// Measured apart, every bar is the ratio of the medians, drawn as an outline only (dashed) and
+// marked "medians" beside it and in its tooltip, so that it never passes for a paired estimate;
+// the chart's description counts them.
+TEST(Chart, DrawsTheRatiosOfTheMediansOutlinedWhereTheBuildsWereMeasuredApart) {
+    const std::string file = Documents::apart();
+    // The medians' ratios, in label order; the verdicts are those of kernel_cases.
+    const char* const ratios[] = {"0.545", "1.909", "1.010", "1.500", "0.333", "1.030",
+                                  "0.818", "1.000", "1.227", "0.964", "2.818"};
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const KernelCase& kernel = kernel_cases[label];
+        const std::string bar = bar_of(kernel.label);
+        const std::string mark = verdict_mark(kernel.verdict);
+        EXPECT_EQ(xpath(file, "string(" + bar + "/@class)"), "bar " + mark + " medians");
+        EXPECT_EQ(xpath(file, "string(" + bar + "/" + element("text") + "[@class='ratio'])"),
+                  std::string(ratios[label]) + " medians");
+        const std::string rect = bar + "/" + element("rect");
+        EXPECT_EQ(xpath(file, "string(" + rect + "/@fill)"),
+                  mark == "unclear" ? "url(#ccbench-hatch)" : "#FFFFFF")
+            << kernel.label;
+        EXPECT_EQ(xpath(file, "string(" + rect + "/@stroke-dasharray)"), "5 3") << kernel.label;
+        const std::string title = xpath(file, "string(" + bar + "/" + element("title") + ")");
+        EXPECT_NE(title.find(std::string(": ratio of the medians ") + ratios[label] +
+                             ", whiskers "),
+                  std::string::npos)
+            << title;
+        EXPECT_NE(title.find("; the builds were measured apart, so no paired estimate"),
+                  std::string::npos)
+            << title;
+    }
+    EXPECT_EQ(xpath(file, "string(//" + element("desc") + ")"),
+              "11 bars: 3 faster, 4 slower, 4 no clear difference; 11 of them ratios of the "
+              "medians");
+    EXPECT_EQ(xpath(Documents::svg(), "string(//" + element("desc") + ")"),
+              "11 bars: 3 faster, 4 slower, 4 no clear difference; 0 of them ratios of the "
+              "medians");
+}
+
+// The legend says what the bars and the whiskers drawn are: the verdict's estimate and its
+// interval where the builds are paired, the medians and their intervals where they were measured
+// apart, and only that.
+TEST(Chart, LegendSaysWhatItsBarsAndWhiskersAre) {
+    const auto legend = [](const std::string& file) {
+        return xpath(file, "normalize-space(//" + element("g") + "[@class='legend'])");
+    };
+    const std::string medians_whiskers =
+        "from the candidate's low end over the baseline's high end to its high end over the "
+        "baseline's low end, of the two medians' intervals";
+    const std::string paired = legend(Documents::svg());
+    for (const std::string& said :
+         {std::string("bars: each row's ratio, the verdict's estimate: the ratio of the builds' "
+                      "low-third means over the rounds faster:"),
+          std::string("whiskers: the estimate's interval, as the tables give it (at least 99%); "
+                      "an arrow: the whisker goes on beyond the axis")}) {
+        EXPECT_NE(paired.find(said), std::string::npos) << said << "\n" << paired;
+    }
+    EXPECT_EQ(paired.find(medians_whiskers), std::string::npos) << paired;
+    const std::string apart = legend(Documents::apart());
+    for (const std::string& said :
+         {std::string("bars: each row's ratio, the candidate's median over the baseline's faster:"),
+          "whiskers: " + medians_whiskers +
+              " (both hold with at least 92%); an arrow: the whisker goes on beyond the axis"}) {
+        EXPECT_NE(apart.find(said), std::string::npos) << said << "\n" << apart;
+    }
+    EXPECT_EQ(apart.find("estimate's interval"), std::string::npos) << apart;
+}
 
 TEST(Chart, HasThePatternItsBarsReferTo) {
     EXPECT_EQ(xpath(Documents::svg(), "count(//" + element("pattern") + "[@id='ccbench-hatch'])"),
@@ -200,12 +284,17 @@ TEST(Chart, DrawsTheRatiosOnALogarithmicAxisCentredAtOne) {
             std::find(report_labels.begin(), report_labels.end(), std::string(label)) -
             report_labels.begin());
         return unity +
-               per_log * std::log(*comparison.executables[1].against_baseline->rows[row].net_ratio);
+               per_log *
+                   std::log(
+                       comparison.executables[1].against_baseline->rows[row].paired_ratio->value);
     };
     EXPECT_NEAR(bar_ends(file, "vinc").second, at("vinc"), 2 * rounding);
     EXPECT_NEAR(bar_ends(file, "inc").first, at("inc"), 2 * rounding);
     EXPECT_NEAR(bar_ends(file, "flops").second, at("flops"), 2 * rounding);
-    EXPECT_NEAR(bar_ends(file, "cmin(R)").first, tick_x(file, "0.33"), 2 * rounding);
+    EXPECT_NEAR(bar_ends(file, "cmin(R)").first, at("cmin(R)"), 2 * rounding);
+    // Measured apart, cmin(R)'s bar is the medians' 1000 / 3000: it ends at the tick of a third.
+    EXPECT_NEAR(bar_ends(Documents::apart(), "cmin(R)").first, tick_x(Documents::apart(), "0.33"),
+                2 * rounding);
     // Every bar inside the axis.
     const double axis_left =
         number(xpath(file, "string(//" + element("line") + "[@class='axis']/@x1)"));
@@ -237,33 +326,42 @@ TEST(Chart, GroupsTheCandidatesOfEachLabel) {
     }
 }
 
-TEST(ChartBars, WhiskersSpanTheRatiosTheTwoIntervalsAllow) {
+TEST(ChartBars, AreEachRowsOneRatioWithTheIntervalOfTheTables) {
     const Comparison comparison = fixed_comparison();
     const std::vector<ChartBar> bars = chart_bars(comparison);
     ASSERT_EQ(bars.size(), label_count);
+    for (const ChartBar& bar : bars) {
+        const RowComparison& row = comparison.executables[1].against_baseline->rows[bar.label];
+        ASSERT_TRUE(row.paired_ratio) << report_labels[bar.label];
+        EXPECT_TRUE(bar.drawn);
+        EXPECT_TRUE(bar.estimate);
+        EXPECT_DOUBLE_EQ(bar.ratio, row.paired_ratio->value);
+        EXPECT_DOUBLE_EQ(bar.low, row.paired_ratio->low);
+        EXPECT_DOUBLE_EQ(bar.high, row.paired_ratio->high);
+        EXPECT_DOUBLE_EQ(bar.confidence, row.paired_ratio->confidence);
+        EXPECT_EQ(bar.verdict, row.verdict);
+        EXPECT_EQ(bar.candidate, 1u);
+    }
+}
+
+// Builds measured apart (a saved baseline) have no paired estimate: the bar is the ratio of the
+// medians, its whisker what the two medians' intervals allow.
+TEST(ChartBars, OfBuildsMeasuredApartAreTheRatioOfTheMedians) {
+    const Comparison comparison = measured_apart();
+    const std::vector<ChartBar> bars = chart_bars(comparison);
     // inc: runs 10960 to 11040 against 5960 to 6040; the median intervals of nine runs are the
-    // 2nd to the 8th, [10970, 11030] and [5970, 6030], net of the 1000-tick reading
-    // [9970, 10030] and [4970, 5030].
+    // 2nd to the 8th, [10970, 11030] and [5970, 6030].
     const ChartBar& inc = bars[0];
     EXPECT_TRUE(inc.drawn);
-    EXPECT_TRUE(inc.net);
-    EXPECT_NEAR(inc.ratio, 4970.0 / 9970, 1e-5);  // the quiet levels: the lowest three runs
-    EXPECT_DOUBLE_EQ(inc.low, 4970.0 / 10030);
-    EXPECT_DOUBLE_EQ(inc.high, 5030.0 / 9970);
-    EXPECT_EQ(inc.verdict, Verdict::faster);
+    EXPECT_FALSE(inc.estimate);
+    EXPECT_DOUBLE_EQ(inc.ratio, *comparison.executables[1].against_baseline->rows[0].ratio);
+    EXPECT_DOUBLE_EQ(inc.low, 5970.0 / 11030);
+    EXPECT_DOUBLE_EQ(inc.high, 6030.0 / 10970);
     EXPECT_GT(inc.confidence, 0.85);
     EXPECT_LT(inc.confidence, 0.95);
-    // cmin(0): the baseline's net figure reaches 0, so the medians as measured, runs 988 to 1012
-    // in steps of 3 against 1488 to 1512: [1491, 1509] over [991, 1009].
-    const ChartBar& cmin = bars[3];
-    EXPECT_FALSE(cmin.net);
-    EXPECT_DOUBLE_EQ(cmin.ratio, 1.5);
-    EXPECT_DOUBLE_EQ(cmin.low, 1491.0 / 1009);
-    EXPECT_DOUBLE_EQ(cmin.high, 1509.0 / 991);
     for (const ChartBar& bar : bars) {
         EXPECT_LE(bar.low, bar.ratio) << report_labels[bar.label];
         EXPECT_GE(bar.high, bar.ratio) << report_labels[bar.label];
-        EXPECT_EQ(bar.candidate, 1u);
     }
 }
 

@@ -181,17 +181,16 @@ Comparison with_code() {
 
 TEST(RenderFigures, EndEachRowWithItsCodeBytes) {
     const std::string text = render_tables(with_code());
-    EXPECT_NE(
-        text.find(
-            "         first (baseline)       second                 second / first (paired, "
-            "low-third swap test)                code\n"
-            "label    median        min-max  median        min-max  ratio        paired [96.8%]  "
-            "p (Holm)  verdict                 bytes\n"
-            "inc       10002    10000-10005   10002    10000-10005  1.000  1.000 [1.000, 1.000]  "
-            "    1.00  no clear difference    100/50\n"
-            "vinc      20002    20000-20005   20002    20000-20005  1.000  1.000 [1.000, 1.000]  "
-            "    1.00  no clear difference  101/101=\n"),
-        std::string::npos)
+    EXPECT_NE(text.find(
+                  "         first (baseline)       second                 second / first (paired, "
+                  "low-third swap test)               code\n"
+                  "label    median        min-max  median        min-max         ratio [96.8%]  "
+                  "p (Bonferroni)  verdict                 bytes\n"
+                  "inc       10002    10000-10005   10002    10000-10005  1.000 [1.000, 1.000]  "
+                  "          1.00  no clear difference    100/50\n"
+                  "vinc      20002    20000-20005   20002    20000-20005  1.000 [1.000, 1.000]  "
+                  "          1.00  no clear difference  101/101=\n"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find(
                   "\ncode bytes: each executable's machine code for the row, the timed kernel "
@@ -208,7 +207,7 @@ TEST(RenderFigures, LeaveTheColumnOutWhenNoCodeWasRead) {
     }
     const std::string text = render_tables(comparison);
     EXPECT_EQ(text.find("code"), std::string::npos) << text;
-    EXPECT_NE(text.find("p (Holm)  verdict\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("p (Bonferroni)  verdict\n"), std::string::npos) << text;
 }
 
 TEST(RenderJson, HoldsTheCodeOfEachExecutable) {

@@ -321,7 +321,8 @@ struct SidesCase {
 class DisasmSides : public ::testing::TestWithParam<SidesCase> {};
 
 // Two of three builds, by folder name or position: first, second, and a copy of first named
-// third, whose code is first's.
+// third, whose code is first's. The first case samples its two sides under perf, and so both
+// builds' code; the others choose among the same code and are not sampled again.
 TEST_P(DisasmSides, ShowsTheTwoChosen) {
     const std::string folder = new_test_folder();
     ASSERT_NE(folder, "");
@@ -347,11 +348,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "increment: the same code in both (byte for byte apart from addresses)\n"
                   "third: GCC: "},
         SidesCase{"ByPosition",
-                  {"--sides=3,1"},
+                  {"--sides=3,1", "--sampled-runs", "0"},
                   0,
                   "increment: the same code in both (byte for byte apart from addresses)\n"
                   "third: GCC: "},
-        SidesCase{"Mixed", {"--sides", "2,first"}, 0, "increment: the same code in both"},
+        SidesCase{"Mixed",
+                  {"--sides", "2,first", "--sampled-runs", "0"},
+                  0,
+                  "increment: the same code in both"},
         SidesCase{"NotAmongThem",
                   {"--sides", "4,first"},
                   1,

@@ -7,22 +7,23 @@
 #include "count_ratios.h"
 
 // Nine rounds that all go one way give the paired test's p = 2 / 2^9 = 0.0039, 0.042 after
-// Holm's correction: a clear verdict. Rounds that go both ways give none. A figure within a few
-// ticks of the reading's cost has a net interval that reaches 0: drawn raw. The net ratio is of the
-// builds' quiet levels, the mean of the lowest three of nine runs less the reading cost: (21000 -
-// 30 - 1000) / (11000 - 30 - 1000) = 2.003 for "vinc".
+// Bonferroni's correction over the 11 rows: a clear verdict. Rounds that go both ways give none,
+// their interval holding 1. Each bar is the paired estimate, the ratio of the builds' low-third
+// means (of the lowest three of nine runs' logs): about (21000 - 30) / (11000 - 30) = 1.912 for
+// "vinc". A figure within a few ticks of the reading's cost has a net interval that reaches 0, yet
+// a ratio all the same.
 const std::vector<KernelCase> kernel_cases = {
-    {"inc", 11000, 10, 6000, 10, Side::left, "faster", "net", "0.498"},
-    {"vinc", 11000, 10, 21000, 10, Side::right, "slower", "net", "2.003"},
-    {"copy", 10000, 100, 10100, -100, Side::right, "no clear difference", "net", "1.011"},
-    {"cmin(0)", 1000, 3, 1500, 3, Side::right, "slower", "raw", "1.500 raw"},
-    {"cmin(R)", 3000, 3, 1000, 3, Side::left, "faster", "raw", "0.333 raw"},
-    {"cisort", 1000, 3, 1030, 30, Side::right, "no clear difference", "raw", "1.030 raw"},
-    {"cqsort", 11000, 10, 9000, 10, Side::left, "faster", "net", "0.799"},
-    {"qsort", 11000, 10, 11000, 10, Side::on_the_line, "no clear difference", "net", "1.000"},
-    {"ctsort", 11000, 10, 13500, 10, Side::right, "slower", "net", "1.251"},
-    {"cpi", 11000, 200, 10600, -200, Side::left, "no clear difference", "net", "0.957"},
-    {"flops", 11000, 10, 31000, 10, Side::right, "slower", "net", "3.006"},
+    {"inc", 11000, 10, 6000, 10, Side::left, "faster", "0.544"},
+    {"vinc", 11000, 10, 21000, 10, Side::right, "slower", "1.912"},
+    {"copy", 10000, 100, 10100, -100, Side::right, "no clear difference", "1.010"},
+    {"cmin(0)", 1000, 3, 1500, 3, Side::right, "slower", "1.505"},
+    {"cmin(R)", 3000, 3, 1000, 3, Side::left, "faster", "0.331"},
+    {"cisort", 1000, 3, 1030, 30, Side::left, "no clear difference", "0.948"},
+    {"cqsort", 11000, 10, 9000, 10, Side::left, "faster", "0.818"},
+    {"qsort", 11000, 10, 11000, 10, Side::on_the_line, "no clear difference", "1.000"},
+    {"ctsort", 11000, 10, 13500, 10, Side::right, "slower", "1.228"},
+    {"cpi", 11000, 200, 10600, -200, Side::left, "no clear difference", "0.962"},
+    {"flops", 11000, 10, 31000, 10, Side::right, "slower", "2.823"},
 };
 
 const std::string hostile_name = "a<&\"'>";

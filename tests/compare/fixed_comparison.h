@@ -20,8 +20,7 @@ struct KernelCase {
     // What the chart must show for it.
     Side side;
     const char* verdict;  // "faster", "slower" or "no clear difference"
-    const char* kind;     // "net", or "raw" where a net figure is not clearly above zero
-    const char* ratio;    // the figure beside the bar
+    const char* ratio;    // the figure beside the bar: the paired estimate
 };
 
 // In label order.

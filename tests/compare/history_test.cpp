@@ -3,6 +3,7 @@
 // page with a chart per row, and JSON.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,8 @@
 
 #include "history.h"
 #include "history_output.h"
+#include "history_summary.h"
+#include "history_tables.h"
 #include "json_check.h"
 #include "markup_check.h"
 #include "test_files.h"
@@ -138,6 +141,233 @@ INSTANTIATE_TEST_SUITE_P(
         Filtered{"none_matches", {"no-such-tag", "", ""}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every row's label, the geometric mean's last.
+std::vector<std::string> every_row() {
+    std::vector<std::string> labels(report_labels.begin(), report_labels.end());
+    labels.push_back("geomean");
+    return labels;
+}
+
+struct Latest {
+    const char* name;
+    std::size_t first;  // the history of the store's first so many comparisons
+    std::int64_t comparison;
+    std::int64_t previous;  // the entry it is judged against; 0: none
+    Movement moved;         // of every row
+    std::size_t faster;     // of the labels' verdicts
+    std::size_t slower;
+};
+
+class Summaries : public ::testing::TestWithParam<Latest> {};
+
+// The summary is of the latest comparison shown, each row's entry judged against the one before
+// it of the same builds on the same machine, as the tables' moved column is.
+TEST_P(Summaries, JudgeTheLatestAgainstTheOneBeforeItOfItsSeries) {
+    const Latest& latest = GetParam();
+    const std::vector<StoredComparison> records = store();
+    const HistorySummary summary = summary_of(
+        history_of("h.db",
+                   std::vector<StoredComparison>(records.begin(), records.begin() + latest.first),
+                   {}));
+    EXPECT_EQ(summary.comparison, latest.comparison);
+    ASSERT_EQ(summary.rows.size(), 12u);
+    for (const RowSummary& row : summary.rows) {
+        ASSERT_EQ(row.latest.size(), 1u) << row.label;
+        EXPECT_EQ(row.latest[0].entry.comparison, latest.comparison);
+        EXPECT_EQ(row.latest[0].previous ? row.latest[0].previous->comparison : 0, latest.previous);
+        EXPECT_EQ(row.latest[0].entry.moved, latest.moved);
+    }
+    EXPECT_EQ(summary.moved_up,
+              latest.moved == Movement::up ? every_row() : std::vector<std::string>());
+    EXPECT_EQ(summary.moved_down,
+              latest.moved == Movement::down ? every_row() : std::vector<std::string>());
+    EXPECT_EQ(summary.faster, latest.faster);
+    EXPECT_EQ(summary.slower, latest.slower);
+    EXPECT_EQ(summary.no_clear_difference, label_count - latest.faster - latest.slower);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, Summaries,
+    ::testing::Values(Latest{"moved_up", 2, 2, 1, Movement::up, 0, 11},
+                      // 3 is of other builds: the first of its own series.
+                      Latest{"first_of_its_builds", 3, 3, 0, Movement::none, 11, 0},
+                      // 4 against 2, past 3.
+                      Latest{"within", 4, 4, 2, Movement::none, 0, 11},
+                      Latest{"moved_down", 5, 5, 4, Movement::down, 11, 0},
+                      // 6 has no interval to hold 7 against.
+                      Latest{"after_no_interval", 7, 7, 6, Movement::none, 0, 11},
+                      // 8 ran on another machine.
+                      Latest{"another_machine", 8, 8, 0, Movement::none, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Summaries, HaveEachCandidateOfTheLatestComparison) {
+    EXPECT_EQ(summary_of(history_of("empty.db", {}, {})).comparison, 0);
+    EXPECT_TRUE(summary_of(history_of("empty.db", {}, {})).rows.empty());
+    // Two comparisons of second and third against first: second moves up, third does not.
+    std::vector<StoredComparison> records = {
+        record({1, "", "2027-01-01T10:00:00Z", "bench-1", "first", "second", 1.00, 0.98, 1.02,
+                "no clear difference"}),
+        record({2, "", "2027-01-01T11:00:00Z", "bench-1", "first", "second", 1.10, 1.08, 1.12,
+                "slower"})};
+    for (StoredComparison& comparison : records) {
+        StoredExecutable third = comparison.executables[1];
+        third.name = "third";
+        third.against_baseline = record(stored_comparisons[0]).executables[1].against_baseline;
+        comparison.executables.push_back(third);
+    }
+    const History history = history_of("h.db", records, {});
+    const HistorySummary summary = summary_of(history);
+    ASSERT_EQ(summary.rows.size(), 12u);
+    ASSERT_EQ(summary.rows[0].latest.size(), 2u);
+    EXPECT_EQ(summary.rows[0].latest[0].entry.candidate, "second");
+    EXPECT_EQ(summary.rows[0].latest[0].previous->candidate, "second");
+    EXPECT_EQ(summary.rows[0].latest[0].entry.moved, Movement::up);
+    EXPECT_EQ(summary.rows[0].latest[1].entry.candidate, "third");
+    EXPECT_EQ(summary.rows[0].latest[1].previous->candidate, "third");
+    EXPECT_EQ(summary.rows[0].latest[1].entry.moved, Movement::none);
+    EXPECT_EQ(summary.moved_up, every_row());
+    EXPECT_EQ(summary.slower + summary.no_clear_difference, 2 * label_count);
+    // The table names the builds of each line when there are several.
+    const Table table = summary_table(summary);
+    EXPECT_EQ(table.groups[0].columns[1].heading, "builds");
+    ASSERT_EQ(table.rows.size(), 24u);
+    EXPECT_EQ(table.rows[1].cells[0].text, "inc");
+    EXPECT_EQ(table.rows[1].cells[1].text, "third / first");
+    EXPECT_EQ(summary_sentences(summary)[0],
+              "The latest comparison, 2, began 2027-01-01T11:00:00Z on bench-1: second / first, "
+              "third / first; its verdicts 0 faster, 11 slower, 11 no clear difference.");
+}
+
+// The cells of a table's line, in order.
+std::vector<std::string> cells_of(const Row& row) {
+    std::vector<std::string> cells;
+    for (const Cell& cell : row.cells) {
+        cells.push_back(cell.text);
+    }
+    return cells;
+}
+
+struct Worded {
+    const char* name;
+    std::size_t first;
+    std::vector<std::string> sentences;
+    std::vector<std::string> inc;  // the summary table's line of the first row
+    std::vector<std::string> geomean;
+};
+
+class SummaryWords : public ::testing::TestWithParam<Worded> {};
+
+TEST_P(SummaryWords, SayWhatTheLatestComparisonFoundAndWhatMoved) {
+    const Worded& worded = GetParam();
+    const std::vector<StoredComparison> records = store();
+    const HistorySummary summary = summary_of(
+        history_of("h.db",
+                   std::vector<StoredComparison>(records.begin(), records.begin() + worded.first),
+                   {}));
+    EXPECT_EQ(summary_sentences(summary), worded.sentences);
+    const Table table = summary_table(summary);
+    EXPECT_EQ(table.name, "latest");
+    std::vector<std::string> headings;
+    for (const Column& column : columns_of(table)) {
+        headings.push_back(column.heading);
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{"row", "ratio", "paired", "level", "verdict",
+                                                  "moved", "previous"}));
+    ASSERT_EQ(table.rows.size(), 12u);
+    EXPECT_EQ(cells_of(table.rows.front()), worded.inc);
+    EXPECT_EQ(cells_of(table.rows.back()), worded.geomean);
+    EXPECT_TRUE(table.rows.back().summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SummaryWords,
+    ::testing::Values(
+        Worded{"moved_down",
+               5,
+               {"The latest comparison, 5 (tag c4), began 2026-12-20T13:00:00Z on bench-1: second "
+                "/ first; its verdicts 11 faster, 0 slower, 0 no clear difference.",
+                "Moved outside the interval of the comparison before it: inc, vinc, copy, "
+                "cmin(0), cmin(R), cisort, cqsort, qsort, ctsort, cpi, flops, geomean down."},
+               {"inc", "0.951", "0.950 [0.930, 0.970]", "99.9%", "faster", "down",
+                "1.040 [1.020, 1.060] in 4"},
+               {"geomean", "0.950", "0.950 [0.930, 0.970]", "95.4%", "-", "down",
+                "1.040 [1.020, 1.060] in 4"}},
+        Worded{"within",
+               4,
+               {"The latest comparison, 4 (tag c3), began 2026-12-20T12:00:00Z on bench-1: second "
+                "/ first; its verdicts 0 faster, 11 slower, 0 no clear difference.",
+                "Nothing moved outside the interval of the comparison before it."},
+               {"inc", "1.041", "1.040 [1.020, 1.060]", "99.9%", "slower", "",
+                "1.050 [1.030, 1.070] in 2"},
+               {"geomean", "1.040", "1.040 [1.020, 1.060]", "95.4%", "-", "",
+                "1.050 [1.030, 1.070] in 2"}},
+        Worded{"after_no_interval",
+               7,
+               {"The latest comparison, 7 (tag c6), began 2026-12-20T15:00:00Z on bench-1: second "
+                "/ first; its verdicts 0 faster, 11 slower, 0 no clear difference.",
+                "Nothing moved outside the interval of the comparison before it."},
+               {"inc", "1.201", "1.200 [1.100, 1.300]", "99.9%", "slower", "",
+                "0.901 (no interval) in 6"},
+               {"geomean", "1.200", "1.200 [1.100, 1.300]", "95.4%", "-", "",
+                "0.900 (no interval) in 6"}},
+        Worded{"first_of_its_series",
+               8,
+               {"The latest comparison, 8 (tag c1), began 2026-12-21T09:00:00Z on bench-2: second "
+                "/ first; its verdicts 0 faster, 0 slower, 11 no clear difference.",
+                "No comparison of the same builds on the same machine came before it: nothing it "
+                "could have moved against."},
+               {"inc", "1.011", "1.010 [0.990, 1.030]", "99.9%", "no clear difference", "", "-"},
+               {"geomean", "1.010", "1.010 [0.990, 1.030]", "95.4%", "-", "", "-"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Shortened {
+    const char* stored;
+    const char* shown;
+};
+
+// The page's tables: a row's entries of one series in a table of its own, its builds, machine
+// and instrument said once in its name, the time to the minute, the level said once where it is
+// the same for every entry; the stored time shortened only where it has the store's form.
+TEST(HistoryPageTables, LeaveOutWhatTheirNameSays) {
+    std::vector<StoredComparison> records = store();
+    // Comparison 2's geometric mean at another level: the row's table keeps its level column.
+    records[1].executables[1].against_baseline->geometric_mean.paired_ratio->confidence = 0.99;
+    const History history = history_of("h.db", records, {});
+    const std::vector<SeriesTable> inc = history_page_tables(history.rows[0]);
+    ASSERT_EQ(inc.size(), 3u);
+    EXPECT_EQ(inc[0].series, "second / first on bench-1");
+    EXPECT_EQ(inc[1].series, "clang-o2 / gcc-o2 on bench-1");
+    EXPECT_EQ(inc[2].series, "second / first on bench-2");
+    EXPECT_EQ(inc[0].comparisons, 6u);
+    EXPECT_EQ(inc[0].level, "99.9%");
+    std::vector<std::string> headings;
+    for (const Column& column : columns_of(inc[0].table)) {
+        headings.push_back(column.heading);
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{"comparison", "tag", "time", "ratio", "paired",
+                                                  "verdict", "moved"}));
+    EXPECT_EQ(cells_of(inc[0].table.rows[1]),
+              (std::vector<std::string>{"2", "c2", "2026-12-20 11:00", "1.051",
+                                        "1.050 [1.030, 1.070]", "slower", "up"}));
+    EXPECT_EQ(inc[0].table.rows[1].cells[6].mark, "moved");
+    EXPECT_EQ(cells_of(inc[1].table.rows[0]),
+              (std::vector<std::string>{"3", "-", "2026-12-20 11:30", "0.500",
+                                        "0.500 [0.490, 0.510]", "faster", ""}));
+    const std::vector<SeriesTable> geomean = history_page_tables(history.rows.back());
+    EXPECT_EQ(geomean[0].level, "");
+    EXPECT_EQ(columns_of(geomean[0].table)[5].heading, "level");
+    EXPECT_EQ(cells_of(geomean[0].table.rows[1])[5], "99%");
+
+    for (const Shortened& each :
+         std::vector<Shortened>{{"2026-12-26T01:37:22Z", "2026-12-26 01:37"},
+                                {"2026-12-26T01:37:22", "2026-12-26T01:37:22"},
+                                {"2026-12-26 01:37:22Z", "2026-12-26 01:37:22Z"},
+                                {"2026-12-26T01:37:2xZ", "2026-12-26T01:37:2xZ"},
+                                {"", ""}}) {
+        EXPECT_EQ(short_time(each.stored), each.shown) << each.stored;
+    }
+}
+
 // The history of the first two comparisons, as each rendering shows it.
 History two_comparisons() {
     const std::vector<StoredComparison> records = store();
@@ -216,8 +446,21 @@ TEST(HistoryPage, HasATrendChartPerRowAndReadsAsXml) {
     // Every build and every comparison of the store: two series in the charts' legends.
     std::ofstream(page) << render_history_html(history_of("history <&> \".db", store(), {}));
     EXPECT_EQ(xml_problems(page), "");
+    EXPECT_EQ(xpath(page, "string(//" + element("h2") + "[1])"), "Latest comparison");
     EXPECT_EQ(xpath(page, "count(//" + element("svg") + ")"), "12");
-    EXPECT_EQ(xpath(page, "count(//" + element("table") + ")"), "12");
+    // The summary's table, then each row's folded under its name, a table for each of the three
+    // series (second / first on bench-1 and on bench-2, clang-o2 / gcc-o2), each under its name.
+    EXPECT_EQ(xpath(page, "count(//" + element("table") + "[@class='latest'])"), "1");
+    EXPECT_EQ(xpath(page, "count(//" + element("details") + ")"), "12");
+    EXPECT_EQ(xpath(page, "count(//" + element("details") + "/" + element("div") + "/" +
+                              element("table") + "[@class='history'])"),
+              "36");
+    EXPECT_EQ(xpath(page, "string((//" + element("details") + ")[12]/" + element("summary") + ")"),
+              "geomean: 8 comparisons");
+    EXPECT_EQ(xpath(page, "string((//" + element("details") + ")[1]/" + element("h3") + "[1])"),
+              "second / first on bench-1: 6 comparisons, every interval at 99.9%");
+    EXPECT_EQ(xpath(page, "string((//" + element("details") + ")[1]/" + element("h3") + "[2])"),
+              "clang-o2 / gcc-o2 on bench-1: 1 comparison, every interval at 99.9%");
     EXPECT_EQ(xpath(page, "string(//" + element("h1") + ")"),
               "ccbench-compare history of history <&> \".db: 8 of 8 stored comparisons, "
               "2026-12-20T10:00:00Z to 2026-12-21T09:00:00Z");
@@ -311,7 +554,18 @@ TEST(HistoryInstruments, EachEntrySaysItsOwnAndMovesOnlyAgainstItsOwn) {
               std::string::npos);
     const std::string page = render_history_html(history);
     EXPECT_NE(page.find("second / first on bench-1 in the kernel runner"), std::string::npos);
-    EXPECT_NE(page.find("<td>runner</td>"), std::string::npos) << page.substr(0, 3000);
+    // The page's tables, one per instrument, each named by it.
+    const std::string folder = new_test_folder();
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder + "/history.html") << page;
+    const std::string first_row = "(//" + element("details") + ")[1]/";
+    EXPECT_EQ(xpath(folder + "/history.html", "string(" + first_row + element("h3") + "[2])"),
+              "second / first on bench-1 in the kernel runner: 2 comparisons, every interval at "
+              "99.9%");
+    EXPECT_EQ(xpath(folder + "/history.html", "string(" + first_row + element("div") + "[2]//" +
+                                                  element("tr") + "[2]/" + element("td") + "[1])"),
+              "4");
+    std::filesystem::remove_all(folder);
     JsonValue json;
     std::string error;
     ASSERT_TRUE(read_json(render_history_json(history), json, error)) << error;
@@ -379,27 +633,83 @@ TEST(TrendChart, ThinsTheAxisToNumbersThatDoNotOverlap) {
     }
 }
 
-// The ratios beside a chart: 1 always, and each end of the range where it does not overlap 1.
-TEST(TrendChart, KeepsTheRatiosBesideItApart) {
-    for (const auto& [name, high] : {std::pair<const char*, double>{"near", 1.05}, {"far", 2.0}}) {
-        SCOPED_TRACE(name);
-        Stored one = stored_comparisons[0];
-        one.value = high;
-        one.high = high;
-        const std::string chart = trend_svg(history_of("h.db", {record(one)}, {}).rows[0]);
-        std::vector<std::string> shown;
-        const std::string mark = "text-anchor=\"end\"";
-        for (std::size_t at = chart.find(mark); at != std::string::npos;
-             at = chart.find(mark, at + 1)) {
-            const std::size_t text = chart.find('>', at) + 1;
-            shown.push_back(chart.substr(text, chart.find('<', text) - text));
+// The ratios beside a chart: where each is centred (its baseline less the third of a font size
+// that the chart drops it by), and its text, from the top down.
+std::vector<std::pair<double, std::string>> ratio_labels(const std::string& svg) {
+    std::vector<std::pair<double, std::string>> labels;
+    const std::string mark = "text-anchor=\"end\"";
+    for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+        const std::size_t y = svg.rfind(" y=\"", at) + 4;
+        const std::size_t text = svg.find('>', at) + 1;
+        labels.emplace_back(std::atof(svg.c_str() + y) - 0.35 * 11,
+                            svg.substr(text, svg.find('<', text) - text));
+    }
+    return labels;
+}
+
+struct RatioRange {
+    const char* name;
+    double lowest;  // the two comparisons' estimates, each with an interval 0.1% either way
+    double highest;
+    std::vector<std::string> labels;  // from the top down
+};
+
+class RatioAxis : public ::testing::TestWithParam<RatioRange> {};
+
+// Whatever the range, the ratios beside the chart are 1 and at least two more, on an even step
+// (or, on a range of more than a factor of four, at powers of ten and 2 and 5 times them), each
+// where its value lies on the log scale, within the plot, and no label's box (1.2 font sizes
+// high) reaching into the next one's.
+TEST_P(RatioAxis, LabelsStandApartWhateverTheRange) {
+    const RatioRange& range = GetParam();
+    Stored low = stored_comparisons[0];
+    low.value = range.lowest;
+    low.low = range.lowest * 0.999;
+    low.high = range.lowest * 1.001;
+    Stored high = stored_comparisons[1];
+    high.value = range.highest;
+    high.low = range.highest * 0.999;
+    high.high = range.highest * 1.001;
+    const std::string chart =
+        trend_svg(history_of("h.db", {record(low), record(high)}, {}).rows[0]);
+    const auto labels = ratio_labels(chart);
+    std::vector<std::string> texts;
+    for (const auto& label : labels) {
+        texts.push_back(label.second);
+    }
+    EXPECT_EQ(texts, range.labels);
+    ASSERT_GE(labels.size(), 3u);
+    const double box = 1.2 * 11;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        // Within the plot, 10 to 120 from the top.
+        EXPECT_GE(labels[i].first, 10 - 1e-6) << labels[i].second;
+        EXPECT_LE(labels[i].first, 120 + 1e-6) << labels[i].second;
+        if (i == 0) {
+            continue;
         }
-        const std::vector<std::string> expected =
-            high < 2 ? std::vector<std::string>{"1.071", "1.000", "0.961"}
-                     : std::vector<std::string>{"2.040", "1.000"};
-        EXPECT_EQ(shown, expected);
+        EXPECT_GE(labels[i].first - labels[i - 1].first, box)
+            << labels[i - 1].second << " over " << labels[i].second;
+        // On the log scale: the distance between two labels is in proportion to the log of
+        // their ratio, as between the first two (one decimal of rounding either way).
+        const double scale = (labels[1].first - labels[0].first) /
+                             std::log(std::stod(labels[0].second) / std::stod(labels[1].second));
+        EXPECT_NEAR(labels[i].first - labels[i - 1].first,
+                    scale * std::log(std::stod(labels[i - 1].second) / std::stod(labels[i].second)),
+                    0.2)
+            << labels[i].second;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, RatioAxis,
+    ::testing::Values(
+        RatioRange{
+            "narrow", 1.000, 1.020, {"1.04", "1.03", "1.02", "1.01", "1.00", "0.99", "0.98"}},
+        RatioRange{"below_one", 0.70, 0.80, {"1.0", "0.9", "0.8", "0.7"}},
+        RatioRange{"wide", 0.5, 2.0, {"2.0", "1.5", "1.0", "0.5"}},
+        RatioRange{"very_wide", 0.01, 100, {"100.00", "10.00", "1.00", "0.10", "0.01"}},
+        RatioRange{"far_above", 900, 1100, {"1000", "100", "10", "1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The page of thousands of comparisons weighs about what the page of the latest hundred does:
 // each row's chart and table hold those, and a line sums up the older ones; the JSON keeps all.
@@ -418,15 +728,23 @@ TEST(HistoryPage, ShowsTheLatestComparisonsInFullAndSumsUpTheOlder) {
     EXPECT_EQ(xpath(path, "count(//" + element("svg") + ")"), "12");
     EXPECT_EQ(xpath(path, "count((//" + element("svg") + ")[1]//" + element("circle") + ")"),
               "100");
-    EXPECT_EQ(xpath(path, "count(//" + element("tbody") + "/" + element("tr") + ")"), "1200");
-    EXPECT_EQ(xpath(path, "string((//" + element("td") + ")[1])"), "3997");
-    EXPECT_EQ(xpath(path, "string(//" + element("h2") + "[1]/following-sibling::*[1])"),
+    const std::string tables = "//" + element("table") + "[@class='history']";
+    EXPECT_EQ(xpath(path, "count(" + tables + "/" + element("tbody") + "/" + element("tr") + ")"),
+              "1200");
+    EXPECT_EQ(xpath(path, "string((" + tables + "//" + element("td") + ")[1])"), "3997");
+    // Each row's line on the older ones opens its folded table.
+    EXPECT_EQ(xpath(path, "string((//" + element("details") + ")[1]/" + element("p") + "[1])"),
               "Before these, 3996 older comparisons, 2026-01-01T00:00:00Z to "
               "2026-06-16T11:00:00Z: 1332 faster, 1332 slower, 1332 no clear difference; 2664 "
               "moved up, 1331 down; estimates from 1.000 to 1.100.");
-    EXPECT_EQ(xpath(path, "string(//" + element("h2") + "[12]/following-sibling::*[1])"),
+    EXPECT_EQ(xpath(path, "string((//" + element("details") + ")[12]/" + element("p") + "[1])"),
               "Before these, 3996 older comparisons, 2026-01-01T00:00:00Z to "
               "2026-06-16T11:00:00Z: 2664 moved up, 1331 down; estimates from 1.000 to 1.100.");
+    // The summary judges the latest against the one before it, whether shown in full or not.
+    EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='latest']//" +
+                              element("tbody") + "/" + element("tr") + "[1])"),
+              "inc1.0011.000 [0.990, 1.010]99.9%no clear differencedown1.100 [1.090, 1.110] in "
+              "4095");
     JsonValue json;
     std::string error;
     ASSERT_TRUE(read_json(render_history_json(all), json, error)) << error;

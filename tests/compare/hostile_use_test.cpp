@@ -609,7 +609,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string&, const ProcessResult& result) {
                         EXPECT_EQ(result.out.compare(0, 16, "ccbench-compare "), 0);
                     }},
-        // A standard output that cannot be written is a failure in every mode.
+        // A standard output that cannot be written is a failure in every mode. The code modes count
+        // nothing and run nothing under perf here: what fails is the writing, whatever was
+        // measured before it.
         HostileCase{"TableToAFullDevice", with({"--runs", "9"}), ">/dev/full", false, 0, 1,
                     "ccbench-compare: standard output cannot be written: No space left on device"},
         HostileCase{"TableToAClosedStream", with({"--runs", "9"}), ">&-", false, 0, 1,
@@ -624,14 +626,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "ccbench-compare: standard output cannot be written: No space left on device",
                     {"new.json"}},
         HostileCase{"CodeToAFullDevice",
-                    {"--no-count", "--code", "$D/first", "$D/second"},
+                    {"--no-count", "--sampled-runs", "0", "--code", "$D/first", "$D/second"},
                     ">/dev/full",
                     false,
                     0,
                     1,
                     "ccbench-compare: standard output cannot be written: No space left on device"},
         HostileCase{"DisasmToAClosedStream",
-                    {"--disasm", "find_min", "$D/first", "$D/second"},
+                    {"--disasm", "find_min", "--no-count", "--sampled-runs", "0", "$D/first",
+                     "$D/second"},
                     ">&-",
                     false,
                     0,

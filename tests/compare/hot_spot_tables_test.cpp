@@ -101,19 +101,20 @@ std::size_t line_at(const std::vector<std::string>& lines, const std::string& li
     return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
 
+// Each heading gives the verdict and its estimate, the ratio the tables give.
 TEST(HotSpotSection, HasATableForEachRowWithAClearVerdict) {
     const TableSection section = hot_spots_section(with_hot_spots());
     std::vector<std::string> headings;
     for (const Table& table : section.tables) {
         headings.push_back(table.heading);
     }
-    EXPECT_EQ(headings, (std::vector<std::string>{"inc: second faster, ratio 0.545",
-                                                  "vinc: second slower, ratio 1.909",
-                                                  "cmin(0): second slower, ratio 1.500",
-                                                  "cmin(R): second faster, ratio 0.333",
+    EXPECT_EQ(headings, (std::vector<std::string>{"inc: second faster, ratio 0.544",
+                                                  "vinc: second slower, ratio 1.912",
+                                                  "cmin(0): second slower, ratio 1.505",
+                                                  "cmin(R): second faster, ratio 0.331",
                                                   "cqsort: second faster, ratio 0.818",
-                                                  "ctsort: second slower, ratio 1.227",
-                                                  "flops: second slower, ratio 2.818"}));
+                                                  "ctsort: second slower, ratio 1.228",
+                                                  "flops: second slower, ratio 2.823"}));
     EXPECT_TRUE(hot_spots_section(fixed_comparison()).tables.empty());
 }
 
@@ -121,7 +122,7 @@ TEST(HotSpotSection, HasATableForEachRowWithAClearVerdict) {
 // instructions; under it what each build's shares rest on.
 TEST(HotSpotSection, ShowsBothBuildsSideBySideInMarkdown) {
     const std::vector<std::string> lines = lines_of(render_markdown(with_hot_spots()));
-    const std::size_t at = line_at(lines, "### ctsort: second slower, ratio 1.227");
+    const std::size_t at = line_at(lines, "### ctsort: second slower, ratio 1.228");
     ASSERT_LT(at + 9, lines.size());
     const std::string a = markdown_text(hostile_name);
     const std::vector<std::string> expected = {
@@ -152,7 +153,7 @@ TEST(HotSpotSection, ShowsBothBuildsSideBySideInMarkdown) {
 TEST(HotSpotSection, IsOnThePageWithEachInstructionAsCode) {
     const std::string page = render_html(with_hot_spots("perf was not found on PATH"));
     EXPECT_NE(page.find("<h2>Hot spots</h2>"), std::string::npos);
-    EXPECT_NE(page.find("<h3>ctsort: second slower, ratio 1.227</h3>\n<div class=\"wide\">\n<table "
+    EXPECT_NE(page.find("<h3>ctsort: second slower, ratio 1.228</h3>\n<div class=\"wide\">\n<table "
                         "class=\"hot\">"),
               std::string::npos);
     EXPECT_NE(page.find(
@@ -172,7 +173,7 @@ TEST(HotSpotSection, ShowsTheLoopsModelledBesideTheirTicks) {
     comparison.executables[0].program.hot_loops = fixed_loops(false);
     comparison.executables[1].program.hot_loops = fixed_loops(true);
     const std::vector<std::string> lines = lines_of(render_markdown(comparison));
-    const std::size_t at = line_at(lines, "### ctsort: second slower, ratio 1.227");
+    const std::size_t at = line_at(lines, "### ctsort: second slower, ratio 1.228");
     ASSERT_LT(at + 16, lines.size());
     EXPECT_EQ(
         lines[at + 5],

@@ -1,6 +1,7 @@
-// The comparison as Markdown, from fixed figures: the header and the notes with everything from
-// outside escaped, GitHub tables of the figures, the net figures and the code sizes, and every
-// column of a table in the terminal's text, the page and Markdown alike.
+// The comparison as Markdown, from fixed figures: the verdicts first, then folded the header and
+// the notes with everything from outside escaped, GitHub tables of the figures, the net figures
+// and the code sizes, and every column of a table in the terminal's text, the page and Markdown
+// alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,11 +52,34 @@ Comparison with_code() {
     return comparison;
 }
 
-TEST(Markdown, StartsWithTheHeaderAndTheNotes) {
-    const std::vector<std::string> lines = lines_of(render_markdown(fixed_comparison()));
+// What a pull request's reader wants first: the clear rows with their estimate and verdict, the
+// rows without a clear difference; then, folded, the header, the notes and every table.
+TEST(Markdown, StartsWithTheVerdictsThenFoldsTheHeaderAndTheNotes) {
+    const std::string text = render_markdown(fixed_comparison());
+    const std::vector<std::string> lines = lines_of(text);
     const std::vector<std::string> expected = {
         "# ccbench-compare 2026-01-02T03:04:05Z: 9 rounds of each executable, in turn, after a "
         "warm-up run of each",
+        "",
+        "## Verdicts",
+        "",
+        "second against a\\<\\&\"'\\>, each clear row's ratio of ticks, second's over "
+        "a\\<\\&\"'\\>'s (below 1: second is faster), with its 99.6% interval (all 11 hold "
+        "together with at least 95%); every row is in the tables below",
+        "",
+        "| label | ratio \\[99.6%\\] | verdict |",
+        "| :--- | ---: | :--- |",
+        "| inc | 0.544 \\[0.542, 0.550\\] | faster |",
+        "| vinc | 1.912 \\[1.901, 1.916\\] | slower |",
+        "| cmin(0) | 1.505 \\[1.476, 1.521\\] | slower |",
+        "| cmin(R) | 0.331 \\[0.330, 0.338\\] | faster |",
+        "| cqsort | 0.818 \\[0.813, 0.823\\] | faster |",
+        "| ctsort | 1.228 \\[1.221, 1.233\\] | slower |",
+        "| flops | 2.823 \\[2.806, 2.827\\] | slower |",
+        "",
+        "second against a\\<\\&\"'\\>: no clear difference in copy, cisort, qsort, cpi",
+        "",
+        "<details><summary>How it was measured, the notes and every figure</summary>",
         "",
         "|  |  |",
         "| :--- | :--- |",
@@ -74,13 +98,26 @@ TEST(Markdown, StartsWithTheHeaderAndTheNotes) {
     ASSERT_GT(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
     EXPECT_EQ(lines[expected.size()].compare(0, 40, "- one counter reading costs about 1000 t"), 0);
+    // Everything after the summary is folded, to the end.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "<details><summary>How it was measured, the notes and every "
+                         "figure</summary>"),
+              1);
+    const std::string end = "\n\n</details>\n";
+    ASSERT_GT(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "</details>"), 1);
 }
 
 TEST(Markdown, WritesEachTableAsAGitHubTable) {
     const std::string text = render_markdown(with_code());
     const std::vector<std::string> lines = lines_of(text);
+    // The first such line after the summary's, at the top.
     const auto at = [&](const std::string& line) {
-        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+        const auto folded = std::find(lines.begin(), lines.end(),
+                                      "<details><summary>How it was measured, the notes and every "
+                                      "figure</summary>");
+        return std::find(folded, lines.end(), line) - lines.begin();
     };
     const std::size_t figures = at("## Figures");
     ASSERT_LT(figures + 4, lines.size());
@@ -94,11 +131,10 @@ TEST(Markdown, WritesEachTableAsAGitHubTable) {
     const std::size_t verdicts = at("## Verdicts");
     ASSERT_LT(verdicts + 4, lines.size());
     EXPECT_EQ(lines[verdicts + 2],
-              "| label | second / a\\<\\&\"'\\> (paired, low-third swap test)<br>ratio | "
-              "paired \\[99.6%\\] | p (Holm) | verdict | code<br>bytes |");
-    EXPECT_EQ(lines[verdicts + 3], "| :--- | ---: | ---: | ---: | :--- | ---: |");
-    EXPECT_EQ(lines[verdicts + 4],
-              "| inc | 0.545 | 0.544 \\[0.542, 0.550\\] | 0.042 | faster | 0/0 |");
+              "| label | second / a\\<\\&\"'\\> (paired, low-third swap test)<br>ratio "
+              "\\[99.6%\\] | p (Bonferroni) | verdict | code<br>bytes |");
+    EXPECT_EQ(lines[verdicts + 3], "| :--- | ---: | ---: | :--- | ---: |");
+    EXPECT_EQ(lines[verdicts + 4], "| inc | 0.544 \\[0.542, 0.550\\] | 0.042 | faster | 0/0 |");
     EXPECT_EQ(lines[at("## Net of the counter reading") + 9],
               "| cmin(0) | \\~0 | \\[-9, 9\\] | 500 | \\[491, 509\\] | - |");
     const std::size_t code = at("## Code of the kernels");

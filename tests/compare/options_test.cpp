@@ -181,6 +181,55 @@ TEST(Options, RefusesRepeatsAndContradictions) {
     EXPECT_EQ(loaded->sources.size(), 3u);
 }
 
+// --history --measure-again: the stored builds by --last or by each --tag, the kernel runner's
+// options and executables beside them; the options of whole runs, a gate or a loaded baseline
+// refused, and --last or a second --tag anywhere else.
+TEST(Options, MeasureAgainChoosesStoredBuildsByLastOrByTag) {
+    const Result<Options> last =
+        parse_options({"--history", "h.db", "--measure-again", "--placements", "12", "--max-time",
+                       "20", "--plant", "cpi=1.5", "--json", "s.json", "build/first/ccbench"});
+    ASSERT_TRUE(last) << last.error();
+    EXPECT_TRUE(last->measure_again);
+    EXPECT_EQ(last->last, default_last);
+    EXPECT_EQ(last->placements, 12u);
+    ASSERT_EQ(last->sources.size(), 1u);
+    const Result<Options> tags = parse_options(
+        {"--history", "h.db", "--measure-again", "--tag", "c3", "--tag=c1", "--build", "first"});
+    ASSERT_TRUE(tags) << tags.error();
+    EXPECT_EQ(tags->tags, (std::vector<std::string>{"c3", "c1"}));
+    const Result<Options> two =
+        parse_options({"--history", "h.db", "--measure-again", "--last", "2"});
+    ASSERT_TRUE(two) << two.error();
+    EXPECT_EQ(two->last, 2u);
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--history", "h.db", "--measure-again", "--last", "2", "--tag", "c1"},
+         "--last and --tag cannot be combined: --last N measures the latest N stored builds "
+         "again, --tag TEXT the latest of each tag"},
+        {{"--history", "h.db", "--measure-again", "--last", "33"},
+         "--last needs a whole number from 1 to 32, not \"33\""},
+        {{"--history", "h.db", "--measure-again", "--whole-runs"},
+         "--whole-runs goes with a comparison, not with --history --measure-again"},
+        {{"--history", "h.db", "--measure-again", "--fail-if-slower", "1.05"},
+         "--fail-if-slower goes with a comparison, not with --history --measure-again"},
+        {{"--history", "h.db", "--measure-again", "--load", "x.json"},
+         "--load goes with a comparison, not with --history --measure-again"},
+        {{"--history", "h.db", "--last", "2"}, "--last goes with --history --measure-again"},
+        {{"--history", "h.db", "--tag", "c1", "--tag", "c2"},
+         "--tag is given twice; give each option once (--history --measure-again takes a --tag "
+         "for each stored build it measures again)"},
+        {{"--history", "h.db", "--placements", "12"},
+         "--placements goes with a comparison, not with --history"},
+        {{"--measure-again", "a", "b"}, "--measure-again goes with --history"},
+        {{"--store", "h.db", "--tag", "c1", "--tag", "c2", "a", "b"},
+         "--tag is given twice; give each option once (--history --measure-again takes a --tag "
+         "for each stored build it measures again)"},
+    };
+    for (const auto& [arguments, error] : refused) {
+        EXPECT_EQ(error_of(arguments), error);
+    }
+}
+
 // The kernel runner's sweeps and placements, and the verdict benchmark's plant: each row once, a
 // factor from 1 to 2; refused with the whole runs, where there is no call to spin in.
 TEST(Options, ReadsTheRunnersSweepsAndThePlant) {

@@ -1,5 +1,6 @@
 // The page of a comparison made from fixed figures, read back by an XML parser: one file with
-// nothing from elsewhere, the header, the tables, the chart, and the code where it was read.
+// nothing from elsewhere, the verdicts first, the header, the tables, the chart, and the code where
+// it was read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,22 +106,26 @@ TEST_F(Page, HoldsEveryTableRowByRow) {
                   std::to_string(label_count + 1))
             << table;
     }
-    // The verdicts: label, then ratio, per round, p, verdict.
+    // The verdicts: label, then the ratio with its interval, p, verdict.
     for (const KernelCase& kernel : kernel_cases) {
-        EXPECT_EQ(cell(path, "verdicts", kernel.label, 5), kernel.verdict) << kernel.label;
+        EXPECT_EQ(cell(path, "verdicts", kernel.label, 4), kernel.verdict) << kernel.label;
         EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='verdicts']" + rows + "[" +
                                   element("td") + "[1]='" + kernel.label + "']/" + element("td") +
-                                  "[5]/@class)"),
+                                  "[4]/@class)"),
                   kernel.verdict == std::string("no clear difference") ? "unclear"
                                                                        : kernel.verdict);
+        EXPECT_EQ(cell(path, "verdicts", kernel.label, 2).substr(0, 6),
+                  std::string(kernel.ratio) + " ")
+            << kernel.label;
     }
     // The figures: label, then each executable's median and range.
     EXPECT_EQ(cell(path, "figures", "inc", 2), "11000");
     EXPECT_EQ(cell(path, "figures", "inc", 3), "10960-11040");
     EXPECT_EQ(cell(path, "figures", "vinc", 4), "21000");
-    EXPECT_EQ(cell(path, "verdicts", "vinc", 2), "1.909");
-    EXPECT_EQ(cell(path, "verdicts", "vinc", 3), "1.912 [1.901, 1.916]");
-    EXPECT_EQ(cell(path, "verdicts", "geomean", 2), "1.036");
+    EXPECT_EQ(cell(path, "verdicts", "vinc", 2), "1.912 [1.901, 1.916]");
+    EXPECT_EQ(cell(path, "verdicts", "vinc", 3), "0.042");
+    EXPECT_EQ(cell(path, "verdicts", "geomean", 2), "1.044 [1.019, 1.047]");
+    EXPECT_EQ(cell(path, "verdicts", "geomean", 3), "");
     // The net table: "~0" where the net figure reaches zero, and then no net ratio.
     EXPECT_EQ(cell(path, "net", "cmin(0)", 2), "~0");
     EXPECT_EQ(cell(path, "net", "cmin(0)", 6), "-");
@@ -131,8 +136,54 @@ TEST_F(Page, HoldsEveryTableRowByRow) {
                               "[@colspan='2'][1])"),
               hostile_name + " (baseline)");
     EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='verdicts']//" + element("th") +
-                              "[@colspan='4'])"),
+                              "[@colspan='3'])"),
               "second / " + hostile_name + " (paired, low-third swap test)");
+    EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='verdicts']//" + element("th") +
+                              "[@scope='col'][2])"),
+              "ratio [99.6%]");
+}
+
+// What it found comes first, before the header: each clear row with the verdict's estimate and
+// its verdict, coloured, and then the rows without a clear difference.
+TEST_F(Page, OpensWithTheClearRowsAndTheOthersNamed) {
+    const std::string path = page(fixed_comparison());
+    EXPECT_EQ(xpath(path, "string(//" + element("h2") + "[1])"), "Verdicts");
+    // The summary's table, then the header's.
+    EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='summary']/following::" +
+                              element("table") + "[@class='header'])"),
+              "1");
+    EXPECT_EQ(xpath(path, "count(//" + element("table") + "[@class='header']/following::" +
+                              element("table") + "[@class='summary'])"),
+              "0");
+    const std::string rows =
+        "//" + element("table") + "[@class='summary']/" + element("tbody") + "/" + element("tr");
+    std::size_t clear = 0;
+    for (const KernelCase& kernel : kernel_cases) {
+        const std::string verdict = kernel.verdict;
+        if (verdict == "no clear difference") {
+            EXPECT_EQ(cell(path, "summary", kernel.label, 1), "") << kernel.label;
+            continue;
+        }
+        ++clear;
+        EXPECT_EQ(xpath(path, "string(" + rows + "[" + std::to_string(clear) + "]/" +
+                                  element("td") + "[1])"),
+                  kernel.label);
+        EXPECT_EQ(cell(path, "summary", kernel.label, 2), cell(path, "verdicts", kernel.label, 2));
+        EXPECT_EQ(cell(path, "summary", kernel.label, 3), verdict);
+        EXPECT_EQ(xpath(path, "string(" + rows + "[" + element("td") + "[1]='" + kernel.label +
+                                  "']/" + element("td") + "[3]/@class)"),
+                  verdict);
+    }
+    EXPECT_EQ(xpath(path, "count(" + rows + ")"), std::to_string(clear));
+    EXPECT_EQ(xpath(path, "count(" + rows + "[1]/" + element("td") + ")"), "3");
+    EXPECT_EQ(cell(path, "summary", "vinc", 2), "1.912 [1.901, 1.916]");
+    EXPECT_EQ(xpath(path, "string(//" + element("table") + "[@class='summary']//" + element("th") +
+                              "[@scope='col'][2])"),
+              "ratio [99.6%]");
+    EXPECT_EQ(xpath(path, "string(//" + element("table") +
+                              "[@class='summary']/../following-sibling::" + element("p") + "[1])"),
+              "second against " + hostile_name +
+                  ": no clear difference in copy, cisort, qsort, cpi");
 }
 
 // The legend of "~0" under the net figures only where a cell shows it.
@@ -213,9 +264,9 @@ TEST_F(Page, ShowsTheCodeWhereItWasRead) {
     set_code(comparison, example_code());
     const std::string with = page(comparison);
     // The code column of the verdicts: each executable's bytes for the row, "=" where the same.
-    EXPECT_EQ(cell(with, "verdicts", "inc", 6), "100/50");
-    EXPECT_EQ(cell(with, "verdicts", "cmin(0)", 6), "103/103=");
-    EXPECT_EQ(cell(with, "verdicts", "geomean", 6), "");
+    EXPECT_EQ(cell(with, "verdicts", "inc", 5), "100/50");
+    EXPECT_EQ(cell(with, "verdicts", "cmin(0)", 5), "103/103=");
+    EXPECT_EQ(cell(with, "verdicts", "geomean", 5), "");
     // The sizes table, as --code prints it: a row per function and per part of a split one.
     const std::string table = "//" + element("table") + "[@class='code']";
     const std::string rows = table + "/" + element("tbody") + "/" + element("tr");
@@ -233,7 +284,7 @@ TEST_F(Page, ShowsTheCodeWhereItWasRead) {
               hostile_name + " (baseline)");
     // A build whose code could not be read: its figures show "-", and with none read, no code.
     comparison.executables[1].code->problem = "not an ELF file";
-    EXPECT_EQ(cell(page(comparison), "verdicts", "inc", 6), "100/-");
+    EXPECT_EQ(cell(page(comparison), "verdicts", "inc", 5), "100/-");
     comparison.executables[0].code->problem = "stripped";
     EXPECT_EQ(xpath(page(comparison), "count(//" + element("table") + "[@class='code'])"), "0");
 }

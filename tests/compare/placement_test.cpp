@@ -1,6 +1,6 @@
 // Placement from runs made up here: each build's spread over its layouts, whether a verdict
-// holds in every placement or is smaller than where the code lies, the row notes saying so, and
-// the order in which a comparison runs the layouts, round by round.
+// holds in every placement or is smaller than where the code lies, the row notes and the summary
+// saying so, and the order in which a comparison runs the layouts, round by round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "layouts.h"
 #include "round_plan.h"
 #include "row_notes.h"
+#include "terminal_output.h"
 
 namespace {
 
@@ -138,6 +139,50 @@ INSTANTIATE_TEST_SUITE_P(
              },
              5, Verdict::no_clear_difference, PlacementEffect::unknown, "", 0}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The summary that opens the output marks each clear row whose placement moves it more than the
+// builds differ, beside its verdict; with no such row, there is no such column.
+TEST(Placement, TheSummaryMarksTheVerdictsAboutPlacement) {
+    const Program baseline =
+        program("first", 30, 1, [](std::size_t, std::size_t run) { return 100000 + noise(run); });
+    // As in PlacementLargerThanTheDifference, but inc twice as fast in every layout.
+    Program candidate = program("second", 30, 5, [](std::size_t layout, std::size_t run) {
+        return (layout == 2 ? 101000 : 80000) + noise(run);
+    });
+    for (std::size_t run = 0; run < candidate.runs.size(); ++run) {
+        candidate.runs[run][0] = static_cast<std::uint32_t>(50000 + noise(run));
+    }
+    const Comparison comparison = compared(baseline, candidate);
+    const CandidateComparison& against = *comparison.executables[1].against_baseline;
+    EXPECT_NE(against.rows[0].placement.effect, PlacementEffect::larger);
+    for (std::size_t label = 1; label < label_count; ++label) {
+        EXPECT_EQ(against.rows[label].placement.effect, PlacementEffect::larger);
+    }
+    const std::string text = render_text(comparison);
+    const std::string summary = text.substr(0, text.find("\nprocessor "));
+    EXPECT_NE(summary.find("\nlabel          ratio [99.55%]  verdict\n"
+                           "inc      0.500 [0.500, 0.501]  faster\n"
+                           "vinc     0.800 [0.800, 0.801]  faster   about placement (see the "
+                           "notes)\n"),
+              std::string::npos)
+        << summary;
+    std::size_t marked = 0;
+    for (std::size_t at = 0;
+         (at = summary.find("about placement (see the notes)\n", at)) != std::string::npos; ++at) {
+        ++marked;
+    }
+    EXPECT_EQ(marked, label_count - 1);
+    // Twice as fast in the one layout it has: a clear verdict about the code.
+    const std::string plain =
+        render_text(compared(baseline, program("second", 30, 1, [](std::size_t, std::size_t run) {
+                                 return 50000 + noise(run);
+                             })));
+    EXPECT_NE(plain.find("\nlabel          ratio [99.55%]  verdict\n"
+                         "inc      0.500 [0.500, 0.501]  faster\n"),
+              std::string::npos)
+        << plain;
+    EXPECT_EQ(plain.find("about placement"), std::string::npos) << plain;
+}
 
 TEST(PlacementFigure, IsTheSlowestLayoutsMedianOverTheFastests) {
     // Layout 2 runs twice at 150 and 110 (median 130), the others at 100; layout 3 never runs.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -92,7 +93,22 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     // Two runs each cannot reach the corrected level, and the tool says so.
     EXPECT_NE(result.err.find("warning: with 2 runs"), std::string::npos) << result.err;
 
-    const std::string& out = result.out;
+    // The verdicts first: none clear with two runs, so no table, only the line saying so; the
+    // header, the notes and the tables after them.
+    const std::size_t header = result.out.find("\nprocessor ");
+    ASSERT_NE(header, std::string::npos) << result.out;
+    const std::size_t summary = result.out.find('\n') + 1;
+    std::string said;
+    for (const std::string& word : words(result.out.substr(summary, header - summary))) {
+        said += (said.empty() ? "" : " ") + word;
+    }
+    const std::string& b = pair.candidate_name;
+    const std::string& a = pair.baseline_name;
+    EXPECT_EQ(said, "verdicts: " + b + " against " + a + ", each clear row's ratio of ticks, " + b +
+                        "'s over " + a + "'s (below 1: " + b +
+                        " is faster), with its 50% interval; every row is in the tables below " +
+                        b + " against " + a + ": no clear difference in any row");
+    const std::string out = result.out.substr(header);
     ASSERT_EQ(rows(out, "processor").size(), 1u) << out;
     // The header names each executable under its column heading; the tables' titles start with
     // the same headings.
@@ -128,14 +144,14 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
     for (const char* label : eleven_labels) {
         const auto label_rows = rows(out, label);
         ASSERT_EQ(label_rows.size(), 2u) << label << "\n" << out;
-        // label, two medians with ranges, ratio, per-round ratio [low, high], p, verdict (too few
+        // label, two medians with ranges, the per-round ratio [low, high], p, verdict (too few
         // runs for any other than "no clear difference"), and with the code the bytes of each
         // build's code for the row ("94/81"); over layouts, each build's spread over them
         // ("1.043x") after its range; counted, each build's instructions per call after that and
-        // the count ratio after the ratio
+        // the count ratio before the ratio
         const std::size_t per_build = 2 + (pair.layouts ? 1 : 0) + (pair.counted ? 1 : 0);
         EXPECT_EQ(label_rows[0].size(),
-                  13u + (pair.code ? 1 : 0) + (pair.layouts ? 2 : 0) + (pair.counted ? 3 : 0))
+                  12u + (pair.code ? 1 : 0) + (pair.layouts ? 2 : 0) + (pair.counted ? 3 : 0))
             << label;
         for (std::size_t build = 0; build < 2 && pair.layouts; ++build) {
             const std::string& spread = label_rows[0][1 + build * per_build + 2];
@@ -145,8 +161,13 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
             const std::size_t instrs = 3 + (pair.layouts ? 1 : 0);
             EXPECT_GT(std::stoul(label_rows[0][instrs]), 0u) << label;
             EXPECT_GT(std::stoul(label_rows[0][instrs + per_build]), 0u) << label;
-            EXPECT_GT(std::stod(label_rows[0][1 + 2 * per_build + 1]), 0.0) << label;
+            EXPECT_GT(std::stod(label_rows[0][1 + 2 * per_build]), 0.0) << label;
         }
+        // The ratio, the paired estimate with its interval: "1.999 [1.996, 2.002]".
+        const std::size_t ratio = 1 + 2 * per_build + (pair.counted ? 1 : 0);
+        EXPECT_GT(std::stod(label_rows[0][ratio]), 0.0) << label;
+        EXPECT_EQ(label_rows[0][ratio + 1].front(), '[') << label;
+        EXPECT_EQ(label_rows[0][ratio + 2].back(), ']') << label;
         const auto verdict_end = label_rows[0].end() - (pair.code ? 1 : 0);
         EXPECT_EQ(std::vector<std::string>(verdict_end - 3, verdict_end),
                   (std::vector<std::string>{"no", "clear", "difference"}));
@@ -157,8 +178,17 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
             EXPECT_GT(std::stoul(cell.substr(0, slash)), 0u) << cell;
             EXPECT_GT(std::stoul(cell.substr(slash + 1)), 0u) << cell;
         }
-        // label, two net figures with intervals, net ratio with its interval
-        EXPECT_EQ(label_rows[1].size(), 10u) << label;
+        // label, two net figures with intervals, net ratio with its interval; where a build's
+        // net figure is not clearly above zero (a busy host's reading can swallow a short row),
+        // it shows "~0" and the net ratio "-"
+        const std::vector<std::string>& net = label_rows[1];
+        const bool near_zero = std::find(net.begin(), net.end(), "~0") != net.end();
+        if (near_zero) {
+            EXPECT_EQ(net.size(), 8u) << label;
+            EXPECT_EQ(net.back(), "-") << label;
+        } else {
+            EXPECT_EQ(net.size(), 10u) << label;
+        }
     }
     EXPECT_EQ(rows(out, "geomean").size(), 2u);
 

@@ -31,12 +31,15 @@ std::vector<std::string> words(const std::string& line) {
     return result;
 }
 
-// The first line of `text` whose first word is `first`, in words.
+// The row of the figures' table (below the verdicts) whose first word is `first`, in words.
 std::vector<std::string> first_row(const std::string& text, const std::string& first) {
     std::istringstream lines(text);
+    bool in_table = false;
     for (std::string line; std::getline(lines, line);) {
         const std::vector<std::string> line_words = words(line);
-        if (!line_words.empty() && line_words[0] == first) {
+        if (line_words.size() > 1 && line_words[0] == "label" && line_words[1] == "median") {
+            in_table = true;
+        } else if (in_table && !line_words.empty() && line_words[0] == first) {
             return line_words;
         }
     }
@@ -128,12 +131,12 @@ TEST_F(RealRunner, ComparesTwoBuildsByPlacementsAndReadsThemBack) {
     EXPECT_EQ(loaded->runner->blocks.size(),
               executables[0].find("runner")->find("blocks")->array.size());
 
-    // The stored baseline against the second build measured again, alone in a runner of its own:
+    // The saved baseline against the second build measured again, alone in a runner of its own:
     // unpaired, placement against placement.
     const std::string again = folder_ + "/again.json";
     const ProcessResult later =
         run_process({tool, "--placements", "9", "--max-time", "3", "--no-count", "--sampled-runs",
-                     "0", "--json", again, "--baseline-from", store + ":first", SECOND_PROGRAM},
+                     "0", "--json", again, "--load", json, SECOND_PROGRAM},
                     {}, hang_guard_seconds);
     ASSERT_EQ(later.exit_status, 0) << describe(later);
     EXPECT_NE(later.out.find("second / first (unpaired, placement rank-sum test)"),
@@ -146,6 +149,19 @@ TEST_F(RealRunner, ComparesTwoBuildsByPlacementsAndReadsThemBack) {
     }
     EXPECT_EQ(later_rows.array[8].find("verdict")->string, "slower");
     EXPECT_NE(later_root.find("executables")->array[0].find("runner")->type, JsonValue::Type::null);
+
+    // The stored baseline is measured again beside the second build, from the kernel archive the
+    // store kept: paired, placement by placement.
+    const ProcessResult stored =
+        run_process({tool, "--placements", "12", "--max-time", "3", "--no-count", "--sampled-runs",
+                     "0", "--baseline-from", store + ":first", SECOND_PROGRAM},
+                    {}, hang_guard_seconds);
+    ASSERT_EQ(stored.exit_status, 0) << describe(stored);
+    EXPECT_NE(stored.out.find("second / first (paired, placement sign-flip test)"),
+              std::string::npos)
+        << stored.out;
+    const std::vector<std::string> stored_ctsort = first_row(stored.out, "ctsort");
+    EXPECT_EQ(stored_ctsort[stored_ctsort.size() - 2], "slower") << stored.out;
 
     // The history holds it as the runner's.
     const ProcessResult history = run_process({tool, "--history", store}, {}, hang_guard_seconds);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "count_ratios.h"
 #include "count_text.h"
 #include "csv_output.h"
+#include "gate.h"
+#include "gate_notes.h"
 #include "hot_loop_text.h"
 #include "html_output.h"
 #include "json.h"
@@ -78,6 +81,23 @@ TEST(RenderText, PrintsTheHeaderTheNotesAndBothTables) {
     EXPECT_EQ(
         render_text(example()),
         R"text(ccbench-compare 2026-01-02T03:04:05Z: 9 rounds of each executable, in turn, after a warm-up run of each
+verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label           ratio [99.6%]  verdict
+vinc     0.808 [0.808, 0.808]  faster
+copy     0.722 [0.722, 0.722]  faster
+cmin(0)  0.674 [0.674, 0.674]  faster
+cmin(R)  0.643 [0.643, 0.643]  faster
+cisort   0.621 [0.621, 0.621]  faster
+cqsort   0.605 [0.605, 0.605]  faster
+qsort    0.593 [0.593, 0.593]  faster
+ctsort   0.583 [0.583, 0.583]  faster
+cpi      0.575 [0.575, 0.576]  faster
+flops    0.569 [0.569, 0.569]  faster
+
+second against first: no clear difference in inc
+
 processor  Test processor
 rounds     ended: the rounds asked for with --runs; 0 s of runs
 first      baseline  build/first/ccbench
@@ -99,32 +119,32 @@ notes:
 
 figures: ticks per call, median and range of 9 runs
          first (baseline)       second               second / first (paired, low-third swap test)
-label    median        min-max  median      min-max  ratio        paired [99.6%]  p (Holm)  verdict
-inc       16001    15997-16005   16001  15997-16005  1.000  1.000 [1.000, 1.000]      1.00  no clear difference
-vinc      26004    26000-26008   21004  21000-21008  0.808  0.808 [0.808, 0.808]     0.042  faster
-copy      36004    36000-36008   26004  26000-26008  0.722  0.722 [0.722, 0.722]     0.042  faster
-cmin(0)   46004    46000-46008   31004  31000-31008  0.674  0.674 [0.674, 0.674]     0.042  faster
-cmin(R)   56004    56000-56008   36004  36000-36008  0.643  0.643 [0.643, 0.643]     0.042  faster
-cisort    66004    66000-66008   41004  41000-41008  0.621  0.621 [0.621, 0.621]     0.042  faster
-cqsort    76004    76000-76008   46004  46000-46008  0.605  0.605 [0.605, 0.605]     0.042  faster
-qsort     86004    86000-86008   51004  51000-51008  0.593  0.593 [0.593, 0.593]     0.042  faster
-ctsort    96004    96000-96008   56004  56000-56008  0.583  0.583 [0.583, 0.583]     0.042  faster
-cpi      106004  106000-106008   61004  61000-61008  0.575  0.575 [0.575, 0.576]     0.042  faster
-flops    116004  116000-116008   66004  66000-66008  0.569  0.569 [0.569, 0.569]     0.042  faster
-geomean                                              0.662  0.662 [0.662, 0.662]
+label    median        min-max  median      min-max         ratio [99.6%]  p (Bonferroni)  verdict
+inc       16001    15997-16005   16001  15997-16005  1.000 [1.000, 1.000]            1.00  no clear difference
+vinc      26004    26000-26008   21004  21000-21008  0.808 [0.808, 0.808]           0.042  faster
+copy      36004    36000-36008   26004  26000-26008  0.722 [0.722, 0.722]           0.042  faster
+cmin(0)   46004    46000-46008   31004  31000-31008  0.674 [0.674, 0.674]           0.042  faster
+cmin(R)   56004    56000-56008   36004  36000-36008  0.643 [0.643, 0.643]           0.042  faster
+cisort    66004    66000-66008   41004  41000-41008  0.621 [0.621, 0.621]           0.042  faster
+cqsort    76004    76000-76008   46004  46000-46008  0.605 [0.605, 0.605]           0.042  faster
+qsort     86004    86000-86008   51004  51000-51008  0.593 [0.593, 0.593]           0.042  faster
+ctsort    96004    96000-96008   56004  56000-56008  0.583 [0.583, 0.583]           0.042  faster
+cpi      106004  106000-106008   61004  61000-61008  0.575 [0.575, 0.576]           0.042  faster
+flops    116004  116000-116008   66004  66000-66008  0.569 [0.569, 0.569]           0.042  faster
+geomean                                              0.662 [0.662, 0.662]
 
-ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer ticks).
-paired: each round runs both builds, one after the other; the estimate is the ratio of the builds'
-low-third means (each the mean of the lowest third of its runs' log figures: noise only ever adds
-ticks here, so the low end of the runs is where the kernel shows), the interval the ratios the swap
-test does not reject, 99.6% for each row so that all 11 hold together with at least 95%. low-third
-swap: where the builds do not differ, either run of a round could have been either build's; p is the
-share of swaps of runs within rounds (every swap up to 13 rounds, else 10000 drawn at random) whose
-difference of low-third means is at least the measured one. p (Holm): adjusted by Holm's method over
-the 11 rows. verdict: faster or slower when p is below 0.05 and the estimate (paired where there is
-one, else the ratio) differs from 1 by more than the 1% floor, which keeps the chance of any false
-verdict in a table at 5%; no clear difference otherwise, and the interval then bounds the difference
-that could have been missed.
+ratio: the candidate's ticks over the baseline's (below 1: the candidate takes fewer), the one ratio
+of each row, the verdict's estimate, with its interval. In rounds: each round runs both builds, one
+after the other; the estimate is the ratio of the builds' low-third means (each the mean of the
+lowest third of its runs' log figures: noise only ever adds ticks here, so the low end of the runs
+is where the kernel shows), the interval the ratios the swap test does not reject, 99.6% for each
+row so that all 11 hold together with at least 95%. low-third swap: where the builds do not differ,
+either run of a round could have been either build's; p is the share of swaps of runs within rounds
+(every swap up to 13 rounds, else 10000 drawn at random) whose difference of low-third means is at
+least the measured one. p (Bonferroni): the row's p-value times the 11 rows. verdict: faster or
+slower when p is below 0.05 (so the row's interval lies clear of 1) and the ratio differs from 1 by
+more than the 1% floor, which keeps the chance of any false verdict in a table at 5%; no clear
+difference otherwise, and the interval then bounds the difference that could have been missed.
 
 net of the counter reading: each run's figure minus the cost of one reading measured right before
 it, the median of the runs with its interval (at least 96%); net ratio: of the builds' quiet net
@@ -149,6 +169,192 @@ geomean                                                   0.500 (10 of 11 labels
 reading's noise and no ratio is given.
 )text");
 }
+
+// The comparisons of the summary's cases: example()'s builds, or others of the same session.
+Comparison of_programs(std::vector<Program> programs) {
+    return compare(example().session, std::move(programs));
+}
+
+Program build_of(const std::string& name, double scale) {
+    return program("build/" + name + "/ccbench", scale, "GCC", "GNU C++17 12.2.0 -O3");
+}
+
+struct SummaryCase {
+    const char* name;
+    std::function<Comparison()> comparison;
+    // The text between the header line and the header's entries, exactly.
+    std::string summary;
+};
+
+class Summary : public ::testing::TestWithParam<SummaryCase> {};
+
+// What a comparison found comes first, right under the header line: each candidate's clear rows
+// with the verdict's estimate and its verdict, then its rows without a clear difference, then the
+// gate's outcome where there is a gate; the Markdown's the same, before everything it folds.
+TEST_P(Summary, OpensTheTextWithTheClearRowsTheOthersAndTheGate) {
+    const Comparison comparison = GetParam().comparison();
+    const std::string text = render_text(comparison);
+    const std::size_t start = text.find('\n') + 1;
+    const std::size_t end = text.find("\nprocessor ") + 1;
+    ASSERT_LT(start, end) << text;
+    EXPECT_EQ(text.substr(start, end - start), GetParam().summary);
+    const std::string markdown = render_markdown(comparison);
+    const std::size_t folded = markdown.find("<details>");
+    ASSERT_NE(folded, std::string::npos);
+    const std::string opening = markdown.substr(0, folded);
+    if (comparison.gate) {
+        EXPECT_NE(opening.find(markdown_text(gate_outcome_text(*comparison.gate, comparison))),
+                  std::string::npos)
+            << opening;
+    }
+    for (const Executable& candidate : comparison.executables) {
+        if (candidate.against_baseline) {
+            EXPECT_NE(opening.find(markdown_text(candidate.name + " against " +
+                                                 comparison.baseline().name + ": ")),
+                      std::string::npos)
+                << opening;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comparisons, Summary,
+    ::testing::Values(
+        // The same figures: no row clear, so no table, and the line says so.
+        SummaryCase{
+            "NothingClear",
+            [] {
+                return of_programs({build_of("first", 1), build_of("second", 1)});
+            },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+second against first: no clear difference in any row
+
+)text"},
+        // The baseline the faster: the gate fails in the rows slower by more than 1.5, each with
+        // the estimate the table gives it.
+        SummaryCase{
+            "AGateThatFailed",
+            [] {
+                Comparison comparison =
+                    of_programs({build_of("second", 0.5), build_of("first", 1)});
+                comparison.gate = apply_gate(comparison, 1.5);
+                return comparison;
+            },
+            R"text(verdicts: first against second, each clear row's ratio of ticks, first's over second's (below 1:
+first is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label           ratio [99.6%]  verdict
+vinc     1.238 [1.238, 1.238]  slower
+copy     1.385 [1.384, 1.385]  slower
+cmin(0)  1.484 [1.484, 1.484]  slower
+cmin(R)  1.556 [1.555, 1.556]  slower
+cisort   1.610 [1.610, 1.610]  slower
+cqsort   1.652 [1.652, 1.652]  slower
+qsort    1.686 [1.686, 1.686]  slower
+ctsort   1.714 [1.714, 1.714]  slower
+cpi      1.738 [1.738, 1.738]  slower
+flops    1.758 [1.758, 1.758]  slower
+
+first against second: no clear difference in inc
+--fail-if-slower 1.500: failed, 7 rows are clearly slower than the baseline (second) by more than
+that: first in cmin(R) (ratio 1.556), cisort (ratio 1.610), cqsort (ratio 1.652), qsort (ratio
+1.686), ctsort (ratio 1.714), cpi (ratio 1.738), flops (ratio 1.758)
+
+)text"},
+        // A gate passes where nothing is clear, and says so under the line that says that.
+        SummaryCase{
+            "AGateThatPassed",
+            [] {
+                Comparison comparison = of_programs({build_of("first", 1), build_of("second", 1)});
+                comparison.gate = apply_gate(comparison, 1.05);
+                return comparison;
+            },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+second against first: no clear difference in any row
+--fail-if-slower 1.050: passed, no row is clearly slower than the baseline (first) by more than that
+
+)text"},
+        // Each candidate's rows, named by their candidate, then a line for each candidate.
+        SummaryCase{
+            "SeveralCandidates",
+            [] {
+                return of_programs(
+                    {build_of("first", 1), build_of("second", 0.5), build_of("third", 1.2)});
+            },
+            R"text(verdicts: each clear row's ratio of ticks, the candidate's over first's (below 1: the candidate is
+faster), with its 99.6% interval (all 11 of a candidate hold together with at least 95%); every row
+is in the tables below
+candidate  label           ratio [99.6%]  verdict
+second     vinc     0.808 [0.808, 0.808]  faster
+second     copy     0.722 [0.722, 0.722]  faster
+second     cmin(0)  0.674 [0.674, 0.674]  faster
+second     cmin(R)  0.643 [0.643, 0.643]  faster
+second     cisort   0.621 [0.621, 0.621]  faster
+second     cqsort   0.605 [0.605, 0.605]  faster
+second     qsort    0.593 [0.593, 0.593]  faster
+second     ctsort   0.583 [0.583, 0.583]  faster
+second     cpi      0.575 [0.575, 0.576]  faster
+second     flops    0.569 [0.569, 0.569]  faster
+third      vinc     1.077 [1.077, 1.077]  slower
+third      copy     1.111 [1.111, 1.111]  slower
+third      cmin(0)  1.130 [1.130, 1.131]  slower
+third      cmin(R)  1.143 [1.143, 1.143]  slower
+third      cisort   1.152 [1.152, 1.152]  slower
+third      cqsort   1.158 [1.158, 1.158]  slower
+third      qsort    1.163 [1.163, 1.163]  slower
+third      ctsort   1.167 [1.167, 1.167]  slower
+third      cpi      1.170 [1.170, 1.170]  slower
+third      flops    1.172 [1.172, 1.172]  slower
+
+second against first: no clear difference in inc
+third against first: no clear difference in inc
+
+)text"},
+        // Builds measured apart: the ratio of the medians, with no interval and no level.
+        SummaryCase{
+            "ASavedBaseline",
+            [] {
+                Program loaded = build_of("first", 1);
+                loaded.loaded_from = "saved.json";
+                return of_programs({loaded, build_of("second", 0.5)});
+            },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster); every row is in the tables below
+label    ratio  verdict
+vinc     0.808  faster
+copy     0.722  faster
+cmin(0)  0.674  faster
+cmin(R)  0.643  faster
+cisort   0.621  faster
+cqsort   0.605  faster
+qsort    0.593  faster
+ctsort   0.583  faster
+cpi      0.575  faster
+flops    0.569  faster
+
+second against first: no clear difference in inc
+
+)text"},
+        // The kernel runner's estimates are of the kernels' own ticks: copy's half the ticks of
+        // 6243 and 3122 less the span's 52 is 0.496.
+        SummaryCase{
+            "TheKernelRunner", [] { return runner_comparison(); },
+            R"text(verdicts: second against first, each clear row's ratio of ticks, second's over first's (below 1:
+second is faster), with its 99.6% interval (all 11 hold together with at least 95%); every row is in
+the tables below
+label          ratio [99.6%]  verdict
+copy    0.496 [0.496, 0.496]  faster
+ctsort  2.805 [2.805, 2.805]  slower
+
+second against first: no clear difference in inc, vinc, cmin(0), cmin(R), cisort, cqsort, qsort,
+cpi, flops
+
+)text"}),
+    [](const ::testing::TestParamInfo<SummaryCase>& info) { return info.param.name; });
 
 TEST(RenderCsv, HasOneRowPerLabelAndExecutable) {
     const std::string csv = render_csv(example());
@@ -220,8 +426,10 @@ TEST(RenderRunner, WordsBlocksPlacementsAndSpans) {
           "interval of the sign-flip test at 99.6%"}},
         {"the chart",
          render_svg(together),
-         {"bars: the net ratio, the mean over the pairs of placements in the kernel runner of "
-          "the log ratio of the builds&#39;",
+         {"bars: each row&#39;s ratio, the verdict&#39;s estimate: the mean over the pairs of "
+          "placements in the kernel runner of</text>",
+          ">the log ratio of the builds&#39; medians, each less the span&#39;s own 52 ticks, "
+          "taken back to a ratio</text>",
           "no clear difference: the placements do not tell the builds apart"}},
         {"a baseline of another runner",
          render_markdown(apart),
@@ -472,16 +680,18 @@ TEST(RenderJson, SaysWhatWasPlanted) {
 
 TEST(RenderText, ShowsTheCountsBesideTheTicks) {
     const std::string text = render_text(counted_example());
-    EXPECT_EQ(lines_starting(text, "label "),
+    // The tables' rows, not the summary's above them.
+    const std::string tables = text.substr(text.find("\nfigures:"));
+    EXPECT_EQ(lines_starting(tables, "label "),
               (std::vector<std::string>{
-                  "label    median        min-max  instrs  median      min-max  instrs  ratio  "
-                  "count        paired [99.6%]  p (Holm)  verdict",
+                  "label    median        min-max  instrs  median      min-max  instrs  count  "
+                  "       ratio [99.6%]  p (Bonferroni)  verdict",
                   "label       net          interval    net        interval  net ratio"}));
     EXPECT_EQ(
-        lines_starting(text, "vinc "),
+        lines_starting(tables, "vinc "),
         (std::vector<std::string>{
-            "vinc      26004    26000-26008     200   21004  21000-21008     100  0.808  "
-            "0.500  0.808 [0.808, 0.808]     0.042  faster",
+            "vinc      26004    26000-26008     200   21004  21000-21008     100  0.500  "
+            "0.808 [0.808, 0.808]           0.042  faster",
             "vinc      10004    [10001, 10007]   5004    [5001, 5007]  0.500 [0.500, 0.501]"}));
     const std::size_t start = text.find("counts with ticks:\n");
     ASSERT_NE(start, std::string::npos) << text;

@@ -700,6 +700,14 @@ TEST(RunnerPlan, SaysEverythingTheComparisonTakesBeforeItStarts) {
     runner.sample_seconds = 0;
     EXPECT_EQ(runner_plan_text(runner).substr(runner_plan_text(runner).find("; about 1 min 8")),
               "; about 1 min 8 s in all, with 8 s of a whole run of each executable");
+    // Stored builds measured again from their archives alone: no executable to run whole.
+    runner.whole_run_seconds = 0;
+    runner.count_seconds = 1;
+    EXPECT_EQ(runner_plan_text(runner).substr(runner_plan_text(runner).find("at most")),
+              "at most 1 min 15 s; about 1 min 1 s in all, with 1 s of counting");
+    runner.count_seconds = 0;
+    EXPECT_EQ(runner_plan_text(runner).substr(runner_plan_text(runner).find("at most")),
+              "at most 1 min 15 s");
 }
 
 // --- The real builds' runner: a copy's count kept in the cache, the sample mode under perf.

@@ -334,9 +334,16 @@ TEST(RunnerVerdicts, TheBuildsSwappedMirrorTheRatio) {
     EXPECT_EQ(other.verdict, Verdict::faster);
     EXPECT_NEAR(one.paired_ratio->value * other.paired_ratio->value, 1, 1e-6);
     EXPECT_NEAR(one.paired_ratio->low * other.paired_ratio->high, 1, 1e-3);
-    // The net ratio takes the span's 52 ticks out of every figure.
+    // The estimate is the kernel's own: the span's 52 ticks out of every copy's figure, so a
+    // candidate 5% slower in its spans is more than 5% slower in its kernel; it is the net ratio.
+    EXPECT_GT(one.paired_ratio->value, 1.05);
     ASSERT_TRUE(one.net_ratio);
-    EXPECT_GT(*one.net_ratio, one.paired_ratio->value);
+    EXPECT_DOUBLE_EQ(*one.net_ratio, one.paired_ratio->value);
+    // So is the geometric mean's, of every row alike here.
+    const GeometricMean& mean = forward_comparison.executables[1].against_baseline->geometric_mean;
+    ASSERT_TRUE(mean.paired_ratio);
+    EXPECT_NEAR(mean.paired_ratio->value, one.paired_ratio->value, 1e-5);
+    EXPECT_GT(mean.paired_ratio->value, 1.05 + 5e-5);
 }
 
 // A baseline measured in another kernel runner pairs with none of the candidate's placements: the

@@ -17,6 +17,7 @@
 
 #include "comparison_store.h"
 #include "count_ratios.h"
+#include "file_digest.h"
 #include "fixed_comparison.h"
 #include "json_check.h"
 #include "json_output.h"
@@ -574,6 +575,122 @@ TEST_F(Store, ABaselineOfTheKernelRunnerStoredWithoutItsBlocksIsRefused) {
                   "build's runs again");
 }
 
+// An archive's bytes, NUL and every other byte among them, as a build's kernels hold them.
+std::string archive_bytes(char seed) {
+    std::string bytes = "!<arch>\n";
+    for (int i = 0; i < 3000; ++i) {
+        bytes += static_cast<char>((i * 7 + seed) % 256);
+    }
+    return bytes;
+}
+
+// A comparison of the kernel runner whose builds' archives are `bytes`, each named by its digest.
+StoredComparison with_archives(const std::vector<std::string>& bytes, const std::string& tag,
+                               const std::string& created) {
+    Comparison comparison = full_comparison({"runner", false, false, true});
+    comparison.session.created = created;
+    StoredComparison record = stored_record(comparison, tag, "2027-01-05T10:05:00Z");
+    for (std::size_t i = 0; i < record.executables.size(); ++i) {
+        const std::string digest = sha256_of_text(bytes[i]).value();
+        record.executables[i].program.runner->archive.sha256 = digest;
+        record.archives.push_back({digest, bytes[i]});
+    }
+    return record;
+}
+
+std::int64_t count_of(const std::string& path, const std::string& sql) {
+    Result<Database> database = Database::open(path, Database::Access::read);
+    return database ? database->number(sql).value() : -1;
+}
+
+// The kernel archives of two builds stored with two comparisons: each kept once, by its digest,
+// and read back byte for byte; the stored build says the store holds its archive.
+TEST_F(Store, KeepsEachKernelArchiveOnceAndGivesItBackWhole) {
+    const std::vector<std::string> bytes = {archive_bytes(1), archive_bytes(2)};
+    ASSERT_TRUE(store_comparison(path_, with_archives(bytes, "c1", "2027-01-05T10:00:00Z")));
+    ASSERT_TRUE(store_comparison(path_, with_archives(bytes, "c2", "2027-01-05T11:00:00Z")));
+    EXPECT_EQ(count_of(path_, "SELECT count(*) FROM comparison"), 2);
+    EXPECT_EQ(count_of(path_, "SELECT count(*) FROM kernel_archive"), 2);
+    for (const std::string& archive : bytes) {
+        const Result<std::string> back =
+            read_stored_archive(path_, sha256_of_text(archive).value(), "first of comparison 2");
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(*back, archive);
+    }
+    const Result<StoredBuildRead> latest = find_stored_baseline(path_, "second", "bench-1");
+    ASSERT_TRUE(latest) << latest.error();
+    EXPECT_TRUE(latest->archive_held);
+    EXPECT_EQ(latest->origin.comparison, 2);
+    EXPECT_EQ(latest->origin.tag, "c2");
+    EXPECT_EQ(latest->origin.name, "second");
+    EXPECT_EQ(latest->origin.created, "2027-01-05T11:00:00Z");
+    EXPECT_EQ(latest->origin.then, latest->program.runs);
+    EXPECT_EQ(latest->program.loaded_from, path_ + ", comparison 2 (tag c2)");
+}
+
+// An archive changed in the store by hand is not the one its digest names: refused, named.
+TEST_F(Store, RefusesAKernelArchiveChangedByHand) {
+    const std::vector<std::string> bytes = {archive_bytes(1), archive_bytes(2)};
+    ASSERT_TRUE(store_comparison(path_, with_archives(bytes, "c1", "2027-01-05T10:00:00Z")));
+    const std::string digest = sha256_of_text(bytes[0]).value();
+    {
+        Result<Database> database = Database::open(path_, Database::Access::write);
+        ASSERT_TRUE(database);
+        Result<Statement> change =
+            database->prepare("UPDATE kernel_archive SET bytes = ? WHERE sha256 = ?");
+        ASSERT_TRUE(change);
+        ASSERT_TRUE(change->bind(1, SqlValue::bytes(bytes[0] + "x")).bind(2, digest).run());
+    }
+    const std::string changed = sha256_of_text(bytes[0] + "x").value();
+    EXPECT_EQ(read_stored_archive(path_, digest, "first of comparison 1").error(),
+              path_ +
+                  ": damaged: the kernel archive of first of comparison 1 is not the one "
+                  "stored: its bytes' SHA-256 is " +
+                  changed.substr(0, 16) + "..., not " + digest.substr(0, 16) +
+                  "... (changed by hand?), so it is refused");
+    EXPECT_EQ(read_stored_archive(path_, std::string(64, 'e'), "second of comparison 1").error(),
+              path_ +
+                  ": holds no kernel archive of second of comparison 1 (SHA-256 "
+                  "eeeeeeeeeeeeeeee...)");
+}
+
+// The file of the third schema: made by tests/compare/fixtures/store-v3.sql, a comparison of the
+// kernel runner with its blocks and its archives' records but no archive.
+const std::string version_3_fixture = std::string(FIXTURES_FOLDER) + "/store-v3.sqlite";
+
+TEST_F(Store, AThirdVersionFileIsMigratedAndItsBuildsHaveNoArchive) {
+    fs::copy_file(version_3_fixture, path_);
+    const std::string untouched = file_text(path_);
+    ASSERT_EQ(user_version(path_), 3);
+    const Result<StoredBuildRead> old = find_stored_baseline(path_, "first", "bench-1");
+    ASSERT_TRUE(old) << old.error();
+    EXPECT_EQ(old->origin.tag, "v3-runner");
+    ASSERT_TRUE(old->program.runner);
+    EXPECT_EQ(old->program.runner->archive.path, "build/first/ccbench-kernels.a");
+    EXPECT_EQ(old->program.runner->blocks.size(), 4u * 9 * label_count);
+    EXPECT_FALSE(old->archive_held);
+    EXPECT_EQ(file_text(path_), untouched);
+
+    // Stored into: migrated in the same transaction, the new comparison's archives kept.
+    const std::vector<std::string> bytes = {archive_bytes(3), archive_bytes(4)};
+    const Result<std::int64_t> id =
+        store_comparison(path_, with_archives(bytes, "v4", "2027-01-06T10:00:00Z"));
+    ASSERT_TRUE(id) << id.error();
+    EXPECT_EQ(user_version(path_), store_schema_version);
+    EXPECT_EQ(integrity(path_), "ok");
+    EXPECT_EQ(count_of(path_, "SELECT count(*) FROM kernel_archive"), 2);
+    const Result<StoredBuildRead> added = find_stored_baseline(path_, "first", "bench-1");
+    ASSERT_TRUE(added) << added.error();
+    EXPECT_EQ(added->origin.comparison, *id);
+    EXPECT_TRUE(added->archive_held);
+    const Result<StoredBuildRead> again = read_stored_build(path_, old->origin.comparison, 0, "");
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_FALSE(again->archive_held);
+    EXPECT_EQ(again->program.loaded_from, path_ + ", comparison " +
+                                              std::to_string(old->origin.comparison) +
+                                              " (tag v3-runner) of host bench-1");
+}
+
 // A comparison of the kernel runner changed by hand: refused by every reader that reads it whole.
 struct DamagedBlocks {
     const char* name;
@@ -636,7 +753,7 @@ void make_foreign(const std::string& path) {
 void make_newer(const std::string& path) {
     ASSERT_TRUE(store_comparison(path, stored_record(full_comparison({"two"}), "", "")));
     Result<Database> database = Database::open(path, Database::Access::write);
-    ASSERT_TRUE(database && database->execute("PRAGMA user_version = 4"));
+    ASSERT_TRUE(database && database->execute("PRAGMA user_version = 5"));
 }
 
 void make_folder(const std::string& path) { fs::create_directory(path); }
@@ -681,7 +798,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "else); it is left as it is"},
         Refused{"newer_schema", make_newer,
                 "a store of comparisons written by a newer ccbench-compare: its schema is version "
-                "4, newer than this ccbench-compare's (3); it is left as it is"},
+                "5, newer than this ccbench-compare's (4); it is left as it is"},
         Refused{"folder", make_folder, "not a regular file, so not a store of comparisons"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -131,12 +131,17 @@ TEST_F(StoreTool, StoresAComparisonAndGatesAgainstIt) {
     EXPECT_NE(gated.out.find("loaded    from " + store + ", comparison 1 (tag abc1234), measured"),
               std::string::npos)
         << gated.out;
+    // Whole runs keep no kernel archive: the stored runs stand, and a note says what to do.
     JsonValue saved;
     std::string error;
     ASSERT_TRUE(read_json(file_text(json), saved, error)) << error;
     const auto cost = [](const JsonValue& owner) {
         return owner.find("reading_cost")->find("estimate")->find("value")->number;
     };
+    EXPECT_EQ(saved.find("executables")->array[0].find("not_measured_again")->string,
+              "its comparison 1 measured it in whole runs, which keep no kernel archive; store a "
+              "comparison of it in the kernel runner (without --whole-runs or --runs) to measure "
+              "it again beside the others");
     const double then = cost(saved.find("executables")->array[0]);
     const double now = cost(saved.find("executables")->array[1]);
     if (other_machine_state(then, now)) {

@@ -42,6 +42,20 @@ std::vector<std::string> row(const std::string& text, const std::string& label, 
 
 using Words = std::vector<std::string>;
 
+// The tables from the figures on: the summary above them has lines that start with the same labels.
+std::string figures_of(const std::string& out) {
+    const std::size_t at = out.find("\nfigures: ");
+    return at == std::string::npos ? std::string() : out.substr(at);
+}
+
+// The summary of the verdicts, between the header line and the header's entries.
+std::string summary_of(const std::string& out) {
+    const std::size_t start = out.find('\n') + 1;
+    const std::size_t end = out.find("\n\nprocessor ");
+    return end == std::string::npos || end < start ? std::string()
+                                                   : out.substr(start, end + 1 - start);
+}
+
 // The notes of a comparison saved as JSON, one a line: as the header has them, unwrapped.
 std::string json_notes(const std::string& path) { return notes_in(json_in(path)); }
 
@@ -375,21 +389,31 @@ TEST_F(Tool, ComparesTwoExecutables) {
               std::string::npos);
     EXPECT_NE(result.out.find("\n           compiler  unknown: not an ELF file\n"),
               std::string::npos);
-    EXPECT_EQ(row(result.out, "label"),
-              (Words{"label", "median", "min-max", "median", "min-max", "ratio", "paired",
-                     "[99.6%]", "p", "(Holm)", "verdict"}));
+    // First what it found: every row clearly slower, with the estimate and its interval.
+    std::string clear;
+    for (const char* label : labels) {
+        clear += (std::string(label) + "        ").substr(0, 9) + "2.000 [2.000, 2.000]  slower\n";
+    }
+    EXPECT_EQ(summary_of(result.out),
+              "verdicts: B against A, each clear row's ratio of ticks, B's over A's (below 1: B is "
+              "faster), with\nits 99.6% interval (all 11 hold together with at least 95%); every "
+              "row is in the tables below\nlabel           ratio [99.6%]  verdict\n" +
+                  clear + "\nB against A: a clear verdict in every row\n")
+        << result.out;
+    const std::string tables = figures_of(result.out);
+    EXPECT_EQ(row(tables, "label"), (Words{"label", "median", "min-max", "median", "min-max",
+                                           "ratio", "[99.6%]", "p", "(Bonferroni)", "verdict"}));
     // Nine rounds, each of the same sign: p = 2 / 2^9 = 0.0039, times 11 rows.
-    EXPECT_EQ(row(result.out, "inc"),
-              (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "2.000",
+    EXPECT_EQ(row(tables, "inc"),
+              (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000",
                      "[2.000,", "2.000]", "0.042", "slower"}));
-    EXPECT_EQ(row(result.out, "flops"),
+    EXPECT_EQ(row(tables, "flops"),
               (Words{"flops", "110000", "110000-110000", "220000", "220000-220000", "2.000",
-                     "2.000", "[2.000,", "2.000]", "0.042", "slower"}));
-    EXPECT_EQ(row(result.out, "geomean"),
-              (Words{"geomean", "2.000", "2.000", "[2.000,", "2.000]"}));
+                     "[2.000,", "2.000]", "0.042", "slower"}));
+    EXPECT_EQ(row(tables, "geomean"), (Words{"geomean", "2.000", "[2.000,", "2.000]"}));
     // The net table: the same labels again, then the geometric mean of the net ratios.
-    EXPECT_EQ(row(result.out, "flops", 1).size(), 10u);
-    EXPECT_EQ(row(result.out, "geomean", 1).size(), 2u);
+    EXPECT_EQ(row(tables, "flops", 1).size(), 10u);
+    EXPECT_EQ(row(tables, "geomean", 1).size(), 2u);
 
     JsonValue root;
     std::string error;
@@ -415,13 +439,20 @@ TEST_F(Tool, FindsNoDifferenceBetweenABuildAndItself) {
     const std::string path = good();
     const ProcessResult result = compare({"--runs", "6", path, path});
     ASSERT_EQ(result.exit_status, 0) << describe(result);
+    // No clear row, so no table of them; six rounds cannot reach the level, so no word of it.
+    EXPECT_EQ(summary_of(result.out),
+              "verdicts: B against A, each clear row's ratio of ticks, B's over A's (below 1: B is "
+              "faster), with\nits 96.8% interval; every row is in the tables below\nB against A: "
+              "no clear difference in any row\n")
+        << result.out;
+    const std::string tables = figures_of(result.out);
     for (const char* label : labels) {
-        const Words words = row(result.out, label);
+        const Words words = row(tables, label);
         ASSERT_GE(words.size(), 3u) << label;
         EXPECT_EQ(Words(words.end() - 3, words.end()), (Words{"no", "clear", "difference"}));
     }
-    EXPECT_EQ(row(result.out, "cpi"),
-              (Words{"cpi", "109000", "109000-109000", "109000", "109000-109000", "1.000", "1.000",
+    EXPECT_EQ(row(tables, "cpi"),
+              (Words{"cpi", "109000", "109000-109000", "109000", "109000-109000", "1.000",
                      "[1.000,", "1.000]", "1.00", "no", "clear", "difference"}));
 }
 
@@ -433,9 +464,15 @@ TEST_F(Tool, WarnsWhenTheRunsCannotReachTheLevel) {
     EXPECT_EQ(without_processor_warning(result.err),
               "ccbench-compare: warning: with 3 runs of each executable no row can show a clear "
               "difference; --runs 9 or more can\n");
-    EXPECT_EQ(row(result.out, "inc"),
-              (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "2.000",
+    EXPECT_EQ(row(figures_of(result.out), "inc"),
+              (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000",
                      "[2.000,", "2.000]", "1.00", "no", "clear", "difference"}));
+    // Its intervals, at 75%, do not hold together with 95%: the summary does not say they do.
+    EXPECT_EQ(summary_of(result.out),
+              "verdicts: B against A, each clear row's ratio of ticks, B's over A's (below 1: B is "
+              "faster), with\nits 75% interval; every row is in the tables below\nB against A: "
+              "no clear difference in any row\n")
+        << result.out;
     EXPECT_NE(
         json_notes(json).find(
             "too few runs for the test: with 3 rounds the smallest p-value it can give, 0.25, "
@@ -503,16 +540,29 @@ TEST_F(Tool, WritesTheChartAndThePage) {
     EXPECT_EQ(file_text(csv).compare(0, 16, "label,role,path,"), 0);
     EXPECT_EQ(xml_problems(svg), "");
     EXPECT_EQ(xml_problems(html), "");
-    // Every figure twice the baseline's: eleven bars, all net, slower and right of 1.
+    // Every figure twice the baseline's: eleven bars, all the paired estimate, slower and right
+    // of 1.
     for (const std::string& file : {svg, html}) {
-        EXPECT_EQ(xpath(file, "count(//" + element("g") + "[@class='bar slower net'])"), "11")
+        EXPECT_EQ(xpath(file, "count(//" + element("g") + "[@class='bar slower estimate'])"), "11")
             << file;
         EXPECT_EQ(xpath(file, "count(//" + element("g") + "[starts-with(@class, 'bar ')])"), "11");
     }
-    EXPECT_EQ(xpath(html, "count(//" + element("td") + "[@class='slower'])"), "11");
-    EXPECT_EQ(count_lines_starting(file_text(markdown),
-                                   "| flops | 110000 | 110000-110000 | 220000 |"),
-              1u);
+    // Eleven slower rows in the verdicts, and all of them in the summary that opens the page.
+    for (const char* table : {"verdicts", "summary"}) {
+        EXPECT_EQ(xpath(html, "count(//" + element("table") + "[@class='" + table + "']//" +
+                                  element("td") + "[@class='slower'])"),
+                  "11")
+            << table;
+    }
+    // The Markdown's summary, then every table folded under it.
+    const std::string text = file_text(markdown);
+    const std::size_t summary_row = text.find("\n| flops | 2.000 \\[2.000, 2.000\\] | slower |\n");
+    const std::size_t folded = text.find(
+        "\n<details><summary>How it was measured, the notes and every figure</summary>\n");
+    EXPECT_LT(summary_row, folded);
+    EXPECT_LT(folded, text.find("\n| flops | 110000 | 110000-110000 | 220000 |"));
+    EXPECT_NE(folded, std::string::npos);
+    EXPECT_EQ(count_lines_starting(text, "| flops | 110000 | 110000-110000 | 220000 |"), 1u);
     const ProcessResult listing = run_process({"/bin/ls", "-A", folder_});
     EXPECT_EQ(listing.out,
               "base\ncomparison.csv\ncomparison.html\ncomparison.json\ncomparison.md\n"
@@ -558,9 +608,13 @@ TEST_F(Tool, LoadsASavedBaseline) {
               std::string::npos);
     EXPECT_NE(json_notes(again).find(folder_ + "/old was loaded from " + saved + " (measured "),
               std::string::npos);
-    // No per-round ratio, yet a verdict: the runs are still two samples.
-    EXPECT_EQ(row(result.out, "inc"), (Words{"inc", "100000", "100000-100000", "200000",
-                                             "200000-200000", "2.000", "-", "0.023", "slower"}));
+    // No per-round ratio, yet a verdict: the runs are still two samples. The ratio is of the
+    // medians, with no interval, in the summary too.
+    EXPECT_EQ(row(figures_of(result.out), "inc"),
+              (Words{"inc", "100000", "100000-100000", "200000", "200000-200000", "2.000", "0.023",
+                     "slower"}));
+    EXPECT_EQ(row(summary_of(result.out), "label"), (Words{"label", "ratio", "verdict"}));
+    EXPECT_EQ(row(summary_of(result.out), "inc"), (Words{"inc", "2.000", "slower"}));
 
     JsonValue first;
     JsonValue second;

@@ -143,7 +143,16 @@ double row_test(const Executable& base, const Executable& compared, std::size_t 
             row.verdict_test = VerdictTest::rank_sum;
             return row.test.p_value;
         }
-        const PairedRatio ratio = paired_ratio(logs, paired_confidence(share), 1);
+        // The kernel's own ticks, each copy's median less the span's: in the runner a span costs
+        // some 45 ticks, steady and measured beside every block, so the ratio of what is left is
+        // the kernel's and the one ratio every rendering shows.
+        const std::optional<SwapTest> net =
+            net_ratio_test(figures_of(logs.baseline), figures_of(logs.candidate),
+                           median(baseline.reading_cost.batches), paired_confidence(share), 1);
+        const PairedRatio ratio =
+            net ? PairedRatio{*net, Estimate{std::exp(net->estimate), std::exp(net->low),
+                                             std::exp(net->high), net->confidence}}
+                : paired_ratio(logs, paired_confidence(share), 1);
         row.paired_test = ratio.test;
         row.paired_ratio = ratio.ratio;
         row.verdict_test = VerdictTest::placement_pairs;
@@ -184,7 +193,13 @@ void geometric_means(const Executable& base, const Executable& compared, double 
         mean.net_labels = net_ratios.size();
     }
     if (result.paired && in_runner(baseline, candidate)) {
-        const RoundLogs logs = placement_mean_logs(base.figures, compared.figures);
+        // Of the kernels' own ticks, as the rows' estimates are, each median less the span's;
+        // the figures as measured where some row's kernel is lost in the span.
+        RoundLogs logs = placement_mean_logs(base.figures, compared.figures,
+                                             median(baseline.reading_cost.batches));
+        if (logs.baseline.empty()) {
+            logs = placement_mean_logs(base.figures, compared.figures);
+        }
         if (!logs.baseline.empty()) {
             mean.paired_ratio = paired_ratio(logs, paired_confidence(share), 1).ratio;
         }
@@ -225,20 +240,15 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             row.ratio = candidate_figure.median / base_figure.median;
         }
         p_values.push_back(row_test(base, compared, label, result.paired, share, row));
-        if (result.paired && !baseline.reading_cost.batches.empty()) {
-            // In the runner the pairs are placements and the span's cost is steady: each
-            // placement's median less the median span.
-            const RoundLogs pairs_of_row =
-                runner ? placement_logs(base_figure.placement, candidate_figure.placement)
-                       : RoundLogs();
+        if (result.paired && runner) {
+            row.paired_net_ratio = row.paired_ratio;
+            if (row.paired_ratio) {
+                row.net_ratio = row.paired_ratio->value;
+            }
+        } else if (result.paired && !baseline.reading_cost.batches.empty()) {
             const std::optional<SwapTest> net =
-                runner
-                    ? net_ratio_test(figures_of(pairs_of_row.baseline),
-                                     figures_of(pairs_of_row.candidate),
-                                     median(baseline.reading_cost.batches),
-                                     paired_confidence(share), 1)
-                    : net_ratio_test(column(baseline, label), column(candidate, label),
-                                     quiet_cost(baseline.reading_cost), paired_confidence(share));
+                net_ratio_test(column(baseline, label), column(candidate, label),
+                               quiet_cost(baseline.reading_cost), paired_confidence(share));
             if (net) {
                 row.paired_net_ratio = Estimate{std::exp(net->estimate), std::exp(net->low),
                                                 std::exp(net->high), net->confidence};
@@ -248,15 +258,20 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             row.net_ratio = candidate_figure.net.value / base_figure.net.value;
         }
     }
-    const std::vector<double> adjusted = holm(p_values);
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
-        // Holm within the look, Bonferroni over the looks: the adjusted p-value over the look's
-        // share of the error.
-        row.adjusted_p_value = std::min(1.0, adjusted[label] / share);
+        // Bonferroni over the rows and the looks: the p-value times the rows over the look's
+        // share of the error, so that p is below the family's error exactly where the row's
+        // interval, at the same level, lies clear of 1 (Holm's steps would call rows whose
+        // interval holds 1).
+        row.adjusted_p_value =
+            std::min(1.0, p_values[label] * static_cast<double>(label_count) / share);
         const std::optional<double> effect = verdict_ratio(row);
         if (effect) {
             row.verdict = floored_verdict(row.adjusted_p_value, *effect, result.floor);
+        }
+        if (row.paired_ratio && row.paired_ratio->low <= 1 && row.paired_ratio->high >= 1) {
+            row.verdict = Verdict::no_clear_difference;
         }
     }
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -330,6 +345,17 @@ Comparison compare(Session session, std::vector<Program> programs) {
             executable.figures[label] =
                 summarise(executable.program, label, executable.reading_cost);
             executable.figures[label].placement = placements[label];
+        }
+        const std::optional<StoredBuild>& stored = executable.program.stored;
+        if (stored && !stored->then.empty()) {
+            std::array<double, label_count>& then = executable.then.emplace();
+            for (std::size_t label = 0; label < label_count; ++label) {
+                std::vector<double> values;
+                for (const Figures& run : stored->then) {
+                    values.push_back(static_cast<double>(run[label]));
+                }
+                then[label] = median(values);
+            }
         }
     }
     for (Executable& executable : comparison.executables) {

@@ -71,9 +71,9 @@ struct RowComparison {
     // The swap test of the rounds' low-third means; only where the rounds pair the builds.
     std::optional<SwapTest> paired_test;
     VerdictTest verdict_test = VerdictTest::rank_sum;  // which of the two gave the verdict
-    // The verdict's p-value adjusted by Holm over the eleven rows and for the looks (over the
+    // The verdict's p-value adjusted by Bonferroni over the eleven rows and for the looks (over the
     // share of the error the look the rounds ended at spends): the verdict can be faster or
-    // slower when it is below family_error.
+    // slower when it is below family_error and the row's interval lies clear of 1.
     double adjusted_p_value = 1;
     Verdict verdict = Verdict::no_clear_difference;
     // The paired estimate of the ratio: the ratio of the builds' low-third means of their log
@@ -133,6 +133,9 @@ struct Executable {
     std::optional<CandidateComparison> against_baseline;  // a candidate's; none for the baseline
     std::optional<ExecutableCode> code;                   // none when the code was not looked at
     std::optional<ExecutableHotSpots> hot_spots;          // none when no runs were sampled
+    // A stored build measured again: each row's median in the stored comparison, beside the
+    // figures it has now.
+    std::optional<std::array<double, label_count>> then;
 
     const std::string& path() const { return program.path; }
     bool is_baseline() const { return role == Role::baseline; }

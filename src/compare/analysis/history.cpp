@@ -80,11 +80,14 @@ HistoryEntry row_entry(const StoredComparison& comparison, const StoredExecutabl
 // Each entry against the one before it of the same two builds on the same machine, measured with
 // the same instrument: a ratio of two builds is a property of the machine as well, and the kernel
 // runner's ratio (each call timed alone, both builds in one process) is not the whole runs'.
+std::vector<std::string> series_key(const HistoryEntry& entry) {
+    return {entry.baseline, entry.candidate, entry.host, instrument_name(entry.instrument)};
+}
+
 void mark_movements(std::vector<HistoryEntry>& entries) {
     std::map<std::vector<std::string>, const HistoryEntry*> previous;
     for (HistoryEntry& entry : entries) {
-        const HistoryEntry*& before = previous[{entry.baseline, entry.candidate, entry.host,
-                                                instrument_name(entry.instrument)}];
+        const HistoryEntry*& before = previous[series_key(entry)];
         if (before != nullptr && before->paired_ratio && entry.estimate) {
             if (*entry.estimate > before->paired_ratio->high) {
                 entry.moved = Movement::up;
@@ -97,6 +100,10 @@ void mark_movements(std::vector<HistoryEntry>& entries) {
 }
 
 }  // namespace
+
+bool same_series(const HistoryEntry& one, const HistoryEntry& other) {
+    return series_key(one) == series_key(other);
+}
 
 History history_of(const std::string& store, const std::vector<StoredComparison>& stored,
                    const HistoryFilter& filter) {
@@ -180,4 +187,50 @@ LatestHistory latest_of(const History& history, std::size_t latest) {
         entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(cut));
     }
     return result;
+}
+
+HistorySummary summary_of(const History& history) {
+    HistorySummary summary;
+    if (history.shown.empty()) {
+        return summary;
+    }
+    summary.comparison = history.shown.back();
+    for (const HistoryRow& row : history.rows) {
+        RowSummary line{row.label, {}};
+        // The latest comparison's entries end the row, one per candidate.
+        std::size_t first = row.entries.size();
+        while (first > 0 && row.entries[first - 1].comparison == summary.comparison) {
+            --first;
+        }
+        bool up = false;
+        bool down = false;
+        for (std::size_t i = first; i < row.entries.size(); ++i) {
+            LatestEntry latest{row.entries[i], std::nullopt};
+            for (std::size_t before = first; before-- > 0;) {
+                if (same_series(row.entries[before], latest.entry)) {
+                    latest.previous = row.entries[before];
+                    break;
+                }
+            }
+            up = up || latest.entry.moved == Movement::up;
+            down = down || latest.entry.moved == Movement::down;
+            if (latest.entry.verdict == Verdict::faster) {
+                ++summary.faster;
+            } else if (latest.entry.verdict == Verdict::slower) {
+                ++summary.slower;
+            } else if (latest.entry.verdict == Verdict::no_clear_difference) {
+                ++summary.no_clear_difference;
+            }
+            line.latest.push_back(std::move(latest));
+        }
+        // A row of several candidates may have moved both ways.
+        if (up) {
+            summary.moved_up.push_back(row.label);
+        }
+        if (down) {
+            summary.moved_down.push_back(row.label);
+        }
+        summary.rows.push_back(std::move(line));
+    }
+    return summary;
 }

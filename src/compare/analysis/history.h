@@ -61,6 +61,10 @@ struct History {
     std::vector<HistoryRow> rows;
 };
 
+// Whether two entries are of one series: the same two builds on the same host measured with the
+// same instrument. An entry moves only against the one before it of its own series.
+bool same_series(const HistoryEntry& one, const HistoryEntry& other);
+
 // The history of `stored` (in time order, as the store at `store` gives them) that `filter` lets
 // through. With a build named, only the pairs of builds it is in.
 History history_of(const std::string& store, const std::vector<StoredComparison>& stored,
@@ -94,3 +98,29 @@ struct LatestHistory {
     std::vector<OlderEntries> older;  // one per row
 };
 LatestHistory latest_of(const History& history, std::size_t latest);
+
+// What the latest comparison shown says of a row for one of its candidates, and the entry of the
+// same series before it that its movement was judged against.
+struct LatestEntry {
+    HistoryEntry entry;
+    std::optional<HistoryEntry> previous;  // none: the first of its series
+};
+
+struct RowSummary {
+    std::string label;
+    std::vector<LatestEntry> latest;  // one per candidate of the latest comparison
+};
+
+// The latest comparison shown, row by row, and what changed with it: the rows where one of its
+// estimates moved outside the interval of the comparison before it (the tables' "moved").
+struct HistorySummary {
+    std::int64_t comparison = 0;  // its id; 0 when no comparison is shown
+    std::vector<RowSummary> rows;
+    std::vector<std::string> moved_up;  // the labels of the rows that moved, in the rows' order
+    std::vector<std::string> moved_down;
+    // The labels' latest verdicts, entry by entry (the geometric mean has none).
+    std::size_t faster = 0;
+    std::size_t slower = 0;
+    std::size_t no_clear_difference = 0;
+};
+HistorySummary summary_of(const History& history);

@@ -35,27 +35,29 @@ RoundLogs round_mean_logs(const Program& baseline, const Program& candidate) {
     return means;
 }
 
-RoundLogs placement_logs(const PlacementFigure& baseline, const PlacementFigure& candidate) {
+RoundLogs placement_logs(const PlacementFigure& baseline, const PlacementFigure& candidate,
+                         double cost) {
     RoundLogs logs;
     const std::size_t pairs =
         std::min(baseline.layout_medians.size(), candidate.layout_medians.size());
     for (std::size_t pair = 0; pair < pairs; ++pair) {
         const std::optional<double>& base = baseline.layout_medians[pair];
         const std::optional<double>& other = candidate.layout_medians[pair];
-        if (base && other && *base > 0 && *other > 0) {
-            logs.baseline.push_back(std::log(*base));
-            logs.candidate.push_back(std::log(*other));
+        if (base && other && *base > cost && *other > cost) {
+            logs.baseline.push_back(std::log(*base - cost));
+            logs.candidate.push_back(std::log(*other - cost));
         }
     }
     return logs;
 }
 
 RoundLogs placement_mean_logs(const std::array<FigureSummary, label_count>& baseline,
-                              const std::array<FigureSummary, label_count>& candidate) {
+                              const std::array<FigureSummary, label_count>& candidate,
+                              double cost) {
     RoundLogs means;
     for (std::size_t label = 0; label < label_count; ++label) {
         const RoundLogs logs =
-            placement_logs(baseline[label].placement, candidate[label].placement);
+            placement_logs(baseline[label].placement, candidate[label].placement, cost);
         if (label == 0) {
             means.baseline.assign(logs.baseline.size(), 0.0);
             means.candidate.assign(logs.candidate.size(), 0.0);

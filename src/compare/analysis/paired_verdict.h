@@ -24,12 +24,15 @@ RoundLogs round_mean_logs(const Program& baseline, const Program& candidate);
 // Each build's log figures of one label, placement by placement, where the kernel runner measured
 // them: the median of each copy's blocks, copy p of the one paired with copy p of the other (they
 // ran in the same slots). Pairs where either figure is missing or not positive are left out.
-RoundLogs placement_logs(const PlacementFigure& baseline, const PlacementFigure& candidate);
+RoundLogs placement_logs(const PlacementFigure& baseline, const PlacementFigure& candidate,
+                         double cost = 0);
 
-// Per placement, the mean over the labels of each build's log figures; empty when a label has
-// no pair for some placement.
+// Per placement, the mean over the labels of each build's log figures, each figure less `cost`
+// (the span's, so that the mean is of the kernels' own ticks as the rows' estimates are); empty
+// when a label has no pair for some placement, or a figure is not above the cost.
 RoundLogs placement_mean_logs(const std::array<FigureSummary, label_count>& baseline,
-                              const std::array<FigureSummary, label_count>& candidate);
+                              const std::array<FigureSummary, label_count>& candidate,
+                              double cost = 0);
 
 // The confidence of every paired interval at a look that spends `share` of the family-wise error:
 // simultaneous over the eleven rows (Bonferroni), so that an interval clear of 1 goes with a

@@ -4,8 +4,8 @@
 // The budget comes first: the warm-up's pace says how many rounds the time holds (--max-time, or
 // by default the time of default_rounds rounds), and the looks are placed within those rounds.
 // The family-wise error over looking more than once is kept by spending it over the looks the
-// budget allows: each look tests at its share of family_error (Holm over the rows within the
-// look), the shares adding up to one, so that the chance of a false verdict at the look where the
+// budget allows: each look tests at its share of family_error (Bonferroni over the rows within
+// the look), the shares adding up to one, so that the chance of a false verdict at the look where the
 // rounds stop is at most the sum of the chances at every look they could have stopped at:
 // family_error (Bonferroni over the looks). The last planned look gets most of it: on a busy
 // machine the rounds nearly always go on to it, and an early look is worth having only where every

@@ -168,7 +168,8 @@ void count_programs(const Options& options, std::vector<Program>& programs, cons
         return;
     }
     if (options.count_mode == CountMode::instructions) {
-        // A saved baseline keeps its counts; those run now are the runner's builds.
+        // A saved baseline keeps its counts; those run now are the runner's builds, a stored
+        // build measured again from its archive among them: its copy is counted like any.
         std::vector<Program*> run_now;
         std::vector<const Program*> listed;
         for (Program& program : programs) {
@@ -188,7 +189,15 @@ void count_programs(const Options& options, std::vector<Program>& programs, cons
     std::vector<std::string> paths;
     std::vector<Program*> counted;
     for (Program& program : programs) {
-        if (!program.loaded_from.empty()) {
+        if (program.stored) {
+            program.counts = InstructionCounts{};
+            program.counts.problem =
+                std::string("it is a stored build measured again from its kernel archive, with no "
+                            "executable here to count in a whole run") +
+                (options.count_mode == CountMode::full ? " as --count full does" : "");
+            continue;
+        }
+        if (!executable_run_now(program)) {
             continue;
         }
         const Status countable = check_countable(program.path);

@@ -58,7 +58,8 @@ std::vector<InstructionCounts> count_whole_runs(const std::vector<std::string>& 
 
 // Fills the counts of every program run in this session; a loaded program keeps the counts saved
 // with it. A program that cannot be counted gets the reason instead, and the comparison goes on.
-// The instructions alone are counted in the kernel runner where the session measured there; the
+// The instructions alone are counted in the kernel runner where the session measured there (a
+// stored build measured again from its archive too, which has no executable to count else); the
 // simulated misses (--count full) in whole runs, whose many calls bring the caches to what the
 // figures were measured in, where the runner's few would count mostly the first calls' misses.
 void count_programs(const Options& options, std::vector<Program>& programs, const Session& session,

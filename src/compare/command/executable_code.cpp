@@ -55,8 +55,11 @@ Result<ProgramCode> read_kernels_code(const std::string& path) {
 std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables) {
     std::vector<Result<ProgramCode>> codes;
     for (const Executable& executable : executables) {
-        codes.push_back(executable.program.loaded_from.empty()
-                            ? read_kernels_code(executable.path())
+        const Program& program = executable.program;
+        codes.push_back(executable_run_now(program) ? read_kernels_code(executable.path())
+                        : program.stored
+                            ? failure("a stored build measured again from its kernel archive: it "
+                                      "has no executable here to read the code of")
                             : failure("a saved baseline: the code of its executable is not read "
                                       "again (it may have been rebuilt since)"));
     }
@@ -156,15 +159,16 @@ std::vector<TimeProfile> sampled_runner_profiles(const RunnerCopies& runner,
         runs == 0 ? failure("no runs sampled")
                   : sample_kernel_runner(runner.path, runner.chosen, seconds,
                                          default_sampled_run_limit + 2 * all);
-    for (std::size_t build = 0; build < codes.size(); ++build) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
         if (!sampling) {
-            profiles[build].problem = sampling.error();
+            profiles[i].problem = sampling.error();
             continue;
         }
+        const std::size_t build = runner.copies[runner.chosen[i]].build;
         const SampledRuns samples =
-            runner_build_samples(*sampling, runner.copies, build, codes[build]->symbols);
-        profiles[build] = profile_time(*codes[build], samples);
-        profiles[build].runs = runs;
+            runner_build_samples(*sampling, runner.copies, build, codes[i]->symbols);
+        profiles[i] = profile_time(*codes[i], samples);
+        profiles[i].runs = runs;
     }
     return profiles;
 }
@@ -184,17 +188,32 @@ std::vector<TimeProfile> sampled_profiles(const std::vector<const ProgramCode*>&
 void sample_hot_spots(std::vector<Executable>& executables, const Session& session, unsigned runs,
                       bool show_progress) {
     std::vector<Executable*> run_now;
-    std::vector<const Program*> programs;
+    std::vector<const Program*> in_runner;  // every program measured now, in the runner's order
+    std::vector<std::size_t> builds;        // each one of run_now's build among them
     for (Executable& executable : executables) {
-        if (executable.program.loaded_from.empty()) {
-            run_now.push_back(&executable);
-            programs.push_back(&executable.program);
-        } else {
+        const Program& program = executable.program;
+        if (!program.loaded_from.empty()) {
             executable.hot_spots =
                 without_hot_spots("a saved baseline: its executable is not run again", runs);
+            continue;
         }
+        in_runner.push_back(&program);
+        if (program.stored) {
+            // Its copy could be sampled in the runner, but the samples are laid onto the code of
+            // an executable, and it has none.
+            executable.hot_spots = without_hot_spots(
+                "a stored build measured again from its kernel archive: it has no executable here "
+                "whose code its samples could be laid onto",
+                runs);
+            continue;
+        }
+        builds.push_back(in_runner.size() - 1);
+        run_now.push_back(&executable);
     }
-    if (const std::optional<RunnerCopies> runner = comparison_runner(session, programs)) {
+    if (run_now.empty()) {
+        return;
+    }
+    if (const std::optional<RunnerCopies> runner = comparison_runner(session, in_runner)) {
         std::vector<Result<ProgramCode>> codes;
         std::vector<const ProgramCode*> read;
         for (const Executable* executable : run_now) {
@@ -207,8 +226,16 @@ void sample_hot_spots(std::vector<Executable>& executables, const Session& sessi
         }
         // Where one's code cannot be read, each is sampled alone, and that one says why.
         if (read.size() == run_now.size()) {
+            // The executables' copies alone: the stored builds' are not sampled.
+            RunnerCopies sampled = *runner;
+            sampled.chosen.clear();
+            sampled.archives.clear();
+            for (const std::size_t build : builds) {
+                sampled.chosen.push_back(runner->chosen[build]);
+                sampled.archives.push_back(runner->archives[build]);
+            }
             const std::vector<TimeProfile> profiles =
-                sampled_runner_profiles(*runner, read, runs, show_progress);
+                sampled_runner_profiles(sampled, read, runs, show_progress);
             for (std::size_t i = 0; i < run_now.size(); ++i) {
                 run_now[i]->hot_spots = hot_spots_of(*read[i], profiles[i]);
                 run_now[i]->hot_spots->runs = runs;
@@ -216,8 +243,7 @@ void sample_hot_spots(std::vector<Executable>& executables, const Session& sessi
             return;
         }
     }
-    Progress progress(show_progress && runs > 0 && !run_now.empty(), Wait::sampling_runs,
-                      run_now.size(),
+    Progress progress(show_progress && runs > 0, Wait::sampling_runs, run_now.size(),
                       sampled_run_seconds * runs * static_cast<double>(run_now.size()));
     std::size_t sampled = 0;
     for (Executable* executable : run_now) {

@@ -15,7 +15,8 @@
 Result<ProgramCode> read_kernels_code(const std::string& path);
 
 // The code of the executables of a comparison of figures, in order: each one run now read from
-// its file; a saved baseline, or a file whose code cannot be read, gets a problem instead.
+// its file; a saved baseline, a stored build measured again, or a file whose code cannot be read,
+// gets a problem instead.
 std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables);
 
 // The time samples of `runs` runs of the executable whose code this is, laid onto it; with no
@@ -29,9 +30,9 @@ constexpr double sampled_run_seconds = 4;
 // kernel archive (kernel_archive.h) and the runner can be made; else why not.
 Result<RunnerCopies> code_runner(const std::vector<std::string>& paths);
 
-// Each build's time samples from its chosen copy in `runner`, `runs` sampled runs' worth of its
-// rows in one run of the runner under perf, laid onto its code (`codes` in build order): every one
-// with the problem where the runner cannot be sampled. Its progress on standard error when
+// Each chosen build's time samples from its chosen copy in `runner`, `runs` sampled runs' worth of
+// its rows in one run of the runner under perf, laid onto its code (`codes` in the order of
+// runner.chosen): every one with the problem where the runner cannot be sampled. Its progress on standard error when
 // `show_progress`.
 std::vector<TimeProfile> sampled_runner_profiles(const RunnerCopies& runner,
                                                  const std::vector<const ProgramCode*>& codes,
@@ -48,7 +49,8 @@ ExecutableHotSpots hot_spots_of(const ProgramCode& code, unsigned runs);
 ExecutableHotSpots hot_spots_of(const ProgramCode& code, const TimeProfile& profile);
 
 // Where every row's time goes in each executable run now, from `runs` runs of each under perf,
-// into its hot_spots: for a saved baseline, or an executable whose code cannot be read, none of
-// its rows' and why. From the kernel runner instead where the comparison measured there.
+// into its hot_spots: for a saved baseline, a stored build measured again (no executable here to
+// lay samples onto), or an executable whose code cannot be read, none of its rows' and why. From
+// the kernel runner instead where the comparison measured there (the executables' copies alone).
 void sample_hot_spots(std::vector<Executable>& executables, const Session& session, unsigned runs,
                       bool show_progress);

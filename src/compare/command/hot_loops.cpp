@@ -69,7 +69,7 @@ DisassemblyLoops disassembly_loops(const FunctionComparison& compared, LoopModel
 void attach_hot_loops(Comparison& comparison, bool show_progress) {
     std::vector<Executable*> sampled;
     for (Executable& executable : comparison.executables) {
-        if (executable.program.loaded_from.empty() && executable.hot_spots) {
+        if (executable_run_now(executable.program) && executable.hot_spots) {
             sampled.push_back(&executable);
         }
     }

@@ -84,6 +84,8 @@ struct OptionRule {
     bool figures_only = true;
     Apply apply;
     bool with_history = false;  // it means something with --history too
+    // It means something with --history --measure-again, which measures in the kernel runner.
+    bool with_measure_again = false;
 };
 
 // An option taking a number within `bounds`; `needs` says what it takes in the message about a
@@ -220,6 +222,11 @@ OptionRule file_option(const std::string& name,
     return {name, true, true, apply, with_history};
 }
 
+Status measure_again(Options& options, const std::string&) {
+    options.measure_again = true;
+    return {};
+}
+
 Status show_history(Options& options, const std::string& path) {
     if (path.empty()) {
         return failure("--history needs a store's file name");
@@ -307,7 +314,19 @@ std::vector<OptionRule> make_option_rules() {
         file_option("--store",
                     [](Options& options, const std::string& path) { options.store_path = path; }),
         {"--history", true, false, show_history, true},
-        text_option("--tag", [](Options& options, const std::string& tag) { options.tag = tag; }),
+        text_option("--tag",
+                    [](Options& options, const std::string& tag) {
+                        if (options.tags.empty()) {
+                            options.tag = tag;
+                        }
+                        options.tags.push_back(tag);
+                    }),
+        {"--measure-again", false, true, measure_again, true},
+        number_option("--last", whole(1, most_last), whole_range(1, most_last),
+                      [](Options& options, double value) {
+                          options.last = std::size_t(value);
+                          options.last_given = true;
+                      }),
         text_option("--build",
                     [](Options& options, const std::string& name) { options.build_filter = name; }),
         text_option("--machine", [](Options& options,
@@ -322,7 +341,16 @@ std::vector<OptionRule> make_option_rules() {
             options.outputs.push_back({name, path});
             return {};
         };
-        rules.push_back({name, true, true, write_to, is_history_format(name)});
+        rules.push_back({name, true, true, write_to, is_history_format(name), true});
+    }
+    // What the kernel runner's measurement takes, for --history --measure-again too.
+    for (OptionRule& rule : rules) {
+        for (const char* name :
+             {"--placements", "--sweeps", "--plant", "--max-time", "--cpu", "--timeout", "--seed",
+              "--floor", "--count", "--no-count", "--sampled-runs", "--tag", "--build", "--machine",
+              "--measure-again", "--last", "--history"}) {
+            rule.with_measure_again = rule.with_measure_again || rule.name == name;
+        }
     }
     return rules;
 }
@@ -386,12 +414,37 @@ Status check_gate_can_fail(const Options& options) {
                    std::to_string(needed) + " or more, or no --runs for the stopping rule");
 }
 
+// --history --measure-again: the kernel runner's options and the comparison's formats, stored
+// builds chosen by --last or by --tag, executables given beside them.
+Status check_measure_again(const Options& options, const std::vector<std::string>& given) {
+    for (const std::string& name : given) {
+        if (!rule_named(name)->with_measure_again) {
+            return failure(name + " goes with a comparison, not with --history --measure-again");
+        }
+    }
+    if (options.last_given && !options.tags.empty()) {
+        return failure(
+            "--last and --tag cannot be combined: --last N measures the latest N stored builds "
+            "again, --tag TEXT the latest of each tag");
+    }
+    return {};
+}
+
 // --history: only its own options and formats, and nothing to run.
 Status check_history(const Options& options, const std::vector<std::string>& given) {
+    if (options.measure_again) {
+        return check_measure_again(options, given);
+    }
     for (const std::string& name : given) {
         if (!rule_named(name)->with_history) {
-            return failure(name + " goes with a comparison, not with --history");
+            return failure(name == "--last" ? "--last goes with --history --measure-again"
+                                            : name + " goes with a comparison, not with --history");
         }
+    }
+    if (options.tags.size() > 1) {
+        return failure(
+            "--tag is given twice; give each option once (--history --measure-again takes a "
+            "--tag for each stored build it measures again)");
     }
     if (!options.sources.empty()) {
         return failure(
@@ -417,7 +470,12 @@ Status check_combination(const Options& options, const std::vector<std::string>&
     if (options.mode == Mode::history) {
         return check_history(options, given);
     }
-    for (const char* name : {"--build", "--machine"}) {
+    if (options.tags.size() > 1) {
+        return failure(
+            "--tag is given twice; give each option once (--history --measure-again takes a "
+            "--tag for each stored build it measures again)");
+    }
+    for (const char* name : {"--build", "--machine", "--measure-again", "--last"}) {
         if (named.count(name) != 0) {
             return failure(std::string(name) + " goes with --history");
         }
@@ -509,6 +567,9 @@ std::string usage() {
            "                       [--no-count] BASELINE CANDIDATE [MORE ...]\n"
            "       ccbench-compare --history FILE [--tag TEXT] [--build NAME] [--machine NAME]\n"
            "                       [--json FILE] [--html FILE] [--markdown FILE]\n"
+           "       ccbench-compare --history FILE --measure-again [--last N | --tag TEXT ...]\n"
+           "                       [--build NAME] [--machine NAME] [--placements N]\n"
+           "                       [--max-time SECONDS] [--json FILE] ... [EXECUTABLE ...]\n"
            "\n"
            "Links every build's kernels (the archive each build leaves beside its executable)\n"
            "into one kernel runner, each build at many drawn placements, and times them there\n"
@@ -560,13 +621,26 @@ std::string usage() {
            "                     comparisons (created when missing)\n"
            "  --tag TEXT         the label stored with it: a commit, a compiler's version\n"
            "  --baseline-from FILE[:NAME]\n"
-           "                     the latest stored runs of the build NAME (a name as the\n"
-           "                     headings give it, or its SHA-256) as the baseline, as --load;\n"
-           "                     this host's when there are any; no NAME: the latest baseline\n"
+           "                     the latest stored build NAME (a name as the headings give it,\n"
+           "                     or its SHA-256; this host's when there are any; no NAME: the\n"
+           "                     latest baseline) as the baseline, measured again beside the\n"
+           "                     others from the kernel archive the store keeps of it; where it\n"
+           "                     keeps none, its stored runs, as --load\n"
            "  --history FILE     instead of running anything, show each row's stored\n"
            "                     comparisons in time order, marking a ratio that moved outside\n"
            "                     the interval of the one before; only those with --tag TEXT, a\n"
            "                     build --build NAME, made on --machine NAME (host or processor)\n"
+           "  --measure-again    with --history: measure the stored builds chosen (the latest\n"
+           "                     --last N, default " +
+           std::to_string(default_last) +
+           ", or the latest of each --tag TEXT; of each\n"
+           "                     the build --build NAME, else its baseline) from their stored\n"
+           "                     kernel archives, and the executables given, side by side in\n"
+           "                     one kernel runner, the oldest the baseline; print each row's\n"
+           "                     trend from this sitting beside the stored one; --json and the\n"
+           "                     other formats write the sitting as a comparison\n"
+           "  --last N           with --measure-again, how many of the latest stored builds it\n"
+           "                     measures again (those the store keeps an archive of)\n"
            "  --count WHAT       after the runs, count each label's work per call with\n"
            "                     valgrind's callgrind: \"instructions\" (the default) or "
            "\"full\",\n"
@@ -642,8 +716,9 @@ Result<Options> parse_options(const std::vector<std::string>& arguments) {
             }
             value = equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
         }
-        // Last wins would silently drop a file or a setting given first.
-        if (name != "--load") {
+        // Last wins would silently drop a file or a setting given first. --tag may repeat for
+        // --history --measure-again, which takes each (checked with the other options).
+        if (name != "--load" && name != "--tag") {
             for (const std::string& earlier : given) {
                 if (earlier == name) {
                     return failure(name + " is given twice; give each option once");

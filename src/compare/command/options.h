@@ -50,6 +50,14 @@ struct Source {
     bool loaded() const { return saved || stored; }
 };
 
+// Stored builds --history --measure-again measures by default: the latest 4. Each build keeps the
+// runner's 30 s of blocks (seconds_per_build) that measure the quiet rows to +-0.5%, so four take
+// two minutes, the oldest the baseline of the three after it: a regression hunt over the last
+// commits in a sitting, with no drift between them.
+constexpr std::size_t default_last = 4;
+// The most: 32 builds of 16 placements fill the runner's 512 copies.
+constexpr std::size_t most_last = 32;
+
 // The longest --tag: a commit's hash, a compiler's version or a branch name fit many times over.
 constexpr std::size_t longest_tag = 200;
 
@@ -99,6 +107,13 @@ struct Options {
     std::string history_path;    // --history FILE: the store whose history is shown
     std::string build_filter;    // --build NAME, with --history
     std::string machine_filter;  // --machine NAME, with --history
+    // --measure-again, with --history: the chosen stored builds (and the executables given)
+    // measured side by side in one kernel runner.
+    bool measure_again = false;
+    std::size_t last = default_last;  // --last N: the latest N stored builds measured again
+    bool last_given = false;
+    // Every --tag given, in order: with --measure-again each chooses its latest comparison.
+    std::vector<std::string> tags;
     bool help = false;
 };
 

@@ -30,10 +30,26 @@ std::uint64_t seed_of(std::uint64_t seed, std::uint64_t stream) {
     return random();
 }
 
-// One whole run of each program, kept as its whole_run: ccbench's own figures; `seconds` of them
-// planned, for the progress.
-Status whole_runs(const std::vector<Program*>& to_run, const RunSettings& run, double seconds,
+// The programs that are executables here, of those in the runner: a stored build measured again
+// from its archive has none, so no whole run and no samples of its own code.
+std::vector<Program*> executables_of(const std::vector<Program*>& in_runner) {
+    std::vector<Program*> executables;
+    for (Program* program : in_runner) {
+        if (executable_run_now(*program)) {
+            executables.push_back(program);
+        }
+    }
+    return executables;
+}
+
+// One whole run of each program that is an executable here, kept as its whole_run: ccbench's own
+// figures; `seconds` of them planned, for the progress.
+Status whole_runs(const std::vector<Program*>& in_runner, const RunSettings& run, double seconds,
                   Session& session) {
+    const std::vector<Program*> to_run = executables_of(in_runner);
+    if (to_run.empty()) {
+        return {};
+    }
     const std::vector<PlannedRun> planned = RoundPlan(to_run.size(), 0).warm_up();
     Progress progress(run.show_progress, Wait::whole_runs, planned.size(), seconds);
     RunSettings quiet = run;
@@ -72,7 +88,7 @@ double planned_count_seconds(const KernelRunner& runner, const std::vector<Progr
         return 0;
     }
     if (settings.count_whole_runs) {
-        return expected_whole_run_count_seconds(to_run.size());
+        return expected_whole_run_count_seconds(executables_of(to_run).size());
     }
     RunnerCopies copies;
     copies.path = runner.path;
@@ -85,17 +101,21 @@ double planned_count_seconds(const KernelRunner& runner, const std::vector<Progr
     return expected_runner_count_seconds(copies);
 }
 
-// The rest of the plan: the whole runs from the calibration of each build's first copy, and the
-// sampling.
+// The rest of the plan: the whole runs from the calibration of each executable's first copy, and
+// the sampling of the executables' rows (a stored build has no code here to lay samples onto).
 void plan_the_rest(RunnerSession& measured, const RunnerCalibration& calibration,
-                   std::size_t builds, unsigned sampled_runs) {
+                   const std::vector<Program*>& to_run, unsigned sampled_runs) {
     const double reading = measure_settled_batch(reading_pairs_per_batch);
-    for (std::size_t build = 0; build < builds; ++build) {
-        measured.whole_run_seconds +=
-            whole_run_seconds(calibration, build * measured.placements, reading);
+    std::size_t executables = 0;
+    for (std::size_t build = 0; build < to_run.size(); ++build) {
+        if (executable_run_now(*to_run[build])) {
+            measured.whole_run_seconds +=
+                whole_run_seconds(calibration, build * measured.placements, reading);
+            ++executables;
+        }
     }
     measured.sample_seconds =
-        runner_seconds_per_sampled_run * sampled_runs * static_cast<double>(builds);
+        runner_seconds_per_sampled_run * sampled_runs * static_cast<double>(executables);
 }
 
 void fill_program(Program& program, std::size_t build, const KernelRunner& runner,
@@ -123,8 +143,8 @@ void fill_program(Program& program, std::size_t build, const KernelRunner& runne
 std::vector<RunnerFallback> find_archives(std::vector<Program>& programs) {
     std::vector<RunnerFallback> fallbacks;
     for (Program& program : programs) {
-        if (!program.loaded_from.empty()) {
-            continue;
+        if (!executable_run_now(program)) {
+            continue;  // loaded, or a stored build whose archive came with it
         }
         const Result<KernelArchive> archive = find_kernel_archive(program.path, program.sha256);
         if (!archive) {
@@ -149,7 +169,9 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     if (!runner) {
         session.runner_fallbacks.push_back({"", runner.error()});
         for (Program* program : to_run) {
-            program->runner.reset();
+            if (executable_run_now(*program)) {
+                program->runner.reset();
+            }
         }
         return false;
     }
@@ -196,7 +218,7 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
             ? 0
             : measured.planned_seconds / static_cast<double>(plan.slots.size() * to_run.size());
     measured.count_seconds = count_seconds;
-    plan_the_rest(measured, *calibration, to_run.size(), settings.sampled_runs);
+    plan_the_rest(measured, *calibration, to_run, settings.sampled_runs);
     if (settings.run.show_progress) {
         std::fprintf(stderr, "ccbench-compare: %s\n", runner_plan_text(measured).c_str());
     }

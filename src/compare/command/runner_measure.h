@@ -31,8 +31,9 @@ std::vector<RunnerFallback> find_archives(std::vector<Program>& programs);
 
 // Makes the runner of the programs' archives, pins this process to one processor, checks and
 // calibrates the runner, draws the plan of blocks and says it on a terminal with everything else
-// the comparison will take (whole runs, counts, sampling), runs each program once whole (its
-// figures are ccbench's own, kept as the program's whole_run), measures the blocks, and fills
+// the comparison will take (whole runs, counts, sampling), runs each executable once whole (its
+// figures are ccbench's own, kept as the program's whole_run; a stored build measured again from
+// its archive has no executable, so neither whole run nor sampling), measures the blocks, and fills
 // each program's runs, layouts (its copies) and reading cost (the empty spans) from its blocks, and
 // the session's runner, reading cost, runs and time. Where the runner cannot be made, nothing is
 // measured and the result is false, with the reason in the session's runner_fallbacks; a run that

@@ -47,7 +47,21 @@ struct ReadingCost {
     std::vector<double> batches;  // mean ticks per pair, one value per batch, in the order taken
 };
 
-// One executable of the comparison: run in this session, or loaded from a saved comparison.
+// A build of a stored comparison measured again now in the kernel runner from the kernel archive
+// the store kept of it: it has no executable here (no whole run, code or counts), and what the
+// store says of it then stands beside what it measures now.
+struct StoredBuild {
+    std::string store;  // the store's path, as given
+    std::int64_t comparison = 0;
+    std::string tag;
+    std::string created;        // when that comparison began
+    std::string host;           // where it ran
+    std::string name;           // the build's name in it
+    std::vector<Figures> then;  // its runs there, as the store gives them back
+};
+
+// One executable of the comparison: run in this session, or loaded from a saved comparison, or a
+// stored build measured again from its kernel archive.
 struct Program {
     std::string path;           // as given (or as recorded in the saved comparison)
     std::string sha256;         // of its file, lower-case hexadecimal; empty where not known
@@ -75,7 +89,18 @@ struct Program {
     // blocks, runner_figures.h); and ccbench's own figures from one whole run of it beside them.
     std::optional<RunnerBuild> runner;
     std::optional<Figures> whole_run;
+    // A stored build measured again now from its archive (loaded_from is then empty).
+    std::optional<StoredBuild> stored;
+    // Why a build loaded from a store was not measured again from its kernel archive (none kept,
+    // or none that links now), for a note; empty otherwise.
+    std::string not_measured_again;
 };
+
+// Whether the program is an executable run in this session: not loaded, and not a stored build
+// measured again from its archive alone.
+inline bool executable_run_now(const Program& program) {
+    return program.loaded_from.empty() && !program.stored;
+}
 
 // Whether a comparison had its processor to itself, as the claims comparisons take on their
 // processors tell (read/processor_pin.h).

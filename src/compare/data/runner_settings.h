@@ -4,11 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-
-#include "round_settings.h"
 #include <vector>
 
 #include "kernel_runner_data.h"
+#include "round_settings.h"
 
 // Copies of each build's kernels in the runner, each at its own drawn offset. Placement is the
 // uncertainty that matters once both builds run in one process (the same objects moved within a

@@ -58,6 +58,13 @@ struct StoredExecutable {
     std::optional<StoredCandidate> against_baseline;  // none for the baseline
 };
 
+// A kernel archive's content, kept in the store once by its SHA-256 however many comparisons use
+// it, so that a stored build can be linked into a kernel runner again.
+struct ArchiveContent {
+    std::string sha256;
+    std::string bytes;
+};
+
 struct StoredComparison {
     std::int64_t id = 0;  // its number in the store, given when it was added
     std::string tag;      // --tag, or empty
@@ -65,4 +72,7 @@ struct StoredComparison {
     Session session;      // the host and kernel in session.environment
     std::optional<double> fail_if_slower;
     std::vector<StoredExecutable> executables;  // the baseline first
+    // The archives of its builds measured in the kernel runner, each once; when written, those
+    // the store lacks are added; not read back with the comparison (read_stored_archive does).
+    std::vector<ArchiveContent> archives;
 };

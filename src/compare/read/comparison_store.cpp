@@ -98,8 +98,8 @@ constexpr const char* insert_executable =
     "loaded_from, measured_at, processor, reading_pairs_per_batch, paired, can_reach_level, "
     "verdict_floor, geomean_ratio, geomean_paired_value, geomean_paired_low, geomean_paired_high, "
     "geomean_paired_confidence, geomean_net_ratio, geomean_net_labels, counts_problem, "
-    "counts_simulated) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "counts_simulated, stored_from) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* insert_executable_batch =
     "INSERT INTO executable_reading_batch (executable, position, ticks) VALUES (?, ?, ?)";
 constexpr const char* insert_build_string =
@@ -124,6 +124,10 @@ constexpr const char* insert_runner_copy =
 constexpr const char* insert_runner_block =
     "INSERT INTO runner_block (executable, position, slot, label, copy, calls, ticks, empty_spans, "
     "empty_ticks, started) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// An archive already there (of this or another comparison) is the same bytes: its key is their
+// digest.
+constexpr const char* insert_archive =
+    "INSERT INTO kernel_archive (sha256, bytes) VALUES (?, ?) ON CONFLICT (sha256) DO NOTHING";
 constexpr const char* insert_whole_run =
     "INSERT INTO whole_run_figure (executable, label, ticks) VALUES (?, ?, ?)";
 constexpr const char* insert_row =
@@ -169,6 +173,12 @@ bool own_reading_cost(const Program& program) {
     return !program.loaded_from.empty() || program.runner.has_value();
 }
 
+// Where a stored build measured again was stored, as the executable's stored_from says it.
+std::string stored_from_text(const StoredBuild& stored) {
+    std::string text = stored.store + ", comparison " + std::to_string(stored.comparison);
+    return stored.tag.empty() ? text : text + " (tag " + stored.tag + ")";
+}
+
 // NULL when counting was not asked for, "" when the labels were counted, else why they were not.
 std::optional<std::string> counts_problem(const InstructionCounts& counts) {
     if (!counts.counted && counts.problem.empty()) {
@@ -195,31 +205,32 @@ Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::siz
         return paired_mean != nullptr ? std::optional(paired_mean->*member) : std::nullopt;
     };
     const std::optional<std::string> counts = counts_problem(program.counts);
-    return out.add(insert_executable,
-                   {comparison,
-                    position,
-                    executable.name,
-                    program.path,
-                    program.sha256.empty() ? std::optional<std::string>() : program.sha256,
-                    program.build.problem,
-                    loaded ? std::optional(program.loaded_from) : std::nullopt,
-                    program.measured_at,
-                    program.processor,
-                    own_reading_cost(program) ? std::optional(program.reading_cost.pairs_per_batch)
-                                              : std::nullopt,
-                    of_candidate([](const StoredCandidate& c) { return c.paired; }),
-                    of_candidate([](const StoredCandidate& c) { return c.can_reach_level; }),
-                    of_candidate([](const StoredCandidate& c) { return c.floor; }),
-                    candidate != nullptr ? candidate->geometric_mean.ratio : std::nullopt,
-                    of_paired_mean(&Estimate::value),
-                    of_paired_mean(&Estimate::low),
-                    of_paired_mean(&Estimate::high),
-                    of_paired_mean(&Estimate::confidence),
-                    candidate != nullptr ? candidate->geometric_mean.net_ratio : std::nullopt,
-                    of_candidate(
-                        [](const StoredCandidate& c) { return c.geometric_mean.net_labels; }),
-                    counts,
-                    counts ? std::optional(program.counts.simulated) : std::nullopt});
+    return out.add(
+        insert_executable,
+        {comparison,
+         position,
+         executable.name,
+         program.path,
+         program.sha256.empty() ? std::optional<std::string>() : program.sha256,
+         program.build.problem,
+         loaded ? std::optional(program.loaded_from) : std::nullopt,
+         program.measured_at,
+         program.processor,
+         own_reading_cost(program) ? std::optional(program.reading_cost.pairs_per_batch)
+                                   : std::nullopt,
+         of_candidate([](const StoredCandidate& c) { return c.paired; }),
+         of_candidate([](const StoredCandidate& c) { return c.can_reach_level; }),
+         of_candidate([](const StoredCandidate& c) { return c.floor; }),
+         candidate != nullptr ? candidate->geometric_mean.ratio : std::nullopt,
+         of_paired_mean(&Estimate::value),
+         of_paired_mean(&Estimate::low),
+         of_paired_mean(&Estimate::high),
+         of_paired_mean(&Estimate::confidence),
+         candidate != nullptr ? candidate->geometric_mean.net_ratio : std::nullopt,
+         of_candidate([](const StoredCandidate& c) { return c.geometric_mean.net_labels; }),
+         counts,
+         counts ? std::optional(program.counts.simulated) : std::nullopt,
+         program.stored ? std::optional(stored_from_text(*program.stored)) : std::nullopt});
 }
 
 void add_program(Inserts& out, const Program& program, Id executable) {
@@ -349,6 +360,9 @@ Result<Id> add_comparison(Database& database, const StoredComparison& comparison
         if (executable.against_baseline) {
             add_rows(out, *executable.against_baseline, row);
         }
+    }
+    for (const ArchiveContent& archive : comparison.archives) {
+        out.add(insert_archive, {archive.sha256, SqlValue::bytes(archive.bytes)});
     }
     if (!out.error().empty()) {
         return failure(out.error());

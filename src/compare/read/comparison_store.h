@@ -15,7 +15,7 @@
 #include "stored_comparison.h"
 
 // The schema version this tool writes; it reads every version up to it.
-constexpr int store_schema_version = 3;
+constexpr int store_schema_version = 4;
 
 // Whether the file at `path` can take a comparison: a store of this tool of this schema or an
 // older one, or an empty file, or no file yet; that the system lets this process write, in a
@@ -38,6 +38,30 @@ Result<std::vector<StoredComparison>> read_stored_comparisons(const std::string&
 
 // The stored comparison with this id, whole.
 Result<StoredComparison> read_stored_comparison(const std::string& path, std::int64_t id);
+
+// A stored build as --baseline-from and --measure-again take it: its program as loaded from the
+// store (its runs then, marked "FILE, comparison N (tag T)" and, when made elsewhere, "of host
+// H"), where it was stored, and whether the store holds its kernel archive, from which it can be
+// measured again.
+struct StoredBuildRead {
+    Program program;
+    StoredBuild origin;
+    bool archive_held = false;
+};
+
+// The latest stored build named `build`, as load_stored_baseline chooses it.
+Result<StoredBuildRead> find_stored_baseline(const std::string& path, const std::string& build,
+                                             const std::string& host);
+
+// The build at `position` of the stored comparison `comparison`.
+Result<StoredBuildRead> read_stored_build(const std::string& path, std::int64_t comparison,
+                                          std::size_t position, const std::string& host);
+
+// The bytes of the kernel archive with this SHA-256, checked against it: an archive changed by
+// hand in the store is refused ("damaged: ..."), as is a store that holds none of that digest;
+// `owner` names its build in the messages ("first of comparison 3").
+Result<std::string> read_stored_archive(const std::string& path, const std::string& sha256,
+                                        const std::string& owner);
 
 // The latest stored runs of the build named `build` (an executable's name, or the SHA-256 of its
 // file), among executables run in their comparison (not loaded into it): those made on the host

@@ -155,3 +155,18 @@ Result<KernelArchive> find_kernel_archive(const std::string& executable,
     archive.sha256 = std::move(*digest);
     return archive;
 }
+
+Result<std::string> read_kernel_archive_bytes(const KernelArchive& archive) {
+    const Result<std::string> bytes = read_regular_file(archive.path, largest_kernel_archive);
+    if (!bytes) {
+        return failure(archive.path + " " + bytes.error());
+    }
+    const Result<std::string> digest = sha256_of_text(*bytes);
+    if (!digest) {
+        return failure(digest.error());
+    }
+    if (*digest != archive.sha256) {
+        return failure(archive.path + " changed since it was measured (its SHA-256 is another)");
+    }
+    return bytes;
+}

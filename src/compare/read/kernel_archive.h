@@ -23,3 +23,7 @@ Result<KernelArchive> find_kernel_archive(const std::string& executable,
 // what is wrong with it, naming the first line that does not fit.
 Status parse_kernel_record(const std::string& text, KernelArchive& archive,
                            std::string& recorded_archive_sha256);
+
+// The archive's bytes, when its file is still the archive found (its SHA-256 the one recorded);
+// otherwise why not, naming the file.
+Result<std::string> read_kernel_archive_bytes(const KernelArchive& archive);

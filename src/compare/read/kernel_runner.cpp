@@ -550,6 +550,47 @@ Status link_runner(const RunnerObjects& objects, const Toolchain& tools,
 
 }  // namespace
 
+Result<std::string> stored_archive_file(const std::string& sha256, const std::string& bytes,
+                                        const std::string& cache_folder,
+                                        std::vector<std::string>& notes) {
+    const Result<std::string> digest = sha256_of_text(bytes);
+    if (!digest) {
+        return failure(digest.error());
+    }
+    if (sha256.size() != 64 || *digest != sha256) {
+        return failure("a kernel archive is not the one its digest names");
+    }
+    const Result<std::string> folder = runner_folder(cache_folder, notes);
+    if (!folder) {
+        return failure(folder.error());
+    }
+    const std::string path = *folder + "/stored-" + sha256 + "-kernels.a";
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0) {
+        const Result<std::string> kept =
+            S_ISREG(status.st_mode) ? sha256_of_file(path) : failure("not a regular file");
+        if (kept && *kept == sha256) {
+            return path;
+        }
+    }
+    // Written whole under another name, then renamed: a reader finds the whole archive or none.
+    TemporaryFolder work;
+    const Status made = work.make(*folder, work_prefix);
+    if (!made) {
+        return failure("no folder to write a stored kernel archive in: " + made.error());
+    }
+    const std::string written_path = work.path() + "/kernels.a";
+    const Status written = write_file(written_path, bytes);
+    if (!written) {
+        return failure(written.error());
+    }
+    if (rename(written_path.c_str(), path.c_str()) != 0) {
+        return failure("the stored kernel archive cannot be kept as " + path + ": " +
+                       std::strerror(errno));
+    }
+    return path;
+}
+
 RunnerObjects embedded_runner_objects() {
     return {std::string(reinterpret_cast<const char*>(runner_copy_entry_object),
                         runner_copy_entry_object_size),

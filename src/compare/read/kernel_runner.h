@@ -41,6 +41,13 @@ Result<KernelRunner> make_kernel_runner(const std::vector<KernelArchive>& archiv
                                         std::size_t copies_per_build, std::uint64_t seed,
                                         const std::string& cache_folder);
 
+// A kernel archive read back from a store (its bytes and their SHA-256, checked again here) as
+// a file the runner can link: stored-<sha256>-kernels.a in the folder that keeps runners, the one
+// there already where its content is that digest's, else written whole. Its path; or why not.
+Result<std::string> stored_archive_file(const std::string& sha256, const std::string& bytes,
+                                        const std::string& cache_folder,
+                                        std::vector<std::string>& notes);
+
 // The same from other objects: the tests' own copy entry.
 Result<KernelRunner> make_kernel_runner(const RunnerObjects& objects,
                                         const std::vector<KernelArchive>& archives,

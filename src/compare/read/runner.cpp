@@ -147,7 +147,7 @@ Status run_round(const std::vector<Program*>& to_run, const std::vector<PlannedR
 }
 
 Status check_program_unchanged(const Program& program) {
-    if (!program.loaded_from.empty()) {
+    if (!executable_run_now(program)) {
         return {};
     }
     const auto unchanged = [](const std::string& path, const FileIdentity& identity) -> Status {

@@ -252,6 +252,10 @@ Statement& Statement::bind(int index, const SqlValue& value) {
             bound = sqlite3_bind_text(handle_, index, value.text().data(),
                                       static_cast<int>(value.text().size()), SQLITE_TRANSIENT);
             break;
+        case SqlValue::Kind::blob:
+            bound = sqlite3_bind_blob64(handle_, index, value.text().data(), value.text().size(),
+                                        SQLITE_TRANSIENT);
+            break;
         case SqlValue::Kind::null: bound = sqlite3_bind_null(handle_, index); break;
     }
     if (bound != SQLITE_OK && bind_error_.empty()) {
@@ -322,4 +326,16 @@ std::optional<std::string> Statement::text(int column) const {
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle_, column));
     return std::string(text == nullptr ? "" : text, static_cast<std::size_t>(bytes));
+}
+
+std::optional<std::string> Statement::blob(int column, std::size_t most) const {
+    if (sqlite3_column_type(handle_, column) != SQLITE_BLOB) {
+        return std::nullopt;
+    }
+    const int bytes = sqlite3_column_bytes(handle_, column);
+    if (bytes < 0 || static_cast<std::size_t>(bytes) > most) {
+        return std::nullopt;
+    }
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(handle_, column));
+    return std::string(data == nullptr ? "" : data, static_cast<std::size_t>(bytes));
 }

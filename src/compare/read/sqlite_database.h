@@ -18,10 +18,10 @@ struct sqlite3_stmt;
 class Statement;
 
 // A value to bind to a statement's parameter: NULL (an empty optional), a whole number, a real
-// number or a text.
+// number, a text or bytes (SqlValue::bytes).
 class SqlValue {
 public:
-    enum class Kind { null, whole, real, text };
+    enum class Kind { null, whole, real, text, blob };
 
     SqlValue(std::nullopt_t) {}
     template <typename T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
@@ -32,6 +32,12 @@ public:
     template <typename T>
     SqlValue(const std::optional<T>& value)
         : SqlValue(value ? SqlValue(*value) : SqlValue(std::nullopt)) {}
+    // Bytes bound as a blob, not as a text.
+    static SqlValue bytes(std::string bytes) {
+        SqlValue value(std::move(bytes));
+        value.kind_ = Kind::blob;
+        return value;
+    }
 
     Kind kind() const { return kind_; }
     std::int64_t whole() const { return whole_; }
@@ -130,6 +136,8 @@ public:
     std::optional<std::int64_t> integer(int column) const;
     std::optional<double> real(int column) const;
     std::optional<std::string> text(int column) const;
+    // A blob column of at most `most` bytes; nothing for another type or a longer one.
+    std::optional<std::string> blob(int column, std::size_t most) const;
 
 private:
     friend class Database;

@@ -6,6 +6,8 @@
 
 #include "block_figures.h"
 #include "comparison_store.h"
+#include "file_digest.h"
+#include "kernel_archive.h"
 #include "recorded_text.h"
 #include "store_file.h"
 
@@ -61,6 +63,12 @@ public:
             return std::nullopt;
         }
         const std::optional<std::string> value = row_.text(column);
+        sound_ = sound_ && value.has_value();
+        return value;
+    }
+    // Bytes of at most `most`.
+    std::optional<std::string> bytes(int column, std::size_t most) {
+        std::optional<std::string> value = row_.blob(column, most);
         sound_ = sound_ && value.has_value();
         return value;
     }
@@ -620,6 +628,20 @@ Result<std::vector<StoredComparison>> read_comparisons(Database& database, std::
     return comparisons;
 }
 
+// Whether the store holds the archive of this digest (its bytes are checked when read).
+Result<bool> holds_archive(Database& database, const std::string& sha256) {
+    Result<Statement> query = database.prepare("SELECT 1 FROM kernel_archive WHERE sha256 = ?");
+    if (!query) {
+        return failure("cannot read its kernel archives: " + query.error());
+    }
+    query->bind(1, sha256);
+    const Result<bool> row = query->step();
+    if (!row) {
+        return failure("cannot read its kernel archives: " + row.error());
+    }
+    return *row;
+}
+
 // `read` on the store at `path` inside one read transaction, so that it sees one state of a
 // store that others may be adding to; its failure names the file.
 template <typename T>
@@ -660,9 +682,59 @@ Result<StoredComparison> read_stored_comparison(const std::string& path, std::in
     });
 }
 
-Result<Program> load_stored_baseline(const std::string& path, const std::string& build,
-                                     const std::string& host) {
-    return reading<Program>(path, [&](Database& database) -> Result<Program> {
+namespace {
+
+// The build at `position` of stored comparison `id`, read whole, as loaded from the store; or
+// why it cannot serve.
+Result<StoredBuildRead> stored_build_of(Database& database, const std::string& path, Id id,
+                                        std::size_t position, const std::string& host) {
+    Result<std::vector<StoredComparison>> read = read_comparisons(database, id, true);
+    if (!read) {
+        return failure(read.error());
+    }
+    if (read->empty() || position >= read->front().executables.size()) {
+        return failure("damaged: a stored executable's comparison is not whole");
+    }
+    StoredComparison& stored = read->front();
+    StoredBuildRead found;
+    found.program = std::move(stored.executables[position].program);
+    Program& program = found.program;
+    if (stored.session.instrument == Instrument::kernel_runner && !program.runner) {
+        return failure("its comparison " + std::to_string(stored.id) +
+                       " was measured in the kernel runner by a ccbench-compare that kept "
+                       "none of its blocks, so its placements cannot be compared; store the "
+                       "build's runs again");
+    }
+    StoredBuild& origin = found.origin;
+    origin.store = path;
+    origin.comparison = stored.id;
+    origin.tag = stored.tag;
+    origin.created = stored.session.created;
+    origin.host = stored.session.environment.host;
+    origin.name = stored.executables[position].name;
+    origin.then = program.runs;
+    if (program.runner) {
+        const Result<bool> held = holds_archive(database, program.runner->archive.sha256);
+        if (!held) {
+            return failure(held.error());
+        }
+        found.archive_held = *held;
+    }
+    program.loaded_from = path + ", comparison " + std::to_string(stored.id);
+    if (!stored.tag.empty()) {
+        program.loaded_from += " (tag " + stored.tag + ")";
+    }
+    if (stored.session.environment.host != host) {
+        program.loaded_from += " of host " + stored.session.environment.host;
+    }
+    return found;
+}
+
+}  // namespace
+
+Result<StoredBuildRead> find_stored_baseline(const std::string& path, const std::string& build,
+                                             const std::string& host) {
+    return reading<StoredBuildRead>(path, [&](Database& database) -> Result<StoredBuildRead> {
         std::optional<Id> comparison;
         std::size_t position = 0;
         const Status found = each_row(
@@ -685,28 +757,52 @@ Result<Program> load_stored_baseline(const std::string& path, const std::string&
                                          : "holds no stored runs of a build named " + build +
                                                " or with that SHA-256");
         }
-        Result<std::vector<StoredComparison>> read = read_comparisons(database, *comparison, true);
+        return stored_build_of(database, path, *comparison, position, host);
+    });
+}
+
+Result<StoredBuildRead> read_stored_build(const std::string& path, std::int64_t comparison,
+                                          std::size_t position, const std::string& host) {
+    return reading<StoredBuildRead>(path, [&](Database& database) {
+        return stored_build_of(database, path, comparison, position, host);
+    });
+}
+
+Result<Program> load_stored_baseline(const std::string& path, const std::string& build,
+                                     const std::string& host) {
+    Result<StoredBuildRead> found = find_stored_baseline(path, build, host);
+    if (!found) {
+        return failure(found.error());
+    }
+    return std::move(found->program);
+}
+
+Result<std::string> read_stored_archive(const std::string& path, const std::string& sha256,
+                                        const std::string& owner) {
+    return reading<std::string>(path, [&](Database& database) -> Result<std::string> {
+        std::optional<std::string> bytes;
+        const Status read = each_row(database, "SELECT bytes FROM kernel_archive WHERE sha256 = ?",
+                                     {sha256}, "its kernel archives", [&](Columns& row) {
+                                         bytes = row.bytes(0, largest_kernel_archive);
+                                         return bytes.has_value();
+                                     });
         if (!read) {
             return failure(read.error());
         }
-        if (read->empty() || position >= read->front().executables.size()) {
-            return failure("damaged: a stored executable's comparison is not whole");
+        if (!bytes) {
+            return failure("holds no kernel archive of " + owner + " (SHA-256 " +
+                           sha256.substr(0, 16) + "...)");
         }
-        StoredComparison& stored = read->front();
-        Program program = std::move(stored.executables[position].program);
-        if (stored.session.instrument == Instrument::kernel_runner && !program.runner) {
-            return failure("its comparison " + std::to_string(stored.id) +
-                           " was measured in the kernel runner by a ccbench-compare that kept "
-                           "none of its blocks, so its placements cannot be compared; store the "
-                           "build's runs again");
+        const Result<std::string> digest = sha256_of_text(*bytes);
+        if (!digest) {
+            return failure(digest.error());
         }
-        program.loaded_from = path + ", comparison " + std::to_string(stored.id);
-        if (!stored.tag.empty()) {
-            program.loaded_from += " (tag " + stored.tag + ")";
+        if (*digest != sha256) {
+            return failure("damaged: the kernel archive of " + owner +
+                           " is not the one stored: its bytes' SHA-256 is " +
+                           digest->substr(0, 16) + "..., not " + sha256.substr(0, 16) +
+                           "... (changed by hand?), so it is refused");
         }
-        if (stored.session.environment.host != host) {
-            program.loaded_from += " of host " + stored.session.environment.host;
-        }
-        return program;
+        return std::move(*bytes);
     });
 }

@@ -241,9 +241,21 @@ CREATE TABLE whole_run_figure (
 ) WITHOUT ROWID;
 )sql";
 
+// Version 4 keeps the kernel archive of every build measured in the kernel runner, once per
+// content however many comparisons use it, so that a stored build can be measured again beside a
+// new one; and, for a build measured so, where it was stored. A version 3 file's builds have their
+// archives' records (runner_build) but no archive: they cannot be measured again.
+constexpr const char* version_4 = R"sql(
+CREATE TABLE kernel_archive (
+    sha256 TEXT PRIMARY KEY,
+    bytes BLOB NOT NULL
+);
+ALTER TABLE executable ADD COLUMN stored_from TEXT;
+)sql";
+
 // The change that makes version n + 1 from version n, at index n.
-const std::vector<const char*> schema_steps = {version_1, version_2, version_3};
-static_assert(store_schema_version == 3, "one step for each version");
+const std::vector<const char*> schema_steps = {version_1, version_2, version_3, version_4};
+static_assert(store_schema_version == 4, "one step for each version");
 
 Status fill_labels(Database& database) {
     Result<Statement> insert = database.prepare("INSERT INTO label (position, name) VALUES (?, ?)");

@@ -16,7 +16,9 @@ std::vector<std::string> candidate_rows(const std::vector<GateRow>& rows, std::s
     return listed;
 }
 
-std::string outcome_note(const GateResult& gate, const Comparison& comparison) {
+}  // namespace
+
+std::string gate_outcome_text(const GateResult& gate, const Comparison& comparison) {
     const std::string against =
         " clearly slower than the baseline (" + comparison.baseline().name + ") by more than that";
     switch (gate.outcome) {
@@ -38,8 +40,6 @@ std::string outcome_note(const GateResult& gate, const Comparison& comparison) {
     return gate_name(gate) + ": failed, " + std::to_string(gate.failing.size()) +
            (one ? " row is" : " rows are") + against + ": " + joined(candidates, "; ");
 }
-
-}  // namespace
 
 std::string gate_name(const GateResult& gate) {
     return "--fail-if-slower " + format_ratio(gate.largest_ratio);
@@ -72,7 +72,7 @@ std::string unjudged_text(const GateResult& gate, const Comparison& comparison) 
 }
 
 std::vector<std::string> gate_notes(const GateResult& gate, const Comparison& comparison) {
-    std::vector<std::string> notes = {outcome_note(gate, comparison)};
+    std::vector<std::string> notes = {gate_outcome_text(gate, comparison)};
     for (std::size_t candidate = 1; candidate < comparison.executables.size(); ++candidate) {
         const std::vector<std::string> rows = candidate_rows(gate.excused, candidate);
         if (rows.empty()) {

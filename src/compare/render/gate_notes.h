@@ -12,6 +12,9 @@
 // then one note per candidate with excused rows, its rows in label order.
 std::vector<std::string> gate_notes(const GateResult& gate, const Comparison& comparison);
 
+// The outcome in one sentence: "--fail-if-slower 1.050: passed, no row is clearly slower ...".
+std::string gate_outcome_text(const GateResult& gate, const Comparison& comparison);
+
 // "--fail-if-slower 1.050": how the notes and the messages name the gate.
 std::string gate_name(const GateResult& gate);
 

@@ -24,10 +24,26 @@ std::string runs_description(const Comparison& comparison) {
         return "saved runs only, nothing run now";
     }
     if (session.runner) {
-        const std::string measured = "the kernels of " + joined(run_now, ", ") +
-                                     " in one kernel runner, " +
-                                     std::to_string(session.runner->placements) +
-                                     " placements each, beside a whole run of each executable";
+        std::vector<std::string> stored;
+        std::vector<std::string> whole;
+        for (const Executable& executable : comparison.executables) {
+            if (executable.program.stored) {
+                stored.push_back(executable.name + "'s");
+            } else if (executable.program.loaded_from.empty()) {
+                whole.push_back(executable.name);
+            }
+        }
+        std::string measured = "the kernels of " + joined(run_now, ", ") +
+                               " in one kernel runner, " +
+                               std::to_string(session.runner->placements) + " placements each";
+        if (stored.empty()) {
+            measured += ", beside a whole run of each executable";
+        } else {
+            // A stored build has no executable here: its kernels came from the store.
+            measured += ", " + joined(stored, ", ") + " from the store's kernel archive" +
+                        (stored.size() == 1 ? "" : "s") +
+                        (whole.empty() ? "" : ", beside a whole run of " + joined(whole, ", "));
+        }
         std::vector<std::string> loaded_blocks;
         for (const Executable& executable : comparison.executables) {
             if (!executable.program.loaded_from.empty()) {
@@ -148,9 +164,13 @@ std::string runner_plan_text(const RunnerSession& runner) {
         std::to_string(runner.slots_planned) + " slots of one block of each build, about " + block +
         " a block; about " + duration_text(runner.planned_seconds) + " planned, at most " +
         duration_text(runner.deadline_seconds);
-    // What the comparison takes besides, in the order it comes.
-    std::vector<std::string> rest = {duration_text(runner.whole_run_seconds) +
-                                     " of a whole run of each executable"};
+    // What the comparison takes besides, in the order it comes: no whole run where every build
+    // is a stored one measured again from its archive.
+    std::vector<std::string> rest;
+    if (runner.whole_run_seconds > 0) {
+        rest.push_back(duration_text(runner.whole_run_seconds) +
+                       " of a whole run of each executable");
+    }
     if (runner.count_seconds > 0) {
         rest.push_back(duration_text(runner.count_seconds) + " of counting");
     }
@@ -159,7 +179,8 @@ std::string runner_plan_text(const RunnerSession& runner) {
     }
     const double all = runner.planned_seconds + runner.whole_run_seconds + runner.count_seconds +
                        runner.sample_seconds;
-    return text + "; about " + duration_text(all) + " in all, with " + listed(rest);
+    return rest.empty() ? text
+                        : text + "; about " + duration_text(all) + " in all, with " + listed(rest);
 }
 
 std::string shared_processor_text(const Session& session) {
@@ -211,6 +232,12 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
     if (session.runs == 0) {
         return {};
     }
+    // Stored builds measured again have no executable here: no whole run of them.
+    const bool whole_runs =
+        std::any_of(comparison.executables.begin(), comparison.executables.end(),
+                    [](const Executable& executable) {
+                        return executable_run_now(executable.program);
+                    });
     std::vector<std::vector<std::string>> rows;
     if (session.runner) {
         if (!session.runner->planted.empty()) {
@@ -218,12 +245,12 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
         }
         rows.push_back({"plan", runner_plan_text(*session.runner)});
         // The runner's own seconds to a tenth, beside the plan's: whether it kept the plan.
-        rows.push_back({"measured", "ended: " + stop_reason_text(session) + "; " +
-                                        seconds_text(session.runner->seconds) +
-                                        " in the kernel runner of " +
-                                        seconds_text(session.runner->planned_seconds) +
-                                        " planned, " + duration_text(session.run_seconds) +
-                                        " with a whole run of each executable"});
+        rows.push_back(
+            {"measured", "ended: " + stop_reason_text(session) + "; " +
+                             seconds_text(session.runner->seconds) + " in the kernel runner of " +
+                             seconds_text(session.runner->planned_seconds) + " planned, " +
+                             duration_text(session.run_seconds) +
+                             (whole_runs ? " with a whole run of each executable" : " in all")});
     } else {
         if (!session.budget.looks.empty()) {
             rows.push_back({"plan", budget_text(session.budget)});
@@ -238,9 +265,10 @@ std::vector<std::vector<std::string>> rounds_rows(const Comparison& comparison) 
                                                                    : "";
         rows.push_back(
             {"pinned", "processor " + std::to_string(session.processor_pinned) +
-                           (session.runner ? ", every whole run, the kernel runner and "
-                                             "every reading-cost batch"
-                                           : ", every run and every reading-cost batch") +
+                           (!session.runner ? ", every run and every reading-cost batch"
+                            : whole_runs    ? ", every whole run, the kernel runner and every "
+                                              "reading-cost batch"
+                                            : ", the kernel runner") +
                            shared});
     } else if (!session.pinning_problem.empty()) {
         rows.push_back({"pinned", "no (see the notes)"});

@@ -1,6 +1,9 @@
 #include "history_output.h"
 
+#include <algorithm>
+
 #include "control_characters.h"
+#include "history_summary.h"
 #include "history_tables.h"
 #include "html_output.h"
 #include "json_output.h"
@@ -39,6 +42,26 @@ std::string older_text(const OlderEntries& older) {
                         format_ratio(*older.highest));
     }
     return text + " " + joined(parts, "; ") + ".";
+}
+
+std::string comparisons_text(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " comparison" : " comparisons");
+}
+
+// The series of the history's entries, each once, in the order they first appear.
+std::vector<std::string> series_names(const History& history) {
+    std::vector<const HistoryEntry*> first;
+    std::vector<std::string> names;
+    for (const HistoryRow& row : history.rows) {
+        for (const HistoryEntry& entry : row.entries) {
+            if (std::none_of(first.begin(), first.end(),
+                             [&](const HistoryEntry* each) { return same_series(*each, entry); })) {
+                first.push_back(&entry);
+                names.push_back(series_name(entry));
+            }
+        }
+    }
+    return names;
 }
 
 void entry_json(JsonWriter& out, const HistoryEntry& entry) {
@@ -117,20 +140,66 @@ std::string render_history_html(const History& history) {
                            std::to_string(history.shown.size() - page_comparisons) +
                            " before them; its text, Markdown and JSON hold every one.");
     }
-    const std::vector<Table> tables = history_tables(latest.latest);
-    for (std::size_t row = 0; row < tables.size(); ++row) {
-        Table table = tables[row];
-        const std::string chart = trend_svg(latest.latest.rows[row]);
-        body += "<h2>" + xml_text(table.heading) + "</h2>\n";
+    // What changed first, from the whole history: the comparison before the latest may be older
+    // than those shown in full.
+    const HistorySummary summary = summary_of(history);
+    body += "<h2>Latest comparison</h2>\n";
+    for (const std::string& sentence : summary_sentences(summary)) {
+        body += html_paragraph(sentence);
+    }
+    Table latest_table = summary_table(summary);
+    latest_table.after = {summary_legend()};
+    body += html_table(latest_table);
+
+    // The charts side by side, two or more to a line, so that the rows compare at a glance
+    // and all twelve fit in a screen or two; the tables, up to a hundred lines each, are folded
+    // under their row's name until opened.
+    body += "<h2>Trends</h2>\n" +
+            html_paragraph(
+                "Each row's comparisons in the order they ran, their numbers under the chart: "
+                "each estimate a point and its interval a bar, on a log scale, the ratio 1 "
+                "dashed; an estimate that moved is drawn larger, in orange. A point's title "
+                "gives its figures.") +
+            "<div class=\"charts\">\n";
+    for (const HistoryRow& row : latest.latest.rows) {
+        body += "<figure>\n<figcaption>" + xml_text(row.label) + "</figcaption>\n" +
+                trend_svg(row) + "</figure>\n";
+    }
+    body += "</div>\n<h2>Each row's comparisons</h2>\n";
+    // One series in the whole page: named once here rather than above every table.
+    const std::vector<std::string> series = series_names(latest.latest);
+    if (series.size() == 1) {
+        body += html_paragraph("Every comparison shown is of " + series.front() + ".");
+    }
+    bool any_level = false;
+    for (std::size_t row = 0; row < latest.latest.rows.size(); ++row) {
+        const HistoryRow& entries = latest.latest.rows[row];
+        const std::vector<SeriesTable> tables = history_page_tables(entries);
+        std::string heading = entries.label + ": " + comparisons_text(entries.entries.size());
+        if (tables.size() == 1 && !tables.front().level.empty()) {
+            heading += ", every interval at " + tables.front().level;
+        }
+        body += "<details>\n<summary>" + xml_text(heading) + "</summary>\n";
         if (latest.older[row].comparisons > 0) {
             body += html_paragraph(older_text(latest.older[row]));
         }
-        body += "<figure>\n" + chart + "</figure>\n";
-        // The row's heading is the chart's; the table follows it without one of its own.
-        table.heading.clear();
-        body += html_table(table);
+        for (const SeriesTable& each : tables) {
+            Table table = each.table;
+            table.heading.clear();
+            any_level = any_level || !each.level.empty();
+            if (series.size() > 1) {
+                std::string title = each.series + ": " + comparisons_text(each.comparisons);
+                if (!each.level.empty()) {
+                    title += ", every interval at " + each.level;
+                }
+                table.heading = title;
+            }
+            body += html_table(table, "h3");
+        }
+        body += "</details>\n";
     }
-    for (const std::string& paragraph : history_legend(latest.latest)) {
+    for (const std::string& paragraph :
+         history_legend(latest.latest, {false, false, false, !any_level, true})) {
         body += html_paragraph(paragraph);
     }
     return html_page(history_title(history), body);

@@ -141,7 +141,7 @@ Table row_table(const Executable& baseline, const Executable& candidate, std::si
     table.name = "hot";
     table.heading = std::string(report_labels[label]) + ": " + candidate.name + " " +
                     verdict_text(row.verdict) +
-                    (row.ratio ? ", ratio " + format_ratio(*row.ratio) : "");
+                    (verdict_ratio(row) ? ", ratio " + format_ratio(*verdict_ratio(row)) : "");
     const std::vector<Column> columns = {{"where", Align::left},
                                          {"instruction", Align::left},
                                          {"time"}};
@@ -204,10 +204,11 @@ TableSection hot_spots_section(const Comparison& comparison) {
             }
         }
     }
-    const bool runner = baseline.hot_spots->runner_seconds > 0;
+    const ExecutableHotSpots& sampled = *sampling_of(comparison.executables);
+    const bool runner = sampled.runner_seconds > 0;
     section.before = {
         "Where the time of each row with a clear verdict goes, from " +
-        sampling_source(baseline.hot_spots->runs, baseline.hot_spots->runner_seconds) +
+        sampling_source(sampled.runs, sampled.runner_seconds) +
         ", apart from the " + (runner ? "blocks" : "runs") +
         " of the figures: the hottest loop of the row's kernel (the innermost loop that holds at "
         "least half of the loop around it) and its hottest instructions, each with its share of "
@@ -236,4 +237,20 @@ std::string sampling_source(unsigned runs, double runner_seconds) {
     }
     return std::to_string(runs) + (runs == 1 ? " run" : " runs") +
            " of each executable under perf record -e cpu-clock";
+}
+
+const ExecutableHotSpots* sampling_of(const std::vector<Executable>& executables) {
+    const ExecutableHotSpots* first = nullptr;
+    for (const Executable& executable : executables) {
+        if (!executable.hot_spots) {
+            continue;
+        }
+        if (executable.hot_spots->runner_seconds > 0) {
+            return &*executable.hot_spots;
+        }
+        if (first == nullptr) {
+            first = &*executable.hot_spots;
+        }
+    }
+    return first;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "comparison.h"
 #include "table_model.h"
@@ -21,3 +22,9 @@ std::string share_percent(std::uint64_t part, std::uint64_t total);
 // record -e cpu-clock", or "4.5 s of each build's rows in the kernel runner under perf record -e
 // cpu-clock" where they were taken there.
 std::string sampling_source(unsigned runs, double runner_seconds);
+
+// The hot spots whose sampling the text names: the first ones taken in the kernel runner, else the
+// first executable's with any. A saved baseline or a stored build measured again is not sampled
+// now, so where it is the baseline the candidates' say where the samples came from. Null where
+// none has hot spots.
+const ExecutableHotSpots* sampling_of(const std::vector<Executable>& executables);

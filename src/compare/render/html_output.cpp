@@ -17,7 +17,7 @@ constexpr const char* style_sheet = R"css(
 body { font-family: system-ui, sans-serif; color: #222; background: #fff; margin: 2em auto;
        max-width: 120em; padding: 0 1em; line-height: 1.4; }
 p, ul { max-width: 60em; }
-h1 { font-size: 1.5em; margin-bottom: 0.2em; }
+h1 { font-size: 1.5em; margin-bottom: 0.2em; overflow-wrap: anywhere; }
 h2 { font-size: 1.2em; margin-top: 1.8em; }
 table { border-collapse: collapse; margin: 0.6em 0; }
 th, td { padding: 0.15em 0.7em; text-align: left; vertical-align: top; }
@@ -30,7 +30,15 @@ table.header th { font-weight: normal; color: #555; padding-left: 0; }
 table.header td { font-family: ui-monospace, monospace; overflow-wrap: anywhere; }
 td.part { padding-left: 2em; }
 table.hot code { white-space: nowrap; }
-table.history td { white-space: nowrap; }
+table.history td, table.latest td { white-space: nowrap; }
+table.history td.wrap, table.latest td.wrap { white-space: normal; overflow-wrap: anywhere;
+       min-width: 5em; }
+td.moved { font-weight: bold; }
+div.charts { display: flex; flex-wrap: wrap; gap: 0 1.5em; }
+div.charts figure { margin: 0.4em 0; flex: 0 1 420px; }
+figcaption { font-weight: bold; }
+details { margin: 0.4em 0; }
+summary { cursor: pointer; font-weight: bold; }
 h3 { font-size: 1em; margin-top: 1.4em; }
 td.faster, td.slower, td.unclear { white-space: nowrap; }
 td.faster { color: #005a8c; font-weight: bold; }
@@ -106,6 +114,12 @@ std::string html_table(const Table& table, const char* level) {
                                                    escaped(table.heading) + "</" + level + ">\n";
     for (const std::string& text : table.before) {
         html += paragraph(text, "legend");
+    }
+    if (table.groups.empty()) {
+        for (const std::string& text : table.after) {
+            html += paragraph(text, "legend");
+        }
+        return html;
     }
     // A table of many builds is wider than the page: it scrolls on its own.
     html += "<div class=\"wide\">\n<table class=\"" + table.name + "\">\n" + table_heading(table) +
@@ -197,6 +211,8 @@ std::string render_html(const Comparison& comparison) {
                                  ". Each figure is the ticks of the time-stamp counter per call "
                                  "of a kernel, as ccbench prints it; a ratio below 1 means the "
                                  "candidate takes fewer ticks than the baseline.");
+    // What it found first: the header, the notes and the chart after.
+    html += html_table(summary_table(comparison));
     html += header_section(comparison);
     html += "<h2>Chart</h2>\n<figure>\n" + render_svg(comparison) + "</figure>\n";
     for (const Block& block : page_blocks(comparison)) {

@@ -332,6 +332,31 @@ void runner_build(JsonWriter& out, const std::optional<RunnerBuild>& runner) {
     out.end_object();
 }
 
+// A stored build measured again from its kernel archive: where it was stored, and its medians
+// then; null for any other.
+void stored_build(JsonWriter& out, const Executable& executable) {
+    const std::optional<StoredBuild>& stored = executable.program.stored;
+    if (!stored) {
+        out.null();
+        return;
+    }
+    out.begin_object();
+    out.key("store").string(stored->store);
+    out.key("comparison").integer(static_cast<std::uint64_t>(stored->comparison));
+    out.key("tag").string(stored->tag);
+    out.key("created").string(stored->created);
+    out.key("host").string(stored->host);
+    out.key("name").string(stored->name);
+    out.key("then").begin_array(true);
+    if (executable.then) {
+        for (const double median : *executable.then) {
+            out.number(median);
+        }
+    }
+    out.end_array();
+    out.end_object();
+}
+
 void executable(JsonWriter& out, const Executable& executable) {
     const Program& program = executable.program;
     out.begin_object();
@@ -380,6 +405,9 @@ void executable(JsonWriter& out, const Executable& executable) {
     } else {
         out.null();
     }
+    out.key("stored");
+    stored_build(out, executable);
+    out.key("not_measured_again").optional_string(program.not_measured_again);
     out.key("figures");
     figures(out, executable);
     out.end_object();

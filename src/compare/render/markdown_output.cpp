@@ -47,6 +47,12 @@ std::string markdown_table(const Table& table, const char* level) {
     for (const std::string& paragraph : table.before) {
         text += markdown_text(paragraph) + "\n\n";
     }
+    if (table.groups.empty()) {
+        for (const std::string& paragraph : table.after) {
+            text += markdown_text(paragraph) + "\n\n";
+        }
+        return text;
+    }
     text += heading_rows(table);
     const std::size_t width = columns_of(table).size();
     for (const Row& row : table.rows) {
@@ -140,9 +146,13 @@ std::string markdown_text(const std::string& text) {
 
 std::string render_markdown(const Comparison& comparison) {
     std::string text = "# " + markdown_text(header_line(comparison)) + "\n\n";
+    // What it found and the gate's outcome open the text, as a pull request's reader wants them;
+    // the header, the notes and every table follow folded, for whoever opens them.
+    text += markdown_table(summary_table(comparison));
+    text += "<details><summary>How it was measured, the notes and every figure</summary>\n\n";
     text += header_section(comparison);
     for (const Block& block : page_blocks(comparison)) {
         text += std::visit([](const auto& each) { return markdown_block(each); }, block);
     }
-    return without_trailing(text, "\n") + "\n";
+    return without_trailing(text, "\n") + "\n\n</details>\n";
 }

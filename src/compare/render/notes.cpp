@@ -131,6 +131,23 @@ std::string machine_state_note(const Comparison& comparison, const Executable& l
            "speak of the machine's two states as much as of the builds";
 }
 
+// A stored build measured again now from its archive: where it was stored, and what it lacks.
+std::string stored_build_note(const Executable& executable) {
+    const StoredBuild& stored = *executable.program.stored;
+    return executable.name + " is " + stored.name + " of " + stored.store + ", comparison " +
+           std::to_string(stored.comparison) +
+           (stored.tag.empty() ? std::string() : " (tag " + stored.tag + ")") + ", measured " +
+           stored.created +
+           ": its kernel archive, kept in the store, was measured again now in the kernel runner "
+           "beside the others, so its placements pair with theirs in one state of the machine; it "
+           "has no executable here, so no whole run (its ccbench cell is empty), code or time "
+           "samples" +
+           (executable.program.counts.counted ? std::string(" (its copy's instructions are counted "
+                                                            "in the kernel runner)")
+                                              : std::string(" or counts")) +
+           ", and its figures then are in the then column";
+}
+
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
 void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& notes) {
     std::set<std::pair<std::size_t, std::size_t>> too_few;
@@ -237,7 +254,8 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
             "measured in whole runs, not in the kernel runner: " +
             (fallback.path.empty() ? fallback.reason : fallback.path + ": " + fallback.reason));
     }
-    if (!comparison.session.reading_cost.batches.empty()) {
+    // In the kernel runner the empty spans are the reading cost, with or without whole runs.
+    if (!comparison.session.reading_cost.batches.empty() || comparison.session.runner) {
         notes.push_back(reading_cost_note(comparison));
     }
     const std::string groups = reading_groups_note(comparison);
@@ -257,6 +275,9 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
     too_few_runs_notes(comparison, notes);
     for (const Executable& executable : comparison.executables) {
         const Program& program = executable.program;
+        if (program.stored) {
+            notes.push_back(stored_build_note(executable));
+        }
         if (program.loaded_from.empty()) {
             continue;
         }
@@ -271,6 +292,10 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                     : "): its runs did not alternate with the others, so the machine's drift is "
                       "not shared and no per-round ratio is given";
         notes.push_back(note);
+        if (!program.not_measured_again.empty()) {
+            notes.push_back(program.path + " was not measured again: " +
+                            program.not_measured_again + "; its stored numbers stand instead");
+        }
         const std::string state = machine_state_note(comparison, executable);
         if (!state.empty()) {
             notes.push_back(state);

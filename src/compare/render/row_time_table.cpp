@@ -113,7 +113,7 @@ std::optional<Table> row_time_table(const std::vector<Executable>& executables) 
         }
         all.push_back(&executable.hot_spots->rows);
     }
-    const ExecutableHotSpots& first = *executables.front().hot_spots;
+    const ExecutableHotSpots& first = *sampling_of(executables);
     const bool runner = first.runner_seconds > 0;
     Table table;
     table.name = "times";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "header.h"
 #include "markup.h"
@@ -80,29 +81,17 @@ const char* colour(Verdict verdict) {
     return unclear_colour;
 }
 
-// The fill and outline of a bar: the verdict's colour, hatched where there is none; a raw ratio
-// is drawn as an outline only (dashed), so that it never passes for a net one.
-std::string bar_style(Verdict verdict, bool net) {
+// The fill and outline of a bar: the verdict's colour, hatched where there is none; a ratio of
+// medians (builds measured apart) is drawn as an outline only (dashed), so that it never passes
+// for a paired estimate.
+std::string bar_style(Verdict verdict, bool estimate) {
     const bool unclear = verdict == Verdict::no_clear_difference;
-    const std::string fill = unclear ? std::string("url(#") + hatch_id + ")"
-                             : net   ? colour(verdict)
-                                     : "#FFFFFF";
+    const std::string fill = unclear    ? std::string("url(#") + hatch_id + ")"
+                             : estimate ? colour(verdict)
+                                        : "#FFFFFF";
     std::string style = "fill=\"" + fill + "\" stroke=\"" + colour(verdict) + "\"";
-    style += net ? " stroke-width=\"1\"" : " stroke-width=\"2\" stroke-dasharray=\"5 3\"";
+    style += estimate ? " stroke-width=\"1\"" : " stroke-width=\"2\" stroke-dasharray=\"5 3\"";
     return style;
-}
-
-std::string costs_text(const Comparison& comparison) {
-    const double baseline_cost = comparison.baseline().reading_cost.value;
-    if (comparison.session.instrument == Instrument::kernel_runner) {
-        return "less the median empty span of its blocks in the kernel runner";
-    }
-    for (const Executable& executable : comparison.executables) {
-        if (executable.reading_cost.value != baseline_cost) {
-            return "less its own session's cost of one counter reading";
-        }
-    }
-    return "less the cost of one counter reading, " + format_ticks(baseline_cost) + " ticks";
 }
 
 class Svg {
@@ -176,11 +165,11 @@ std::string bar_title(const Comparison& comparison, const std::vector<std::strin
     }
     const RowComparison& row =
         comparison.executables[bar.candidate].against_baseline->rows[bar.label];
-    title += (bar.net ? "net ratio " : "raw ratio ") + format_ratio(bar.ratio) + ", whiskers " +
-             format_ratio(bar.low) + " to " + format_ratio(bar.high) + ", " +
-             verdict_text(bar.verdict) + " (p (Holm) " + format_p(row.adjusted_p_value) + ")";
-    if (!bar.net) {
-        title += "; a net figure is not clearly above zero";
+    title += (bar.estimate ? "ratio " : "ratio of the medians ") + format_ratio(bar.ratio) +
+             ", whiskers " + format_ratio(bar.low) + " to " + format_ratio(bar.high) + ", " +
+             verdict_text(bar.verdict) + " (p (Bonferroni) " + format_p(row.adjusted_p_value) + ")";
+    if (!bar.estimate) {
+        title += "; the builds were measured apart, so no paired estimate";
     }
     if (bar.count_ratio) {
         title += "; count ratio " + format_ratio(*bar.count_ratio) + " (instructions per call)";
@@ -268,7 +257,7 @@ void draw_bar(Svg& svg, const Layout& layout, const Comparison& comparison,
     const char* mark = bar.verdict == Verdict::faster   ? "faster"
                        : bar.verdict == Verdict::slower ? "slower"
                                                         : "unclear";
-    const char* kind = !bar.drawn ? "none" : bar.net ? "net" : "raw";
+    const char* kind = !bar.drawn ? "none" : bar.estimate ? "estimate" : "medians";
     svg.add(std::string("<g class=\"bar ") + mark + " " + kind + "\">");
     svg.add("<title>" + xml_text(bar_title(comparison, names, bar)) + "</title>");
     if (within == 0) {
@@ -283,14 +272,15 @@ void draw_bar(Svg& svg, const Layout& layout, const Comparison& comparison,
         const double from = std::min(scale.x(bar.ratio), scale.centre);
         const double to = std::max(scale.x(bar.ratio), scale.centre);
         // A ratio of 1 still shows, as a sliver on the line.
-        svg.rect(from, top, std::max(to - from, 1.0), bar_height, bar_style(bar.verdict, bar.net));
+        svg.rect(from, top, std::max(to - from, 1.0), bar_height,
+                 bar_style(bar.verdict, bar.estimate));
         whisker(svg, scale, bar, middle);
     }
     if (bar.count_ratio && *bar.count_ratio > 0) {
         count_mark(svg, layout.scale.x(*bar.count_ratio), middle, " class=\"count\"");
     }
     svg.text(layout.ratio_x, text_y,
-             bar.drawn ? format_ratio(bar.ratio) + (bar.net ? "" : " raw") : "none",
+             bar.drawn ? format_ratio(bar.ratio) + (bar.estimate ? "" : " medians") : "none",
              "class=\"ratio\"");
     svg.text(layout.verdict_x, text_y, verdict_text(bar.verdict),
              std::string("class=\"verdict\"") +
@@ -339,10 +329,14 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
     const auto swatch = [&](const std::string& style) {
         svg.rect(padding, y - bar_height + 3, 28, bar_height - 2, style);
     };
-    double least_confidence = 1;
+    // The least confidence of each kind of whisker drawn: an estimate's interval, or the two
+    // medians' intervals of a ratio of medians.
+    std::optional<double> least_estimate;
+    std::optional<double> least_medians;
     for (const ChartBar& bar : bars) {
         if (bar.drawn) {
-            least_confidence = std::min(least_confidence, bar.confidence);
+            std::optional<double>& least = bar.estimate ? least_estimate : least_medians;
+            least = std::min(least.value_or(1.0), bar.confidence);
         }
     }
 
@@ -351,15 +345,17 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
     const bool paired =
         comparison.executables.size() > 1 && comparison.executables[1].against_baseline->paired;
     item(padding, runner && paired
-                      ? "bars: the net ratio, the mean over the pairs of placements in the kernel "
-                        "runner of the log ratio of the builds' medians, each less the median "
-                        "empty span of the baseline's blocks (" +
+                      ? "bars: each row's ratio, the verdict's estimate: the mean over the pairs "
+                        "of placements in the kernel runner of the log ratio of the builds' "
+                        "medians, each less the span's own " +
                             format_ticks(comparison.baseline().reading_cost.value) +
-                            " ticks), taken back to a ratio"
-                      : "bars: the candidate's median over the baseline's, each " +
-                            costs_text(comparison) + ": the net ratio");
+                            " ticks, taken back to a ratio"
+                  : paired ? "bars: each row's ratio, the verdict's estimate: the ratio of "
+                             "the builds' low-third means over the rounds"
+                           : "bars: each row's ratio, the candidate's median over the "
+                             "baseline's");
     swatch(bar_style(Verdict::faster, true));
-    item(key_x, "faster: the candidate takes clearly fewer ticks (p (Holm) below " +
+    item(key_x, "faster: the candidate takes clearly fewer ticks (p (Bonferroni) below " +
                     format_p(family_error) + ")");
     swatch(bar_style(Verdict::slower, true));
     item(key_x, "slower: the candidate takes clearly more ticks");
@@ -369,18 +365,27 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
     swatch(std::string("fill=\"#FFFFFF\" stroke=\"") + ink +
            "\" stroke-width=\"2\" stroke-dasharray=\"5 3\"");
     item(key_x,
-         "outlined, \"raw\": the ratio of the medians as measured, where a net figure is "
-         "not clearly above zero");
+         "outlined, \"medians\": the ratio of the medians, where the builds were measured apart "
+         "and no paired estimate is given");
     const double middle = y - 4;
     const std::string stroke = std::string("stroke=\"") + ink + "\" stroke-width=\"1.5\"";
     svg.line(padding + 2, middle, padding + 26, middle, stroke);
     svg.line(padding + 2, middle - 5, padding + 2, middle + 5, stroke);
     svg.line(padding + 26, middle - 5, padding + 26, middle + 5, stroke);
-    item(key_x,
-         "whiskers: from the candidate's low end over the baseline's high end to its high "
-         "end over the baseline's low end, of the two medians' intervals (both hold with "
-         "at least " +
-             format_percent(least_confidence) + "); an arrow: the whisker goes on beyond the axis");
+    std::string whiskers = "whiskers: ";
+    if (least_estimate) {
+        whiskers += "the estimate's interval, as the tables give it (at least " +
+                    format_percent(*least_estimate) + ")";
+    }
+    if (least_medians) {
+        whiskers += std::string(least_estimate ? "; outlined bars: " : "") +
+                    "from the candidate's low end over the baseline's high end to its high end "
+                    "over the baseline's low end, of the two medians' intervals (both hold with at "
+                    "least " +
+                    format_percent(*least_medians) + ")";
+    }
+    item(key_x, whiskers + (least_estimate || least_medians ? "; " : "") +
+                    "an arrow: the whisker goes on beyond the axis");
     const bool counted = std::any_of(bars.begin(), bars.end(), [](const ChartBar& bar) {
         return bar.count_ratio.has_value();
     });
@@ -419,14 +424,19 @@ std::vector<ChartBar> chart_bars(const Comparison& comparison) {
             bar.candidate = index;
             bar.verdict = row.verdict;
             bar.count_ratio = row.count_ratio;
-            bar.net = row.net_ratio.has_value();
-            bar.drawn = bar.net || row.ratio.has_value();
-            const Estimate& mine = bar.net ? figure.net : figure.gross;
-            const Estimate& theirs = bar.net ? baseline.net : baseline.gross;
-            if (bar.drawn) {
+            bar.estimate = row.paired_ratio.has_value();
+            bar.drawn = bar.estimate || row.ratio.has_value();
+            if (bar.estimate) {
+                bar.ratio = row.paired_ratio->value;
+                bar.low = row.paired_ratio->low;
+                bar.high = row.paired_ratio->high;
+                bar.confidence = row.paired_ratio->confidence;
+            } else if (bar.drawn) {
                 // A ratio means a baseline median above 0, so the interval's high end is too;
-                // its low end may be 0 in a raw bar, and the whisker then has no end.
-                bar.ratio = bar.net ? *row.net_ratio : *row.ratio;
+                // its low end may be 0, and the whisker then has no end.
+                const Estimate& mine = figure.gross;
+                const Estimate& theirs = baseline.gross;
+                bar.ratio = *row.ratio;
                 bar.low = mine.low / theirs.high;
                 bar.high = theirs.low > 0 ? mine.high / theirs.low : HUGE_VAL;
                 bar.confidence = std::max(0.0, mine.confidence + theirs.confidence - 1);
@@ -493,10 +503,8 @@ std::string render_svg(const Comparison& comparison) {
     for (std::size_t candidate = 1; candidate < names.size(); ++candidate) {
         candidates += (candidates.empty() ? "" : ", ") + names[candidate];
     }
-    // The bars are net ratios, each raw one marked so: the title and the heading say so, not the
-    // ticks as printed.
-    const std::string title =
-        "ccbench: " + candidates + " over " + names[0] + ", net ticks per call";
+    // The bars are each row's one ratio, the tables' too: the title and the heading say so.
+    const std::string title = "ccbench: " + candidates + " over " + names[0] + ", ticks per call";
     svg.text(padding, 24, title, "font-size=\"15\" font-weight=\"bold\"");
     svg.text(padding, 44,
              comparison.session.created + ", " + runs_description(comparison) + ", " +
@@ -505,7 +513,7 @@ std::string render_svg(const Comparison& comparison) {
     svg.text(layout.scale.centre - 8, headings_y, "\u2190 fewer ticks: faster",
              "text-anchor=\"end\"");
     svg.text(layout.scale.centre + 8, headings_y, "slower: more ticks \u2192");
-    svg.text(layout.ratio_x, headings_y, "net ratio", "class=\"heading\"");
+    svg.text(layout.ratio_x, headings_y, "ratio", "class=\"heading\"");
     svg.text(layout.verdict_x, headings_y, "verdict", "class=\"heading\"");
 
     draw_grid(svg, layout);
@@ -517,16 +525,16 @@ std::string render_svg(const Comparison& comparison) {
 
     std::size_t faster = 0;
     std::size_t slower = 0;
-    std::size_t raw = 0;
+    std::size_t medians = 0;
     for (const ChartBar& bar : bars) {
         faster += bar.drawn && bar.verdict == Verdict::faster ? 1 : 0;
         slower += bar.drawn && bar.verdict == Verdict::slower ? 1 : 0;
-        raw += bar.drawn && !bar.net ? 1 : 0;
+        medians += bar.drawn && !bar.estimate ? 1 : 0;
     }
     const std::string description =
         std::to_string(bars.size()) + " bars: " + std::to_string(faster) + " faster, " +
         std::to_string(slower) + " slower, " + std::to_string(bars.size() - faster - slower) +
-        " no clear difference; " + std::to_string(raw) + " of them raw ratios";
+        " no clear difference; " + std::to_string(medians) + " of them ratios of the medians";
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_length(chart_width) +
            "\" height=\"" + svg_length(height) + "\" viewBox=\"0 0 " + svg_length(chart_width) +
            " " + svg_length(height) +

@@ -15,14 +15,14 @@ struct ChartBar {
     std::size_t candidate = 0;  // index into Comparison::executables
     // Whether there is a ratio to draw at all: none when the baseline's median is 0.
     bool drawn = false;
-    // The net ratio (both net figures clearly above zero); otherwise the raw ratio of the medians
-    // as measured.
-    bool net = false;
+    // The verdict's estimate with its interval (the builds paired); otherwise the ratio of the
+    // medians, the builds measured apart.
+    bool estimate = false;
     double ratio = 1;
-    // The whisker: the lowest and the highest ratio the two medians' intervals allow, the
-    // candidate's low end over the baseline's high end and its high end over the baseline's low
-    // end (net intervals for a net bar, the medians' own for a raw one). Both intervals hold at
-    // once with at least `confidence`.
+    // The whisker: the estimate's interval; for a ratio of medians the lowest and the highest
+    // ratio the two medians' intervals allow, the candidate's low end over the baseline's high end
+    // and its high end over the baseline's low end, both holding at once with at least
+    // `confidence`.
     double low = 1;
     double high = 1;
     double confidence = 0;

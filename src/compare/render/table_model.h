@@ -25,8 +25,9 @@ struct ColumnGroup {
 struct Cell {
     std::string text;
     // What the page marks it with: a verdict ("faster", "slower", "unclear"), "part" for a part
-    // of a split function, shown indented under it, or "instruction" for an instruction,
-    // shown as code; empty for nothing.
+    // of a split function, shown indented under it, "instruction" for an instruction, shown as
+    // code, "wrap" for a text of any length (a tag, a name) that may break anywhere to fit the
+    // window, or "moved" for an estimate that moved; empty for nothing.
     std::string mark;
 };
 

@@ -6,6 +6,7 @@
 #include "build_flags.h"
 #include "code_table.h"
 #include "count_text.h"
+#include "gate_notes.h"
 #include "header.h"
 #include "kernel_functions.h"
 #include "text_layout.h"
@@ -42,9 +43,10 @@ std::string runs_phrase(const Comparison& comparison) {
     return std::to_string(runs) + " runs";
 }
 
-std::string paired_heading(const CandidateComparison& candidate) {
+// The headline's column: "ratio [99.55%]" where the ratios have intervals, else "ratio".
+std::string ratio_heading(const CandidateComparison& candidate) {
     const std::optional<double> confidence = paired_confidence(candidate);
-    return confidence ? "paired [" + format_confidence(*confidence) + "]" : "paired";
+    return confidence ? "ratio [" + format_confidence(*confidence) + "]" : "ratio";
 }
 
 std::string estimate_text(const std::optional<Estimate>& estimate) {
@@ -56,6 +58,14 @@ std::string estimate_text(const std::optional<Estimate>& estimate) {
 std::string ratio_text(const std::optional<double>& ratio) {
     return ratio ? format_ratio(*ratio) : "-";
 }
+
+}  // namespace
+
+std::string headline_text(const RowComparison& row) {
+    return row.paired_ratio ? estimate_text(row.paired_ratio) : ratio_text(row.ratio);
+}
+
+namespace {
 
 // The label column, then a group per executable.
 std::vector<ColumnGroup> build_groups(const Comparison& comparison,
@@ -76,8 +86,8 @@ std::vector<ColumnGroup> candidate_groups(std::vector<ColumnGroup> result,
         if (candidate.against_baseline) {
             std::vector<Column> columns = candidate_columns;
             for (Column& column : columns) {
-                if (column.heading == "paired") {
-                    column.heading = paired_heading(*candidate.against_baseline);
+                if (column.heading == "ratio") {
+                    column.heading = ratio_heading(*candidate.against_baseline);
                 }
             }
             result.push_back(
@@ -103,6 +113,9 @@ Row build_figures_row(const Comparison& comparison, std::size_t label, bool plac
         if (from_runner(comparison)) {
             const std::optional<Figures>& whole = executable.program.whole_run;
             row.cells.push_back({whole ? std::to_string((*whole)[label]) : "-", ""});
+            if (executable.then) {
+                row.cells.push_back({format_ticks((*executable.then)[label]), ""});
+            }
         }
         if (counts) {
             row.cells.push_back({count_cell(executable, label), ""});
@@ -117,11 +130,10 @@ Row verdicts_row(const Comparison& comparison, std::size_t label, bool code, boo
     for (const Executable& candidate : comparison.executables) {
         if (candidate.against_baseline) {
             const RowComparison& compared = candidate.against_baseline->rows[label];
-            row.cells.push_back({ratio_text(compared.ratio), ""});
             if (counts) {
                 row.cells.push_back({count_ratio_cell(compared), ""});
             }
-            row.cells.push_back({estimate_text(compared.paired_ratio), ""});
+            row.cells.push_back({headline_text(compared), ""});
             row.cells.push_back({format_p(compared.adjusted_p_value), ""});
             row.cells.push_back(verdict_cell(compared.verdict));
         }
@@ -154,10 +166,11 @@ Row verdicts_mean_row(const Comparison& comparison, bool counts) {
     return mean_row(
         comparison,
         [counts](const GeometricMean& mean) {
-            std::vector<std::string> cells = {ratio_text(mean.ratio),
-                                              estimate_text(mean.paired_ratio), "", ""};
+            std::vector<std::string> cells = {mean.paired_ratio ? estimate_text(mean.paired_ratio)
+                                                                : ratio_text(mean.ratio),
+                                              "", ""};
             if (counts) {
-                cells.insert(cells.begin() + 1, "");
+                cells.insert(cells.begin(), "");
             }
             return cells;
         },
@@ -182,6 +195,17 @@ std::string layouts_legend(const Comparison& comparison) {
            "included; a note speaks of placement only where a build's layouts clearly differ "
            "(Kruskal-Wallis test of its runs by layout, p below 0.05); - with one layout.";
 }
+
+// Whether a stored build measured again has its figures then beside its figures now.
+bool shows_then(const Comparison& comparison) {
+    return from_runner(comparison) &&
+           std::any_of(comparison.executables.begin(), comparison.executables.end(),
+                       [](const Executable& executable) { return executable.then.has_value(); });
+}
+
+constexpr const char* then_legend =
+    "then: a stored build's median in the comparison it was stored with, beside the kernel "
+    "runner's now; its ccbench cell is empty, since it has no executable here to run whole.";
 
 constexpr const char* code_legend =
     "code bytes: each executable's machine code for the row, the timed kernel and the functions "
@@ -346,8 +370,21 @@ Table build_figures_table(const Comparison& comparison) {
         each.push_back({"instrs"});
     }
     table.groups = build_groups(comparison, each);
+    for (std::size_t index = 0; index < comparison.executables.size(); ++index) {
+        if (comparison.executables[index].then && from_runner(comparison)) {
+            // A stored build measured again: its figure then, after the runner's now.
+            std::vector<Column>& columns = table.groups[index + 1].columns;
+            const auto ccbench = std::find_if(columns.begin(), columns.end(), [](const Column& c) {
+                return c.heading == "ccbench";
+            });
+            columns.insert(ccbench + 1, Column{"then"});
+        }
+    }
     for (std::size_t label = 0; label < label_count; ++label) {
         table.rows.push_back(build_figures_row(comparison, label, placed, counts));
+    }
+    if (shows_then(comparison)) {
+        table.after.push_back(then_legend);
     }
     if (placed) {
         table.after.push_back(layouts_legend(comparison));
@@ -363,9 +400,9 @@ Table verdicts_table(const Comparison& comparison) {
     table.name = "verdicts";
     table.heading = "Verdicts";
     const bool counts = shows_counts(comparison);
-    std::vector<Column> candidate = {{"ratio"}, {"paired"}, {"p (Holm)"}, {"verdict", Align::left}};
+    std::vector<Column> candidate = {{"ratio"}, {"p (Bonferroni)"}, {"verdict", Align::left}};
     if (counts) {
-        candidate.insert(candidate.begin() + 1, {"count"});
+        candidate.insert(candidate.begin(), {"count"});
     }
     table.groups = candidate_groups({{"", {{"label", Align::left}}}}, comparison, candidate, true);
     const bool code = shows_code(comparison.executables);
@@ -386,11 +423,92 @@ Table verdicts_table(const Comparison& comparison) {
     return table;
 }
 
+Table summary_table(const Comparison& comparison) {
+    Table table;
+    table.name = "summary";
+    table.heading = "Verdicts";
+    const bool several = comparison.executables.size() > 2;
+    std::optional<double> confidence;
+    // Too few runs give intervals below the level: they do not hold together with 1 - family_error.
+    bool reach_level = true;
+    bool about_placement = false;
+    for (const Executable& candidate : comparison.executables) {
+        if (!candidate.against_baseline) {
+            continue;
+        }
+        const CandidateComparison& against = *candidate.against_baseline;
+        confidence = confidence ? confidence : paired_confidence(against);
+        reach_level = reach_level && against.can_reach_level;
+        std::vector<std::string> unclear;
+        for (std::size_t label = 0; label < label_count; ++label) {
+            const RowComparison& row = against.rows[label];
+            if (row.verdict == Verdict::no_clear_difference) {
+                unclear.push_back(report_labels[label]);
+                continue;
+            }
+            const bool placement = row.placement.effect == PlacementEffect::larger;
+            about_placement = about_placement || placement;
+            Row line;
+            if (several) {
+                line.cells.push_back({candidate.name, ""});
+            }
+            line.cells.push_back({report_labels[label], ""});
+            line.cells.push_back({headline_text(row), ""});
+            line.cells.push_back(verdict_cell(row.verdict));
+            line.cells.push_back({placement ? "about placement (see the notes)" : "", ""});
+            table.rows.push_back(line);
+        }
+        const std::string who = candidate.name + " against " + comparison.baseline().name;
+        table.after.push_back(unclear.empty() ? who + ": a clear verdict in every row"
+                              : unclear.size() == label_count
+                                  ? who + ": no clear difference in any row"
+                                  : who + ": no clear difference in " + joined(unclear, ", "));
+    }
+    const std::string candidate = several ? "the candidate" : comparison.executables[1].name;
+    table.before = {
+        (several ? std::string() : candidate + " against " + comparison.baseline().name + ", ") +
+        "each clear row's ratio of ticks, " + candidate + "'s over " + comparison.baseline().name +
+        "'s (below 1: " + candidate + " is faster)" +
+        (confidence ? ", with its " + format_confidence(*confidence) + " interval" +
+                          (reach_level ? " (all " + std::to_string(label_count) +
+                                             (several ? " of a candidate" : "") +
+                                             " hold together with at least " +
+                                             format_percent(1 - family_error) + ")"
+                                       : std::string())
+                    : std::string()) +
+        "; every row is in the tables below"};
+    if (!table.rows.empty()) {
+        std::vector<Column> columns = {{"label", Align::left},
+                                       {confidence
+                                            ? "ratio [" + format_confidence(*confidence) + "]"
+                                            : "ratio"},
+                                       {"verdict", Align::left}};
+        if (several) {
+            columns.insert(columns.begin(), {"candidate", Align::left});
+        }
+        if (about_placement) {
+            columns.push_back({"", Align::left});
+        } else {
+            for (Row& row : table.rows) {
+                row.cells.pop_back();
+            }
+        }
+        table.groups = {{"", columns}};
+    }
+    if (comparison.gate) {
+        table.after.push_back(gate_outcome_text(*comparison.gate, comparison));
+    }
+    return table;
+}
+
 Table figures_table(const Comparison& comparison) {
     Table table = side_by_side(build_figures_table(comparison), verdicts_table(comparison));
     table.after = {verdict_legend(comparison)};
     if (measured_over_layouts(comparison)) {
         table.after.push_back(layouts_legend(comparison));
+    }
+    if (shows_then(comparison)) {
+        table.after.push_back(then_legend);
     }
     if (shows_code(comparison.executables)) {
         table.after.push_back(code_legend);
@@ -476,6 +594,16 @@ std::vector<HeaderEntry> header_entries(const std::vector<Executable>& executabl
             entries.push_back({"", "loaded",
                                "from " + program.loaded_from + ", measured " + program.measured_at +
                                    " on " + program.processor});
+        }
+        if (program.stored) {
+            const StoredBuild& stored = *program.stored;
+            entries.push_back(
+                {"", "stored",
+                 stored.name + " of " + stored.store + ", comparison " +
+                     std::to_string(stored.comparison) +
+                     (stored.tag.empty() ? std::string(", no tag") : " (tag " + stored.tag + ")") +
+                     ", measured " + stored.created + " on host " + stored.host +
+                     "; measured again now from its kernel archive"});
         }
         entries.push_back({"", "compiler", compiler_description(program)});
         entries.push_back({"", "flags", flags_description(program.build)});

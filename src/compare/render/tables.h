@@ -7,6 +7,11 @@
 #include "comparison.h"
 #include "table_model.h"
 
+// A row's one ratio, the verdict's estimate, as every rendering shows it: "0.715 [0.705, 0.723]"
+// with its interval where it has one (the builds paired), else the ratio of the medians; "-"
+// where there is none.
+std::string headline_text(const RowComparison& row);
+
 // A verdict's cell: its text, marked "faster", "slower" or "unclear" for the page to colour.
 Cell verdict_cell(Verdict verdict);
 
@@ -17,6 +22,10 @@ Table build_figures_table(const Comparison& comparison);
 // Each candidate against the baseline: its ratio, count ratio, per-round ratio, p-value and
 // verdict in each row, and the code bytes of each row where some executable's code was read.
 Table verdicts_table(const Comparison& comparison);
+
+// What a comparison found, first: each candidate's clear rows with their ratio, interval and
+// verdict, the rows without a clear difference, and the gate's outcome where there is a gate.
+Table summary_table(const Comparison& comparison);
 
 // Both of them side by side, in one table: the figures as the terminal and Markdown show them.
 Table figures_table(const Comparison& comparison);

@@ -50,6 +50,12 @@ std::string text_table(const Table& table) {
     for (const std::string& paragraph : table.before) {
         text += wrap(escape_control_characters(paragraph), text_width, "", "");
     }
+    if (table.groups.empty()) {
+        for (const std::string& paragraph : table.after) {
+            text += wrap(escape_control_characters(paragraph), text_width, "", "");
+        }
+        return text;
+    }
     std::vector<Align> aligns;
     std::vector<std::pair<std::size_t, std::string>> titles;
     std::vector<std::string> heading;
@@ -126,5 +132,10 @@ std::string render_tables(const Comparison& comparison) {
 }
 
 std::string render_text(const Comparison& comparison) {
-    return render_header(comparison) + render_tables(comparison);
+    // What it found first; how it was measured and every figure after.
+    Table summary = summary_table(comparison);
+    summary.before.front() = "verdicts: " + summary.before.front();
+    return header_line(comparison) + "\n" + text_table(summary) + "\n" +
+           text_header(header_entries(comparison)) + text_list(notes_list(comparison)) +
+           render_tables(comparison);
 }

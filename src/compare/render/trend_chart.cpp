@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "history_tables.h"
 #include "markup.h"
+#include "text.h"
 #include "text_layout.h"
 
 namespace {
 
 constexpr double width = 420;
 constexpr double plot_height = 110;
-constexpr double left = 52;  // room for the ratios on the axis
 constexpr double right = 12;
 constexpr double top = 10;
 constexpr double axis_room = 22;  // the comparisons' numbers under the plot
@@ -22,12 +23,17 @@ constexpr double font_size = 11;
 // A monospace digit's advance, in font sizes, and the least room between two numbers on an axis.
 constexpr double digit_width = 0.6;
 constexpr double label_gap = 8;
+// A ratio's box on the y-axis is about 1.2 font sizes high: two stand at least this far apart,
+// centre to centre, and the text's middle lies this far above its baseline.
+constexpr double tick_spacing = 1.4 * font_size;
+constexpr double baseline_drop = 0.35 * font_size;
 // Blue and orange, apart for the common colour blindnesses, then two more; a moved estimate is
 // also drawn larger and outlined, so nothing rests on colour alone.
 constexpr const char* series_colours[] = {"#0072B2", "#009E73", "#CC79A7", "#555555"};
 constexpr const char* moved_colour = "#E69F00";
 constexpr const char* ink = "#222222";
 constexpr const char* grid_colour = "#999999";
+constexpr const char* tick_colour = "#e2e2e2";
 
 // The series, each two builds on one host with one instrument (the kernel runner's ratios are a
 // series of their own, as they move only against each other), named in the order they first
@@ -35,9 +41,7 @@ constexpr const char* grid_colour = "#999999";
 std::vector<std::string> series_of(const HistoryRow& row, std::vector<std::size_t>& index) {
     std::vector<std::string> names;
     for (const HistoryEntry& entry : row.entries) {
-        const std::string name =
-            entry.candidate + " / " + entry.baseline + " on " + entry.host +
-            (entry.instrument == Instrument::kernel_runner ? " in the kernel runner" : "");
+        const std::string name = series_name(entry);
         const auto found = std::find(names.begin(), names.end(), name);
         index.push_back(static_cast<std::size_t>(found - names.begin()));
         if (found == names.end()) {
@@ -66,6 +70,121 @@ std::pair<double, double> ratio_range(const HistoryRow& row) {
     return {std::min(low / 1.02, 0.98), std::max(high * 1.02, 1.02)};
 }
 
+// `text` in lines of at most `most` bytes, broken at spaces; a word longer than a line (a long
+// path) is cut, never inside a UTF-8 character.
+std::vector<std::string> lines_of(const std::string& text, std::size_t most) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::string word : split(text, ' ')) {
+        if (!line.empty() && line.size() + 1 + word.size() > most) {
+            lines.push_back(line);
+            line.clear();
+        }
+        // A word longer than a line alone, a line's worth at a time.
+        while (line.empty() && word.size() > most) {
+            std::size_t cut = most;
+            while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) {
+                --cut;
+            }
+            lines.push_back(word.substr(0, cut));
+            word = word.substr(cut);
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty() || lines.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A ratio as a tick's value: rounded to a millionth, so that multiples of a step computed two
+// ways compare equal.
+double tick_value(double ratio) { return std::round(ratio * 1e6) / 1e6; }
+
+// The ratios labelled on the y-axis, from the range and the labels' height: 1 always; on a range
+// wider than a factor of four, where even steps would leave the low end bare on the log scale,
+// the powers of ten, then 2 and 5 times them, where there is room for them all; then the finest
+// step of 1, 2 or 5 times a power of ten all of whose multiples in the range
+// still lie a label's height from each other and from those. Two labels are closest where the
+// ratios are highest, and no two chosen are ever closer than tick_spacing.
+template <typename Scale>
+std::vector<double> ratio_ticks(double low, double high, const Scale& y) {
+    const auto apart = [&](std::vector<double> ticks) {
+        std::sort(ticks.begin(), ticks.end());
+        ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+        for (std::size_t i = 1; i < ticks.size(); ++i) {
+            if (y(ticks[i - 1]) - y(ticks[i]) < tick_spacing) {
+                return std::vector<double>();
+            }
+        }
+        return ticks;
+    };
+    const int lowest = std::max(-6, static_cast<int>(std::floor(std::log10(low))));
+    const int highest = std::min(9, static_cast<int>(std::ceil(std::log10(high))));
+    std::vector<double> chosen = {1.0};
+    for (const std::vector<int>& factors : {std::vector<int>{1}, std::vector<int>{2, 5}}) {
+        if (high / low <= 4) {
+            break;
+        }
+        std::vector<double> more = chosen;
+        for (int exponent = lowest; exponent <= highest; ++exponent) {
+            for (const int factor : factors) {
+                const double tick = tick_value(factor * std::pow(10.0, exponent));
+                if (tick >= low && tick <= high) {
+                    more.push_back(tick);
+                }
+            }
+        }
+        if (const std::vector<double> fitting = apart(more); !fitting.empty()) {
+            chosen = fitting;
+        }
+    }
+    // No more labels than fit the plot's height, whatever the range: a step with more multiples
+    // than that cannot fit, and is not spelled out.
+    const double most = plot_height / tick_spacing + 1;
+    std::vector<double> finest = chosen;
+    for (int exponent = highest; exponent >= std::max(lowest, -3) - 1; --exponent) {
+        for (const int factor : {5, 2, 1}) {
+            const double step = factor * std::pow(10.0, exponent);
+            const double first = std::ceil(low / step - 1e-9);
+            const double last = std::floor(high / step + 1e-9);
+            if (last - first + 1 > most) {
+                continue;
+            }
+            std::vector<double> more = chosen;
+            for (double multiple = first; multiple <= last; ++multiple) {
+                const double tick = tick_value(multiple * step);
+                if (tick >= low && tick <= high) {
+                    more.push_back(tick);
+                }
+            }
+            if (const std::vector<double> fitting = apart(more); !fitting.empty()) {
+                finest = fitting;
+            }
+        }
+    }
+    return finest;
+}
+
+// The ticks' labels, all with as many decimals as the finest of them needs (up to six).
+std::vector<std::string> tick_labels(const std::vector<double>& ticks) {
+    int decimals = 0;
+    for (const double tick : ticks) {
+        while (decimals < 6 &&
+               std::abs(std::round(tick * std::pow(10.0, decimals)) / std::pow(10.0, decimals) -
+                        tick) > 1e-9 * std::max(1.0, tick)) {
+            ++decimals;
+        }
+    }
+    std::vector<std::string> labels;
+    for (const double tick : ticks) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.*f", decimals, tick);
+        labels.push_back(text);
+    }
+    return labels;
+}
+
 std::string point_title(const HistoryEntry& entry) {
     std::string title = "comparison " + std::to_string(entry.comparison);
     if (!entry.tag.empty()) {
@@ -92,13 +211,30 @@ std::string point_title(const HistoryEntry& entry) {
 std::string trend_svg(const HistoryRow& row) {
     std::vector<std::size_t> series;
     const std::vector<std::string> pairs = series_of(row, series);
-    const double legend = pairs.size() > 1 ? legend_line * static_cast<double>(pairs.size()) : 0;
-    const double height = top + plot_height + axis_room + legend;
     const auto [low, high] = ratio_range(row);
     const auto y = [&, low = low, high = high](double ratio) {
         return top +
                plot_height * (std::log(high) - std::log(ratio)) / (std::log(high) - std::log(low));
     };
+    const std::vector<double> ticks = ratio_ticks(low, high, y);
+    const std::vector<std::string> tick_texts = tick_labels(ticks);
+    // Room for the widest ratio on the axis and a gap to the plot.
+    std::size_t widest_tick = 1;
+    for (const std::string& text : tick_texts) {
+        widest_tick = std::max(widest_tick, text.size());
+    }
+    const double left = static_cast<double>(widest_tick) * digit_width * font_size + 12;
+    // Each series' name beside its colour, in as many lines as it takes, where there are several.
+    std::vector<std::vector<std::string>> names;
+    std::size_t legend_lines = 0;
+    const auto name_width =
+        static_cast<std::size_t>((width - left - 16 - right) / (digit_width * font_size));
+    for (std::size_t pair = 0; pair < pairs.size() && pairs.size() > 1; ++pair) {
+        names.push_back(lines_of(pairs[pair], name_width));
+        legend_lines += names.back().size();
+    }
+    const double height =
+        top + plot_height + axis_room + legend_line * static_cast<double>(legend_lines);
     const double pitch =
         (width - left - right) / static_cast<double>(std::max<std::size_t>(1, row.entries.size()));
     const auto x = [&](std::size_t i) { return left + pitch * (static_cast<double>(i) + 0.5); };
@@ -110,18 +246,17 @@ std::string trend_svg(const HistoryRow& row) {
                       svg_length(width) + " " + svg_length(height) + "\" role=\"img\">\n<title>" +
                       xml_text(row.label + ": each stored comparison's ratio and interval") +
                       "</title>\n";
-    // The line at 1 and the range's ends, on a log scale.
-    svg += "<line x1=\"" + svg_length(left) + "\" x2=\"" + svg_length(width - right) + "\" y1=\"" +
-           svg_length(y(1)) + "\" y2=\"" + svg_length(y(1)) + "\" stroke=\"" + grid_colour +
-           "\" stroke-dasharray=\"4 3\"/>\n";
-    // The ratio 1 always; an end of the range where it lies a line's height away from it.
-    for (const double tick : {high, 1.0, low}) {
-        if (tick != 1.0 && std::abs(y(tick) - y(1)) < font_size) {
-            continue;
-        }
-        svg += "<text x=\"" + svg_length(left - 6) + "\" y=\"" + svg_length(y(tick) + 4) +
-               "\" text-anchor=\"end\" " + font + " fill=\"" + ink + "\">" + format_ratio(tick) +
-               "</text>\n";
+    // The ticks' lines, faint, and the line at 1 dashed, on a log scale; the ratios beside them
+    // from the highest down.
+    for (std::size_t i = ticks.size(); i-- > 0;) {
+        const std::string at = svg_length(y(ticks[i]));
+        svg += "<line x1=\"" + svg_length(left) + "\" x2=\"" + svg_length(width - right) +
+               "\" y1=\"" + at + "\" y2=\"" + at + "\" stroke=\"" +
+               (ticks[i] == 1.0 ? std::string(grid_colour) + "\" stroke-dasharray=\"4 3"
+                                : std::string(tick_colour)) +
+               "\"/>\n<text x=\"" + svg_length(left - 6) + "\" y=\"" +
+               svg_length(y(ticks[i]) + baseline_drop) + "\" text-anchor=\"end\" " + font +
+               " fill=\"" + ink + "\" class=\"ratio-tick\">" + tick_texts[i] + "</text>\n";
     }
     // Each series' estimates joined in time order.
     for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
@@ -165,16 +300,20 @@ std::string trend_svg(const HistoryRow& row) {
         if (i % label_every == 0) {
             svg += "<text x=\"" + svg_length(x(i)) + "\" y=\"" +
                    svg_length(top + plot_height + 16) + "\" text-anchor=\"middle\" " + font +
-                   " fill=\"" + ink + "\">" + std::to_string(entry.comparison) + "</text>\n";
+                   " fill=\"" + ink + "\" class=\"comparison-tick\">" +
+                   std::to_string(entry.comparison) + "</text>\n";
         }
     }
-    for (std::size_t pair = 0; pair < pairs.size() && pairs.size() > 1; ++pair) {
-        const double line =
-            top + plot_height + axis_room + legend_line * static_cast<double>(pair) + 10;
+    double line = top + plot_height + axis_room + 10;
+    for (std::size_t pair = 0; pair < names.size(); ++pair) {
         svg += "<rect x=\"" + svg_length(left) + "\" y=\"" + svg_length(line - 8) +
-               "\" width=\"10\" height=\"10\" fill=\"" + series_colours[pair % 4] + "\"/>" +
-               "<text x=\"" + svg_length(left + 16) + "\" y=\"" + svg_length(line + 1) + "\" " +
-               font + " fill=\"" + ink + "\">" + xml_text(pairs[pair]) + "</text>\n";
+               "\" width=\"10\" height=\"10\" fill=\"" + series_colours[pair % 4] + "\"/>";
+        for (const std::string& text : names[pair]) {
+            svg += "<text x=\"" + svg_length(left + 16) + "\" y=\"" + svg_length(line + 1) + "\" " +
+                   font + " fill=\"" + ink + "\">" + xml_text(text) + "</text>";
+            line += legend_line;
+        }
+        svg += "\n";
     }
     return svg + "</svg>\n";
 }

@@ -49,11 +49,12 @@ std::string verdict_legend(const Comparison& comparison) {
     const double share = session.look_share;
     const std::string rows = std::to_string(label_count);
     std::string text =
-        "ratio: the candidate's median over the baseline's (below 1: the candidate takes fewer "
-        "ticks).";
+        "ratio: the candidate's ticks over the baseline's (below 1: the candidate takes fewer), "
+        "the one ratio of each row, the verdict's estimate";
+    text += paired || placements ? ", with its interval." : ": the ratio of their medians.";
     if (paired) {
         text +=
-            " paired: each round runs both builds, one after the other; the estimate is the "
+            " In rounds: each round runs both builds, one after the other; the estimate is the "
             "ratio of the builds' low-third means (each the mean of the lowest third of its "
             "runs' log figures: noise only ever adds ticks here, so the low end of the runs is "
             "where the kernel shows), the interval the ratios the swap test does not reject, " +
@@ -72,12 +73,13 @@ std::string verdict_legend(const Comparison& comparison) {
         const std::size_t pairs =
             comparison.session.runner ? comparison.session.runner->placements : 0;
         text +=
-            " paired: each copy of the baseline's kernels in the kernel runner pairs with the "
+            " In the kernel runner: each copy of the baseline's kernels pairs with the "
             "candidate's copy of the same number, measured in the same slots, block for block; "
             "the estimate is the mean over the " +
             std::to_string(pairs) +
-            " pairs of placements of the log ratio of their medians, taken back to a ratio, the "
-            "interval the ratios the test does not reject, " +
+            " pairs of placements of the log ratio of their medians, each less the span's own "
+            "cost (the empty spans timed beside the blocks), so that it is the kernel's own "
+            "ticks, taken back to a ratio; the interval the ratios the test does not reject, " +
             format_confidence(confidence.value_or(paired_confidence(share))) +
             " for each row so that all " + rows + " hold together with at least " +
             format_percent(1 - family_error) +
@@ -102,18 +104,21 @@ std::string verdict_legend(const Comparison& comparison) {
             "is the placement, not the block: a copy's blocks share its offset, so a difference "
             "that placement alone makes is not taken for the compiler's.";
     }
-    text += " p (Holm): adjusted by Holm's method over the " + rows + " rows";
+    text += " p (Bonferroni): the row's p-value times the " + rows + " rows";
     if (share < 1) {
         text += " and divided by the share of the error the look the rounds ended at spends (" +
                 format_level(family_error * share) + " of the " + format_level(family_error) +
                 ", the rest kept for the stopping rule's other looks)";
     }
-    text += ". verdict: faster or slower when p is below " + format_level(family_error) +
-            " and the estimate (paired where there is one, else the ratio) differs from 1 by "
-            "more than the " +
-            percent(floor) + " floor, which keeps the chance of any false verdict in a table at " +
-            format_percent(family_error) +
-            "; no clear difference otherwise, and the interval then bounds the difference that "
-            "could have been missed.";
+    // Only a paired ratio has an interval: a ratio of medians has none to speak of.
+    const bool intervals = paired || placements;
+    text +=
+        ". verdict: faster or slower when p is below " + format_level(family_error) +
+        (intervals ? " (so the row's interval lies clear of 1)" : "") +
+        " and the ratio differs from 1 by more than the " + percent(floor) +
+        " floor, which keeps the chance of any false verdict in a table at " +
+        format_percent(family_error) + "; no clear difference otherwise" +
+        (intervals ? ", and the interval then bounds the difference that could have been missed."
+                   : ".");
     return text;
 }
