@@ -100,7 +100,8 @@ struct Refill {
     }
 };
 
-bool time_inc(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin, std::uint64_t* ticks) {
+bool time_inc(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+              std::uint64_t* ticks) {
     // Made by this copy's code, so that it is this copy's class; its count carries on through the
     // block, as ccbench's does through its samples.
     Counter counter;
@@ -142,28 +143,32 @@ bool time_cisort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_
                  std::uint64_t* ticks) {
     fill_descending(buffers->master, sort_elements);
     Element* const work = buffers->work;
-    return time_calls(buffers, calls, spin, ticks, [=] { insertion_sort(work, sort_elements); }, Refill{buffers});
+    return time_calls(
+        buffers, calls, spin, ticks, [=] { insertion_sort(work, sort_elements); }, Refill{buffers});
 }
 
 bool time_cqsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
                  std::uint64_t* ticks) {
     fill_descending(buffers->master, sort_elements);
     Element* const work = buffers->work;
-    return time_calls(buffers, calls, spin, ticks, [=] { quick_sort(work, sort_elements); }, Refill{buffers});
+    return time_calls(
+        buffers, calls, spin, ticks, [=] { quick_sort(work, sort_elements); }, Refill{buffers});
 }
 
 bool time_qsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
                 std::uint64_t* ticks) {
     fill_descending(buffers->master, sort_elements);
     Element* const work = buffers->work;
-    return time_calls(buffers, calls, spin, ticks, [=] { library_sort(work, sort_elements); }, Refill{buffers});
+    return time_calls(
+        buffers, calls, spin, ticks, [=] { library_sort(work, sort_elements); }, Refill{buffers});
 }
 
 bool time_ctsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
                  std::uint64_t* ticks) {
     fill_descending(buffers->master, sort_elements);
     const Element* const work = buffers->work;
-    return time_calls(buffers, calls, spin, ticks, [=] { return tree_sort(tree_pivot, work, sort_elements); },
+    return time_calls(
+        buffers, calls, spin, ticks, [=] { return tree_sort(tree_pivot, work, sort_elements); },
         Refill{buffers});
 }
 

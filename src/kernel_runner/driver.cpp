@@ -4,12 +4,18 @@
 //
 //   check             "check <copy> ok" or "check <copy> failed <text>", one line per copy
 //   calibrate         "clock <ticks> <nanoseconds>" (the counter against CLOCK_MONOTONIC), then
-//                     "calibration <copy> <row> <calls> <ticks>" for every copy and row
+//                     "calibration <copy> <row> <calls> <ticks> <prepared ticks> <entry ticks>"
+//                     for every copy and row: after one untimed call, the spans' ticks of
+//                     <calls> calls, the ticks of the row's entry with no call (its input
+//                     prepared alone) and of the entry that made the <calls> calls, each between
+//                     two readings around the whole entry (what a block costs: the preparation,
+//                     each call's own and the loop's)
 //   measure <plan>    the plan's slots in order (see read_plan): per block
 //                     "block <slot> <row> <copy> <calls> <ticks> <empty spans> <empty ticks>
 //                     <started> <kept calls> <kept ticks>" (kept: the calls no interruption
-//                     lengthened, below), per slot "slot <done> of <slots>"; "stopped <slot>" where the
-//                     deadline leaves a slot unstarted; last "done <slots run> <nanoseconds>"
+//                     lengthened, see kept_calls), per slot "slot <done> of <slots>"; "stopped
+//                     <slot>" where the deadline leaves a slot unstarted; last "done <slots run>
+//                     <nanoseconds>"
 //   count <copy> <warm-up calls> <calls>
 //                     every row of the copy in turn, for callgrind (--dump-after=ccbench_row_*):
 //                     its preparation and warm-up calls in ccbench_row_warm_up, its preparation
@@ -143,13 +149,23 @@ void calibrate(const RunnerBuffers& buffers) {
     end_time = monotonic_nanoseconds();
     put("clock %llu %lld\n", static_cast<unsigned long long>(end_ticks - start_ticks),
         static_cast<long long>(end_time - start_time));
+    // The calls keep their spans as a block's do, so that the entry's ticks are a block's.
+    std::vector<std::uint32_t> spans(calibration_calls);
+    RunnerBuffers counted = buffers;
+    counted.spans = spans.data();
     for (std::uint64_t copy = 0; copy < ccbench_runner_copy_count; ++copy) {
         for (std::uint32_t row = 0; row < runner_rows; ++row) {
             std::uint64_t ticks = 0;
             timed(copy_at(copy), buffers, row, copy, 1, 0, &ticks);
-            timed(copy_at(copy), buffers, row, copy, calibration_calls, 0, &ticks);
-            put("calibration %llu %u %u %llu\n", static_cast<unsigned long long>(copy), row,
-                calibration_calls, static_cast<unsigned long long>(ticks));
+            const std::uint64_t prepared_start = read_cycles_fenced();
+            timed(copy_at(copy), counted, row, copy, 0, 0, &ticks);
+            const std::uint64_t prepared = read_cycles_fenced() - prepared_start;
+            const std::uint64_t entry_start = read_cycles_fenced();
+            timed(copy_at(copy), counted, row, copy, calibration_calls, 0, &ticks);
+            const std::uint64_t entry = read_cycles_fenced() - entry_start;
+            put("calibration %llu %u %u %llu %llu %llu\n", static_cast<unsigned long long>(copy),
+                row, calibration_calls, static_cast<unsigned long long>(ticks),
+                static_cast<unsigned long long>(prepared), static_cast<unsigned long long>(entry));
         }
     }
 }

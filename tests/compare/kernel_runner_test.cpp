@@ -179,9 +179,16 @@ TEST(KernelRunnerMaking, EveryCopyReachesItsOwnBuildsKernelAtItsDrawnOffset) {
     ASSERT_TRUE(calibration.ok()) << calibration.error();
     EXPECT_GT(calibration->ticks_per_second, 0);
     ASSERT_EQ(calibration->ticks_per_call.size(), 6u);
+    ASSERT_EQ(calibration->block_ticks_per_call.size(), 6u);
+    ASSERT_EQ(calibration->entry_ticks.size(), 6u);
     for (std::size_t index = 0; index < 6; ++index) {
-        for (const double ticks : calibration->ticks_per_call[index]) {
-            EXPECT_EQ(ticks, index < 3 ? 1.0 : 2.0) << "copy " << index;
+        for (std::size_t label = 0; label < label_count; ++label) {
+            EXPECT_EQ(calibration->ticks_per_call[index][label], index < 3 ? 1.0 : 2.0)
+                << "copy " << index;
+            // Read around the whole entry, which takes real ticks whatever the spans say.
+            EXPECT_GE(calibration->block_ticks_per_call[index][label],
+                      calibration->ticks_per_call[index][label]);
+            EXPECT_GT(calibration->entry_ticks[index][label], 0);
         }
     }
 
@@ -419,20 +426,24 @@ TEST(KernelRunnerRuns, APlansOutputIsReadOnlyWhenEveryLineIsWholeAndAsPlanned) {
     plan.empty_spans = 4;
     plan.slots = {{0.1, {{2, 1, 0, 5}, {9, 0, 1, 3}}}, {0.1, {{0, 1, 0, 7}}}};
     const std::string good =
-        "block 0 2 1 5 500 4 200 10\nblock 0 9 0 3 900 4 210 20\nslot 1 of 2\n"
-        "block 1 0 1 7 700 4 220 30\nslot 2 of 2\ndone 2 1500000000\n";
+        "block 0 2 1 5 500 4 200 10 4 360\nblock 0 9 0 3 900 4 210 20 3 900\nslot 1 of 2\n"
+        "block 1 0 1 7 700 4 220 30 6 580\nslot 2 of 2\ndone 2 1500000000\n";
     const Result<PlanResult> read = parse_plan_output(good, plan);
     ASSERT_TRUE(read.ok()) << read.error();
     ASSERT_EQ(read->blocks.size(), 3u);
     EXPECT_EQ(read->blocks[1].label, 9u);
     EXPECT_EQ(read->blocks[1].ticks, 900u);
     EXPECT_EQ(read->blocks[1].empty_ticks, 210u);
+    EXPECT_EQ(read->blocks[1].kept_calls, 3u);
+    EXPECT_EQ(read->blocks[1].kept_ticks, 900u);
     EXPECT_EQ(read->blocks[2].slot, 1u);
     EXPECT_EQ(read->blocks[2].started, 30u);
+    EXPECT_EQ(read->blocks[2].kept_calls, 6u);
+    EXPECT_EQ(read->blocks[2].kept_ticks, 580u);
     EXPECT_EQ(read->seconds, 1.5);
 
     const Result<PlanResult> stopped = parse_plan_output(
-        "block 0 2 1 5 500 4 200 10\nblock 0 9 0 3 900 4 210 20\n"
+        "block 0 2 1 5 500 4 200 10 4 360\nblock 0 9 0 3 900 4 210 20 3 900\n"
         "slot 1 of 2\nstopped 1\ndone 1 9\n",
         plan);
     ASSERT_TRUE(stopped.ok()) << stopped.error();
@@ -447,6 +458,11 @@ TEST(KernelRunnerRuns, APlansOutputIsReadOnlyWhenEveryLineIsWholeAndAsPlanned) {
     };
     const std::vector<Case> cases = {
         {"other calls", "block 0 2 1 5 ", "block 0 2 1 6 ", "line 1"},
+        // A driver of before the kept calls: its runner is never used, but its line is refused.
+        {"no kept calls", " 10 4 360\n", " 10\n", "line 1"},
+        {"more kept calls than calls", " 20 3 900\n", " 20 4 900\n", "line 2"},
+        {"more kept ticks than ticks", " 20 3 900\n", " 20 3 901\n", "line 2"},
+        {"no call kept", " 30 6 580\n", " 30 0 0\n", "line 4"},
         {"another copy", "block 0 9 0 3", "block 0 9 1 3", "line 2"},
         {"a sign", " 900 ", " -900 ", "line 2"},
         {"a leading zero", " 700 ", " 0700 ", "line 4"},

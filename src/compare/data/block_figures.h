@@ -14,9 +14,9 @@
 // row in the order measured, and so on, as many runs as the copy's row with the fewest blocks has.
 // A figure is a block's mean ticks per call of the calls no interruption lengthened (a call the
 // scheduler interrupted holds another program's slice; the driver tells them apart), its two
-// readings included as ccbench's figures include theirs; the reading cost of a run is the mean empty span of its blocks. Copy p of one
-// build and copy p of another were measured in the same slots, block for block, so run r of the
-// one pairs with run r of the other.
+// readings included as ccbench's figures include theirs; the reading cost of a run is the mean
+// empty span of its blocks. Copy p of one build and copy p of another were measured in the same
+// slots, block for block, so run r of the one pairs with run r of the other.
 struct RunnerFigures {
     std::vector<Figures> runs;
     std::vector<std::size_t> run_layouts;   // per run, its copy within the build
