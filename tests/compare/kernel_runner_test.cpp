@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "block_figures.h"
 #include "file_digest.h"
 #include "kernel_archive.h"
 #include "kernel_runner.h"
@@ -200,6 +201,76 @@ TEST(KernelRunnerMaking, EveryCopyReachesItsOwnBuildsKernelAtItsDrawnOffset) {
     EXPECT_EQ(again->path, runner->path);
     EXPECT_EQ(again->sha256, runner->sha256);
     EXPECT_NE(draw_copy_offsets(2, 3, 8), offsets);
+}
+
+// A runner of other driver or copy-entry objects (another interface of the copies, a driver that
+// prints other lines) is never one from the cache: the cache's key holds the objects' digests.
+TEST(KernelRunnerMaking, ARunnerOfOtherObjectsIsNeverTakenFromTheCache) {
+    const std::string cache = new_test_folder();
+    const Result<KernelRunner> runner =
+        make_kernel_runner(value_objects(), value_archives(), 1, 1, cache);
+    ASSERT_TRUE(runner.ok()) << runner.error();
+    for (const bool driver : {true, false}) {
+        SCOPED_TRACE(driver ? "another driver" : "another copy entry");
+        RunnerObjects other = value_objects();
+        // Bytes past an object's sections, which the linker never reads: the same runner made of
+        // objects whose digests differ.
+        (driver ? other.driver : other.copy_entry) += std::string(16, '\0');
+        const Result<KernelRunner> made = make_kernel_runner(other, value_archives(), 1, 1, cache);
+        ASSERT_TRUE(made.ok()) << made.error();
+        EXPECT_FALSE(made->from_cache);
+        EXPECT_NE(made->path, runner->path);
+        EXPECT_NE(made->objects_sha256, runner->objects_sha256);
+    }
+}
+
+// A block's calls that an interruption lengthened are told apart by the driver, and the block's
+// figure is the mean of the others: the value copy entry makes every fourth call of a spun block
+// that many ticks longer.
+TEST(KernelRunnerRuns, ABlocksFigureLeavesOutTheCallsAnInterruptionLengthened) {
+    const Result<KernelRunner> runner =
+        make_kernel_runner(value_objects(), value_archives(), 1, 1, new_test_folder());
+    ASSERT_TRUE(runner.ok()) << runner.error();
+    BlockPlan plan;
+    plan.deadline_seconds = 60;
+    plan.empty_spans = 4;
+    PlannedSlot slot;
+    slot.expected_seconds = 0.01;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        // Copy 0 (value 1): 10 calls, the fourth and eighth 5000 ticks long; copy 1 (value 2)
+        // uninterrupted; and a block whose every span is the same, three calls spun of 4.
+        slot.blocks.push_back({label, 0, 1, 10, label == 9 ? 0u : 4999u});
+        slot.blocks.push_back({label, 1, 1, label == 9 ? 4u : 3u, label == 9 ? 1u : 0u});
+    }
+    plan.slots.push_back(slot);
+    const Result<PlanResult> result = run_block_plan(*runner, plan, {});
+    ASSERT_TRUE(result.ok()) << result.error();
+    ASSERT_EQ(result->blocks.size(), 2 * label_count);
+    std::vector<MeasuredBlock> first;
+    for (const MeasuredBlock& block : result->blocks) {
+        SCOPED_TRACE("copy " + std::to_string(block.copy) + ", " + report_labels[block.label]);
+        if (block.copy == 0) {
+            const bool spun = block.label != 9;
+            EXPECT_EQ(block.ticks, spun ? 10u + 2 * 4999 : 10u);
+            EXPECT_EQ(block.kept_calls, spun ? 8u : 10u);
+            EXPECT_EQ(block.kept_ticks, spun ? 8u : 10u);
+            first.push_back(block);
+        } else if (block.label == 9) {
+            // Spans of 2, 2, 2 and 3: none more than four times the median.
+            EXPECT_EQ(block.ticks, 9u);
+            EXPECT_EQ(block.kept_calls, 4u);
+            EXPECT_EQ(block.kept_ticks, 9u);
+        } else {
+            EXPECT_EQ(block.kept_calls, 3u);
+            EXPECT_EQ(block.kept_ticks, 6u);
+        }
+    }
+    // Copy 0's figures are its kernel's value in every row, the interrupted calls left out.
+    const RunnerFigures figures = block_figures(1, first);
+    ASSERT_EQ(figures.runs.size(), 1u);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        EXPECT_EQ(figures.runs[0][label], 1u) << report_labels[label];
+    }
 }
 
 TEST(KernelRunnerMaking, ADamagedCacheEntryIsMadeAgainAndAnUnwritableCacheFallsBackWithANote) {

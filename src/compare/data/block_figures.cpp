@@ -107,6 +107,11 @@ std::string restore_block_figures(Program& program) {
             return "its block " + std::to_string(index) +
                    " is not of one of its copies and labels with a timed call";
         }
+        if (block.kept_calls > block.calls || block.kept_ticks > block.ticks ||
+            (block.kept_calls == 0 && block.kept_ticks != 0)) {
+            return "its block " + std::to_string(index) +
+                   " keeps more calls or ticks than it timed";
+        }
     }
     const RunnerFigures figures = block_figures(runner.copies.size(), runner.blocks);
     if (figures.runs != program.runs || figures.run_layouts != program.run_layouts) {

@@ -31,7 +31,9 @@ RunnerFigures block_figures(std::size_t copies, const std::vector<MeasuredBlock>
 
 // Checks a build measured in the kernel runner as read back from a file (program.runner set): its
 // copies in copy order, each at an offset within a page, its layouts those copies, every block of
-// one of its copies and labels with a call, and its runs and the copy of each what its blocks
-// give. Its reading costs are then taken from the blocks, which a saved comparison keeps exactly
-// where it keeps the costs to ten digits. Returns why it is not whole, or "".
+// one of its copies and labels with a call, keeping no more calls and ticks than it timed (none:
+// a block measured before they were told apart, whose figure is of all its calls), and its runs and
+// the copy of each what its blocks give. Its reading costs are then taken from the blocks, which a
+// saved comparison keeps exactly where it keeps the costs to ten digits. Returns why it is not
+// whole, or "".
 std::string restore_block_figures(Program& program);
