@@ -602,7 +602,8 @@ std::string usage() {
            std::to_string(default_rounds) +
            " rounds at the warm-up's pace)\n"
            "  --floor PERCENT    smallest difference a verdict names (default " +
-           number(default_floor * 100) +
+           number(default_floor * 100) + ", in the\n                     kernel runner " +
+           number(runner_floor * 100) +
            ")\n"
            "  --width PERCENT    interval width at which a row is settled (default " +
            number(default_target_width * 100) +
