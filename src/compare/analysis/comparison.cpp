@@ -211,6 +211,21 @@ void geometric_means(const Executable& base, const Executable& compared, double 
     }
 }
 
+// The units of the test a candidate's note of too few runs names: in the kernel runner the
+// placements each build ran, elsewhere its runs.
+TooFewUnits too_few_units(const Program& baseline, const Program& candidate, bool paired,
+                          double share) {
+    TooFewUnits units;
+    units.placements = in_runner(baseline, candidate);
+    units.baseline = units.placements ? baseline.layouts.size() : baseline.runs.size();
+    units.candidate = units.placements ? candidate.layouts.size() : candidate.runs.size();
+    units.smallest_p_value = paired ? smallest_swap_p_value(units.baseline)
+                                    : smallest_p_value(units.baseline, units.candidate);
+    units.level = row_level(share);
+    units.needed = runs_needed(paired, share);
+    return units;
+}
+
 CandidateComparison compare_candidate(const Executable& base, const Executable& compared,
                                       const Session& session) {
     const Program& baseline = base.program;
@@ -230,6 +245,9 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
                                 ? smallest_p_value(placements_run(compared), placements_run(base))
                                 : smallest_p_value(candidate.runs.size(), baseline.runs.size());
     result.can_reach_level = smallest < row_level(share);
+    if (!result.can_reach_level) {
+        result.too_few = too_few_units(baseline, candidate, result.paired, share);
+    }
 
     std::vector<double> p_values;
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -280,6 +298,8 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             row_placement(base.figures[label].placement, compared.figures[label].placement,
                           row.ratio.value_or(0), row.verdict != Verdict::no_clear_difference,
                           row.verdict == Verdict::faster);
+        row.holds_over_clear_placements = row.placement.effect == PlacementEffect::holds &&
+                                          row.placement.p_value < placement_level;
     }
     geometric_means(base, compared, share, result);
     return result;
@@ -318,6 +338,51 @@ unsigned runs_needed(bool paired, double share) {
     }
     return n;
 }
+
+namespace {
+
+// A loaded executable's reading cost against this session's (in the kernel runner the empty span
+// of the first build measured now, not the whole runs' reading): the cost now where the two lie
+// further apart than two states of the machine.
+std::optional<double> other_state_cost_now(const Comparison& comparison, const Executable& loaded) {
+    const double then = loaded.reading_cost.value;
+    double now = comparison.reading_cost.value;
+    const Executable* measured_now = nullptr;
+    for (const Executable& executable : comparison.executables) {
+        if (measured_now == nullptr && executable.program.loaded_from.empty() &&
+            executable.program.runner) {
+            measured_now = &executable;
+        }
+    }
+    if (loaded.program.runner && measured_now != nullptr) {
+        now = measured_now->reading_cost.value;
+    }
+    if (comparison.session.reading_cost.batches.empty() || !other_machine_state(then, now) ||
+        (loaded.program.runner && measured_now == nullptr)) {
+        return std::nullopt;
+    }
+    return now;
+}
+
+// What the session's reading cost says about the figures and about the machine.
+void reading_cost_findings(Comparison& comparison) {
+    const double cost = comparison.reading_cost.value;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        if (cost > comparison.baseline().figures[label].median / 2) {
+            comparison.reading_dominated_rows.push_back(label);
+        }
+    }
+    comparison.reading_states =
+        reading_states(reading_groups(comparison.session.reading_cost.batches));
+    comparison.quiet_reading_cost = quiet_cost(comparison.session.reading_cost);
+    for (Executable& executable : comparison.executables) {
+        if (!executable.program.loaded_from.empty()) {
+            executable.other_state_cost_now = other_state_cost_now(comparison, executable);
+        }
+    }
+}
+
+}  // namespace
 
 std::vector<Executable> executables_of(std::vector<Program> programs) {
     const std::vector<std::string> names = display_names(programs);
@@ -364,6 +429,7 @@ Comparison compare(Session session, std::vector<Program> programs) {
                 compare_candidate(comparison.baseline(), executable, comparison.session);
         }
     }
+    reading_cost_findings(comparison);
     return comparison;
 }
 

@@ -297,7 +297,7 @@ std::string net_legend(const Comparison& comparison) {
         text +=
             "; net ratio: of the builds' quiet net figures, each build's low-third level less "
             "that of the reading-cost batches (" +
-            format_ticks(quiet_cost(comparison.session.reading_cost)) +
+            format_ticks(comparison.quiet_reading_cost) +
             " ticks), with the interval of the swap test at " + format_confidence(*confidence);
     }
     return text;
