@@ -31,6 +31,7 @@
 #include "svg_output.h"
 #include "terminal_output.h"
 #include "test_files.h"
+#include "verdict_names.h"
 
 namespace {
 
@@ -385,7 +386,7 @@ TEST(RenderCsv, SaysTheKernelRunnerAndCcbenchsOwnFigure) {
               "ratio,paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,"
               "verdict,test,layout_spread,instructions_per_call,count_ratio,instrument,ccbench");
     for (const Executable& executable : comparison.executables) {
-        const std::string start = "\nctsort," + std::string(role_text(executable.role)) + "," +
+        const std::string start = "\nctsort," + std::string(role_name(executable.role)) + "," +
                                   executable.path() + ",36,";
         const std::size_t at = csv.find(start);
         ASSERT_NE(at, std::string::npos) << csv;

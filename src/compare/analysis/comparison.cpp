@@ -7,28 +7,6 @@
 #include "paired_verdict.h"
 #include "stopping_rule.h"
 
-const char* role_text(Role role) { return role == Role::baseline ? "baseline" : "candidate"; }
-
-const char* verdict_test_text(VerdictTest test) {
-    switch (test) {
-        case VerdictTest::low_third_swap: return "low-third swap";
-        case VerdictTest::signed_rank: return "signed-rank";
-        case VerdictTest::placement_pairs: return "placement sign-flip";
-        case VerdictTest::placement_rank_sum: return "placement rank-sum";
-        case VerdictTest::rank_sum: break;
-    }
-    return "rank-sum";
-}
-
-const char* verdict_text(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::faster: return "faster";
-        case Verdict::slower: return "slower";
-        case Verdict::no_clear_difference: break;
-    }
-    return "no clear difference";
-}
-
 namespace {
 
 // Both builds measured in the kernel runner: their units are placements, which pair where one

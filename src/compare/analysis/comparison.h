@@ -25,7 +25,6 @@ constexpr double family_error = 0.05;
 constexpr double interval_confidence = 0.95;
 
 enum class Verdict { faster, slower, no_clear_difference };
-const char* verdict_text(Verdict verdict);
 
 // The test a row's verdict comes from: the paired swap test of each build's low-third mean where
 // the rounds pair the builds (swap_test.h), the Mann-Whitney rank-sum test of the runs where they
@@ -47,7 +46,6 @@ enum class VerdictTest {
 constexpr VerdictTest verdict_tests[] = {VerdictTest::low_third_swap, VerdictTest::rank_sum,
                                          VerdictTest::signed_rank, VerdictTest::placement_pairs,
                                          VerdictTest::placement_rank_sum};
-const char* verdict_test_text(VerdictTest test);
 
 // One label of one executable.
 struct FigureSummary {
@@ -138,7 +136,6 @@ struct CandidateComparison {
 };
 
 enum class Role { baseline, candidate };
-const char* role_text(Role role);
 
 // Everything about one executable of a comparison, in one place.
 struct Executable {

@@ -13,6 +13,7 @@
 #include "terminal_output.h"
 #include "text_layout.h"
 #include "trend_chart.h"
+#include "verdict_names.h"
 
 namespace {
 
@@ -79,9 +80,9 @@ void entry_json(JsonWriter& out, const HistoryEntry& entry) {
     optional_estimate(out, entry.paired_ratio);
     out.key("estimate").optional_number(entry.estimate);
     out.key("verdict_test");
-    entry.verdict_test ? out.string(verdict_test_text(*entry.verdict_test)) : out.null();
+    entry.verdict_test ? out.string(verdict_test_name(*entry.verdict_test)) : out.null();
     out.key("verdict");
-    entry.verdict ? out.string(verdict_text(*entry.verdict)) : out.null();
+    entry.verdict ? out.string(verdict_name(*entry.verdict)) : out.null();
     out.key("moved");
     entry.moved == Movement::none ? out.null() : out.string(movement_text(entry.moved));
     out.end_object();

@@ -6,6 +6,7 @@
 #include "hot_loop_text.h"
 #include "text.h"
 #include "text_layout.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -208,8 +209,8 @@ TableSection hot_spots_section(const Comparison& comparison) {
     const bool runner = sampled.runner_seconds > 0;
     section.before = {
         "Where the time of each row with a clear verdict goes, from " +
-        sampling_source(sampled.runs, sampled.runner_seconds) +
-        ", apart from the " + (runner ? "blocks" : "runs") +
+        sampling_source(sampled.runs, sampled.runner_seconds) + ", apart from the " +
+        (runner ? "blocks" : "runs") +
         " of the figures: the hottest loop of the row's kernel (the innermost loop that holds at "
         "least half of the loop around it) and its hottest instructions, each with its share of "
         "the samples taken in the row's functions and elsewhere while the row was measured (the "

@@ -8,6 +8,7 @@
 #include "loop_figures.h"
 #include "notes.h"
 #include "stopping_rule.h"
+#include "verdict_names.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ void stored_build(JsonWriter& out, const Executable& executable) {
 void executable(JsonWriter& out, const Executable& executable) {
     const Program& program = executable.program;
     out.begin_object();
-    out.key("role").string(role_text(executable.role));
+    out.key("role").string(role_name(executable.role));
     out.key("path").string(program.path);
     out.key("sha256").optional_string(program.sha256);
     out.key("compiler").strings(program.build.compiler);
@@ -460,9 +461,9 @@ void row(JsonWriter& out, const Comparison& comparison, const Executable& execut
     out.key("exact").boolean(row.test.exact);
     out.key("paired_test");
     paired_test(out, row.paired_test);
-    out.key("verdict_test").string(verdict_test_text(row.verdict_test));
+    out.key("verdict_test").string(verdict_test_name(row.verdict_test));
     out.key("adjusted_p_value").number(row.adjusted_p_value);
-    out.key("verdict").string(verdict_text(row.verdict));
+    out.key("verdict").string(verdict_name(row.verdict));
     out.key("paired_ratio");
     optional_estimate(out, row.paired_ratio);
     out.key("net_ratio").optional_number(row.net_ratio);

@@ -9,6 +9,7 @@
 #include "markup.h"
 #include "tables.h"
 #include "text_layout.h"
+#include "verdict_words.h"
 
 namespace {
 

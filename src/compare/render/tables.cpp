@@ -11,6 +11,7 @@
 #include "kernel_functions.h"
 #include "text_layout.h"
 #include "verdict_legend.h"
+#include "verdict_words.h"
 
 namespace {
 

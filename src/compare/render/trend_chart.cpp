@@ -10,6 +10,7 @@
 #include "markup.h"
 #include "text.h"
 #include "text_layout.h"
+#include "verdict_words.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "paired_verdict.h"
 #include "text_layout.h"
+#include "verdict_words.h"
 
 namespace {
 
