@@ -14,6 +14,7 @@
 #include "environment.h"
 #include "executable_code.h"
 #include "gate.h"
+#include "hot_loops.h"
 #include "layout_check.h"
 #include "measure.h"
 #include "output_formats.h"
@@ -189,7 +190,8 @@ std::string plant_refusal(const Session& session) {
 
 // Runs the executables run now, as the options say; each then subtracts this session's reading
 // cost.
-Status run(std::vector<Program>& programs, const Options& options, Session& session) {
+Status run(std::vector<Program>& programs, const Options& options, Session& session,
+           const ExecutableRun& run_one) {
     const Result<std::optional<Instrument>> loaded = loaded_instrument(programs);
     if (!loaded) {
         return failure(loaded.error());
@@ -241,6 +243,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
     settings.layout_seed = session.layout_seed;
     settings.run.timeout_seconds = options.timeout_seconds;
     settings.run.show_progress = isatty(STDERR_FILENO) == 1;
+    settings.run.run = run_one;
     const Status done = make_runs(programs, settings, session);
     if (!done) {
         return done;
@@ -341,23 +344,23 @@ Result<GatheredPrograms> gather_programs(const Options& options, const Session& 
 }
 
 Result<Comparison> measure_programs(const Options& options, Session session,
-                                    GatheredPrograms gathered) {
+                                    GatheredPrograms gathered, const ExecutableReader& reader) {
     std::vector<Program>& programs = gathered.programs;
     warn_of_too_few_runs(options, programs);
-    Status ran = run(programs, options, session);
+    Status ran = run(programs, options, session, reader.run);
     if (!ran && relinked_as_stored(gathered, session)) {
         // A stored archive that no longer links: its stored numbers stand in its place, and the
         // others are measured beside them as beside any stored baseline.
         session.runner.reset();
         session.runner_fallbacks.clear();
-        ran = run(programs, options, session);
+        ran = run(programs, options, session, reader.run);
     }
     if (!ran) {
         return failure(ran.error());
     }
     Comparison comparison = compare(std::move(session), std::move(programs));
     // After the runs, so that a run that fails is reported without waiting for objdump.
-    attach_code(comparison, read_code(comparison.executables));
+    attach_code(comparison, reader.code(comparison.executables));
     attach_count_ratios(comparison);
     // Last, so that the counts and the code read after the runs are of the programs that ran.
     for (const Executable& executable : comparison.executables) {
@@ -373,11 +376,20 @@ Result<Comparison> measure_programs(const Options& options, Session session,
     return comparison;
 }
 
-Result<Comparison> measure(const Options& options) {
+Result<Comparison> run_comparison(const Options& options, const ExecutableReader& reader) {
     const Session session = new_session(options);
     Result<GatheredPrograms> gathered = gather_programs(options, session);
     if (!gathered) {
         return failure(gathered.error());
     }
-    return measure_programs(options, session, std::move(gathered).value());
+    return measure_programs(options, session, std::move(gathered).value(), reader);
+}
+
+void add_time_samples(const Options& options, Comparison& comparison) {
+    // Only the formats that show where the time goes sample the runs under perf.
+    if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
+        sample_hot_spots(comparison.executables, comparison.session, options.sampled_runs,
+                         isatty(STDERR_FILENO) == 1);
+        attach_hot_loops(comparison, isatty(STDERR_FILENO) == 1);
+    }
 }

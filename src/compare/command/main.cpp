@@ -1,6 +1,5 @@
 // ccbench-compare: runs two or more builds of ccbench alternately on this machine and prints
 // their figures side by side, with ratios, intervals and a corrected verdict per row.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -11,11 +10,9 @@
 #include "comparison_run.h"
 #include "comparison_storing.h"
 #include "ending_signals.h"
-#include "executable_code.h"
 #include "gate_report.h"
 #include "history_mode.h"
 #include "history_output.h"
-#include "hot_loops.h"
 #include "measured_again_text.h"
 #include "options.h"
 #include "output_conflicts.h"
@@ -93,19 +90,14 @@ int compare_figures(const Options& options) {
             return fail(storable.error());
         }
     }
-    Result<Comparison> comparison = measure(options);
+    Result<Comparison> comparison = run_comparison(options);
     if (!comparison) {
         return fail(comparison.error());
     }
     // The files are written even when the table is lost: they hold every run.
     int status = written(write_standard_output(render_text(*comparison)));
-    // Only the formats that show where the time goes sample the runs under perf. After the table,
-    // which needs none of it.
-    if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
-        sample_hot_spots(comparison->executables, comparison->session, options.sampled_runs,
-                         isatty(STDERR_FILENO) == 1);
-        attach_hot_loops(*comparison, isatty(STDERR_FILENO) == 1);
-    }
+    // After the table, which needs none of it.
+    add_time_samples(options, *comparison);
     for (const std::string& problem :
          write_outputs(comparison_formats(), options.outputs, *comparison)) {
         status = fail(problem);
