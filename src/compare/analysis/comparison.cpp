@@ -204,6 +204,34 @@ TooFewUnits too_few_units(const Program& baseline, const Program& candidate, boo
     return units;
 }
 
+// The row's net ratio: in the kernel runner the paired estimate (already net of the spans); in
+// rounds the swap test of the quiet net figures; else the ratio of net medians where both lie
+// clearly above zero.
+void set_net_ratio(const Executable& base, const Executable& compared, std::size_t label,
+                   bool paired, double share, RowComparison& row) {
+    const Program& baseline = base.program;
+    const Program& candidate = compared.program;
+    const FigureSummary& base_figure = base.figures[label];
+    const FigureSummary& candidate_figure = compared.figures[label];
+    if (paired && in_runner(baseline, candidate)) {
+        row.paired_net_ratio = row.paired_ratio;
+        if (row.paired_ratio) {
+            row.net_ratio = row.paired_ratio->value;
+        }
+    } else if (paired && !baseline.reading_cost.batches.empty()) {
+        const std::optional<SwapTest> net =
+            net_ratio_test(column(baseline, label), column(candidate, label),
+                           quiet_cost(baseline.reading_cost), paired_confidence(share));
+        if (net) {
+            row.paired_net_ratio = Estimate{std::exp(net->estimate), std::exp(net->low),
+                                            std::exp(net->high), net->confidence};
+            row.net_ratio = row.paired_net_ratio->value;
+        }
+    } else if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
+        row.net_ratio = candidate_figure.net.value / base_figure.net.value;
+    }
+}
+
 CandidateComparison compare_candidate(const Executable& base, const Executable& compared,
                                       const Session& session) {
     const Program& baseline = base.program;
@@ -236,23 +264,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             row.ratio = candidate_figure.median / base_figure.median;
         }
         p_values.push_back(row_test(base, compared, label, result.paired, share, row));
-        if (result.paired && runner) {
-            row.paired_net_ratio = row.paired_ratio;
-            if (row.paired_ratio) {
-                row.net_ratio = row.paired_ratio->value;
-            }
-        } else if (result.paired && !baseline.reading_cost.batches.empty()) {
-            const std::optional<SwapTest> net =
-                net_ratio_test(column(baseline, label), column(candidate, label),
-                               quiet_cost(baseline.reading_cost), paired_confidence(share));
-            if (net) {
-                row.paired_net_ratio = Estimate{std::exp(net->estimate), std::exp(net->low),
-                                                std::exp(net->high), net->confidence};
-                row.net_ratio = row.paired_net_ratio->value;
-            }
-        } else if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
-            row.net_ratio = candidate_figure.net.value / base_figure.net.value;
-        }
+        set_net_ratio(base, compared, label, result.paired, share, row);
     }
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];

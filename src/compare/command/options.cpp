@@ -270,11 +270,9 @@ bool is_history_format(const std::string& option) {
     return false;
 }
 
-// Every option the tool takes, each output format's among them, in the order the usage text lists
-// them.
-std::vector<OptionRule> make_option_rules() {
-    const std::string seconds = "a number of seconds above 0 (at most a day)";
-    std::vector<OptionRule> rules = {
+// The kernel runner's options and the one that leaves it for whole runs.
+std::vector<OptionRule> runner_rules() {
+    return {
         described({"--whole-runs", false, true, measure_whole_runs}, "--whole-runs",
                   "rounds of whole runs even where every build has its archive"),
         described(number_option("--placements", whole(least_placements, most_placements),
@@ -297,6 +295,13 @@ std::vector<OptionRule> make_option_rules() {
         described({"--plant", true, true, choose_plant}, "--plant LABEL=FACTOR[,LABEL=FACTOR...]",
                   "for the verdict benchmark only: every call of LABEL in the\n"
                   "last build's copies made FACTOR (1 to 2) times as long"),
+    };
+}
+
+// The rounds, the stopping rule, the processor, the time limit and the layouts.
+std::vector<OptionRule> round_rules() {
+    const std::string seconds = "a number of seconds above 0 (at most a day)";
+    return {
         described(number_option("--runs", whole(1, largest_runs), whole_range(1, largest_runs),
                                 [](Options& options, double value) {
                                     options.runs = unsigned(value);
@@ -355,6 +360,11 @@ std::vector<OptionRule> make_option_rules() {
                       [](Options& options, double value) { options.seed = std::uint64_t(value); }),
                   "--seed N", "seed of the layouts' random order (default: a new one)"),
     };
+}
+
+// One option for each output format of a comparison.
+std::vector<OptionRule> format_rules() {
+    std::vector<OptionRule> rules;
     for (const OutputFormat<Comparison>& format : comparison_formats()) {
         const std::string name = format.option;
         const Apply write_to = [name](Options& options, const std::string& path) -> Status {
@@ -367,7 +377,12 @@ std::vector<OptionRule> make_option_rules() {
         rules.push_back(described({name, true, true, write_to, is_history_format(name), true},
                                   name + " FILE", format.writes));
     }
-    const std::vector<OptionRule> after_formats = {
+    return rules;
+}
+
+// Saved and stored baselines, and the store a comparison is added to.
+std::vector<OptionRule> store_rules() {
+    return {
         described({"--load", true, true, load_baseline}, "--load FILE",
                   "a saved baseline in place of an executable"),
         described(file_option("--store",
@@ -392,6 +407,12 @@ std::vector<OptionRule> make_option_rules() {
                   "latest baseline) as the baseline, measured again beside the\n"
                   "others from the kernel archive the store keeps of it; where it\n"
                   "keeps none, its stored runs, as --load"),
+    };
+}
+
+// The history of a store, and a history measured again.
+std::vector<OptionRule> history_rules() {
+    return {
         described({"--history", true, false, show_history, true}, "--history FILE",
                   "instead of running anything, show each row's stored\n"
                   "comparisons in time order, marking a ratio that moved outside\n"
@@ -429,6 +450,12 @@ std::vector<OptionRule> make_option_rules() {
                   "--last N",
                   "with --measure-again, how many of the latest stored builds it\n"
                   "measures again (those the store keeps an archive of)"),
+    };
+}
+
+// The counts, the time samples and the gate.
+std::vector<OptionRule> count_and_gate_rules() {
+    return {
         described({"--count", true, true, choose_count}, "--count WHAT",
                   "after the runs, count each label's work per call with\n"
                   "valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
@@ -466,6 +493,12 @@ std::vector<OptionRule> make_option_rules() {
             "whose code differs from the baseline's, and with 4 when it\n"
             "cannot tell: a candidate's runs too few for any row to show a\n"
             "clear difference"),
+    };
+}
+
+// The modes beside the comparison of figures, and --help.
+std::vector<OptionRule> mode_rules() {
+    return {
         described({"--code", false, false, choose_code_mode}, "--code",
                   "instead of comparing figures, show each kernel function's code:\n"
                   "size, instructions, vector width, calls, whether it is the same;\n"
@@ -482,7 +515,17 @@ std::vector<OptionRule> make_option_rules() {
                   "position (from 1) or a folder name (gcc-o2 for gcc-o2/ccbench)"),
         described({"--help", false, false, ask_for_help, true}, "--help", "show this text"),
     };
-    rules.insert(rules.end(), after_formats.begin(), after_formats.end());
+}
+
+// Every option the tool takes, each output format's among them, in the order the usage text lists
+// them.
+std::vector<OptionRule> make_option_rules() {
+    std::vector<OptionRule> rules;
+    for (const std::vector<OptionRule>& group :
+         {runner_rules(), round_rules(), format_rules(), store_rules(), history_rules(),
+          count_and_gate_rules(), mode_rules()}) {
+        rules.insert(rules.end(), group.begin(), group.end());
+    }
     // What the kernel runner's measurement takes, for --history --measure-again too.
     for (OptionRule& rule : rules) {
         for (const char* name :

@@ -430,6 +430,40 @@ Result<RunnerSampling> parse_sample_output(const std::string& out,
     return sampling;
 }
 
+namespace {
+
+// perf record of the kernel runner sampling `copies`, each row for its share of `seconds`, into
+// `data`.
+std::vector<std::string> runner_record_argv(const std::string& perf, const std::string& data,
+                                            const std::string& runner,
+                                            const std::vector<std::size_t>& copies,
+                                            double seconds) {
+    const double stretch = seconds / static_cast<double>(sampled_rounds * label_count);
+    std::vector<std::string> argv = {perf,
+                                     "record",
+                                     "-q",
+                                     "-N",
+                                     "-e",
+                                     "cpu-clock",
+                                     "-F",
+                                     std::to_string(sample_frequency),
+                                     "-k",
+                                     "CLOCK_MONOTONIC",
+                                     "-o",
+                                     data,
+                                     "--",
+                                     runner,
+                                     "sample",
+                                     std::to_string(static_cast<std::uint64_t>(stretch * 1e9)),
+                                     std::to_string(sampled_rounds)};
+    for (const std::size_t copy : copies) {
+        argv.push_back(std::to_string(copy));
+    }
+    return argv;
+}
+
+}  // namespace
+
 Result<RunnerSampling> sample_kernel_runner(const std::string& runner,
                                             const std::vector<std::size_t>& copies, double seconds,
                                             double time_limit) {
@@ -461,27 +495,7 @@ Result<RunnerSampling> sample_kernel_runner(const std::string& runner,
         return failure("no folder for perf's samples: " + made.error());
     }
     const std::string data = folder.path() + "/runner.data";
-    const double stretch = seconds / static_cast<double>(sampled_rounds * label_count);
-    std::vector<std::string> argv = {perf,
-                                     "record",
-                                     "-q",
-                                     "-N",
-                                     "-e",
-                                     "cpu-clock",
-                                     "-F",
-                                     std::to_string(sample_frequency),
-                                     "-k",
-                                     "CLOCK_MONOTONIC",
-                                     "-o",
-                                     data,
-                                     "--",
-                                     runner,
-                                     "sample",
-                                     std::to_string(static_cast<std::uint64_t>(stretch * 1e9)),
-                                     std::to_string(sampled_rounds)};
-    for (const std::size_t copy : copies) {
-        argv.push_back(std::to_string(copy));
-    }
+    const std::vector<std::string> argv = runner_record_argv(perf, data, runner, copies, seconds);
     const std::string what = "the kernel runner's sampling under perf record";
     const Result<std::string> recorded =
         run_perf(argv, time_limit, (sampled_rounds * label_count * copies.size() + 4) * 200, what);

@@ -463,6 +463,55 @@ Status read_runner_session(Database& database, StoredComparison& comparison) {
     return status;
 }
 
+// A build's blocks in the kernel runner, in order.
+Status read_runner_blocks(Database& database, Id executable, std::vector<MeasuredBlock>& blocks) {
+    return each_row(
+        database,
+        "SELECT position, slot, label, copy, calls, ticks, empty_spans, empty_ticks, started "
+        "FROM runner_block WHERE executable = ? ORDER BY position",
+        {executable}, "its blocks in the kernel runner", [&](Columns& row) {
+            const bool in_order = row.whole(0) == static_cast<std::int64_t>(blocks.size());
+            MeasuredBlock block;
+            block.slot = static_cast<std::size_t>(row.whole(1));
+            block.label = static_cast<std::size_t>(row.whole(2, 0, label_count - 1));
+            block.copy = static_cast<std::size_t>(row.whole(3));
+            block.calls = static_cast<std::uint32_t>(row.whole(4, 1, UINT32_MAX));
+            block.ticks = static_cast<std::uint64_t>(row.whole(5));
+            block.empty_spans = static_cast<std::uint32_t>(row.whole(6, 0, UINT32_MAX));
+            block.empty_ticks = static_cast<std::uint64_t>(row.whole(7));
+            block.started = static_cast<std::uint64_t>(row.whole(8));
+            blocks.push_back(block);
+            return in_order;
+        });
+}
+
+// ccbench's figures of a build's whole run beside the kernel runner: one per label, or none.
+Status read_whole_run(Database& database, Id executable, Program& program) {
+    std::size_t figures = 0;
+    Figures whole{};
+    const Status status =
+        each_row(database,
+                 "SELECT label, ticks FROM whole_run_figure WHERE executable = ? ORDER BY label",
+                 {executable}, "its whole run", [&](Columns& row) {
+                     if (figures >= label_count ||
+                         row.whole(0) != static_cast<std::int64_t>(figures)) {
+                         return false;
+                     }
+                     whole[figures++] = static_cast<std::uint32_t>(row.whole(1, 0, UINT32_MAX));
+                     return true;
+                 });
+    if (!status) {
+        return status;
+    }
+    if (figures != 0 && figures != label_count) {
+        return failure("damaged: its whole run is not one figure per label");
+    }
+    if (figures == label_count) {
+        program.whole_run = whole;
+    }
+    return {};
+}
+
 // A build's archive, copies and blocks where the kernel runner measured it, and ccbench's figures
 // of its whole run; checked against its runs and reading costs (block_figures.h).
 Status read_runner_build(Database& database, Id executable, Instrument instrument,
@@ -502,48 +551,13 @@ Status read_runner_build(Database& database, Id executable, Instrument instrumen
                      });
     }
     if (status && program.runner) {
-        status = each_row(
-            database,
-            "SELECT position, slot, label, copy, calls, ticks, empty_spans, empty_ticks, started "
-            "FROM runner_block WHERE executable = ? ORDER BY position",
-            {executable}, "its blocks in the kernel runner", [&](Columns& row) {
-                std::vector<MeasuredBlock>& blocks = program.runner->blocks;
-                const bool in_order = row.whole(0) == static_cast<std::int64_t>(blocks.size());
-                MeasuredBlock block;
-                block.slot = static_cast<std::size_t>(row.whole(1));
-                block.label = static_cast<std::size_t>(row.whole(2, 0, label_count - 1));
-                block.copy = static_cast<std::size_t>(row.whole(3));
-                block.calls = static_cast<std::uint32_t>(row.whole(4, 1, UINT32_MAX));
-                block.ticks = static_cast<std::uint64_t>(row.whole(5));
-                block.empty_spans = static_cast<std::uint32_t>(row.whole(6, 0, UINT32_MAX));
-                block.empty_ticks = static_cast<std::uint64_t>(row.whole(7));
-                block.started = static_cast<std::uint64_t>(row.whole(8));
-                blocks.push_back(block);
-                return in_order;
-            });
+        status = read_runner_blocks(database, executable, program.runner->blocks);
     }
-    std::size_t figures = 0;
-    Figures whole{};
     if (status) {
-        status = each_row(
-            database,
-            "SELECT label, ticks FROM whole_run_figure WHERE executable = ? ORDER BY label",
-            {executable}, "its whole run", [&](Columns& row) {
-                if (figures >= label_count || row.whole(0) != static_cast<std::int64_t>(figures)) {
-                    return false;
-                }
-                whole[figures++] = static_cast<std::uint32_t>(row.whole(1, 0, UINT32_MAX));
-                return true;
-            });
+        status = read_whole_run(database, executable, program);
     }
     if (!status) {
         return status;
-    }
-    if (figures != 0 && figures != label_count) {
-        return failure("damaged: its whole run is not one figure per label");
-    }
-    if (figures == label_count) {
-        program.whole_run = whole;
     }
     if (program.runner) {
         const std::string problem = restore_block_figures(program);

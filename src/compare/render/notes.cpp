@@ -203,15 +203,8 @@ void add_layout_notes(const std::vector<Executable>& executables, std::vector<st
     }
 }
 
-}  // namespace
-
-std::vector<std::string> comparison_notes(const Comparison& comparison) {
-    std::vector<std::string> notes;
-    const std::string planted = planted_text(comparison);
-    if (!planted.empty()) {
-        notes.push_back(planted + ": its differences there are made, not measured");
-    }
-    const Environment& environment = comparison.session.environment;
+// The machine's own: a virtual machine, a frequency governor other than "performance".
+void add_machine_notes(const Environment& environment, std::vector<std::string>& notes) {
     if (environment.virtual_machine) {
         notes.push_back(
             "a virtual machine" +
@@ -227,30 +220,11 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                             "while the counter's rate stays fixed");
         }
     }
-    for (const RunnerFallback& fallback : comparison.session.runner_fallbacks) {
-        notes.push_back(
-            "measured in whole runs, not in the kernel runner: " +
-            (fallback.path.empty() ? fallback.reason : fallback.path + ": " + fallback.reason));
-    }
-    // In the kernel runner the empty spans are the reading cost, with or without whole runs.
-    if (!comparison.session.reading_cost.batches.empty() || comparison.session.runner) {
-        notes.push_back(reading_cost_note(comparison));
-    }
-    const std::string groups = reading_groups_note(comparison);
-    if (!groups.empty()) {
-        notes.push_back(groups);
-    }
-    if (!comparison.session.pinning_problem.empty()) {
-        notes.push_back("the runs are not pinned to one processor (" +
-                        comparison.session.pinning_problem +
-                        "): the scheduler may move a run, and the reading cost may come from "
-                        "another processor than the runs");
-    }
-    const std::string shared = shared_processor_text(comparison.session);
-    if (!shared.empty()) {
-        notes.push_back(shared);
-    }
-    too_few_runs_notes(comparison, notes);
+}
+
+// Each stored build measured again, and each loaded executable: where from, and what that means.
+void add_loaded_notes(const Comparison& comparison, std::vector<std::string>& notes) {
+    const Environment& environment = comparison.session.environment;
     for (const Executable& executable : comparison.executables) {
         const Program& program = executable.program;
         if (program.stored) {
@@ -279,6 +253,42 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
             notes.push_back(state);
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::string> comparison_notes(const Comparison& comparison) {
+    std::vector<std::string> notes;
+    const std::string planted = planted_text(comparison);
+    if (!planted.empty()) {
+        notes.push_back(planted + ": its differences there are made, not measured");
+    }
+    add_machine_notes(comparison.session.environment, notes);
+    for (const RunnerFallback& fallback : comparison.session.runner_fallbacks) {
+        notes.push_back(
+            "measured in whole runs, not in the kernel runner: " +
+            (fallback.path.empty() ? fallback.reason : fallback.path + ": " + fallback.reason));
+    }
+    // In the kernel runner the empty spans are the reading cost, with or without whole runs.
+    if (!comparison.session.reading_cost.batches.empty() || comparison.session.runner) {
+        notes.push_back(reading_cost_note(comparison));
+    }
+    const std::string groups = reading_groups_note(comparison);
+    if (!groups.empty()) {
+        notes.push_back(groups);
+    }
+    if (!comparison.session.pinning_problem.empty()) {
+        notes.push_back("the runs are not pinned to one processor (" +
+                        comparison.session.pinning_problem +
+                        "): the scheduler may move a run, and the reading cost may come from "
+                        "another processor than the runs");
+    }
+    const std::string shared = shared_processor_text(comparison.session);
+    if (!shared.empty()) {
+        notes.push_back(shared);
+    }
+    too_few_runs_notes(comparison, notes);
+    add_loaded_notes(comparison, notes);
     add_same_file_notes(comparison.executables, notes);
     add_code_notes(comparison.executables, notes);
     for (const Executable& executable : comparison.executables) {
