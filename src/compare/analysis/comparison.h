@@ -140,6 +140,7 @@ enum class Role { baseline, candidate };
 // Everything about one executable of a comparison, in one place.
 struct Executable {
     Program program;  // what was read: its path or saved source, build record, runs, reading cost
+    ProgramFindings findings;  // its counts and hot loops
     Role role = Role::candidate;
     std::string name;  // its short name in headings (executable_names.h)
     std::array<FigureSummary, label_count> figures{};     // empty in a comparison of code alone

@@ -52,8 +52,8 @@ std::optional<CountReading> count_reading(const Comparison& comparison, const Ex
     reading.tick_ratio = reading.net ? *row.net_ratio : *row.ratio;
     reading.verdict = row.verdict;
     reading.count_ratio = *row.count_ratio;
-    reading.same_count = instructions_per_call(candidate.program.counts.labels[label]) ==
-                         instructions_per_call(comparison.baseline().program.counts.labels[label]);
+    reading.same_count = instructions_per_call(candidate.findings.counts.labels[label]) ==
+                         instructions_per_call(comparison.baseline().findings.counts.labels[label]);
     reading.same_code = code_read(candidate.code) && code_read(comparison.baseline().code) &&
                         candidate.code->same_labels[label];
     reading.meaning = count_meaning(reading);

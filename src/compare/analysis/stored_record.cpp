@@ -64,6 +64,7 @@ StoredComparison stored_record(const Comparison& comparison, const std::string& 
         StoredExecutable each;
         each.name = executable.name;
         each.program = executable.program;
+        each.findings.counts = executable.findings.counts;
         if (executable.against_baseline) {
             each.against_baseline = stored_candidate(comparison, executable);
         }

@@ -23,11 +23,13 @@ struct ExecutableReader {
     std::function<std::vector<ExecutableCode>(const std::vector<Executable>&)> code = read_code;
 };
 
-// The programs of a comparison, with, for each stored build to be measured again, its stored
-// numbers, which stand in its place where its archive no longer links.
+// The programs of a comparison with what a loaded one brings of its findings, and, for each stored
+// build to be measured again, its stored numbers, which stand in its place where its archive no
+// longer links.
 struct GatheredPrograms {
     std::vector<Program> programs;
-    std::vector<std::optional<Program>> stored_numbers;  // one per program
+    std::vector<ProgramFindings> findings;                     // one per program: a loaded one's
+    std::vector<std::optional<LoadedProgram>> stored_numbers;  // one per program
 };
 
 // A new session: its time, machine and settings.

@@ -212,9 +212,10 @@ bool read_executable_row(Columns& row, std::vector<StoredExecutable>& into, std:
     }
     const std::optional<std::string> problem = row.optional_text(20);
     if (problem) {
-        program.counts.problem = *problem;
-        program.counts.counted = problem->empty();
-        program.counts.simulated = row.flag(21);
+        InstructionCounts& counts = executable.findings.counts;
+        counts.problem = *problem;
+        counts.counted = problem->empty();
+        counts.simulated = row.flag(21);
     }
     into.push_back(std::move(executable));
     return in_order;
@@ -596,7 +597,7 @@ Status read_whole(Database& database, StoredComparison& comparison, const std::v
             }
         }
         if (status) {
-            status = read_counts(database, ids[i], program.counts);
+            status = read_counts(database, ids[i], comparison.executables[i].findings.counts);
         }
         if (status) {
             status = read_runner_build(database, ids[i], comparison.session.instrument, program);
@@ -631,7 +632,7 @@ Result<std::vector<StoredComparison>> read_comparisons(Database& database, std::
         }
         if (!whole) {
             for (StoredExecutable& executable : comparison.executables) {
-                executable.program.counts = {};
+                executable.findings.counts = {};
                 executable.program.reading_cost = {};
             }
         }
@@ -712,6 +713,7 @@ Result<StoredBuildRead> stored_build_of(Database& database, const std::string& p
     StoredComparison& stored = read->front();
     StoredBuildRead found;
     found.program = std::move(stored.executables[position].program);
+    found.findings = std::move(stored.executables[position].findings);
     Program& program = found.program;
     if (stored.session.instrument == Instrument::kernel_runner && !program.runner) {
         return failure("its comparison " + std::to_string(stored.id) +

@@ -36,7 +36,7 @@ std::string per_call(std::uint64_t total, std::uint64_t calls) {
 }
 
 bool simulated(const Executable& executable) {
-    return executable.program.counts.counted && executable.program.counts.simulated;
+    return executable.findings.counts.counted && executable.findings.counts.simulated;
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ std::string count_note(const CountReading& reading) {
 }
 
 std::string missing_counts_note(const Executable& executable) {
-    const InstructionCounts& counts = executable.program.counts;
+    const InstructionCounts& counts = executable.findings.counts;
     if (counts.counted || counts.problem.empty()) {
         return "";
     }
@@ -100,12 +100,12 @@ std::string count_legend(CountColumns columns) {
 bool shows_counts(const Comparison& comparison) {
     return std::any_of(comparison.executables.begin(), comparison.executables.end(),
                        [](const Executable& executable) {
-                           return executable.program.counts.counted;
+                           return executable.findings.counts.counted;
                        });
 }
 
 std::string count_cell(const Executable& executable, std::size_t label) {
-    const InstructionCounts& counts = executable.program.counts;
+    const InstructionCounts& counts = executable.findings.counts;
     return counts.counted ? format_ticks(instructions_per_call(counts.labels[label])) : "-";
 }
 
@@ -140,7 +140,7 @@ std::vector<std::string> simulated_cells(const Executable& executable, std::size
     if (!simulated(executable)) {
         return {"-", "-", "-"};
     }
-    const LabelCount& count = executable.program.counts.labels[label];
+    const LabelCount& count = executable.findings.counts.labels[label];
     return {per_call(count.branch_misses, count.calls), per_call(count.l1_misses, count.calls),
             per_call(count.ll_misses, count.calls)};
 }

@@ -75,8 +75,8 @@ std::string render_csv(const Comparison& comparison) {
             }
             row += "," + number(figure.placement.spread);
             row += "," +
-                   (program.counts.counted
-                        ? number(instructions_per_call(program.counts.labels[label]))
+                   (executable.findings.counts.counted
+                        ? number(instructions_per_call(executable.findings.counts.labels[label]))
                         : std::string()) +
                    "," +
                    (executable.against_baseline

@@ -267,12 +267,12 @@ void hot_loops(JsonWriter& out, const std::optional<HotLoops>& loops) {
 // A candidate's hottest loop of a row against the baseline's: null where either has no loops.
 void loop_ratios(JsonWriter& out, const Executable& baseline, const Executable& candidate,
                  std::size_t label) {
-    if (!baseline.program.hot_loops || !candidate.program.hot_loops) {
+    if (!baseline.findings.hot_loops || !candidate.findings.hot_loops) {
         out.null();
         return;
     }
-    const LoopRatios ratios = compare_loops(baseline.program.hot_loops->rows[label],
-                                            candidate.program.hot_loops->rows[label]);
+    const LoopRatios ratios = compare_loops(baseline.findings.hot_loops->rows[label],
+                                            candidate.findings.hot_loops->rows[label]);
     out.begin_object(true);
     out.key("problem").string(loop_gap_text(ratios));
     if (ratios.compared()) {
@@ -391,9 +391,9 @@ void executable(JsonWriter& out, const Executable& executable) {
     out.key("code");
     code(out, executable.code);
     out.key("counts");
-    counts(out, program.counts);
+    counts(out, executable.findings.counts);
     out.key("hot_loops");
-    hot_loops(out, program.hot_loops);
+    hot_loops(out, executable.findings.hot_loops);
     out.key("runner");
     runner_build(out, program.runner);
     out.key("whole_run");

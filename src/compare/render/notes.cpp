@@ -125,9 +125,10 @@ std::string stored_build_note(const Executable& executable) {
            "beside the others, so its placements pair with theirs in one state of the machine; it "
            "has no executable here, so no whole run (its ccbench cell is empty), code or time "
            "samples" +
-           (executable.program.counts.counted ? std::string(" (its copy's instructions are counted "
-                                                            "in the kernel runner)")
-                                              : std::string(" or counts")) +
+           (executable.findings.counts.counted
+                ? std::string(" (its copy's instructions are counted "
+                              "in the kernel runner)")
+                : std::string(" or counts")) +
            ", and its figures then are in the then column";
 }
 
@@ -296,7 +297,7 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         if (!missing.empty()) {
             notes.push_back(missing);
         }
-        for (const std::string& cache : executable.program.counts.cache_notes) {
+        for (const std::string& cache : executable.findings.counts.cache_notes) {
             notes.push_back("counts of " + executable.path() + ": " + cache);
         }
     }

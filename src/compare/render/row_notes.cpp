@@ -49,7 +49,7 @@ void placement_notes(const Comparison& comparison, const Executable& candidate,
 
 // The row's instructions over the counting run, where the executable's loops were counted too.
 std::uint64_t counted_instructions(const Executable& executable, std::size_t label) {
-    const InstructionCounts& counts = executable.program.counts;
+    const InstructionCounts& counts = executable.findings.counts;
     return counts.counted && counts.profile ? counts.labels[label].instructions : 0;
 }
 
