@@ -1275,7 +1275,7 @@ TEST(RenderText, LabelsTheSimulatedMissesAsCallgrindsModel) {
 // the notes word it.
 struct ReadingCase {
     const char* what;
-    CountReading reading;
+    CountWithTicks reading;
     CountMeaning meaning;
     const char* note;
 };
@@ -1345,7 +1345,7 @@ TEST(RenderText, ReadsTheCountWithTheTicks) {
          "1.01x the instructions: the same work, and no clear tick difference"},
     };
     for (const ReadingCase& test : cases) {
-        CountReading reading = test.reading;
+        CountWithTicks reading = test.reading;
         reading.meaning = count_meaning(reading);
         EXPECT_EQ(reading.meaning, test.meaning) << test.what;
         EXPECT_EQ(count_note(reading), test.note) << test.what;

@@ -54,9 +54,9 @@ int finish(int status) {
 int written(const Status& status) { return status ? completed : fail(status.error()); }
 
 // --code and --disasm.
-int show_code_mode(const Options& options) {
+int code_modes(const Options& options) {
     const Result<std::string> text =
-        options.mode == Mode::code ? show_code(options) : show_disassembly(options, output_width());
+        options.mode == Mode::code ? code_mode(options) : disassembly_mode(options, output_width());
     if (!text) {
         return fail(text.error());
     }
@@ -77,7 +77,7 @@ int gate_status(const Comparison& comparison, int status) {
 }
 
 // The comparison of figures: every output file checked, the runs, the table, then the files.
-int compare_figures(const Options& options) {
+int figures_mode(const Options& options) {
     for (const NamedOutput& output : options.outputs) {
         const Status writable = check_output_path(output.path);
         if (!writable) {
@@ -116,7 +116,7 @@ int compare_figures(const Options& options) {
 }
 
 // --history: what a store holds, on standard output and in the files asked for; nothing is run.
-int show_history(const Options& options) {
+int history_mode(const Options& options) {
     for (const NamedOutput& output : options.outputs) {
         const Status writable = check_output_path(output.path);
         if (!writable) {
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         return finish(written(write_standard_output(usage())));
     }
     if (options->mode == Mode::code || options->mode == Mode::disassembly) {
-        return finish(show_code_mode(*options));
+        return finish(code_modes(*options));
     }
     const Status conflicts = check_output_conflicts(*options);
     if (!conflicts) {
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
                            ": not a processor this process may use (" + allowed_processors() + ")");
     }
     if (options->mode == Mode::history) {
-        return finish(show_history(*options));
+        return finish(history_mode(*options));
     }
-    return finish(compare_figures(*options));
+    return finish(figures_mode(*options));
 }

@@ -147,7 +147,7 @@ Status choose_sides(Options& options, const std::string& value) {
     return {};
 }
 
-Status measure_whole_runs(Options& options, const std::string&) {
+Status choose_whole_runs(Options& options, const std::string&) {
     options.whole_runs = true;
     return {};
 }
@@ -189,7 +189,7 @@ Status choose_plant(Options& options, const std::string& value) {
     return {};
 }
 
-Status count_nothing(Options& options, const std::string&) {
+Status choose_no_count(Options& options, const std::string&) {
     options.count = false;
     return {};
 }
@@ -202,7 +202,7 @@ Status choose_count(Options& options, const std::string& value) {
     return {};
 }
 
-Status load_baseline(Options& options, const std::string& path) {
+Status add_saved_baseline(Options& options, const std::string& path) {
     if (path.empty()) {
         return failure("--load needs a file name");
     }
@@ -210,7 +210,7 @@ Status load_baseline(Options& options, const std::string& path) {
     return {};
 }
 
-Status load_stored_baseline(Options& options, const std::string& value) {
+Status add_stored_baseline(Options& options, const std::string& value) {
     const StoredSource source = stored_source(value);
     if (source.path.empty()) {
         return failure("--baseline-from needs a store's file name (FILE or FILE:NAME)");
@@ -233,12 +233,12 @@ OptionRule file_option(const std::string& name,
     return {name, true, true, apply, with_history};
 }
 
-Status measure_again(Options& options, const std::string&) {
+Status choose_measure_again(Options& options, const std::string&) {
     options.measure_again = true;
     return {};
 }
 
-Status show_history(Options& options, const std::string& path) {
+Status choose_history_mode(Options& options, const std::string& path) {
     if (path.empty()) {
         return failure("--history needs a store's file name");
     }
@@ -273,7 +273,7 @@ bool is_history_format(const std::string& option) {
 // The kernel runner's options and the one that leaves it for whole runs.
 std::vector<OptionRule> runner_rules() {
     return {
-        described({"--whole-runs", false, true, measure_whole_runs}, "--whole-runs",
+        described({"--whole-runs", false, true, choose_whole_runs}, "--whole-runs",
                   "rounds of whole runs even where every build has its archive"),
         described(number_option("--placements", whole(least_placements, most_placements),
                                 whole_range(least_placements, most_placements),
@@ -383,7 +383,7 @@ std::vector<OptionRule> format_rules() {
 // Saved and stored baselines, and the store a comparison is added to.
 std::vector<OptionRule> store_rules() {
     return {
-        described({"--load", true, true, load_baseline}, "--load FILE",
+        described({"--load", true, true, add_saved_baseline}, "--load FILE",
                   "a saved baseline in place of an executable"),
         described(file_option("--store",
                               [](Options& options, const std::string& path) {
@@ -400,7 +400,7 @@ std::vector<OptionRule> store_rules() {
                                   options.tags.push_back(tag);
                               }),
                   "--tag TEXT", "the label stored with it: a commit, a compiler's version"),
-        described({"--baseline-from", true, true, load_stored_baseline},
+        described({"--baseline-from", true, true, add_stored_baseline},
                   "--baseline-from FILE[:NAME]",
                   "the latest stored build NAME (a name as the headings give it,\n"
                   "or its SHA-256; this host's when there are any; no NAME: the\n"
@@ -413,7 +413,7 @@ std::vector<OptionRule> store_rules() {
 // The history of a store, and a history measured again.
 std::vector<OptionRule> history_rules() {
     return {
-        described({"--history", true, false, show_history, true}, "--history FILE",
+        described({"--history", true, false, choose_history_mode, true}, "--history FILE",
                   "instead of running anything, show each row's stored\n"
                   "comparisons in time order, marking a ratio that moved outside\n"
                   "the interval of the one before; only those with --tag TEXT, a\n"
@@ -432,7 +432,7 @@ std::vector<OptionRule> history_rules() {
                   "--machine NAME",
                   "with --history, only the comparisons made on the machine\n"
                   "NAME (a host name or a processor)"),
-        described({"--measure-again", false, true, measure_again, true}, "--measure-again",
+        described({"--measure-again", false, true, choose_measure_again, true}, "--measure-again",
                   "with --history: measure the stored builds chosen (the latest\n"
                   "--last N, default " +
                       std::to_string(default_last) +
@@ -465,7 +465,7 @@ std::vector<OptionRule> count_and_gate_rules() {
                   "their archives') in $CCBENCH_COMPARE_CACHE,\n"
                   "else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
                   "(remove the folder to clear it)"),
-        described({"--no-count", false, false, count_nothing}, "--no-count",
+        described({"--no-count", false, false, choose_no_count}, "--no-count",
                   "count nothing: the figures alone, or --disasm and --code\n"
                   "without their counts"),
         described(

@@ -452,7 +452,7 @@ bool both_read(const Executable& baseline, const Executable& candidate) {
 void row(JsonWriter& out, const Comparison& comparison, const Executable& executable,
          std::size_t label, std::optional<bool> same_code) {
     const RowComparison& row = executable.against_baseline->rows[label];
-    const std::optional<CountReading> reading = count_reading(comparison, executable, label);
+    const std::optional<CountWithTicks> counted = count_with_ticks(comparison, executable, label);
     out.begin_object(true);
     out.key("label").string(report_labels[label]);
     out.key("ratio").optional_number(row.ratio);
@@ -474,8 +474,10 @@ void row(JsonWriter& out, const Comparison& comparison, const Executable& execut
     out.key("placement");
     row_placement(out, row.placement);
     out.key("count_ratio").optional_number(row.count_ratio);
+    // The schema's name for it, which readers of the JSON know, though the code calls a counter
+    // reading alone a reading.
     out.key("count_reading");
-    reading ? out.string(count_meaning_name(reading->meaning)) : out.null();
+    counted ? out.string(count_meaning_name(counted->meaning)) : out.null();
     out.key("loop_ratios");
     loop_ratios(out, comparison.baseline(), executable, label);
     out.end_object();
