@@ -320,12 +320,15 @@ std::vector<OptionRule> round_rules() {
                       "in whole runs, most seconds of runs, the warm-up included\n"
                       "(default: the time of " +
                       std::to_string(default_rounds) + " rounds at the warm-up's pace)"),
-        described(number_option(
-                      "--floor", {false, from(0), below(100)}, "a percentage from 0 and below 100",
-                      [](Options& options, double value) { options.stopping.floor = value / 100; }),
+        described(number_option("--floor", {false, from(0), below(100)},
+                                "a percentage from 0 and below 100",
+                                [](Options& options, double value) {
+                                    options.stopping.floor = value / 100;
+                                    options.stopping.floor_asked = true;
+                                }),
                   "--floor PERCENT",
                   "smallest difference a verdict names (default " + number(default_floor * 100) +
-                      ")"),
+                      ", in the\nkernel runner " + number(runner_floor * 100) + ")"),
         described(number_option("--width", {false, above(0), below(100)},
                                 "a percentage above 0 and below 100",
                                 [](Options& options, double value) {
