@@ -1276,7 +1276,10 @@ TEST(RenderJson, BlocksWithoutKeptCallsAreWrittenAndReadAsAllTheirCalls) {
     EXPECT_EQ(json.find("kept_"), std::string::npos);
     const Result<LoadedProgram> loaded = loaded_from(json);
     ASSERT_TRUE(loaded) << loaded.error();
-    expect_same_baseline(*loaded, programs[0], comparison.baseline().findings);
+    // Nothing was counted, which the file says by holding no counts.
+    ProgramFindings uncounted;
+    uncounted.counts.problem = "its saved comparison holds no counts";
+    expect_same_baseline(*loaded, programs[0], uncounted);
     expect_same_runner(loaded->program, programs[0]);
 }
 
