@@ -61,6 +61,54 @@ double planned_seconds(const BlockPlan& plan) {
     return seconds;
 }
 
+namespace {
+
+// Each cell's builds in an order drawn once, turned by one place every sweep: a block at the
+// head of a slot runs a few percent apart from one after it (qsort's moved 3 to 6% when one
+// build always went first), and turning the order gives every build each place alike.
+std::vector<std::vector<std::size_t>> build_orders(std::size_t cells, std::size_t builds,
+                                                   std::mt19937_64& random) {
+    std::vector<std::vector<std::size_t>> orders;
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        std::vector<std::size_t> order(builds);
+        for (std::size_t build = 0; build < builds; ++build) {
+            order[build] = build;
+        }
+        std::shuffle(order.begin(), order.end(), random);
+        orders.push_back(order);
+    }
+    return orders;
+}
+
+// The block of `label` in `copy` that takes `block_ticks` in all, and in `ticks` what it is
+// expected to take; planted (the last build's) where `plant` is given.
+PlannedBlock sized_block(const RunnerCalibration& calibration, std::size_t label, std::size_t copy,
+                         double block_ticks, const std::vector<PlantedFactor>* plant,
+                         double& ticks) {
+    const double per_call = std::max(1.0, calibration.block_ticks_per_call[copy][label]);
+    // The warm-up's entry and the timed calls' each prepare the row's input.
+    const double fixed =
+        2 * calibration.entry_ticks[copy][label] + empty_span_ticks * empty_spans_per_block;
+    const double all_calls = std::max(1.0, std::floor((block_ticks - fixed) / per_call));
+    PlannedBlock block;
+    block.label = label;
+    block.copy = copy;
+    block.warm_up_calls = static_cast<std::uint32_t>(std::ceil(all_calls * warm_up_share));
+    block.calls = static_cast<std::uint32_t>(
+        std::max(1.0, all_calls - static_cast<double>(block.warm_up_calls)));
+    if (plant != nullptr) {
+        // Of the kernel's own span, which the block's figure holds.
+        block.spin_ticks =
+            planted_spin_ticks(*plant, label, calibration.ticks_per_call[copy][label]);
+    }
+    ticks = (per_call + static_cast<double>(block.spin_ticks)) *
+                static_cast<double>(block.warm_up_calls + block.calls) +
+            fixed;
+    return block;
+}
+
+}  // namespace
+
 BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
                           const RunnerCalibration& calibration, std::size_t sweeps, double seconds,
                           std::uint64_t seed, const std::vector<PlantedFactor>& plant) {
@@ -79,7 +127,6 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
     // Every block the same time, whatever its row's calls cost: its warm-up, its timed calls with
     // everything the runner does around them, its two entries' preparation and its empty spans.
     const double block_ticks = seconds / blocks * calibration.ticks_per_second;
-    const double empty_ticks = empty_span_ticks * empty_spans_per_block;
 
     std::mt19937_64 random(seed);
     std::vector<std::pair<std::size_t, std::size_t>> cells;  // (label, pair)
@@ -88,18 +135,7 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
             cells.emplace_back(label, pair);
         }
     }
-    // Each cell's builds in an order drawn once, turned by one place every sweep: a block at the
-    // head of a slot runs a few percent apart from one after it (qsort's moved 3 to 6% when one
-    // build always went first), and turning the order gives every build each place alike.
-    std::vector<std::vector<std::size_t>> orders;
-    for (std::size_t cell = 0; cell < cells.size(); ++cell) {
-        std::vector<std::size_t> order(builds);
-        for (std::size_t build = 0; build < builds; ++build) {
-            order[build] = build;
-        }
-        std::shuffle(order.begin(), order.end(), random);
-        orders.push_back(order);
-    }
+    const std::vector<std::vector<std::size_t>> orders = build_orders(cells.size(), builds, random);
     double longest_block = 0;  // seconds
     std::vector<std::size_t> drawn(cells.size());
     for (std::size_t cell = 0; cell < cells.size(); ++cell) {
@@ -115,28 +151,10 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
                         order.end());
             double slot_ticks = 0;
             for (const std::size_t build : order) {
-                const std::size_t copy = index[build][pair];
-                const double per_call =
-                    std::max(1.0, calibration.block_ticks_per_call[copy][label]);
-                // The warm-up's entry and the timed calls' each prepare the row's input.
-                const double fixed = 2 * calibration.entry_ticks[copy][label] + empty_ticks;
-                const double all_calls =
-                    std::max(1.0, std::floor((block_ticks - fixed) / per_call));
-                PlannedBlock block;
-                block.label = label;
-                block.copy = copy;
-                block.warm_up_calls =
-                    static_cast<std::uint32_t>(std::ceil(all_calls * warm_up_share));
-                block.calls = static_cast<std::uint32_t>(
-                    std::max(1.0, all_calls - static_cast<double>(block.warm_up_calls)));
-                if (build + 1 == builds) {
-                    // Of the kernel's own span, which the block's figure holds.
-                    block.spin_ticks =
-                        planted_spin_ticks(plant, label, calibration.ticks_per_call[copy][label]);
-                }
-                const double ticks = (per_call + static_cast<double>(block.spin_ticks)) *
-                                         static_cast<double>(block.warm_up_calls + block.calls) +
-                                     fixed;
+                double ticks = 0;
+                const PlannedBlock block =
+                    sized_block(calibration, label, index[build][pair], block_ticks,
+                                build + 1 == builds ? &plant : nullptr, ticks);
                 longest_block = std::max(longest_block, ticks / calibration.ticks_per_second);
                 slot_ticks += ticks;
                 slot.blocks.push_back(block);

@@ -94,6 +94,21 @@ void record_pinning(const Pinning& pinning, Session& session) {
     }
 }
 
+// The budget of the rounds from the warm-up, which is one round of every program: the pace of
+// the rounds to come. No round may start that would end after --max-time: too short for one, the
+// comparison is refused.
+Status plan_rounds(const std::vector<Program*>& to_run, double warm_up,
+                   const MeasureSettings& settings, Session& session) {
+    session.budget = plan_budget(warm_up, warm_up, most_layouts(to_run), settings.stopping);
+    if (session.budget.rounds == 0) {
+        return failure(budget_shortfall_text(session.budget));
+    }
+    session.looks = static_cast<unsigned>(session.budget.looks.size());
+    keep_layouts(to_run, session.budget.layouts);
+    say_plan(session.budget, settings.run.show_progress);
+    return {};
+}
+
 }  // namespace
 
 Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings,
@@ -125,16 +140,11 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         return warmed;
     }
     if (fixed == 0) {
-        // The warm-up is one round of every program: the pace of the rounds to come.
-        const double warm_up = monotonic_seconds() - started;
-        session.budget = plan_budget(warm_up, warm_up, most_layouts(to_run), settings.stopping);
-        // No round may start that would end after --max-time: too short for one, it is refused.
-        if (session.budget.rounds == 0) {
-            return failure(budget_shortfall_text(session.budget));
+        const Status budgeted =
+            plan_rounds(to_run, monotonic_seconds() - started, settings, session);
+        if (!budgeted) {
+            return budgeted;
         }
-        session.looks = static_cast<unsigned>(session.budget.looks.size());
-        keep_layouts(to_run, session.budget.layouts);
-        say_plan(session.budget, settings.run.show_progress);
     }
     RoundPlan plan(to_run.size(), padding_seed,
                    layout_draws(programs, to_run, settings.layout_seed));

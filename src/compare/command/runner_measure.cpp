@@ -1,6 +1,7 @@
 #include "runner_measure.h"
 
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "block_schedule.h"
@@ -156,14 +157,17 @@ std::vector<RunnerFallback> find_archives(std::vector<Program>& programs) {
     return fallbacks;
 }
 
-Result<bool> measure_in_runner(std::vector<Program>& programs,
-                               const RunnerMeasureSettings& settings, Session& session) {
-    const std::vector<Program*> to_run = programs_to_run(programs);
+namespace {
+
+// The runner of the programs' archives; where it cannot be made, the reason in the session's
+// fallbacks and each executable without its archive, to be measured in whole runs.
+std::optional<KernelRunner> made_runner(const std::vector<Program*>& to_run,
+                                        const RunnerMeasureSettings& settings, Session& session) {
     std::vector<KernelArchive> archives;
     for (const Program* program : to_run) {
         archives.push_back(program->runner->archive);
     }
-    const Result<KernelRunner> runner =
+    Result<KernelRunner> runner =
         make_kernel_runner(archives, settings.runner.placements,
                            seed_of(session.layout_seed, placement_stream), settings.cache_folder);
     if (!runner) {
@@ -173,6 +177,61 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
                 program->runner.reset();
             }
         }
+        return std::nullopt;
+    }
+    return std::move(*runner);
+}
+
+// The session's record of the runner and of its plan, before any block runs.
+RunnerSession& planned_session(const KernelRunner& runner, const BlockPlan& plan,
+                               const RunnerCalibration& calibration,
+                               const RunnerMeasureSettings& settings, std::size_t builds,
+                               Session& session) {
+    RunnerSession& measured = session.runner.emplace();
+    measured.sha256 = runner.sha256;
+    measured.path = runner.path;
+    measured.objects_sha256 = runner.objects_sha256;
+    measured.placements = runner_pairs(runner.copies);
+    measured.sweeps = settings.runner.sweeps;
+    measured.planted = settings.runner.plant;
+    measured.ticks_per_second = calibration.ticks_per_second;
+    measured.planned_seconds = planned_seconds(plan);
+    measured.deadline_seconds = plan.deadline_seconds;
+    measured.slots_planned = plan.slots.size();
+    measured.block_seconds =
+        plan.slots.empty()
+            ? 0
+            : measured.planned_seconds / static_cast<double>(plan.slots.size() * builds);
+    return measured;
+}
+
+// The programs' figures and the session's account of the measurement, from the blocks run.
+void record_blocks(const std::vector<Program*>& to_run, const KernelRunner& runner,
+                   const PlanResult& result, double started, Session& session) {
+    RunnerSession& measured = *session.runner;
+    measured.slots_run = result.slots_run;
+    measured.stopped_at_deadline = result.stopped_at_deadline;
+    measured.seconds = result.seconds;
+    for (std::size_t build = 0; build < to_run.size(); ++build) {
+        fill_program(*to_run[build], build, runner, result);
+    }
+    session.instrument = Instrument::kernel_runner;
+    session.stopping = runner_stopping(session.stopping);
+    session.runs = static_cast<unsigned>(to_run.front()->runs.size());
+    session.look_share = 1;
+    session.looks = 1;
+    session.stop_reason =
+        result.stopped_at_deadline ? StopReason::runner_deadline : StopReason::runner_plan;
+    session.run_seconds = monotonic_seconds() - started;
+}
+
+}  // namespace
+
+Result<bool> measure_in_runner(std::vector<Program>& programs,
+                               const RunnerMeasureSettings& settings, Session& session) {
+    const std::vector<Program*> to_run = programs_to_run(programs);
+    const std::optional<KernelRunner> runner = made_runner(to_run, settings, session);
+    if (!runner) {
         return false;
     }
     const double count_seconds = planned_count_seconds(*runner, to_run, settings);
@@ -202,21 +261,8 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     const BlockPlan plan =
         draw_block_plan(runner->copies, *calibration, settings.runner.sweeps, seconds,
                         seed_of(session.layout_seed, plan_stream), settings.runner.plant);
-    RunnerSession& measured = session.runner.emplace();
-    measured.sha256 = runner->sha256;
-    measured.path = runner->path;
-    measured.objects_sha256 = runner->objects_sha256;
-    measured.placements = runner_pairs(runner->copies);
-    measured.sweeps = settings.runner.sweeps;
-    measured.planted = settings.runner.plant;
-    measured.ticks_per_second = calibration->ticks_per_second;
-    measured.planned_seconds = planned_seconds(plan);
-    measured.deadline_seconds = plan.deadline_seconds;
-    measured.slots_planned = plan.slots.size();
-    measured.block_seconds =
-        plan.slots.empty()
-            ? 0
-            : measured.planned_seconds / static_cast<double>(plan.slots.size() * to_run.size());
+    RunnerSession& measured =
+        planned_session(*runner, plan, *calibration, settings, to_run.size(), session);
     measured.count_seconds = count_seconds;
     plan_the_rest(measured, *calibration, to_run, settings.sampled_runs);
     if (settings.run.show_progress) {
@@ -233,19 +279,6 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
     if (!result) {
         return failure(result.error());
     }
-    measured.slots_run = result->slots_run;
-    measured.stopped_at_deadline = result->stopped_at_deadline;
-    measured.seconds = result->seconds;
-    for (std::size_t build = 0; build < to_run.size(); ++build) {
-        fill_program(*to_run[build], build, *runner, *result);
-    }
-    session.instrument = Instrument::kernel_runner;
-    session.stopping = runner_stopping(session.stopping);
-    session.runs = static_cast<unsigned>(to_run.front()->runs.size());
-    session.look_share = 1;
-    session.looks = 1;
-    session.stop_reason =
-        result->stopped_at_deadline ? StopReason::runner_deadline : StopReason::runner_plan;
-    session.run_seconds = monotonic_seconds() - started;
+    record_blocks(to_run, *runner, *result, started, session);
     return true;
 }

@@ -216,22 +216,15 @@ struct Build {
     std::set<std::string> names;  // what a copy renames
 };
 
-// The archive's members extracted into `folder`, checked, then linked with the copy entry into
-// one relocatable object.
-Result<Build> prepare_build(const Toolchain& tools, const KernelArchive& archive,
-                            const std::string& folder, const std::string& copy_entry,
-                            const std::set<std::string>& entry_names) {
-    Result<std::uint64_t> size = [&]() -> Result<std::uint64_t> {
-        struct stat status {};
-        if (stat(archive.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-            return failure(archive.path + " is no longer a readable regular file");
-        }
-        return static_cast<std::uint64_t>(status.st_size);
-    }();
-    if (!size) {
-        return failure(size.error());
+// The archive's member names, once it is checked to be the very file found (its size, its
+// digest) and to hold plain, distinct names, no more than any build's kernels have.
+Result<std::vector<std::string>> checked_members(const Toolchain& tools,
+                                                 const KernelArchive& archive) {
+    struct stat status {};
+    if (stat(archive.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return failure(archive.path + " is no longer a readable regular file");
     }
-    if (*size > largest_kernel_archive) {
+    if (static_cast<std::uint64_t>(status.st_size) > largest_kernel_archive) {
         return failure(archive.path + " is larger than any build's kernels");
     }
     Result<std::string> digest = sha256_of_file(archive.path);
@@ -245,7 +238,7 @@ Result<Build> prepare_build(const Toolchain& tools, const KernelArchive& archive
     if (!listing) {
         return failure(archive.path + " cannot be listed: " + listing.error());
     }
-    const std::vector<std::string> members = split(*listing, '\n');
+    std::vector<std::string> members = split(*listing, '\n');
     if (members.empty()) {
         return failure(archive.path + " holds no object");
     }
@@ -262,6 +255,19 @@ Result<Build> prepare_build(const Toolchain& tools, const KernelArchive& archive
             return failure(archive.path + " has two members named " + member);
         }
     }
+    return members;
+}
+
+// The archive's members extracted into `folder`, checked, then linked with the copy entry into
+// one relocatable object.
+Result<Build> prepare_build(const Toolchain& tools, const KernelArchive& archive,
+                            const std::string& folder, const std::string& copy_entry,
+                            const std::set<std::string>& entry_names) {
+    const Result<std::vector<std::string>> checked = checked_members(tools, archive);
+    if (!checked) {
+        return failure(checked.error());
+    }
+    const std::vector<std::string>& members = *checked;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
@@ -468,6 +474,34 @@ Result<std::string> cache_key(const RunnerObjects& objects, const Toolchain& too
     return sha256_of_text(text + "\n");
 }
 
+// One copy of a build: its kernels renamed under the copy's prefix and its padding assembled in
+// `work`, both added to the `link` in that order.
+Status make_copy(const Toolchain& tools, const KernelArchive& archive, const Build& build,
+                 const RunnerCopy& copy, const std::string& work, std::vector<std::string>& link) {
+    const std::string prefix = copy_prefix(copy.build, copy.copy);
+    const std::string base = work + "/" + prefix;
+    std::string map;
+    for (const std::string& name : build.names) {
+        map += name + " " + prefix + name + "\n";
+    }
+    const Status written = write_file(base + "map.txt", map);
+    if (!written) {
+        return written;
+    }
+    Result<std::string> renamed = run_tool(
+        {tools.objcopy, "--redefine-syms=" + base + "map.txt", build.combined, base + "kernels.o"});
+    if (!renamed) {
+        return failure(archive.path + "'s kernels cannot be renamed: " + renamed.error());
+    }
+    const Status padded = assemble(tools, base + "padding.s", padding_source(prefix, copy.offset));
+    if (!padded) {
+        return padded;
+    }
+    link.push_back(base + "padding.s.o");
+    link.push_back(base + "kernels.o");
+    return {};
+}
+
 // Links a new runner at `work`/runner.
 Status link_runner(const RunnerObjects& objects, const Toolchain& tools,
                    const std::vector<KernelArchive>& archives,
@@ -514,31 +548,11 @@ Status link_runner(const RunnerObjects& objects, const Toolchain& tools,
     const std::size_t per_build = copies.size() / archives.size();
     for (std::size_t slot = 0; slot < per_build; ++slot) {
         for (std::size_t build = 0; build < archives.size(); ++build) {
-            const RunnerCopy& copy = copies[build * per_build + slot];
-            const std::string prefix = copy_prefix(copy.build, copy.copy);
-            const std::string base = work + "/" + prefix;
-            std::string map;
-            for (const std::string& name : builds[build].names) {
-                map += name + " " + prefix + name + "\n";
+            const Status made = make_copy(tools, archives[build], builds[build],
+                                          copies[build * per_build + slot], work, link);
+            if (!made) {
+                return made;
             }
-            written = write_file(base + "map.txt", map);
-            if (!written) {
-                return written;
-            }
-            Result<std::string> renamed =
-                run_tool({tools.objcopy, "--redefine-syms=" + base + "map.txt",
-                          builds[build].combined, base + "kernels.o"});
-            if (!renamed) {
-                return failure(archives[build].path +
-                               "'s kernels cannot be renamed: " + renamed.error());
-            }
-            const Status padded =
-                assemble(tools, base + "padding.s", padding_source(prefix, copy.offset));
-            if (!padded) {
-                return padded;
-            }
-            link.push_back(base + "padding.s.o");
-            link.push_back(base + "kernels.o");
         }
     }
     Result<std::string> linked = run_tool(link, true);
@@ -546,6 +560,31 @@ Status link_runner(const RunnerObjects& objects, const Toolchain& tools,
         return failure("the kernel runner does not link: " + linked.error());
     }
     return {};
+}
+
+// Whether the cache holds `runner` at its path whole: the archives' digests were checked when
+// they were found, so a runner from them is the one the key names, unless the entry was damaged;
+// a damaged entry is removed, with a note, to be made again.
+bool taken_from_cache(KernelRunner& runner) {
+    struct stat status {};
+    if (lstat(runner.path.c_str(), &status) != 0) {
+        return false;
+    }
+    if (S_ISREG(status.st_mode)) {
+        const Status described = describe_runner(runner);
+        if (described) {
+            runner.from_cache = true;
+            return true;
+        }
+        runner.notes.push_back("the cache entry " + runner.path + " cannot be used (" +
+                               described.error() + "), so it was made again");
+    } else {
+        runner.notes.push_back("the cache entry " + runner.path +
+                               " is not a regular file, so it was made again");
+    }
+    std::error_code error;
+    fs::remove_all(runner.path, error);
+    return false;
 }
 
 }  // namespace
@@ -639,11 +678,8 @@ Result<KernelRunner> make_kernel_runner(const RunnerObjects& objects,
     for (std::size_t build = 0; build < archives.size(); ++build) {
         runner.archives.push_back(archives[build].path);
         for (std::size_t copy = 0; copy < copies_per_build; ++copy) {
-            RunnerCopy entry;
-            entry.build = build;
-            entry.copy = copy;
-            entry.offset = offsets[build * copies_per_build + copy];
-            runner.copies.push_back(entry);
+            runner.copies.push_back(
+                RunnerCopy{build, copy, offsets[build * copies_per_build + copy], 0, {}});
         }
     }
     Result<std::string> key = cache_key(objects, *tools, archives, copies_per_build, offsets);
@@ -662,25 +698,9 @@ Result<KernelRunner> make_kernel_runner(const RunnerObjects& objects,
         return failure(folder.error());
     }
     runner.path = *folder + "/runner-" + *key;
-    struct stat status {};
-    if (lstat(runner.path.c_str(), &status) == 0) {
-        if (S_ISREG(status.st_mode)) {
-            // The archives' digests were checked when they were found; a runner from them is
-            // the one the key names, unless the entry was damaged.
-            const Status described = describe_runner(runner);
-            if (described) {
-                runner.from_cache = true;
-                runner.make_seconds = monotonic_seconds() - started;
-                return runner;
-            }
-            runner.notes.push_back("the cache entry " + runner.path + " cannot be used (" +
-                                   described.error() + "), so it was made again");
-        } else {
-            runner.notes.push_back("the cache entry " + runner.path +
-                                   " is not a regular file, so it was made again");
-        }
-        std::error_code error;
-        fs::remove_all(runner.path, error);
+    if (taken_from_cache(runner)) {
+        runner.make_seconds = monotonic_seconds() - started;
+        return runner;
     }
     remove_stale_folders(*folder, work_prefix);
     TemporaryFolder work;
