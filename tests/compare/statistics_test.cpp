@@ -149,36 +149,6 @@ TEST(SmallestPValue, IsCompleteSeparation) {
     EXPECT_DOUBLE_EQ(mann_whitney({1, 2, 3}, {4, 5, 6, 7}).p_value, 2.0 / 35);
 }
 
-struct HolmCase {
-    const char* name;
-    std::vector<double> p_values;
-    std::vector<double> adjusted;
-};
-
-class Holm : public ::testing::TestWithParam<HolmCase> {};
-
-TEST_P(Holm, AdjustsStepDownKeepingTheOrder) {
-    const std::vector<double> adjusted = holm(GetParam().p_values);
-    ASSERT_EQ(adjusted.size(), GetParam().adjusted.size());
-    for (std::size_t i = 0; i < adjusted.size(); ++i) {
-        EXPECT_NEAR(adjusted[i], GetParam().adjusted[i], 1e-12) << "at " << i;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Families, Holm,
-    ::testing::Values(
-        // 0.005 x 4, 0.01 x 3, 0.03 x 2 and 0.04 x 1 raised to the running maximum 0.06.
-        HolmCase{"Textbook", {0.01, 0.04, 0.03, 0.005}, {0.03, 0.06, 0.06, 0.02}},
-        // 0.2 x 3, then 0.5 x 2 capped at 1, and 0.9 raised to that 1.
-        HolmCase{"CappedAtOne", {0.5, 0.9, 0.2}, {1, 1, 0.6}}, HolmCase{"Single", {0.03}, {0.03}},
-        HolmCase{"TiedPValues", {0.01, 0.01, 0.01}, {0.03, 0.03, 0.03}},
-        // The smallest p-value of six runs each, over eleven rows: just below 5%.
-        HolmCase{"ElevenRowsOfSixRuns",
-                 {2.0 / 924, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-                 {22.0 / 924, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}),
-    [](const ::testing::TestParamInfo<HolmCase>& info) { return info.param.name; });
-
 TEST(GeometricMean, IsTheRootOfTheProduct) {
     EXPECT_DOUBLE_EQ(geometric_mean({1, 4}), 2);
     EXPECT_DOUBLE_EQ(geometric_mean({0.5, 2}), 1);

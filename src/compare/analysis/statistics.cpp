@@ -149,23 +149,6 @@ double smallest_p_value(std::size_t n, std::size_t m) {
     return std::min(1.0, 2 / combinations);
 }
 
-std::vector<double> holm(const std::vector<double>& p_values) {
-    const std::size_t count = p_values.size();
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return p_values[a] < p_values[b]; });
-    std::vector<double> adjusted(count);
-    double running = 0;
-    for (std::size_t rank = 0; rank < count; ++rank) {
-        const std::size_t index = order[rank];
-        running =
-            std::max(running, std::min(1.0, static_cast<double>(count - rank) * p_values[index]));
-        adjusted[index] = running;
-    }
-    return adjusted;
-}
-
 double geometric_mean(const std::vector<double>& values) {
     double logarithms = 0;
     for (const double value : values) {

@@ -1,4 +1,4 @@
-// The statistics of a comparison: order statistics, the Mann-Whitney U test, Holm's correction.
+// The statistics of a comparison: order statistics, the Mann-Whitney U test.
 // Free functions over plain vectors; none of them knows what a figure is.
 #pragma once
 
@@ -43,10 +43,6 @@ MannWhitney mann_whitney(const std::vector<double>& first, const std::vector<dou
 // The smallest two-sided p-value the exact test can give for samples of sizes n and m, without
 // ties: complete separation, 2 / C(n + m, n).
 double smallest_p_value(std::size_t n, std::size_t m);
-
-// Holm's step-down adjustment: the adjusted p-values, in the order given. Rejecting every
-// hypothesis whose adjusted p-value is below alpha keeps the family-wise error at alpha.
-std::vector<double> holm(const std::vector<double>& p_values);
 
 // The n-th root of the product of n positive values, computed through logarithms.
 double geometric_mean(const std::vector<double>& values);

@@ -18,8 +18,8 @@
 // take twice the time.
 constexpr std::size_t default_placements = 16;
 // The fewest placements a verdict can come from: the sign-flip test of n pairs gives at best
-// 2 / 2^n, and the first row Holm's method takes over the 11 rows needs 0.05 / 11 = 0.0045, which
-// 9 pairs reach (0.0039) and 8 do not (0.0078): in the verdict benchmark 8 placements drawn from
+// 2 / 2^n, and a row's verdict over the 11 rows (Bonferroni) needs 0.05 / 11 = 0.0045, which 9
+// pairs reach (0.0039) and 8 do not (0.0078): in the verdict benchmark 8 placements drawn from
 // 32 called none of 300 planted 1% differences.
 constexpr std::size_t least_placements = 9;
 // The most: the runner links every copy, and 64 of two builds link in seconds.
