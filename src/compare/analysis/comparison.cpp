@@ -189,16 +189,16 @@ void geometric_means(const Executable& base, const Executable& compared, double 
     }
 }
 
-// The units of the test a candidate's note of too few runs names: in the kernel runner the
-// placements each build ran, elsewhere its runs.
-TooFewUnits too_few_units(const Program& baseline, const Program& candidate, bool paired,
-                          double share) {
+// What a candidate's note of too few runs names: the units the test had of each build (in the
+// kernel runner its pairs of placements, or the placements each build ran where unpaired; else
+// the runs), its smallest p-value from them, and the level it could not reach.
+TooFewUnits too_few_units(bool placements, std::size_t baseline_units, std::size_t candidate_units,
+                          double smallest, bool paired, double share) {
     TooFewUnits units;
-    units.placements = in_runner(baseline, candidate);
-    units.baseline = units.placements ? baseline.layouts.size() : baseline.runs.size();
-    units.candidate = units.placements ? candidate.layouts.size() : candidate.runs.size();
-    units.smallest_p_value = paired ? smallest_swap_p_value(units.baseline)
-                                    : smallest_p_value(units.baseline, units.candidate);
+    units.placements = placements;
+    units.baseline = baseline_units;
+    units.candidate = candidate_units;
+    units.smallest_p_value = smallest;
     units.level = row_level(share);
     units.needed = runs_needed(paired, share);
     return units;
@@ -242,17 +242,24 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
     result.paired = baseline.loaded_from.empty() && candidate.loaded_from.empty() &&
                     baseline.runs.size() == candidate.runs.size();
     const bool runner = in_runner(baseline, candidate);
-    const std::size_t pairs =
-        runner ? placement_logs(base.figures[0].placement, compared.figures[0].placement)
-                     .baseline.size()
-               : baseline.runs.size();
-    const double smallest = result.paired ? smallest_swap_p_value(pairs)
-                            : runner
-                                ? smallest_p_value(placements_run(compared), placements_run(base))
-                                : smallest_p_value(candidate.runs.size(), baseline.runs.size());
+    // The units the test has of each build: pairs where paired (in the kernel runner, of
+    // placements), else each build's own.
+    std::size_t baseline_units = baseline.runs.size();
+    std::size_t candidate_units = candidate.runs.size();
+    if (runner && result.paired) {
+        baseline_units = candidate_units =
+            placement_logs(base.figures[0].placement, compared.figures[0].placement)
+                .baseline.size();
+    } else if (runner) {
+        baseline_units = placements_run(base);
+        candidate_units = placements_run(compared);
+    }
+    const double smallest = result.paired ? smallest_swap_p_value(baseline_units)
+                                          : smallest_p_value(candidate_units, baseline_units);
     result.can_reach_level = smallest < row_level(share);
     if (!result.can_reach_level) {
-        result.too_few = too_few_units(baseline, candidate, result.paired, share);
+        result.too_few =
+            too_few_units(runner, baseline_units, candidate_units, smallest, result.paired, share);
     }
 
     std::vector<double> p_values;
