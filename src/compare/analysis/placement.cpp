@@ -4,7 +4,6 @@
 #include <random>
 
 #include "statistics.h"
-#include "swap_test.h"
 
 namespace {
 
@@ -85,11 +84,12 @@ std::array<PlacementFigure, label_count> placement_figures(const Program& progra
                 figure.layout_medians.push_back(std::nullopt);
                 continue;
             }
-            // In the kernel runner a copy's figure is the mean of its quietest third of blocks:
-            // noise only ever adds ticks, and the verdict benchmark's self-comparisons and
-            // planted differences, re-judged on the same blocks, called 87 of 100 planted 2%
-            // rows with no false verdict in 45 this way, 78 with 2 false by the median.
-            const double value = program.runner ? low_mean(runs[layout]) : median(runs[layout]);
+            // The median of a copy's blocks: the verdict benchmark's comparisons re-judged on the
+            // same blocks (docs/benchmark.md), each block's interrupted calls left out, gave it
+            // the narrowest intervals in every row but cisort, the most planted differences
+            // found (55 of 60 rows at 2%, 30 at 1%) and the fewest false verdicts (1 of 40
+            // self-comparisons, against 3 for the mean of the quietest third of the blocks).
+            const double value = median(runs[layout]);
             figure.layout_medians.push_back(value);
             if (ran == 0 || value < *figure.layout_medians[figure.fastest]) {
                 figure.fastest = layout;
