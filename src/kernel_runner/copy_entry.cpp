@@ -3,6 +3,8 @@
 // beside every copy of every build, so the timing code is byte for byte the same for all of them.
 #include "copy_entry.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -59,24 +61,30 @@ inline std::uint64_t span_end(std::uint64_t spin, std::int64_t& carry) {
 // kernel that returns a flag fails the whole when any call's flag is false, examined after the
 // span. The sum wraps modulo 2^64, as ccbench's does.
 template <typename Timed, typename Prepare = NoPreparation>
-bool time_calls(std::uint32_t calls, std::uint64_t spin, std::uint64_t* ticks, Timed timed,
-                Prepare prepare = {}) {
+bool time_calls(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+                std::uint64_t* ticks, Timed timed, Prepare prepare = {}) {
     std::uint64_t sum = 0;
     std::int64_t carry = 0;
     bool succeeded = true;
+    std::uint32_t* const spans = buffers->spans;
     for (std::uint32_t call = 0; call < calls; ++call) {
         prepare();
+        std::uint64_t span = 0;
         if constexpr (std::is_void_v<decltype(timed())>) {
             const std::uint64_t start = read_cycles_fenced();
             timed();
             const std::uint64_t end = span_end(spin, carry);
-            sum += end - start;
+            span = end - start;
         } else {
             const std::uint64_t start = read_cycles_fenced();
             const auto result = timed();
             const std::uint64_t end = span_end(spin, carry);
-            sum += end - start;
+            span = end - start;
             succeeded = succeeded && static_cast<bool>(result);
+        }
+        sum += span;
+        if (spans != nullptr) {
+            spans[call] = static_cast<std::uint32_t>(std::min<std::uint64_t>(span, UINT32_MAX));
         }
     }
     *ticks = sum;
@@ -92,18 +100,19 @@ struct Refill {
     }
 };
 
-bool time_inc(const RunnerBuffers*, std::uint32_t calls, std::uint64_t spin, std::uint64_t* ticks) {
+bool time_inc(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
+              std::uint64_t* ticks) {
     // Made by this copy's code, so that it is this copy's class; its count carries on through the
     // block, as ccbench's does through its samples.
     Counter counter;
-    return time_calls(calls, spin, ticks, [&] { call_direct(&counter, call_steps); });
+    return time_calls(buffers, calls, spin, ticks, [&] { call_direct(&counter, call_steps); });
 }
 
-bool time_vinc(const RunnerBuffers*, std::uint32_t calls, std::uint64_t spin,
+bool time_vinc(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
                std::uint64_t* ticks) {
     // Its virtual table is this copy's: the constructor is this copy's inline code.
     DerivedCounter counter;
-    return time_calls(calls, spin, ticks, [&] { call_virtual(&counter, call_steps); });
+    return time_calls(buffers, calls, spin, ticks, [&] { call_virtual(&counter, call_steps); });
 }
 
 bool time_copy(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
@@ -112,7 +121,7 @@ bool time_copy(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t 
     fill_zero(buffers->work, array_elements);
     Element* const destination = buffers->master;
     const Element* const source = buffers->work;
-    return time_calls(calls, spin, ticks,
+    return time_calls(buffers, calls, spin, ticks,
                       [=] { copy_elements(destination, source, array_elements); });
 }
 
@@ -120,14 +129,14 @@ bool time_cmin_zero(const RunnerBuffers* buffers, std::uint32_t calls, std::uint
                     std::uint64_t* ticks) {
     fill_zero(buffers->work, array_elements);
     const Element* const values = buffers->work;
-    return time_calls(calls, spin, ticks, [=] { find_min(values, array_elements); });
+    return time_calls(buffers, calls, spin, ticks, [=] { find_min(values, array_elements); });
 }
 
 bool time_cmin_descending(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
                           std::uint64_t* ticks) {
     fill_descending(buffers->work, array_elements);
     const Element* const values = buffers->work;
-    return time_calls(calls, spin, ticks, [=] { find_min(values, array_elements); });
+    return time_calls(buffers, calls, spin, ticks, [=] { find_min(values, array_elements); });
 }
 
 bool time_cisort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
@@ -135,7 +144,7 @@ bool time_cisort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_
     fill_descending(buffers->master, sort_elements);
     Element* const work = buffers->work;
     return time_calls(
-        calls, spin, ticks, [=] { insertion_sort(work, sort_elements); }, Refill{buffers});
+        buffers, calls, spin, ticks, [=] { insertion_sort(work, sort_elements); }, Refill{buffers});
 }
 
 bool time_cqsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
@@ -143,7 +152,7 @@ bool time_cqsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_
     fill_descending(buffers->master, sort_elements);
     Element* const work = buffers->work;
     return time_calls(
-        calls, spin, ticks, [=] { quick_sort(work, sort_elements); }, Refill{buffers});
+        buffers, calls, spin, ticks, [=] { quick_sort(work, sort_elements); }, Refill{buffers});
 }
 
 bool time_qsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
@@ -151,7 +160,7 @@ bool time_qsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t
     fill_descending(buffers->master, sort_elements);
     Element* const work = buffers->work;
     return time_calls(
-        calls, spin, ticks, [=] { library_sort(work, sort_elements); }, Refill{buffers});
+        buffers, calls, spin, ticks, [=] { library_sort(work, sort_elements); }, Refill{buffers});
 }
 
 bool time_ctsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
@@ -159,20 +168,20 @@ bool time_ctsort(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_
     fill_descending(buffers->master, sort_elements);
     const Element* const work = buffers->work;
     return time_calls(
-        calls, spin, ticks, [=] { return tree_sort(tree_pivot, work, sort_elements); },
+        buffers, calls, spin, ticks, [=] { return tree_sort(tree_pivot, work, sort_elements); },
         Refill{buffers});
 }
 
 bool time_cpi(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
               std::uint64_t* ticks) {
     char* const digits = buffers->digits;
-    return time_calls(calls, spin, ticks, [=] { return pi_digits(digits, pi_count); });
+    return time_calls(buffers, calls, spin, ticks, [=] { return pi_digits(digits, pi_count); });
 }
 
-bool time_flops(const RunnerBuffers*, std::uint32_t calls, std::uint64_t spin,
+bool time_flops(const RunnerBuffers* buffers, std::uint32_t calls, std::uint64_t spin,
                 std::uint64_t* ticks) {
     // The result is dropped, as ccbench drops it; the call is out of line, so it stays.
-    return time_calls(calls, spin, ticks, [] { root_search(flops_steps); });
+    return time_calls(buffers, calls, spin, ticks, [] { root_search(flops_steps); });
 }
 
 std::uint64_t empty_spans(std::uint32_t spans) {

@@ -16,7 +16,7 @@ extern "C" {
 // qsort, ctsort, cpi, flops.
 constexpr std::uint32_t runner_rows = 11;
 // Changes whenever CopyEntry does.
-constexpr std::uint32_t runner_abi_version = 2;
+constexpr std::uint32_t runner_abi_version = 3;
 
 // The memory every copy works on, allocated once by the driver, so that the data's placement is
 // the same for every copy and build.
@@ -24,6 +24,9 @@ struct RunnerBuffers {
     Element* work;    // 8192 elements: ccbench's work buffer
     Element* master;  // 8192 elements: ccbench's master buffer
     char* digits;     // 257 bytes: the digits of pi and their zero byte
+    // Where the timed calls put each span, one a call (the largest span that fits where longer),
+    // so that the driver can tell the calls the scheduler interrupted; null: nowhere.
+    std::uint32_t* spans;
 };
 
 // Prepares the row's input as ccbench does before its first sample, then makes `calls` calls of

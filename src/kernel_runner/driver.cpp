@@ -4,11 +4,18 @@
 //
 //   check             "check <copy> ok" or "check <copy> failed <text>", one line per copy
 //   calibrate         "clock <ticks> <nanoseconds>" (the counter against CLOCK_MONOTONIC), then
-//                     "calibration <copy> <row> <calls> <ticks>" for every copy and row
+//                     "calibration <copy> <row> <calls> <ticks> <prepared ticks> <entry ticks>"
+//                     for every copy and row: after one untimed call, the spans' ticks of
+//                     <calls> calls, the ticks of the row's entry with no call (its input
+//                     prepared alone) and of the entry that made the <calls> calls, each between
+//                     two readings around the whole entry (what a block costs: the preparation,
+//                     each call's own and the loop's)
 //   measure <plan>    the plan's slots in order (see read_plan): per block
 //                     "block <slot> <row> <copy> <calls> <ticks> <empty spans> <empty ticks>
-//                     <started>", per slot "slot <done> of <slots>"; "stopped <slot>" where the
-//                     deadline leaves a slot unstarted; last "done <slots run> <nanoseconds>"
+//                     <started> <kept calls> <kept ticks>" (kept: the calls no interruption
+//                     lengthened, see kept_calls), per slot "slot <done> of <slots>"; "stopped
+//                     <slot>" where the deadline leaves a slot unstarted; last "done <slots run>
+//                     <nanoseconds>"
 //   count <copy> <warm-up calls> <calls>
 //                     every row of the copy in turn, for callgrind (--dump-after=ccbench_row_*):
 //                     its preparation and warm-up calls in ccbench_row_warm_up, its preparation
@@ -27,6 +34,7 @@
 // same for every copy and build.
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -141,13 +149,23 @@ void calibrate(const RunnerBuffers& buffers) {
     end_time = monotonic_nanoseconds();
     put("clock %llu %lld\n", static_cast<unsigned long long>(end_ticks - start_ticks),
         static_cast<long long>(end_time - start_time));
+    // The calls keep their spans as a block's do, so that the entry's ticks are a block's.
+    std::vector<std::uint32_t> spans(calibration_calls);
+    RunnerBuffers counted = buffers;
+    counted.spans = spans.data();
     for (std::uint64_t copy = 0; copy < ccbench_runner_copy_count; ++copy) {
         for (std::uint32_t row = 0; row < runner_rows; ++row) {
             std::uint64_t ticks = 0;
             timed(copy_at(copy), buffers, row, copy, 1, 0, &ticks);
-            timed(copy_at(copy), buffers, row, copy, calibration_calls, 0, &ticks);
-            put("calibration %llu %u %u %llu\n", static_cast<unsigned long long>(copy), row,
-                calibration_calls, static_cast<unsigned long long>(ticks));
+            const std::uint64_t prepared_start = read_cycles_fenced();
+            timed(copy_at(copy), counted, row, copy, 0, 0, &ticks);
+            const std::uint64_t prepared = read_cycles_fenced() - prepared_start;
+            const std::uint64_t entry_start = read_cycles_fenced();
+            timed(copy_at(copy), counted, row, copy, calibration_calls, 0, &ticks);
+            const std::uint64_t entry = read_cycles_fenced() - entry_start;
+            put("calibration %llu %u %u %llu %llu %llu\n", static_cast<unsigned long long>(copy),
+                row, calibration_calls, static_cast<unsigned long long>(ticks),
+                static_cast<unsigned long long>(prepared), static_cast<unsigned long long>(entry));
         }
     }
 }
@@ -284,10 +302,47 @@ Plan read_plan(const char* path) {
     return plan;
 }
 
+// A call whose span is more than this many times the block's median call was lengthened by
+// something else than the kernel: a call the scheduler interrupts holds the other program's whole
+// slice of milliseconds in its span, hundreds of times a short call, and a timer's interrupt tens
+// of microseconds; the kernels' own calls stay within a few percent of their median (the tree
+// sort's allocations within about 7%).
+constexpr std::uint64_t kept_span_factor = 4;
+
+struct Kept {
+    std::uint32_t calls = 0;
+    std::uint64_t ticks = 0;
+};
+
+// The calls of a block whose spans no interruption lengthened, and their ticks.
+Kept kept_calls(const std::vector<std::uint32_t>& spans, std::uint32_t calls) {
+    std::vector<std::uint32_t> sorted(spans.begin(), spans.begin() + calls);
+    const auto middle = sorted.begin() + calls / 2;
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    const std::uint64_t limit = std::max<std::uint64_t>(1, *middle) * kept_span_factor;
+    Kept kept;
+    for (std::uint32_t call = 0; call < calls; ++call) {
+        if (spans[call] <= limit) {
+            ++kept.calls;
+            kept.ticks += spans[call];
+        }
+    }
+    return kept;
+}
+
 void measure(const RunnerBuffers& buffers, const char* path) {
     const std::uint64_t start_ticks = read_cycles_fenced();
     const std::int64_t start_time = monotonic_nanoseconds();
     const Plan plan = read_plan(path);
+    std::uint32_t most_calls = 1;
+    for (const Slot& slot : plan.slots) {
+        for (const Block& block : slot.blocks) {
+            most_calls = std::max(most_calls, block.calls);
+        }
+    }
+    std::vector<std::uint32_t> spans(most_calls);
+    RunnerBuffers counted = buffers;
+    counted.spans = spans.data();
     const std::size_t slots = plan.slots.size();
     std::size_t run = 0;
     for (; run < slots; ++run) {
@@ -305,13 +360,15 @@ void measure(const RunnerBuffers& buffers, const char* path) {
                 timed(entry, buffers, block.row, block.copy, block.warm_up_calls, block.spin_ticks,
                       &ticks);
             }
-            timed(entry, buffers, block.row, block.copy, block.calls, block.spin_ticks, &ticks);
+            timed(entry, counted, block.row, block.copy, block.calls, block.spin_ticks, &ticks);
             const std::uint64_t empty_ticks = entry.empty_spans(plan.empty_spans);
-            put("block %zu %u %llu %u %llu %u %llu %llu\n", run, block.row,
+            const Kept kept = kept_calls(spans, block.calls);
+            put("block %zu %u %llu %u %llu %u %llu %llu %u %llu\n", run, block.row,
                 static_cast<unsigned long long>(block.copy), block.calls,
                 static_cast<unsigned long long>(ticks), plan.empty_spans,
                 static_cast<unsigned long long>(empty_ticks),
-                static_cast<unsigned long long>(started));
+                static_cast<unsigned long long>(started), kept.calls,
+                static_cast<unsigned long long>(kept.ticks));
         }
         // Written between slots, never inside a block's calls.
         put("slot %zu of %zu\n", run + 1, slots);
@@ -449,7 +506,7 @@ int main(int argc, char** argv) {
             "<calls> | sample <stretch nanoseconds> <rounds> <copy>...");
     }
     RunnerBuffers buffers{new Element[buffer_elements], new Element[buffer_elements],
-                          new char[digit_bytes]};
+                          new char[digit_bytes], nullptr};
     if (mode == "check") {
         run_checks(buffers);
     } else if (mode == "calibrate") {

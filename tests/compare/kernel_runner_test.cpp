@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "block_figures.h"
 #include "file_digest.h"
 #include "kernel_archive.h"
 #include "kernel_runner.h"
@@ -179,9 +180,16 @@ TEST(KernelRunnerMaking, EveryCopyReachesItsOwnBuildsKernelAtItsDrawnOffset) {
     ASSERT_TRUE(calibration.ok()) << calibration.error();
     EXPECT_GT(calibration->ticks_per_second, 0);
     ASSERT_EQ(calibration->ticks_per_call.size(), 6u);
+    ASSERT_EQ(calibration->block_ticks_per_call.size(), 6u);
+    ASSERT_EQ(calibration->entry_ticks.size(), 6u);
     for (std::size_t index = 0; index < 6; ++index) {
-        for (const double ticks : calibration->ticks_per_call[index]) {
-            EXPECT_EQ(ticks, index < 3 ? 1.0 : 2.0) << "copy " << index;
+        for (std::size_t label = 0; label < label_count; ++label) {
+            EXPECT_EQ(calibration->ticks_per_call[index][label], index < 3 ? 1.0 : 2.0)
+                << "copy " << index;
+            // Read around the whole entry, which takes real ticks whatever the spans say.
+            EXPECT_GE(calibration->block_ticks_per_call[index][label],
+                      calibration->ticks_per_call[index][label]);
+            EXPECT_GT(calibration->entry_ticks[index][label], 0);
         }
     }
 
@@ -193,6 +201,76 @@ TEST(KernelRunnerMaking, EveryCopyReachesItsOwnBuildsKernelAtItsDrawnOffset) {
     EXPECT_EQ(again->path, runner->path);
     EXPECT_EQ(again->sha256, runner->sha256);
     EXPECT_NE(draw_copy_offsets(2, 3, 8), offsets);
+}
+
+// A runner of other driver or copy-entry objects (another interface of the copies, a driver that
+// prints other lines) is never one from the cache: the cache's key holds the objects' digests.
+TEST(KernelRunnerMaking, ARunnerOfOtherObjectsIsNeverTakenFromTheCache) {
+    const std::string cache = new_test_folder();
+    const Result<KernelRunner> runner =
+        make_kernel_runner(value_objects(), value_archives(), 1, 1, cache);
+    ASSERT_TRUE(runner.ok()) << runner.error();
+    for (const bool driver : {true, false}) {
+        SCOPED_TRACE(driver ? "another driver" : "another copy entry");
+        RunnerObjects other = value_objects();
+        // Bytes past an object's sections, which the linker never reads: the same runner made of
+        // objects whose digests differ.
+        (driver ? other.driver : other.copy_entry) += std::string(16, '\0');
+        const Result<KernelRunner> made = make_kernel_runner(other, value_archives(), 1, 1, cache);
+        ASSERT_TRUE(made.ok()) << made.error();
+        EXPECT_FALSE(made->from_cache);
+        EXPECT_NE(made->path, runner->path);
+        EXPECT_NE(made->objects_sha256, runner->objects_sha256);
+    }
+}
+
+// A block's calls that an interruption lengthened are told apart by the driver, and the block's
+// figure is the mean of the others: the value copy entry makes every fourth call of a spun block
+// that many ticks longer.
+TEST(KernelRunnerRuns, ABlocksFigureLeavesOutTheCallsAnInterruptionLengthened) {
+    const Result<KernelRunner> runner =
+        make_kernel_runner(value_objects(), value_archives(), 1, 1, new_test_folder());
+    ASSERT_TRUE(runner.ok()) << runner.error();
+    BlockPlan plan;
+    plan.deadline_seconds = 60;
+    plan.empty_spans = 4;
+    PlannedSlot slot;
+    slot.expected_seconds = 0.01;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        // Copy 0 (value 1): 10 calls, the fourth and eighth 5000 ticks long; copy 1 (value 2)
+        // uninterrupted; and a block whose every span is the same, three calls spun of 4.
+        slot.blocks.push_back({label, 0, 1, 10, label == 9 ? 0u : 4999u});
+        slot.blocks.push_back({label, 1, 1, label == 9 ? 4u : 3u, label == 9 ? 1u : 0u});
+    }
+    plan.slots.push_back(slot);
+    const Result<PlanResult> result = run_block_plan(*runner, plan, {});
+    ASSERT_TRUE(result.ok()) << result.error();
+    ASSERT_EQ(result->blocks.size(), 2 * label_count);
+    std::vector<MeasuredBlock> first;
+    for (const MeasuredBlock& block : result->blocks) {
+        SCOPED_TRACE("copy " + std::to_string(block.copy) + ", " + report_labels[block.label]);
+        if (block.copy == 0) {
+            const bool spun = block.label != 9;
+            EXPECT_EQ(block.ticks, spun ? 10u + 2 * 4999 : 10u);
+            EXPECT_EQ(block.kept_calls, spun ? 8u : 10u);
+            EXPECT_EQ(block.kept_ticks, spun ? 8u : 10u);
+            first.push_back(block);
+        } else if (block.label == 9) {
+            // Spans of 2, 2, 2 and 3: none more than four times the median.
+            EXPECT_EQ(block.ticks, 9u);
+            EXPECT_EQ(block.kept_calls, 4u);
+            EXPECT_EQ(block.kept_ticks, 9u);
+        } else {
+            EXPECT_EQ(block.kept_calls, 3u);
+            EXPECT_EQ(block.kept_ticks, 6u);
+        }
+    }
+    // Copy 0's figures are its kernel's value in every row, the interrupted calls left out.
+    const RunnerFigures figures = block_figures(1, first);
+    ASSERT_EQ(figures.runs.size(), 1u);
+    for (std::size_t label = 0; label < label_count; ++label) {
+        EXPECT_EQ(figures.runs[0][label], 1u) << report_labels[label];
+    }
 }
 
 TEST(KernelRunnerMaking, ADamagedCacheEntryIsMadeAgainAndAnUnwritableCacheFallsBackWithANote) {
@@ -419,20 +497,24 @@ TEST(KernelRunnerRuns, APlansOutputIsReadOnlyWhenEveryLineIsWholeAndAsPlanned) {
     plan.empty_spans = 4;
     plan.slots = {{0.1, {{2, 1, 0, 5}, {9, 0, 1, 3}}}, {0.1, {{0, 1, 0, 7}}}};
     const std::string good =
-        "block 0 2 1 5 500 4 200 10\nblock 0 9 0 3 900 4 210 20\nslot 1 of 2\n"
-        "block 1 0 1 7 700 4 220 30\nslot 2 of 2\ndone 2 1500000000\n";
+        "block 0 2 1 5 500 4 200 10 4 360\nblock 0 9 0 3 900 4 210 20 3 900\nslot 1 of 2\n"
+        "block 1 0 1 7 700 4 220 30 6 580\nslot 2 of 2\ndone 2 1500000000\n";
     const Result<PlanResult> read = parse_plan_output(good, plan);
     ASSERT_TRUE(read.ok()) << read.error();
     ASSERT_EQ(read->blocks.size(), 3u);
     EXPECT_EQ(read->blocks[1].label, 9u);
     EXPECT_EQ(read->blocks[1].ticks, 900u);
     EXPECT_EQ(read->blocks[1].empty_ticks, 210u);
+    EXPECT_EQ(read->blocks[1].kept_calls, 3u);
+    EXPECT_EQ(read->blocks[1].kept_ticks, 900u);
     EXPECT_EQ(read->blocks[2].slot, 1u);
     EXPECT_EQ(read->blocks[2].started, 30u);
+    EXPECT_EQ(read->blocks[2].kept_calls, 6u);
+    EXPECT_EQ(read->blocks[2].kept_ticks, 580u);
     EXPECT_EQ(read->seconds, 1.5);
 
     const Result<PlanResult> stopped = parse_plan_output(
-        "block 0 2 1 5 500 4 200 10\nblock 0 9 0 3 900 4 210 20\n"
+        "block 0 2 1 5 500 4 200 10 4 360\nblock 0 9 0 3 900 4 210 20 3 900\n"
         "slot 1 of 2\nstopped 1\ndone 1 9\n",
         plan);
     ASSERT_TRUE(stopped.ok()) << stopped.error();
@@ -447,6 +529,11 @@ TEST(KernelRunnerRuns, APlansOutputIsReadOnlyWhenEveryLineIsWholeAndAsPlanned) {
     };
     const std::vector<Case> cases = {
         {"other calls", "block 0 2 1 5 ", "block 0 2 1 6 ", "line 1"},
+        // A driver of before the kept calls: its runner is never used, but its line is refused.
+        {"no kept calls", " 10 4 360\n", " 10\n", "line 1"},
+        {"more kept calls than calls", " 20 3 900\n", " 20 4 900\n", "line 2"},
+        {"more kept ticks than ticks", " 20 3 900\n", " 20 3 901\n", "line 2"},
+        {"no call kept", " 30 6 580\n", " 30 0 0\n", "line 4"},
         {"another copy", "block 0 9 0 3", "block 0 9 1 3", "line 2"},
         {"a sign", " 900 ", " -900 ", "line 2"},
         {"a leading zero", " 700 ", " 0700 ", "line 4"},

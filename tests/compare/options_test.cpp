@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "options.h"
+#include "runner_settings.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ TEST(Options, DefaultsAreTheDocumentedOnes) {
     EXPECT_NE(usage().find("time of " + std::to_string(default_rounds) +
                            " rounds at the warm-up's pace)"),
               std::string::npos);
-    EXPECT_NE(usage().find("smallest difference a verdict names (default 1)"), std::string::npos);
+    EXPECT_NE(usage().find("smallest difference a verdict names (default 1, in the\n"
+                           "                     kernel runner 0.5)"),
+              std::string::npos);
     EXPECT_NE(usage().find("a row is settled (default 4)"), std::string::npos);
 }
 
@@ -47,6 +50,18 @@ TEST(Options, ReadsTheStoppingRuleAndTheProcessor) {
     EXPECT_DOUBLE_EQ(parsed->stopping.target_width, 0.03);
     EXPECT_EQ(parsed->processor, 1);
     EXPECT_EQ(parse_options({"--floor", "0", "a", "b"})->stopping.floor, 0);
+    // The kernel runner holds its verdicts to half a percent unless --floor names a floor, the
+    // whole runs' 1% among them.
+    for (const auto& [arguments, floor] : std::vector<std::pair<std::vector<std::string>, double>>{
+             {{"a", "b"}, 0.005},
+             {{"--floor", "2", "a", "b"}, 0.02},
+             {{"--floor", "1", "a", "b"}, 0.01},
+             {{"--floor", "0", "a", "b"}, 0}}) {
+        const Result<Options> options = parse_options(arguments);
+        ASSERT_TRUE(options) << options.error();
+        EXPECT_DOUBLE_EQ(runner_stopping(options->stopping).floor, floor) << arguments[1];
+        EXPECT_EQ(runner_stopping(options->stopping).target_width, options->stopping.target_width);
+    }
     const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
         {{"--floor", "100", "a", "b"},
          "--floor needs a percentage from 0 and below 100, not \"100\""},

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -177,8 +178,17 @@ TEST_P(RealComparison, PrintsTheWholeTableAndWritesTheJson) {
             EXPECT_GT(std::stoul(cell.substr(0, slash)), 0u) << cell;
             EXPECT_GT(std::stoul(cell.substr(slash + 1)), 0u) << cell;
         }
-        // label, two net figures with intervals, net ratio with its interval
-        EXPECT_EQ(label_rows[1].size(), 10u) << label;
+        // label, two net figures with intervals, net ratio with its interval; where a build's
+        // net figure is not clearly above zero (a busy host's reading can swallow a short row),
+        // it shows "~0" and the net ratio "-"
+        const std::vector<std::string>& net = label_rows[1];
+        const bool near_zero = std::find(net.begin(), net.end(), "~0") != net.end();
+        if (near_zero) {
+            EXPECT_EQ(net.size(), 8u) << label;
+            EXPECT_EQ(net.back(), "-") << label;
+        } else {
+            EXPECT_EQ(net.size(), 10u) << label;
+        }
     }
     EXPECT_EQ(rows(out, "geomean").size(), 2u);
 

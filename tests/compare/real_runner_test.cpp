@@ -99,6 +99,7 @@ TEST_F(RealRunner, ComparesTwoBuildsByPlacementsAndReadsThemBack) {
     const JsonValue root = parsed(json);
     EXPECT_EQ(root.find("instrument")->string, "kernel_runner");
     EXPECT_EQ(root.find("runner")->find("placements")->number, 12);
+    EXPECT_EQ(root.find("floor")->number, 0.005);  // the runner's, --floor not given
     const std::vector<JsonValue>& executables = root.find("executables")->array;
     ASSERT_EQ(executables.size(), 2u);
     const JsonValue& rows = *root.find("comparisons")->array.at(0).find("rows");
@@ -136,13 +137,14 @@ TEST_F(RealRunner, ComparesTwoBuildsByPlacementsAndReadsThemBack) {
     const std::string again = folder_ + "/again.json";
     const ProcessResult later =
         run_process({tool, "--placements", "9", "--max-time", "3", "--no-count", "--sampled-runs",
-                     "0", "--json", again, "--load", json, SECOND_PROGRAM},
+                     "0", "--floor", "2", "--json", again, "--load", json, SECOND_PROGRAM},
                     {}, hang_guard_seconds);
     ASSERT_EQ(later.exit_status, 0) << describe(later);
     EXPECT_NE(later.out.find("second / first (unpaired, placement rank-sum test)"),
               std::string::npos)
         << later.out;
     const JsonValue later_root = parsed(again);
+    EXPECT_EQ(later_root.find("floor")->number, 0.02);  // --floor's, in the runner too
     const JsonValue& later_rows = *later_root.find("comparisons")->array.at(0).find("rows");
     for (const JsonValue& row : later_rows.array) {
         EXPECT_EQ(row.find("verdict_test")->string, "placement rank-sum");

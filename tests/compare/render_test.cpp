@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "block_figures.h"
 #include "comparison.h"
 #include "count_ratios.h"
 #include "count_text.h"
@@ -1092,10 +1093,11 @@ void expect_same_runner(const Program& back, const Program& given) {
         const MeasuredBlock& one = back.runner->blocks[index];
         const MeasuredBlock& other = given.runner->blocks[index];
         EXPECT_EQ(std::vector<std::uint64_t>({one.slot, one.label, one.copy, one.calls, one.ticks,
-                                              one.empty_spans, one.empty_ticks, one.started}),
+                                              one.empty_spans, one.empty_ticks, one.started,
+                                              one.kept_calls, one.kept_ticks}),
                   std::vector<std::uint64_t>({other.slot, other.label, other.copy, other.calls,
                                               other.ticks, other.empty_spans, other.empty_ticks,
-                                              other.started}))
+                                              other.started, other.kept_calls, other.kept_ticks}))
             << "block " << index;
     }
 }
@@ -1180,13 +1182,30 @@ TEST_P(RunnerBaselineRefused, NamesWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RunnerBaselineRefused,
     ::testing::Values(
-        DamagedRunner{"BlockTicks", "\"ticks\": 200000,", "\"ticks\": 210000,",
+        DamagedRunner{"BlockTicks", "\"kept_ticks\": 200000}", "\"kept_ticks\": 210000}",
                       "its baseline is damaged: its runs are not what its blocks in the kernel "
                       "runner give"},
         DamagedRunner{"BlockLabel", "\"slot\": 0, \"label\": \"inc\"",
                       "\"slot\": 0, \"label\": \"dec\"",
                       "block 0 of its baseline in the kernel runner is not its slot, label, copy, "
-                      "calls, ticks, empty spans and start, each a whole number"},
+                      "calls, ticks, empty spans and start, each a whole number, with its kept "
+                      "calls (at least one) and their ticks or neither"},
+        // The first block timed 101 calls, 3200000 ticks, and kept 100 of 200000 ticks.
+        DamagedRunner{"MoreKeptCallsThanCalls", "\"kept_calls\": 100,", "\"kept_calls\": 102,",
+                      "its baseline is damaged: its block 0 keeps more calls or ticks than it "
+                      "timed"},
+        DamagedRunner{"MoreKeptTicksThanTicks", "\"kept_ticks\": 200000}",
+                      "\"kept_ticks\": 3200001}",
+                      "its baseline is damaged: its block 0 keeps more calls or ticks than it "
+                      "timed"},
+        DamagedRunner{"NoCallKept", "\"kept_calls\": 100,", "\"kept_calls\": 0,",
+                      "block 0 of its baseline in the kernel runner is not its slot, label, copy, "
+                      "calls, ticks, empty spans and start, each a whole number, with its kept "
+                      "calls (at least one) and their ticks or neither"},
+        DamagedRunner{"KeptCallsWithoutTheirTicks", ", \"kept_ticks\": 200000}", "}",
+                      "block 0 of its baseline in the kernel runner is not its slot, label, copy, "
+                      "calls, ticks, empty spans and start, each a whole number, with its kept "
+                      "calls (at least one) and their ticks or neither"},
         DamagedRunner{"BlockOfNoCopy", "\"copy\": 0,", "\"copy\": 9,",
                       "its baseline is damaged: its block 0 is not of one of its copies and "
                       "labels with a timed call"},
@@ -1212,6 +1231,38 @@ INSTANTIATE_TEST_SUITE_P(
                       "save the runner's blocks, so its placements cannot be compared; measure "
                       "its baseline again"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A build measured before the driver told the interrupted calls apart: its blocks keep none, so
+// their figures are of all their calls; its JSON says no kept calls, and --load reads it as it
+// was.
+TEST(RenderJson, BlocksWithoutKeptCallsAreWrittenAndReadAsAllTheirCalls) {
+    Comparison measured = runner_comparison();
+    std::vector<Program> programs;
+    for (const Executable& executable : measured.executables) {
+        Program program = executable.program;
+        for (MeasuredBlock& block : program.runner->blocks) {
+            block.kept_calls = 0;
+            block.kept_ticks = 0;
+        }
+        const RunnerFigures figures =
+            block_figures(program.runner->copies.size(), program.runner->blocks);
+        program.runs = figures.runs;
+        programs.push_back(program);
+    }
+    // The first block (copy 0's first of inc) has its interrupted call's three million ticks in
+    // its figure now.
+    const MeasuredBlock& first = programs[0].runner->blocks.front();
+    ASSERT_EQ(first.copy, 0u);
+    ASSERT_EQ(first.calls, 101u);
+    EXPECT_EQ(programs[0].runs[0][first.label], std::lround(3200000.0 / 101));
+    const Comparison comparison = compare(measured.session, programs);
+    const std::string json = render_json(comparison);
+    EXPECT_EQ(json.find("kept_"), std::string::npos);
+    const Result<Program> loaded = loaded_from(json);
+    ASSERT_TRUE(loaded) << loaded.error();
+    expect_same_baseline(*loaded, programs[0]);
+    expect_same_runner(*loaded, programs[0]);
+}
 
 // --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level
 // misses in each row), the candidate counted without the simulation: the misses are labelled as

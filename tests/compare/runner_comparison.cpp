@@ -63,9 +63,15 @@ Program runner_program(const std::string& name, std::size_t build) {
                 block.slot = slot++;
                 block.label = label;
                 block.copy = copy;
-                block.calls = 100;
-                block.ticks = static_cast<std::uint64_t>(
+                // Every third block has a call or two the scheduler interrupted, each a slice of
+                // three million ticks; the figure is of its hundred others.
+                const std::uint32_t interrupted =
+                    (copy + sweep + label) % 3 == 0 ? 1 + copy % 2 : 0;
+                block.kept_calls = 100;
+                block.kept_ticks = static_cast<std::uint64_t>(
                     std::llround(100 * ticks_per_call(build, label, copy, sweep)));
+                block.calls = 100 + interrupted;
+                block.ticks = block.kept_ticks + std::uint64_t{3000000} * interrupted;
                 block.empty_spans = 256;
                 block.empty_ticks = 256 * 52 + (copy + sweep) % 7;
                 block.started = started;

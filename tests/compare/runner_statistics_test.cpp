@@ -3,6 +3,7 @@
 // far off, figures on the counter's 26-tick steps, a planted difference).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -29,18 +30,33 @@ std::vector<RunnerCopy> copies_of(std::size_t builds, std::size_t placements) {
     return copies;
 }
 
-// Row l of every copy takes 1000 (l + 1) ticks a call, the second build's twice that.
+// Row l of every copy takes 1000 (l + 1) ticks a call, the second build's twice that; in a block
+// each call costs a tenth more (the loop's own ticks, a refill) and each entry 20000 ticks of
+// preparation.
 RunnerCalibration calibration_of(const std::vector<RunnerCopy>& copies) {
     RunnerCalibration calibration;
     calibration.ticks_per_second = 1e9;
     for (const RunnerCopy& copy : copies) {
         std::array<double, label_count> ticks{};
+        std::array<double, label_count> block_ticks{};
+        std::array<double, label_count> entry{};
         for (std::size_t label = 0; label < label_count; ++label) {
             ticks[label] = 1000.0 * static_cast<double>(label + 1) * (copy.build == 1 ? 2 : 1);
+            block_ticks[label] = 1.1 * ticks[label];
+            entry[label] = 20000;
         }
         calibration.ticks_per_call.push_back(ticks);
+        calibration.block_ticks_per_call.push_back(block_ticks);
+        calibration.entry_ticks.push_back(entry);
     }
     return calibration;
+}
+
+// The seconds a planned block takes at calibration_of's costs: its calls, its two entries and
+// its empty spans (60 ticks each).
+double block_seconds(const PlannedBlock& block, const RunnerCalibration& calibration) {
+    const double per_call = calibration.block_ticks_per_call[block.copy][block.label];
+    return (per_call * (block.calls + block.warm_up_calls) + 2 * 20000 + 60.0 * 256) / 1e9;
 }
 
 TEST(BlockSchedule, MeasuresEveryRowOfEveryPairOnceASweepInSlotsOfOneBlockABuild) {
@@ -50,11 +66,13 @@ TEST(BlockSchedule, MeasuresEveryRowOfEveryPairOnceASweepInSlotsOfOneBlockABuild
     ASSERT_EQ(plan.slots.size(), 2 * label_count * 4);
     std::map<std::pair<std::size_t, std::size_t>, int> cells;  // (label, placement): slots
     std::set<std::vector<std::size_t>> orders;
+    double longest = 0;
     for (std::size_t at = 0; at < plan.slots.size(); ++at) {
         const PlannedSlot& slot = plan.slots[at];
         ASSERT_EQ(slot.blocks.size(), 3U);
         std::set<std::size_t> builds;
         std::vector<std::size_t> order;
+        double slot_seconds = 0;
         for (const PlannedBlock& block : slot.blocks) {
             const RunnerCopy& copy = copies[block.copy];
             EXPECT_EQ(block.label, slot.blocks[0].label);
@@ -62,12 +80,15 @@ TEST(BlockSchedule, MeasuresEveryRowOfEveryPairOnceASweepInSlotsOfOneBlockABuild
             builds.insert(copy.build);
             order.push_back(copy.build);
             EXPECT_GE(block.warm_up_calls, 1U);
-            // Every block about 6.6 s / 264 blocks: 25 ms at 1e9 ticks a second.
-            const double per_call = calibration.ticks_per_call[block.copy][block.label];
-            const double seconds = per_call * (block.calls + block.warm_up_calls) / 1e9;
-            EXPECT_NEAR(seconds, 0.025, per_call / 1e9 + 1e-9);
+            // Every block about 6.6 s / 264 blocks: 25 ms at 1e9 ticks a second, all it costs
+            // in the runner, within one call.
+            const double per_call = calibration.block_ticks_per_call[block.copy][block.label];
+            EXPECT_NEAR(block_seconds(block, calibration), 0.025, per_call / 1e9 + 1e-9);
             EXPECT_NEAR(block.warm_up_calls, 0.1 * (block.calls + block.warm_up_calls), 1.0);
+            slot_seconds += block_seconds(block, calibration);
+            longest = std::max(longest, block_seconds(block, calibration));
         }
+        EXPECT_NEAR(slot.expected_seconds, slot_seconds, 1e-12);
         EXPECT_EQ(builds.size(), 3U);
         orders.insert(order);
         // Each sweep holds every cell once.
@@ -81,8 +102,9 @@ TEST(BlockSchedule, MeasuresEveryRowOfEveryPairOnceASweepInSlotsOfOneBlockABuild
     }
     EXPECT_EQ(cells.size(), label_count * 4);
     EXPECT_GT(orders.size(), 1U);  // the builds' order is drawn
-    EXPECT_NEAR(planned_seconds(plan), 6.6, 0.1);
-    EXPECT_DOUBLE_EQ(plan.deadline_seconds, planned_seconds(plan) * 1.25);
+    // The planned time is the time asked for, and the deadline one longest block past it.
+    EXPECT_NEAR(planned_seconds(plan), 6.6, 0.01);
+    EXPECT_DOUBLE_EQ(plan.deadline_seconds, planned_seconds(plan) + longest);
 }
 
 TEST(BlockSchedule, GivesEveryBuildEachPlaceInASlotAlike) {

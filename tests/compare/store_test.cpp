@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -691,6 +692,55 @@ TEST_F(Store, AThirdVersionFileIsMigratedAndItsBuildsHaveNoArchive) {
                                               " (tag v3-runner) of host bench-1");
 }
 
+// The file of the fourth schema: made by tests/compare/fixtures/store-v4.sql, a comparison of the
+// kernel runner whose blocks keep no calls apart, each figure the mean of all of a block's calls.
+const std::string version_4_fixture = std::string(FIXTURES_FOLDER) + "/store-v4.sqlite";
+
+TEST_F(Store, AFourthVersionFileIsMigratedAndItsBlocksFiguresAreOfAllTheirCalls) {
+    fs::copy_file(version_4_fixture, path_);
+    const std::string untouched = file_text(path_);
+    ASSERT_EQ(user_version(path_), 4);
+    // Read whole: its runs are what its blocks give with every call in each.
+    const Result<StoredBuildRead> old = find_stored_baseline(path_, "first", "bench-1");
+    ASSERT_TRUE(old) << old.error();
+    EXPECT_EQ(old->origin.tag, "v4-runner");
+    ASSERT_TRUE(old->program.runner);
+    const std::vector<MeasuredBlock>& blocks = old->program.runner->blocks;
+    ASSERT_EQ(blocks.size(), 9u * label_count);
+    // One sweep: copy c's one block of each row is its run c.
+    ASSERT_EQ(old->program.runs.size(), 9u);
+    for (const MeasuredBlock& block : blocks) {
+        EXPECT_EQ(block.kept_calls, 0u);
+        EXPECT_EQ(block.kept_ticks, 0u);
+        EXPECT_EQ(old->program.runs[block.copy][block.label],
+                  std::lround(static_cast<double>(block.ticks) / block.calls));
+    }
+    EXPECT_EQ(file_text(path_), untouched);
+
+    // Stored into: migrated in the same transaction; the new comparison's kept calls read back as
+    // stored, the old blocks' stay none.
+    Comparison added = full_comparison({"runner", false, false, true});
+    added.session.created = "2027-01-06T10:00:00Z";  // after the fixture's
+    const Result<std::int64_t> id =
+        store_comparison(path_, stored_record(added, "v5", "2027-01-06T10:05:00Z"));
+    ASSERT_TRUE(id) << id.error();
+    EXPECT_EQ(user_version(path_), store_schema_version);
+    EXPECT_EQ(integrity(path_), "ok");
+    EXPECT_EQ(count_of(path_,
+                       "SELECT count(*) FROM runner_block WHERE kept_calls IS NULL AND "
+                       "kept_ticks IS NULL"),
+              2 * 9 * static_cast<std::int64_t>(label_count));
+    const Result<StoredComparison> back = read_stored_comparison(path_, *id);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(render_json(computed_again(*back)), render_json(added));
+    const MeasuredBlock& kept = back->executables[0].program.runner->blocks.front();
+    EXPECT_EQ(kept.kept_calls, 100u);
+    EXPECT_LT(kept.kept_calls, kept.calls);  // the fixture's first block has an interrupted call
+    const Result<StoredBuildRead> again = read_stored_build(path_, old->origin.comparison, 0, "");
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->program.runs, old->program.runs);
+}
+
 // A comparison of the kernel runner changed by hand: refused by every reader that reads it whole.
 struct DamagedBlocks {
     const char* name;
@@ -717,7 +767,8 @@ INSTANTIATE_TEST_SUITE_P(
     Values, RunnerDamage,
     ::testing::Values(
         DamagedBlocks{"block_ticks",
-                      "UPDATE runner_block SET ticks = ticks + 5000 WHERE position = 7",
+                      "UPDATE runner_block SET ticks = ticks + 5000, kept_ticks = kept_ticks + "
+                      "5000 WHERE position = 7",
                       "damaged: a build measured in the kernel runner: its runs are not what its "
                       "blocks in the kernel runner give"},
         DamagedBlocks{"run_reading_cost", "UPDATE run SET reading_cost = 60 WHERE round = 3",
@@ -732,7 +783,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "damaged: its blocks in the kernel runner are not as the schema has them"},
         DamagedBlocks{"block_of_no_copy", "UPDATE runner_block SET copy = 9 WHERE position = 0",
                       "damaged: a build measured in the kernel runner: its block 0 is not of one "
-                      "of its copies and labels with a timed call"}),
+                      "of its copies and labels with a timed call"},
+        DamagedBlocks{"more_kept_calls_than_calls",
+                      "UPDATE runner_block SET kept_calls = calls + 1 WHERE position = 3",
+                      "damaged: a build measured in the kernel runner: its block 3 keeps more "
+                      "calls or ticks than it timed"},
+        DamagedBlocks{"more_kept_ticks_than_ticks",
+                      "UPDATE runner_block SET kept_ticks = ticks + 1 WHERE position = 3",
+                      "damaged: a build measured in the kernel runner: its block 3 keeps more "
+                      "calls or ticks than it timed"},
+        DamagedBlocks{"no_call_kept", "UPDATE runner_block SET kept_calls = 0 WHERE position = 0",
+                      "damaged: its blocks in the kernel runner are not as the schema has them"},
+        DamagedBlocks{"kept_calls_without_their_ticks",
+                      "UPDATE runner_block SET kept_ticks = NULL WHERE position = 0",
+                      "damaged: its blocks in the kernel runner are not as the schema has them"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file that is not a store this tool can use, made in the test's folder.
@@ -753,7 +817,7 @@ void make_foreign(const std::string& path) {
 void make_newer(const std::string& path) {
     ASSERT_TRUE(store_comparison(path, stored_record(full_comparison({"two"}), "", "")));
     Result<Database> database = Database::open(path, Database::Access::write);
-    ASSERT_TRUE(database && database->execute("PRAGMA user_version = 5"));
+    ASSERT_TRUE(database && database->execute("PRAGMA user_version = 6"));
 }
 
 void make_folder(const std::string& path) { fs::create_directory(path); }
@@ -798,7 +862,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "else); it is left as it is"},
         Refused{"newer_schema", make_newer,
                 "a store of comparisons written by a newer ccbench-compare: its schema is version "
-                "5, newer than this ccbench-compare's (4); it is left as it is"},
+                "6, newer than this ccbench-compare's (5); it is left as it is"},
         Refused{"folder", make_folder, "not a regular file, so not a store of comparisons"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -69,12 +69,15 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
     const std::size_t builds = runner_builds(copies);
     const std::size_t pairs = runner_pairs(copies);
     if (builds == 0 || pairs == 0 || sweeps == 0 ||
-        calibration.ticks_per_call.size() != copies.size() || !(calibration.ticks_per_second > 0)) {
+        calibration.ticks_per_call.size() != copies.size() ||
+        calibration.block_ticks_per_call.size() != copies.size() ||
+        calibration.entry_ticks.size() != copies.size() || !(calibration.ticks_per_second > 0)) {
         return plan;
     }
     const std::vector<std::vector<std::size_t>> index = copy_index(copies, builds, pairs);
     const double blocks = static_cast<double>(sweeps * label_count * pairs * builds);
-    // Every block the same time, warm-up included, whatever its row's calls cost.
+    // Every block the same time, whatever its row's calls cost: its warm-up, its timed calls with
+    // everything the runner does around them, its two entries' preparation and its empty spans.
     const double block_ticks = seconds / blocks * calibration.ticks_per_second;
     const double empty_ticks = empty_span_ticks * empty_spans_per_block;
 
@@ -97,6 +100,7 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
         std::shuffle(order.begin(), order.end(), random);
         orders.push_back(order);
     }
+    double longest_block = 0;  // seconds
     std::vector<std::size_t> drawn(cells.size());
     for (std::size_t cell = 0; cell < cells.size(); ++cell) {
         drawn[cell] = cell;
@@ -112,8 +116,12 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
             double slot_ticks = 0;
             for (const std::size_t build : order) {
                 const std::size_t copy = index[build][pair];
-                const double per_call = std::max(1.0, calibration.ticks_per_call[copy][label]);
-                const double all_calls = std::max(1.0, std::floor(block_ticks / per_call));
+                const double per_call =
+                    std::max(1.0, calibration.block_ticks_per_call[copy][label]);
+                // The warm-up's entry and the timed calls' each prepare the row's input.
+                const double fixed = 2 * calibration.entry_ticks[copy][label] + empty_ticks;
+                const double all_calls =
+                    std::max(1.0, std::floor((block_ticks - fixed) / per_call));
                 PlannedBlock block;
                 block.label = label;
                 block.copy = copy;
@@ -122,17 +130,21 @@ BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
                 block.calls = static_cast<std::uint32_t>(
                     std::max(1.0, all_calls - static_cast<double>(block.warm_up_calls)));
                 if (build + 1 == builds) {
-                    block.spin_ticks = planted_spin_ticks(plant, label, per_call);
+                    // Of the kernel's own span, which the block's figure holds.
+                    block.spin_ticks =
+                        planted_spin_ticks(plant, label, calibration.ticks_per_call[copy][label]);
                 }
-                slot_ticks += (per_call + static_cast<double>(block.spin_ticks)) *
-                                  static_cast<double>(block.warm_up_calls + block.calls) +
-                              empty_ticks;
+                const double ticks = (per_call + static_cast<double>(block.spin_ticks)) *
+                                         static_cast<double>(block.warm_up_calls + block.calls) +
+                                     fixed;
+                longest_block = std::max(longest_block, ticks / calibration.ticks_per_second);
+                slot_ticks += ticks;
                 slot.blocks.push_back(block);
             }
             slot.expected_seconds = slot_ticks / calibration.ticks_per_second;
             plan.slots.push_back(std::move(slot));
         }
     }
-    plan.deadline_seconds = planned_seconds(plan) * (1 + plan_slack);
+    plan.deadline_seconds = planned_seconds(plan) + longest_block;
     return plan;
 }

@@ -16,12 +16,14 @@
 #include "runner_measurement.h"
 #include "runner_settings.h"
 
-// The plan for `copies` (a runner's, in its order), each row of copy c taking
-// calibration.ticks_per_call[c] ticks a call, with `seconds` of blocks: `sweeps` slots for each
-// row and pair of placements. Its deadline is the planned time and plan_slack more. The same seed
-// gives the same plan. `plant` (the verdict benchmark's) makes every block of a planted label in
-// the last build's copies spin (factor - 1) times the copy's calibrated ticks per call after each
-// call; the blocks' calls are planned as without it, so the plant only lengthens them.
+// The plan for `copies` (a runner's, in its order) with `seconds` of blocks: `sweeps` slots for
+// each row and pair of placements, each block sized and its time forecast from what the
+// calibration read around copy c's whole entry (calibration.block_ticks_per_call[c] a call and
+// entry_ticks[c] for each of a block's two entries), so that the plan's time is the blocks' as
+// they run. Its deadline is the planned time and its longest block more. The same seed gives the
+// same plan. `plant` (the verdict benchmark's) makes every block of a planted label in the last
+// build's copies spin (factor - 1) times the copy's calibrated span (ticks_per_call[c]) after
+// each call; the blocks' calls are planned as without it, so the plant only lengthens them.
 BlockPlan draw_block_plan(const std::vector<RunnerCopy>& copies,
                           const RunnerCalibration& calibration, std::size_t sweeps, double seconds,
                           std::uint64_t seed, const std::vector<PlantedFactor>& plant = {});

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "statistics.h"
+#include "swap_test.h"
 
 namespace {
 
@@ -84,7 +85,11 @@ std::array<PlacementFigure, label_count> placement_figures(const Program& progra
                 figure.layout_medians.push_back(std::nullopt);
                 continue;
             }
-            const double value = median(runs[layout]);
+            // In the kernel runner a copy's figure is the mean of its quietest third of blocks:
+            // noise only ever adds ticks, and the verdict benchmark's self-comparisons and
+            // planted differences, re-judged on the same blocks, called 87 of 100 planted 2%
+            // rows with no false verdict in 45 this way, 78 with 2 false by the median.
+            const double value = program.runner ? low_mean(runs[layout]) : median(runs[layout]);
             figure.layout_medians.push_back(value);
             if (ran == 0 || value < *figure.layout_medians[figure.fastest]) {
                 figure.fastest = layout;

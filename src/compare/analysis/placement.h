@@ -12,7 +12,9 @@
 
 // One build's figure for one label, per layout.
 struct PlacementFigure {
-    // The median of the runs of each of its layouts; none for a layout that did not run.
+    // The median of the runs of each of its layouts; none for a layout that did not run. In the
+    // kernel runner, where the layouts are its copies, the mean of each copy's lowest third of
+    // blocks.
     std::vector<std::optional<double>> layout_medians;
     // The slowest layout's median over the fastest's; only when two or more layouts ran and the
     // fastest's median is above zero.

@@ -365,10 +365,6 @@ PLAN = re.compile(r"about (\d+) ms a block")
 MEASURED = re.compile(r"([0-9.]+) s in the kernel runner of ([0-9.]+) s planned")
 
 
-# The runner's deadline: the planned seconds and this share more (data/runner_settings.h).
-PLAN_SLACK = 0.25
-
-
 def report_plan(results, title="the plan kept"):
     """Measured seconds against the planned ones, in seconds and in blocks (one block's time), and
     against the deadline no slot may start to pass."""
@@ -378,7 +374,8 @@ def report_plan(results, title="the plan kept"):
         if plan and measured:
             block = float(plan.group(1)) / 1000
             seconds, planned = float(measured.group(1)), float(measured.group(2))
-            deadline = planned * (1 + PLAN_SLACK)
+            # The runner's own, as its JSON keeps it: the plan and its longest block.
+            deadline = r["json"]["runner"]["deadline_seconds"]
             kept.append(((seconds - planned), (seconds - planned) / block,
                          (seconds - deadline) / block, r["json"]["stopped"]))
     if not kept:
@@ -388,7 +385,7 @@ def report_plan(results, title="the plan kept"):
         stops[k[3]] = stops.get(k[3], 0) + 1
     print("%s: measured seconds minus planned, median %+.2f s (%+.1f blocks), %+.2f to %+.2f s; "
           "past the plan by more than one block in %d of %d, by at most %.1f blocks; past the "
-          "deadline (the plan and a quarter) in %d, by at most %.1f blocks; stopped: %s"
+          "runner's deadline in %d, by at most %.1f blocks; stopped: %s"
           % (title, statistics.median(k[0] for k in kept), statistics.median(k[1] for k in kept),
              min(k[0] for k in kept), max(k[0] for k in kept),
              sum(1 for k in kept if k[1] > 1), len(kept), max(0, max(k[1] for k in kept)),

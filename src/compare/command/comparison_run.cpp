@@ -19,6 +19,7 @@
 #include "output_formats.h"
 #include "runner.h"
 #include "runner_measure.h"
+#include "runner_settings.h"
 #include "saved_comparison.h"
 #include "stored_builds.h"
 
@@ -136,7 +137,7 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
 Status run_beside_runner_baseline(std::vector<Program>& programs, const Options& options,
                                   Session& session) {
     session.instrument = Instrument::kernel_runner;
-    session.stopping = options.stopping;
+    session.stopping = runner_stopping(options.stopping);
     if (programs_to_run(programs).empty()) {
         return {};
     }

@@ -288,7 +288,10 @@ std::vector<OptionRule> make_option_rules() {
         number_option("--max-time", {false, above(0), to(86400)}, seconds,
                       [](Options& options, double value) { options.stopping.max_seconds = value; }),
         number_option("--floor", {false, from(0), below(100)}, "a percentage from 0 and below 100",
-                      [](Options& options, double value) { options.stopping.floor = value / 100; }),
+                      [](Options& options, double value) {
+                          options.stopping.floor = value / 100;
+                          options.stopping.floor_asked = true;
+                      }),
         number_option("--width", {false, above(0), below(100)},
                       "a percentage above 0 and below 100",
                       [](Options& options, double value) {
@@ -599,7 +602,8 @@ std::string usage() {
            std::to_string(default_rounds) +
            " rounds at the warm-up's pace)\n"
            "  --floor PERCENT    smallest difference a verdict names (default " +
-           number(default_floor * 100) +
+           number(default_floor * 100) + ", in the\n                     kernel runner " +
+           number(runner_floor * 100) +
            ")\n"
            "  --width PERCENT    interval width at which a row is settled (default " +
            number(default_target_width * 100) +

@@ -240,6 +240,7 @@ Result<bool> measure_in_runner(std::vector<Program>& programs,
         fill_program(*to_run[build], build, *runner, *result);
     }
     session.instrument = Instrument::kernel_runner;
+    session.stopping = runner_stopping(session.stopping);
     session.runs = static_cast<unsigned>(to_run.front()->runs.size());
     session.look_share = 1;
     session.looks = 1;

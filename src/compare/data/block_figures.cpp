@@ -13,11 +13,16 @@ double mean_span(const MeasuredBlock& block) {
                : static_cast<double>(block.empty_ticks) / static_cast<double>(block.empty_spans);
 }
 
+// The mean of the calls no interruption lengthened; of all of them for a block saved before they
+// were told apart.
 std::uint32_t mean_call(const MeasuredBlock& block) {
-    if (block.calls == 0) {
+    const bool kept = block.kept_calls > 0;
+    const std::uint64_t calls = kept ? block.kept_calls : block.calls;
+    if (calls == 0) {
         return 0;
     }
-    const double mean = static_cast<double>(block.ticks) / static_cast<double>(block.calls);
+    const double mean =
+        static_cast<double>(kept ? block.kept_ticks : block.ticks) / static_cast<double>(calls);
     return static_cast<std::uint32_t>(
         std::min(std::round(mean), double(std::numeric_limits<std::uint32_t>::max())));
 }
@@ -101,6 +106,11 @@ std::string restore_block_figures(Program& program) {
         if (block.copy >= runner.copies.size() || block.label >= label_count || block.calls == 0) {
             return "its block " + std::to_string(index) +
                    " is not of one of its copies and labels with a timed call";
+        }
+        if (block.kept_calls > block.calls || block.kept_ticks > block.ticks ||
+            (block.kept_calls == 0 && block.kept_ticks != 0)) {
+            return "its block " + std::to_string(index) +
+                   " keeps more calls or ticks than it timed";
         }
     }
     const RunnerFigures figures = block_figures(runner.copies.size(), runner.blocks);

@@ -60,8 +60,14 @@ struct KernelRunner {
 
 struct RunnerCalibration {
     double ticks_per_second = 0;
-    // Per runner copy and label: the mean ticks of a few calls after one untimed call.
+    // Per runner copy and label: the mean span of a few calls after one untimed call, the
+    // kernel's own ticks as a block's figure holds them.
     std::vector<std::array<double, label_count>> ticks_per_call;
+    // Per runner copy and label, what a block spends, read around the copy's whole entry: each
+    // call with its preparation (the sorts' refill) and the timing loop's own ticks, and the
+    // row's input prepared before the calls, once each time the entry is called.
+    std::vector<std::array<double, label_count>> block_ticks_per_call;
+    std::vector<std::array<double, label_count>> entry_ticks;
 };
 
 struct PlannedBlock {
@@ -106,6 +112,10 @@ struct MeasuredBlock {
     std::uint32_t empty_spans = 0;
     std::uint64_t empty_ticks = 0;  // sum of the empty spans' ticks
     std::uint64_t started = 0;      // ticks since the runner's start
+    // The calls no interruption lengthened (a span at most four times the block's median call)
+    // and their ticks: what the block's figure is taken from.
+    std::uint32_t kept_calls = 0;
+    std::uint64_t kept_ticks = 0;
 };
 
 struct PlanResult {

@@ -36,6 +36,7 @@ constexpr unsigned most_rounds = 200;
 
 struct StoppingSettings {
     double floor = default_floor;
+    bool floor_asked = false;  // --floor given: then the kernel runner keeps it too
     double target_width = default_target_width;
     // --max-time: seconds of runs, the warm-up included; 0: the time of default_rounds rounds at
     // the warm-up's pace.

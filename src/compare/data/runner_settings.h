@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel_runner_data.h"
+#include "round_settings.h"
 
 // Copies of each build's kernels in the runner, each at its own drawn offset. Placement is the
 // uncertainty that matters once both builds run in one process (the same objects moved within a
@@ -44,9 +45,27 @@ constexpr double seconds_per_build = 30;
 constexpr double warm_up_share = 0.1;
 // Empty spans timed after every block: the cost of the span itself, a few microseconds.
 constexpr std::uint32_t empty_spans_per_block = 256;
-// The runner stops before a slot that would end more than this share after the planned time: the
-// host can slow a minute by a fifth; a measurement that runs longer is cut, not stretched.
-constexpr double plan_slack = 0.25;
+// The runner stops before a slot that would end more than one block after the planned time, so
+// that the time said before the measurement is kept: where the host slows the minute (by up to a
+// quarter in the verdict benchmark), the last slots are left out rather than the time stretched.
+// Their sweep's blocks are missing alike for every build, each copy's figure taken from those its
+// rows have.
+
+// The practical floor of a verdict in the kernel runner, where --floor is not given: the pairs of
+// placements already hold what placement moves, and two consecutive real comparisons moved their
+// ratios by a few tenths of a percent (inc 1.006 and 1.001, cmin(0) 0.2% apart), so half a
+// percent; at the whole runs' 1% a true 1% difference could be called only where its estimate
+// fell above 1.01, about half the time.
+constexpr double runner_floor = 0.005;
+
+// The settings a comparison in the kernel runner holds its verdicts to: the runner's floor unless
+// --floor asked for another.
+inline StoppingSettings runner_stopping(StoppingSettings settings) {
+    if (!settings.floor_asked) {
+        settings.floor = runner_floor;
+    }
+    return settings;
+}
 
 // The kernel runner's seconds of each build's rows that stand for one of --sampled-runs: every row
 // gets an eleventh of them, four stretches of it. At 1.5 s the default 3 (4.5 s, some 1700 samples

@@ -123,7 +123,7 @@ constexpr const char* insert_runner_copy =
     "INSERT INTO runner_copy (executable, position, byte_offset, address) VALUES (?, ?, ?, ?)";
 constexpr const char* insert_runner_block =
     "INSERT INTO runner_block (executable, position, slot, label, copy, calls, ticks, empty_spans, "
-    "empty_ticks, started) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "empty_ticks, started, kept_calls, kept_ticks) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 // An archive already there (of this or another comparison) is the same bytes: its key is their
 // digest.
 constexpr const char* insert_archive =
@@ -302,9 +302,13 @@ void add_runner_build(Inserts& out, const Program& program, Id executable) {
     }
     for (std::size_t i = 0; i < runner.blocks.size(); ++i) {
         const MeasuredBlock& block = runner.blocks[i];
+        // A block measured before the kept calls were told apart (a loaded baseline's) has none.
+        const bool kept = block.kept_calls > 0;
         out.add(insert_runner_block,
                 {executable, i, block.slot, block.label, block.copy, block.calls, block.ticks,
-                 block.empty_spans, block.empty_ticks, block.started});
+                 block.empty_spans, block.empty_ticks, block.started,
+                 kept ? SqlValue(block.kept_calls) : SqlValue(std::nullopt),
+                 kept ? SqlValue(block.kept_ticks) : SqlValue(std::nullopt)});
     }
 }
 

@@ -15,7 +15,7 @@
 #include "stored_comparison.h"
 
 // The schema version this tool writes; it reads every version up to it.
-constexpr int store_schema_version = 4;
+constexpr int store_schema_version = 5;
 
 // Whether the file at `path` can take a comparison: a store of this tool of this schema or an
 // older one, or an empty file, or no file yet; that the system lets this process write, in a

@@ -472,6 +472,39 @@ Result<CountedRunnerProfile> count_one_copy(const std::string& valgrind, const R
     return counted;
 }
 
+// Fills `results` by `count(index)`, at most `parallel` counts at once (each a valgrind process of
+// its own processor), after removing the run folders that crashed counts left behind.
+template <typename Counted, typename Count>
+void count_in_parallel(std::vector<Result<Counted>>& results, unsigned parallel,
+                       const std::string& cache_folder,
+                       const std::function<void(std::size_t done)>& progress, Count count) {
+    if (!results.empty()) {
+        if (!cache_folder.empty()) {
+            remove_stale_folders(cache_folder, run_folder_prefix);
+        }
+        remove_stale_folders(temporary_parent(), run_folder_prefix);
+    }
+    const std::size_t workers =
+        std::min<std::size_t>({results.size(), std::max(parallel, 1u), most_parallel});
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::vector<std::thread> threads;
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        threads.emplace_back([&] {
+            for (std::size_t index = next++; index < results.size(); index = next++) {
+                results[index] = count(index);
+                const std::size_t counted = ++done;
+                if (progress) {
+                    progress(counted);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> callgrind_options(CountMode mode, const std::string& profile_path) {
@@ -497,31 +530,8 @@ std::vector<Result<CountedProfile>> count_executables(const std::vector<std::str
                                                       const CountPlan& plan) {
     std::vector<Result<CountedProfile>> results(paths.size(), failure("not counted"));
     const std::string valgrind = find_on_path("valgrind");
-    if (!paths.empty()) {
-        if (!plan.cache_folder.empty()) {
-            remove_stale_folders(plan.cache_folder, run_folder_prefix);
-        }
-        remove_stale_folders(temporary_parent(), run_folder_prefix);
-    }
-    const std::size_t workers =
-        std::min<std::size_t>({paths.size(), std::max(plan.parallel, 1u), most_parallel});
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::vector<std::thread> threads;
-    for (std::size_t worker = 0; worker < workers; ++worker) {
-        threads.emplace_back([&] {
-            for (std::size_t index = next++; index < paths.size(); index = next++) {
-                results[index] = count_one(valgrind, paths[index], plan);
-                const std::size_t counted = ++done;
-                if (plan.progress) {
-                    plan.progress(counted);
-                }
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    count_in_parallel(results, plan.parallel, plan.cache_folder, plan.progress,
+                      [&](std::size_t index) { return count_one(valgrind, paths[index], plan); });
     return results;
 }
 
@@ -570,31 +580,10 @@ std::vector<Result<CountedRunnerProfile>> count_runner_copies(
     const std::vector<RunnerCountJob>& jobs, const RunnerCountPlan& plan) {
     std::vector<Result<CountedRunnerProfile>> results(jobs.size(), failure("not counted"));
     const std::string valgrind = find_on_path("valgrind");
-    if (!jobs.empty()) {
-        if (!plan.cache_folder.empty()) {
-            remove_stale_folders(plan.cache_folder, run_folder_prefix);
-        }
-        remove_stale_folders(temporary_parent(), run_folder_prefix);
-    }
-    const std::size_t workers =
-        std::min<std::size_t>({jobs.size(), std::max(plan.parallel, 1u), most_parallel});
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::vector<std::thread> threads;
-    for (std::size_t worker = 0; worker < workers; ++worker) {
-        threads.emplace_back([&] {
-            for (std::size_t index = next++; index < jobs.size(); index = next++) {
-                results[index] = count_one_copy(valgrind, jobs[index], plan);
-                const std::size_t counted = ++done;
-                if (plan.progress) {
-                    plan.progress(counted);
-                }
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    count_in_parallel(results, plan.parallel, plan.cache_folder, plan.progress,
+                      [&](std::size_t index) {
+                          return count_one_copy(valgrind, jobs[index], plan);
+                      });
     return results;
 }
 

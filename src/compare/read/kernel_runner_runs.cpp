@@ -226,18 +226,28 @@ Result<RunnerCalibration> calibrate_kernel_runner(const KernelRunner& runner,
     calibration.ticks_per_second =
         static_cast<double>(values[0]) / (static_cast<double>(values[1]) * 1e-9);
     calibration.ticks_per_call.resize(runner.copies.size());
+    calibration.block_ticks_per_call.resize(runner.copies.size());
+    calibration.entry_ticks.resize(runner.copies.size());
     for (std::size_t index = 1; index < lines->size(); ++index) {
         const std::size_t copy = (index - 1) / label_count;
         const std::size_t label = (index - 1) % label_count;
         const std::string& line = (*lines)[index];
-        if (!numbers_line(line, "calibration", 4, values) || values[0] != copy ||
-            values[1] != label || values[2] == 0) {
+        // The calls' spans lie inside the entry that made them.
+        if (!numbers_line(line, "calibration", 6, values) || values[0] != copy ||
+            values[1] != label || values[2] == 0 || values[5] < values[3]) {
             return failure("the kernel runner's calibration printed " + quoted(line) +
                            " where copy " + std::to_string(copy) + "'s " + report_labels[label] +
                            " should be");
         }
-        calibration.ticks_per_call[copy][label] =
-            static_cast<double>(values[3]) / static_cast<double>(values[2]);
+        const double calls = static_cast<double>(values[2]);
+        const double span = static_cast<double>(values[3]) / calls;
+        const double prepared = static_cast<double>(values[4]);
+        const double entry = static_cast<double>(values[5]);
+        calibration.ticks_per_call[copy][label] = span;
+        // Never below the call's own span, should the entry with no call have been interrupted.
+        calibration.block_ticks_per_call[copy][label] =
+            std::max(span, (entry - std::min(prepared, entry)) / calls);
+        calibration.entry_ticks[copy][label] = std::min(prepared, entry);
     }
     return calibration;
 }
@@ -286,10 +296,11 @@ Result<PlanResult> parse_plan_output(const std::string& out, const BlockPlan& pl
             const std::string expected = "slot " + std::to_string(slot) + "'s block of " +
                                          report_labels[block.label] + ", copy " +
                                          std::to_string(block.copy);
-            if (at >= lines->size() || !numbers_line((*lines)[at], "block", 8, values) ||
+            if (at >= lines->size() || !numbers_line((*lines)[at], "block", 10, values) ||
                 values[0] != slot || values[1] != block.label || values[2] != block.copy ||
                 values[3] != block.calls || values[5] != plan.empty_spans ||
-                values[4] > UINT64_MAX / 2 || values[6] > UINT64_MAX / 2) {
+                values[4] > UINT64_MAX / 2 || values[6] > UINT64_MAX / 2 || values[8] == 0 ||
+                values[8] > block.calls || values[9] > values[4]) {
                 return wrong(expected);
             }
             MeasuredBlock measured;
@@ -301,6 +312,8 @@ Result<PlanResult> parse_plan_output(const std::string& out, const BlockPlan& pl
             measured.empty_spans = plan.empty_spans;
             measured.empty_ticks = values[6];
             measured.started = values[7];
+            measured.kept_calls = static_cast<std::uint32_t>(values[8]);
+            measured.kept_ticks = values[9];
             result.blocks.push_back(measured);
             ++at;
         }

@@ -243,6 +243,44 @@ bool numbers_line(std::string_view line, std::string_view keyword, std::size_t c
     return line.empty();
 }
 
+// What sampling a program under perf needs: perf, allowed to sample; the program's full path
+// (perf names it so) and its sections; `folder` made for perf's data.
+struct Sampler {
+    std::string perf;
+    std::string kernel_path;
+    std::optional<ElfFile> elf;
+};
+
+Result<Sampler> prepare_sampling(const std::string& path, TemporaryFolder& folder) {
+    Sampler sampler;
+    sampler.perf = find_on_path("perf");
+    if (sampler.perf.empty()) {
+        return failure("perf was not found on PATH (Debian: apt-get install linux-perf)");
+    }
+    const Status permitted = perf_permitted(read_paranoid(), geteuid() == 0);
+    if (!permitted) {
+        return failure("perf may not sample here: " + permitted.error());
+    }
+    std::error_code error;
+    sampler.kernel_path = std::filesystem::canonical(path, error).string();
+    if (error) {
+        return failure(path + ": " + error.message());
+    }
+    Result<ElfFile> elf = read_elf(path);
+    if (!elf) {
+        return failure(path + ": " + elf.error());
+    }
+    sampler.elf = std::move(*elf);
+    // perf's data of a run killed outright is left behind; the next sampling removes it.
+    const std::string parent = temporary_parent();
+    remove_stale_folders(parent, perf_folder_prefix);
+    const Status made = folder.make(parent, perf_folder_prefix);
+    if (!made) {
+        return failure("no folder for perf's samples: " + made.error());
+    }
+    return sampler;
+}
+
 }  // namespace
 
 std::vector<TimeSample> parse_perf_script(std::string_view text, const std::string& executable,
@@ -288,31 +326,14 @@ Status perf_permitted(const std::string& paranoid, bool root) {
 }
 
 Result<SampledRuns> sample_runs(const std::string& path, unsigned runs, double time_limit) {
-    const std::string perf = find_on_path("perf");
-    if (perf.empty()) {
-        return failure("perf was not found on PATH (Debian: apt-get install linux-perf)");
-    }
-    const Status permitted = perf_permitted(read_paranoid(), geteuid() == 0);
-    if (!permitted) {
-        return failure("perf may not sample here: " + permitted.error());
-    }
-    std::error_code error;
-    const std::string kernel_path = std::filesystem::canonical(path, error).string();
-    if (error) {
-        return failure(path + ": " + error.message());
-    }
-    const Result<ElfFile> elf = read_elf(path);
-    if (!elf) {
-        return failure(path + ": " + elf.error());
-    }
-    // perf's data of a run killed outright is left behind; the next sampling removes it.
-    const std::string parent = temporary_parent();
-    remove_stale_folders(parent, perf_folder_prefix);
     TemporaryFolder folder;
-    const Status made = folder.make(parent, perf_folder_prefix);
-    if (!made) {
-        return failure("no folder for perf's samples: " + made.error());
+    const Result<Sampler> sampler = prepare_sampling(path, folder);
+    if (!sampler) {
+        return failure(sampler.error());
     }
+    const std::string& perf = sampler->perf;
+    const std::string& kernel_path = sampler->kernel_path;
+    const std::optional<ElfFile>& elf = sampler->elf;
     SampledRuns result;
     bool any = false;
     for (unsigned run = 0; run < runs; ++run) {
@@ -433,33 +454,17 @@ Result<RunnerSampling> parse_sample_output(const std::string& out,
 Result<RunnerSampling> sample_kernel_runner(const std::string& runner,
                                             const std::vector<std::size_t>& copies, double seconds,
                                             double time_limit) {
-    const std::string perf = find_on_path("perf");
-    if (perf.empty()) {
-        return failure("perf was not found on PATH (Debian: apt-get install linux-perf)");
-    }
-    const Status permitted = perf_permitted(read_paranoid(), geteuid() == 0);
-    if (!permitted) {
-        return failure("perf may not sample here: " + permitted.error());
-    }
     if (copies.empty() || !(seconds > 0) || seconds > 3600) {
         return failure("the kernel runner samples 1 or more copies for up to an hour");
     }
-    std::error_code error;
-    const std::string kernel_path = std::filesystem::canonical(runner, error).string();
-    if (error) {
-        return failure(runner + ": " + error.message());
-    }
-    const Result<ElfFile> elf = read_elf(runner);
-    if (!elf) {
-        return failure(runner + ": " + elf.error());
-    }
-    const std::string parent = temporary_parent();
-    remove_stale_folders(parent, perf_folder_prefix);
     TemporaryFolder folder;
-    const Status made = folder.make(parent, perf_folder_prefix);
-    if (!made) {
-        return failure("no folder for perf's samples: " + made.error());
+    const Result<Sampler> sampler = prepare_sampling(runner, folder);
+    if (!sampler) {
+        return failure(sampler.error());
     }
+    const std::string& perf = sampler->perf;
+    const std::string& kernel_path = sampler->kernel_path;
+    const std::optional<ElfFile>& elf = sampler->elf;
     const std::string data = folder.path() + "/runner.data";
     const double stretch = seconds / static_cast<double>(sampled_rounds * label_count);
     std::vector<std::string> argv = {perf,

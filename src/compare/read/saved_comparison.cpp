@@ -535,13 +535,23 @@ bool label_of(const JsonValue& object, std::size_t& into) {
     return false;
 }
 
+// The calls no interruption lengthened and their ticks: both or neither (a file written before
+// they were kept), at least one call.
+bool kept_of(const JsonValue& saved, MeasuredBlock& block) {
+    if (saved.find("kept_calls") == nullptr && saved.find("kept_ticks") == nullptr) {
+        return true;
+    }
+    return runner_count(saved, "kept_calls", block.kept_calls) && block.kept_calls > 0 &&
+           runner_count(saved, "kept_ticks", block.kept_ticks);
+}
+
 bool block_of(const JsonValue& saved, MeasuredBlock& block) {
     return saved.type == Type::object && runner_count(saved, "slot", block.slot) &&
            label_of(saved, block.label) && runner_count(saved, "copy", block.copy) &&
            runner_count(saved, "calls", block.calls) && runner_count(saved, "ticks", block.ticks) &&
            runner_count(saved, "empty_spans", block.empty_spans) &&
            runner_count(saved, "empty_ticks", block.empty_ticks) &&
-           runner_count(saved, "started", block.started);
+           runner_count(saved, "started", block.started) && kept_of(saved, block);
 }
 
 // The baseline's archive, copies and blocks where the kernel runner measured it, and ccbench's
@@ -602,7 +612,8 @@ Status read_runner(const JsonValue& saved, Instrument instrument, Program& progr
         if (!block_of(saved_block, block)) {
             return failure("block " + std::to_string(runner.blocks.size()) +
                            " of its baseline in the kernel runner is not its slot, label, copy, "
-                           "calls, ticks, empty spans and start, each a whole number");
+                           "calls, ticks, empty spans and start, each a whole number, with its "
+                           "kept calls (at least one) and their ticks or neither");
         }
         runner.blocks.push_back(block);
     }

@@ -504,8 +504,8 @@ Status read_runner_build(Database& database, Id executable, Instrument instrumen
     if (status && program.runner) {
         status = each_row(
             database,
-            "SELECT position, slot, label, copy, calls, ticks, empty_spans, empty_ticks, started "
-            "FROM runner_block WHERE executable = ? ORDER BY position",
+            "SELECT position, slot, label, copy, calls, ticks, empty_spans, empty_ticks, started, "
+            "kept_calls, kept_ticks FROM runner_block WHERE executable = ? ORDER BY position",
             {executable}, "its blocks in the kernel runner", [&](Columns& row) {
                 std::vector<MeasuredBlock>& blocks = program.runner->blocks;
                 const bool in_order = row.whole(0) == static_cast<std::int64_t>(blocks.size());
@@ -518,8 +518,13 @@ Status read_runner_build(Database& database, Id executable, Instrument instrumen
                 block.empty_spans = static_cast<std::uint32_t>(row.whole(6, 0, UINT32_MAX));
                 block.empty_ticks = static_cast<std::uint64_t>(row.whole(7));
                 block.started = static_cast<std::uint64_t>(row.whole(8));
+                // Both or neither (a block stored before they were kept), at least one call.
+                const std::optional<std::int64_t> kept_calls = row.optional_whole(9, 1, UINT32_MAX);
+                const std::optional<std::int64_t> kept_ticks = row.optional_whole(10);
+                block.kept_calls = static_cast<std::uint32_t>(kept_calls.value_or(0));
+                block.kept_ticks = static_cast<std::uint64_t>(kept_ticks.value_or(0));
                 blocks.push_back(block);
-                return in_order;
+                return in_order && kept_calls.has_value() == kept_ticks.has_value();
             });
     }
     std::size_t figures = 0;

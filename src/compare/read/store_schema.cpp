@@ -253,9 +253,18 @@ CREATE TABLE kernel_archive (
 ALTER TABLE executable ADD COLUMN stored_from TEXT;
 )sql";
 
+// Version 5 keeps, of every block in the kernel runner, the calls no interruption lengthened and
+// their ticks, which its figure is taken from. A version 4 file's blocks have none (NULL): their
+// figures are of all their calls, as they were measured.
+constexpr const char* version_5 = R"sql(
+ALTER TABLE runner_block ADD COLUMN kept_calls INTEGER;
+ALTER TABLE runner_block ADD COLUMN kept_ticks INTEGER;
+)sql";
+
 // The change that makes version n + 1 from version n, at index n.
-const std::vector<const char*> schema_steps = {version_1, version_2, version_3, version_4};
-static_assert(store_schema_version == 4, "one step for each version");
+const std::vector<const char*> schema_steps = {version_1, version_2, version_3, version_4,
+                                               version_5};
+static_assert(store_schema_version == 5, "one step for each version");
 
 Status fill_labels(Database& database) {
     Result<Statement> insert = database.prepare("INSERT INTO label (position, name) VALUES (?, ?)");

@@ -326,6 +326,11 @@ void runner_build(JsonWriter& out, const std::optional<RunnerBuild>& runner) {
         out.key("empty_spans").integer(block.empty_spans);
         out.key("empty_ticks").integer(block.empty_ticks);
         out.key("started").integer(block.started);
+        // A block measured before the kept calls were told apart (a loaded baseline's) has none.
+        if (block.kept_calls > 0) {
+            out.key("kept_calls").integer(block.kept_calls);
+            out.key("kept_ticks").integer(block.kept_ticks);
+        }
         out.end_object();
     }
     out.end_array();
