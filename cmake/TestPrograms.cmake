@@ -48,7 +48,10 @@ endfunction()
 # as well: every test that takes more than a few seconds on two processors, which the loop while
 # iterating leaves out (ctest -LE slow). The labels are set when CTest reads the tests, and a
 # pattern that matches none of a built program's tests is named in a warning there, so that a
-# renamed test does not lose its label unnoticed.
+# renamed test does not lose its label unnoticed. A slow test is also given a high COST, so that
+# CTest starts it before the quick ones on a first run, when it knows no test's time yet: at two
+# tests at a time the longest ones then overlap the many short ones instead of running alone at
+# the end.
 function(ccbench_discover_tests target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX;LABEL" "SLOW;PROPERTIES")
     gtest_discover_tests(${target}
@@ -70,7 +73,8 @@ function(ccbench_discover_tests target)
             "set(matched FALSE)\n"
             "foreach(test IN LISTS ccbench_${target}_tests)\n"
             "    if(test MATCHES [==[^${prefix}${regex}$]==])\n"
-            "        set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${arg_LABEL};slow\")\n"
+            "        set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${arg_LABEL};slow\"\n"
+            "            COST 100)\n"
             "        set(matched TRUE)\n"
             "    endif()\n"
             "endforeach()\n"

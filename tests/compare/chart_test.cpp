@@ -435,15 +435,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Chart, MarksEachBarWithItsCountRatio) {
     Comparison comparison = fixed_comparison();
     for (std::size_t index = 0; index < 2; ++index) {
-        InstructionCounts& counts = comparison.executables[index].program.counts;
+        InstructionCounts& counts = comparison.executables[index].findings.counts;
         counts.counted = true;
         for (LabelCount& count : counts.labels) {
             count.calls = 10;
             count.instructions = 1000;
         }
     }
-    comparison.executables[1].program.counts.labels[0].instructions = 500;   // inc: 0.5
-    comparison.executables[1].program.counts.labels[1].instructions = 2000;  // vinc: 2
+    comparison.executables[1].findings.counts.labels[0].instructions = 500;   // inc: 0.5
+    comparison.executables[1].findings.counts.labels[1].instructions = 2000;  // vinc: 2
     attach_count_ratios(comparison);
     const std::string file = Documents::folder + "/counted.svg";
     ASSERT_EQ(write_output_file(file, render_svg(comparison)).error(), "");

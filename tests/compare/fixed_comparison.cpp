@@ -160,13 +160,18 @@ Program full_program(const std::string& path, std::size_t which) {
         result.run_layouts.push_back(layout);
     }
     result.reading_cost.batches.assign(2 * rounds + 1, 12293);
-    result.counts.counted = true;
+    return result;
+}
+
+InstructionCounts full_counts(std::size_t which) {
+    InstructionCounts counts;
+    counts.counted = true;
     for (std::size_t label = 0; label < label_count; ++label) {
-        result.counts.labels[label].calls = 1000;
-        result.counts.labels[label].instructions =
+        counts.labels[label].calls = 1000;
+        counts.labels[label].instructions =
             static_cast<std::uint64_t>(full_rows[label].instructions[which] * 1000);
     }
-    return result;
+    return counts;
 }
 
 }  // namespace
@@ -179,6 +184,9 @@ Comparison full_comparison() {
     session.layout_seed = 5256519285810702;
     Comparison comparison =
         compare(session, {full_program("first/ccbench", 0), full_program("second/ccbench", 1)});
+    for (std::size_t which = 0; which < 2; ++which) {
+        comparison.executables[which].findings.counts = full_counts(which);
+    }
     attach_count_ratios(comparison);
     for (std::size_t which = 0; which < 2; ++which) {
         ExecutableCode code;

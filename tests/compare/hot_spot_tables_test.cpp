@@ -170,8 +170,8 @@ TEST(HotSpotSection, IsOnThePageWithEachInstructionAsCode) {
 // loops in words and what the two ratios say together.
 TEST(HotSpotSection, ShowsTheLoopsModelledBesideTheirTicks) {
     Comparison comparison = with_hot_spots();
-    comparison.executables[0].program.hot_loops = fixed_loops(false);
-    comparison.executables[1].program.hot_loops = fixed_loops(true);
+    comparison.executables[0].findings.hot_loops = fixed_loops(false);
+    comparison.executables[1].findings.hot_loops = fixed_loops(true);
     const std::vector<std::string> lines = lines_of(render_markdown(comparison));
     const std::size_t at = line_at(lines, "### ctsort: second slower, ratio 1.228");
     ASSERT_LT(at + 16, lines.size());

@@ -125,11 +125,11 @@ TEST_F(RealRunner, ComparesTwoBuildsByPlacementsAndReadsThemBack) {
     }
 
     // The JSON loads back whole, its baseline the runs its blocks give.
-    const Result<Program> loaded = load_saved_baseline(json);
+    const Result<LoadedProgram> loaded = load_saved_baseline(json);
     ASSERT_TRUE(loaded) << loaded.error();
-    ASSERT_TRUE(loaded->runner);
-    EXPECT_EQ(loaded->runs.size(), executables[0].find("runs")->array.size());
-    EXPECT_EQ(loaded->runner->blocks.size(),
+    ASSERT_TRUE(loaded->program.runner);
+    EXPECT_EQ(loaded->program.runs.size(), executables[0].find("runs")->array.size());
+    EXPECT_EQ(loaded->program.runner->blocks.size(),
               executables[0].find("runner")->find("blocks")->array.size());
 
     // The saved baseline against the second build measured again, alone in a runner of its own:

@@ -32,6 +32,7 @@
 #include "svg_output.h"
 #include "terminal_output.h"
 #include "test_files.h"
+#include "verdict_names.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ TEST(RenderCsv, SaysTheKernelRunnerAndCcbenchsOwnFigure) {
               "ratio,paired_ratio,paired_low,paired_high,net_ratio,p_value,adjusted_p_value,"
               "verdict,test,layout_spread,instructions_per_call,count_ratio,instrument,ccbench");
     for (const Executable& executable : comparison.executables) {
-        const std::string start = "\nctsort," + std::string(role_text(executable.role)) + "," +
+        const std::string start = "\nctsort," + std::string(role_name(executable.role)) + "," +
                                   executable.path() + ",36,";
         const std::size_t at = csv.find(start);
         ASSERT_NE(at, std::string::npos) << csv;
@@ -546,7 +547,7 @@ TEST(RenderJson, HoldsEveryRunAndResult) {
 Comparison counted_example() {
     Comparison comparison = example();
     for (std::size_t index = 0; index < 2; ++index) {
-        InstructionCounts& counts = comparison.executables[index].program.counts;
+        InstructionCounts& counts = comparison.executables[index].findings.counts;
         counts.counted = true;
         for (std::size_t label = 0; label < label_count; ++label) {
             counts.labels[label].calls = 1000;
@@ -595,20 +596,20 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
 }
 
 // The baseline of a comparison as --load reads it back from the JSON `json`.
-Result<Program> loaded_from(const std::string& json) {
+Result<LoadedProgram> loaded_from(const std::string& json) {
     const std::string folder = new_test_folder();
     if (folder.empty()) {
         return failure("no temporary folder");
     }
     const std::string path = folder + "/saved.json";
     const bool written = static_cast<bool>(std::ofstream(path, std::ios::binary) << json);
-    Result<Program> loaded = written ? load_saved_baseline(path) : failure("not written");
+    Result<LoadedProgram> loaded = written ? load_saved_baseline(path) : failure("not written");
     std::filesystem::remove_all(folder);
     return loaded;
 }
 
 // The baseline of the comparison as --load reads it back from the comparison's JSON.
-Result<Program> saved_and_loaded(const Comparison& comparison) {
+Result<LoadedProgram> saved_and_loaded(const Comparison& comparison) {
     return loaded_from(render_json(comparison));
 }
 
@@ -701,14 +702,14 @@ TEST(RenderText, ShowsTheCountsBesideTheTicks) {
 
 TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
     const Comparison comparison = counted_example();
-    const Result<Program> loaded = saved_and_loaded(comparison);
+    const Result<LoadedProgram> loaded = saved_and_loaded(comparison);
     ASSERT_TRUE(loaded) << loaded.error();
-    EXPECT_TRUE(loaded->counts.counted);
-    EXPECT_FALSE(loaded->counts.simulated);
+    EXPECT_TRUE(loaded->findings.counts.counted);
+    EXPECT_FALSE(loaded->findings.counts.simulated);
     for (std::size_t label = 0; label < label_count; ++label) {
-        EXPECT_EQ(loaded->counts.labels[label].calls, 1000u);
-        EXPECT_EQ(loaded->counts.labels[label].instructions,
-                  comparison.baseline().program.counts.labels[label].instructions);
+        EXPECT_EQ(loaded->findings.counts.labels[label].calls, 1000u);
+        EXPECT_EQ(loaded->findings.counts.labels[label].instructions,
+                  comparison.baseline().findings.counts.labels[label].instructions);
     }
     const Result<JsonValue> root = parse_json(render_json(comparison));
     ASSERT_TRUE(root) << root.error();
@@ -726,11 +727,11 @@ TEST(RenderJson, HoldsTheCountsAndLoadRestoresThem) {
         const std::string instrument = "\"instrument\": \"whole_runs\",\n";
         ASSERT_NE(earlier.find(instrument), std::string::npos);
         earlier.erase(earlier.find(instrument), instrument.size());
-        const Result<Program> earlier_loaded = loaded_from(earlier);
+        const Result<LoadedProgram> earlier_loaded = loaded_from(earlier);
         ASSERT_TRUE(earlier_loaded) << earlier_loaded.error();
-        EXPECT_EQ(earlier_loaded->counts.labels[1].instructions,
-                  comparison.baseline().program.counts.labels[1].instructions);
-        EXPECT_FALSE(earlier_loaded->runner);
+        EXPECT_EQ(earlier_loaded->findings.counts.labels[1].instructions,
+                  comparison.baseline().findings.counts.labels[1].instructions);
+        EXPECT_FALSE(earlier_loaded->program.runner);
     }
 }
 
@@ -767,16 +768,16 @@ TEST(RenderJson, HoldsTheHotLoopsAndLoadRestoresThem) {
         calls.end = 0x25;
         calls.model.problem = "it calls increment (at +0x18)";
         calls.measured.problem = "not counted (--no-count)";
-        comparison.executables[index].program.hot_loops = loops;
+        comparison.executables[index].findings.hot_loops = loops;
     }
-    const Result<Program> loaded = saved_and_loaded(comparison);
+    const Result<LoadedProgram> loaded = saved_and_loaded(comparison);
     ASSERT_TRUE(loaded) << loaded.error();
-    ASSERT_TRUE(loaded->hot_loops);
-    const HotLoops& saved = *comparison.baseline().program.hot_loops;
-    EXPECT_EQ(loaded->hot_loops->processor, "znver3");
-    EXPECT_EQ(loaded->hot_loops->processor_reason, saved.processor_reason);
+    ASSERT_TRUE(loaded->findings.hot_loops);
+    const HotLoops& saved = *comparison.baseline().findings.hot_loops;
+    EXPECT_EQ(loaded->findings.hot_loops->processor, "znver3");
+    EXPECT_EQ(loaded->findings.hot_loops->processor_reason, saved.processor_reason);
     for (std::size_t label = 0; label < label_count; ++label) {
-        const HotLoopFigures& back = loaded->hot_loops->rows[label];
+        const HotLoopFigures& back = loaded->findings.hot_loops->rows[label];
         const HotLoopFigures& given = saved.rows[label];
         EXPECT_EQ(back.problem, given.problem);
         EXPECT_EQ(back.function, given.function);
@@ -813,7 +814,7 @@ TEST(RenderJson, HoldsTheHotLoopsAndLoadRestoresThem) {
 // A saved baseline whose hot loops are not as written is refused, saying so.
 TEST(RenderJson, RefusesHotLoopsThatAreNotOnePerLabel) {
     Comparison comparison = example();
-    comparison.executables[0].program.hot_loops = HotLoops();
+    comparison.executables[0].findings.hot_loops = HotLoops();
     std::string json = render_json(comparison);
     const std::string bound = "\"bound\": \"unknown\"";
     ASSERT_NE(json.find(bound), std::string::npos);
@@ -822,7 +823,7 @@ TEST(RenderJson, RefusesHotLoopsThatAreNotOnePerLabel) {
     ASSERT_NE(folder, "");
     const std::string path = folder + "/saved.json";
     ASSERT_TRUE(std::ofstream(path, std::ios::binary) << json);
-    const Result<Program> loaded = load_saved_baseline(path);
+    const Result<LoadedProgram> loaded = load_saved_baseline(path);
     std::filesystem::remove_all(folder);
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error(), std::string(path) +
@@ -846,7 +847,7 @@ Comparison every_array() {
         for (HotLoopFigures& loop : loops.rows) {
             loop.problem = "no loop with samples";
         }
-        executable.program.hot_loops = loops;
+        executable.findings.hot_loops = loops;
     }
     return comparison;
 }
@@ -879,7 +880,7 @@ TEST_P(LabelsOutOfPlace, RefuseTheFileNamingTheEntry) {
         json.replace(next, vinc.size(), inc);
         json.replace(at, inc.size(), vinc);
     }
-    const Result<Program> loaded = loaded_from(json);
+    const Result<LoadedProgram> loaded = loaded_from(json);
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error().substr(loaded.error().find(": ") + 2), GetParam().message);
 }
@@ -918,10 +919,12 @@ INSTANTIATE_TEST_SUITE_P(
 // chain, with units, without a bottleneck; not modelled for a call and for llvm-mca's figures;
 // not measured; not found); 1 counts without the simulation and loops without llvm-mca; 2 a
 // damaged build record, counts that failed, no loops.
-Program every_part(std::size_t form) {
-    Program result = program("build/form" + std::to_string(form) + "/ccbench",
-                             1 + 0.25 * static_cast<double>(form), "GCC: (Debian 12.2.0-14) 12.2.0",
-                             "GNU C++17 12.2.0 -O" + std::to_string(form));
+LoadedProgram every_part(std::size_t form) {
+    LoadedProgram part;
+    Program& result = part.program;
+    result = program("build/form" + std::to_string(form) + "/ccbench",
+                     1 + 0.25 * static_cast<double>(form), "GCC: (Debian 12.2.0-14) 12.2.0",
+                     "GNU C++17 12.2.0 -O" + std::to_string(form));
     for (std::size_t batch = 0; batch < result.reading_cost.batches.size(); ++batch) {
         result.reading_cost.batches[batch] = cost + 0.25 * static_cast<double>(batch);
     }
@@ -929,11 +932,11 @@ Program every_part(std::size_t form) {
     for (std::size_t run = 0; run < result.runs.size(); ++run) {
         result.run_reading_costs[run] = cost - 0.5 * static_cast<double>(run);
     }
-    InstructionCounts& counts = result.counts;
+    InstructionCounts& counts = part.findings.counts;
     if (form == 2) {
         result.build.problem = "not an ELF file";
         counts.problem = "valgrind was not found on PATH";
-        return result;
+        return part;
     }
     counts.counted = true;
     counts.simulated = form == 0;
@@ -951,8 +954,8 @@ Program every_part(std::size_t form) {
             loop.model.problem = loops.processor_reason;
             loop.measured.problem = "not counted (--no-count)";
         }
-        result.hot_loops = loops;
-        return result;
+        part.findings.hot_loops = loops;
+        return part;
     }
     result.sha256 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     result.layouts = {{result.path, 0, {}}, {result.path + ".layout1", 16, {}}};
@@ -994,8 +997,8 @@ Program every_part(std::size_t form) {
             model = {model_fault_text(model_fault(absurd, 8), absurd, 8)};
         }
     }
-    result.hot_loops = loops;
-    return result;
+    part.findings.hot_loops = loops;
+    return part;
 }
 
 void expect_same_loops(const HotLoops& back, const HotLoops& given) {
@@ -1026,7 +1029,9 @@ void expect_same_loops(const HotLoops& back, const HotLoops& given) {
 }
 
 // What --load restores of `given`, as `back` holds it.
-void expect_same_baseline(const Program& back, const Program& given) {
+void expect_same_baseline(const LoadedProgram& loaded, const Program& given,
+                          const ProgramFindings& found) {
+    const Program& back = loaded.program;
     EXPECT_EQ(back.path, given.path);
     EXPECT_EQ(back.sha256, given.sha256);
     EXPECT_EQ(back.build.compiler, given.build.compiler);
@@ -1045,21 +1050,22 @@ void expect_same_baseline(const Program& back, const Program& given) {
     EXPECT_EQ(back.run_paddings, given.run_paddings);
     EXPECT_EQ(back.reading_cost.pairs_per_batch, given.reading_cost.pairs_per_batch);
     EXPECT_EQ(back.reading_cost.batches, given.reading_cost.batches);
-    EXPECT_EQ(back.counts.counted, given.counts.counted);
-    EXPECT_EQ(back.counts.simulated, given.counts.simulated);
-    EXPECT_EQ(back.counts.problem, given.counts.problem);
+    const ProgramFindings& again = loaded.findings;
+    EXPECT_EQ(again.counts.counted, found.counts.counted);
+    EXPECT_EQ(again.counts.simulated, found.counts.simulated);
+    EXPECT_EQ(again.counts.problem, found.counts.problem);
     for (std::size_t label = 0; label < label_count; ++label) {
-        const LabelCount& count = back.counts.labels[label];
-        const LabelCount& saved = given.counts.labels[label];
+        const LabelCount& count = again.counts.labels[label];
+        const LabelCount& saved = found.counts.labels[label];
         EXPECT_EQ(std::vector<std::uint64_t>({count.calls, count.instructions, count.branch_misses,
                                               count.l1_misses, count.ll_misses}),
                   std::vector<std::uint64_t>({saved.calls, saved.instructions, saved.branch_misses,
                                               saved.l1_misses, saved.ll_misses}))
             << report_labels[label];
     }
-    ASSERT_EQ(back.hot_loops.has_value(), given.hot_loops.has_value());
-    if (given.hot_loops) {
-        expect_same_loops(*back.hot_loops, *given.hot_loops);
+    ASSERT_EQ(again.hot_loops.has_value(), found.hot_loops.has_value());
+    if (found.hot_loops) {
+        expect_same_loops(*again.hot_loops, *found.hot_loops);
     }
 }
 
@@ -1109,18 +1115,24 @@ TEST(RenderJson, EveryPartWrittenReadsBack) {
     for (std::size_t first = 0; first < 3; ++first) {
         SCOPED_TRACE("form " + std::to_string(first) + " as the baseline");
         std::vector<Program> programs;
+        std::vector<ProgramFindings> findings;
         for (std::size_t form = 0; form < 3; ++form) {
-            programs.push_back(every_part((first + form) % 3));
+            LoadedProgram part = every_part((first + form) % 3);
+            programs.push_back(part.program);
+            findings.push_back(part.findings);
         }
         Comparison comparison = compare(example().session, programs);
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            comparison.executables[i].findings = findings[i];
+        }
         attach_count_ratios(comparison);
         for (Executable& executable : comparison.executables) {
             executable.code = every_array().executables[0].code;
         }
-        const Result<Program> loaded = saved_and_loaded(comparison);
+        const Result<LoadedProgram> loaded = saved_and_loaded(comparison);
         ASSERT_TRUE(loaded) << loaded.error();
-        expect_same_baseline(*loaded, programs[0]);
-        expect_same_runner(*loaded, programs[0]);
+        expect_same_baseline(*loaded, programs[0], findings[0]);
+        expect_same_runner(loaded->program, programs[0]);
     }
     const Comparison measured = runner_comparison(3);
     for (std::size_t first = 0; first < 3; ++first) {
@@ -1129,11 +1141,15 @@ TEST(RenderJson, EveryPartWrittenReadsBack) {
         for (std::size_t build = 0; build < 3; ++build) {
             programs.push_back(measured.executables[(first + build) % 3].program);
         }
-        const Comparison comparison = compare(measured.session, programs);
-        const Result<Program> loaded = saved_and_loaded(comparison);
+        Comparison comparison = compare(measured.session, programs);
+        for (std::size_t build = 0; build < 3; ++build) {
+            comparison.executables[build].findings =
+                measured.executables[(first + build) % 3].findings;
+        }
+        const Result<LoadedProgram> loaded = saved_and_loaded(comparison);
         ASSERT_TRUE(loaded) << loaded.error();
-        expect_same_baseline(*loaded, programs[0]);
-        expect_same_runner(*loaded, programs[0]);
+        expect_same_baseline(*loaded, programs[0], comparison.baseline().findings);
+        expect_same_runner(loaded->program, programs[0]);
     }
     // The session's side of the runner, as another reader takes it.
     const Result<JsonValue> root = parse_json(render_json(measured));
@@ -1174,7 +1190,7 @@ TEST_P(RunnerBaselineRefused, NamesWhatIsWrong) {
     const std::size_t at = json.find(GetParam().from);
     ASSERT_NE(at, std::string::npos);
     json.replace(at, std::string(GetParam().from).size(), GetParam().to);
-    const Result<Program> loaded = loaded_from(json);
+    const Result<LoadedProgram> loaded = loaded_from(json);
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error().substr(loaded.error().find(": ") + 2), GetParam().message);
 }
@@ -1258,10 +1274,13 @@ TEST(RenderJson, BlocksWithoutKeptCallsAreWrittenAndReadAsAllTheirCalls) {
     const Comparison comparison = compare(measured.session, programs);
     const std::string json = render_json(comparison);
     EXPECT_EQ(json.find("kept_"), std::string::npos);
-    const Result<Program> loaded = loaded_from(json);
+    const Result<LoadedProgram> loaded = loaded_from(json);
     ASSERT_TRUE(loaded) << loaded.error();
-    expect_same_baseline(*loaded, programs[0]);
-    expect_same_runner(*loaded, programs[0]);
+    // Nothing was counted, which the file says by holding no counts.
+    ProgramFindings uncounted;
+    uncounted.counts.problem = "its saved comparison holds no counts";
+    expect_same_baseline(*loaded, programs[0], uncounted);
+    expect_same_runner(loaded->program, programs[0]);
 }
 
 // --count=full for the baseline (per call 1.5 mispredictions, 0.25 first-level and 0.125 last-level
@@ -1269,7 +1288,7 @@ TEST(RenderJson, BlocksWithoutKeptCallsAreWrittenAndReadAsAllTheirCalls) {
 // callgrind's model wherever they show, and a saved baseline keeps them.
 Comparison simulated_example() {
     Comparison comparison = counted_example();
-    InstructionCounts& counts = comparison.executables[0].program.counts;
+    InstructionCounts& counts = comparison.executables[0].findings.counts;
     counts.simulated = true;
     for (LabelCount& count : counts.labels) {
         count.branch_misses = 1500;
@@ -1298,19 +1317,19 @@ TEST(RenderText, LabelsTheSimulatedMissesAsCallgrindsModel) {
         EXPECT_NE(page.find("Simulated by callgrind"), std::string::npos);
         EXPECT_NE(page.find("model of a processor, not measured on this one"), std::string::npos);
     }
-    const Result<Program> loaded = saved_and_loaded(comparison);
+    const Result<LoadedProgram> loaded = saved_and_loaded(comparison);
     ASSERT_TRUE(loaded) << loaded.error();
-    EXPECT_TRUE(loaded->counts.simulated);
-    EXPECT_EQ(loaded->counts.labels[10].branch_misses, 1500u);
-    EXPECT_EQ(loaded->counts.labels[10].l1_misses, 250u);
-    EXPECT_EQ(loaded->counts.labels[10].ll_misses, 125u);
+    EXPECT_TRUE(loaded->findings.counts.simulated);
+    EXPECT_EQ(loaded->findings.counts.labels[10].branch_misses, 1500u);
+    EXPECT_EQ(loaded->findings.counts.labels[10].l1_misses, 250u);
+    EXPECT_EQ(loaded->findings.counts.labels[10].ll_misses, 125u);
 }
 
 // Each combination of a row's figures: what they say together (decided by the analysis) and how
 // the notes word it.
 struct ReadingCase {
     const char* what;
-    CountReading reading;
+    CountWithTicks reading;
     CountMeaning meaning;
     const char* note;
 };
@@ -1380,7 +1399,7 @@ TEST(RenderText, ReadsTheCountWithTheTicks) {
          "1.01x the instructions: the same work, and no clear tick difference"},
     };
     for (const ReadingCase& test : cases) {
-        CountReading reading = test.reading;
+        CountWithTicks reading = test.reading;
         reading.meaning = count_meaning(reading);
         EXPECT_EQ(reading.meaning, test.meaning) << test.what;
         EXPECT_EQ(count_note(reading), test.note) << test.what;

@@ -92,11 +92,16 @@ Program runner_program(const std::string& name, std::size_t build) {
             std::lround(ticks_per_call(build, label, 0, 0) * 1.1 + 9200));
     }
     program.whole_run = whole;
-    program.counts.counted = true;
-    for (std::size_t label = 0; label < label_count; ++label) {
-        program.counts.labels[label] = {10000, 50000 * (label + 1) + 1000 * build, 0, 0, 0};
-    }
     return program;
+}
+
+InstructionCounts runner_counts(std::size_t build) {
+    InstructionCounts counts;
+    counts.counted = true;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        counts.labels[label] = {10000, 50000 * (label + 1) + 1000 * build, 0, 0, 0};
+    }
+    return counts;
 }
 
 Comparison runner_comparison(std::size_t builds, bool loaded_baseline) {
@@ -138,5 +143,9 @@ Comparison runner_comparison(std::size_t builds, bool loaded_baseline) {
             copy.build = 0;
         }
     }
-    return compare(session, programs);
+    Comparison comparison = compare(session, programs);
+    for (std::size_t build = 0; build < builds; ++build) {
+        comparison.executables[build].findings.counts = runner_counts(build);
+    }
+    return comparison;
 }

@@ -16,6 +16,7 @@
 #include "runner_comparison.h"
 #include "runner_figures.h"
 #include "statistics.h"
+#include "verdict_names.h"
 
 namespace {
 
@@ -389,7 +390,7 @@ TEST(RunnerVerdicts, BetweenSessionsComeFromTheRankSumOfThePlacements) {
     EXPECT_DOUBLE_EQ(candidate.rows[8].test.p_value,
                      smallest_p_value(runner_placements, runner_placements));
     EXPECT_EQ(candidate.rows[8].test.u, 81);
-    EXPECT_STREQ(verdict_test_text(candidate.rows[8].verdict_test), "placement rank-sum");
+    EXPECT_STREQ(verdict_test_name(candidate.rows[8].verdict_test), "placement rank-sum");
 }
 
 }  // namespace

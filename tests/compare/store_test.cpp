@@ -72,6 +72,7 @@ Comparison full_comparison(const Shape& shape, const std::string& host = "bench-
     session.run_seconds = 117.25;
     session.layout_seed = 2497743875290213;
     std::vector<Program> programs;
+    std::vector<InstructionCounts> counts(fixed.executables.size());
     for (std::size_t index = 0; index < fixed.executables.size(); ++index) {
         Program program = fixed.executables[index].program;
         program.sha256 = std::string(63, 'a') + static_cast<char>('0' + index);
@@ -80,18 +81,18 @@ Comparison full_comparison(const Shape& shape, const std::string& host = "bench-
             program.run_layouts.push_back(run % 2);
             program.run_paddings.push_back(run * 397 % 4096);
         }
-        program.counts.counted = true;
-        program.counts.simulated = index == 0;
+        counts[index].counted = true;
+        counts[index].simulated = index == 0;
         for (std::size_t label = 0; label < label_count; ++label) {
-            program.counts.labels[label] = {10000, 70000 * (label + 1) + 1000 * index, 7 * label,
-                                            11 * label, 13 * label};
+            counts[index].labels[label] = {10000, 70000 * (label + 1) + 1000 * index, 7 * label,
+                                           11 * label, 13 * label};
         }
         programs.push_back(program);
     }
     programs[1].left_out_layouts = {
         {"build/second/layouts/32/ccbench", "its code is not the build's", false}};
     if (shape.third) {
-        programs.back().counts = {false, false, "valgrind is not installed", {}};
+        counts.back() = {false, false, "valgrind is not installed", {}};
     }
     if (shape.loaded_baseline) {
         Program& baseline = programs[0];
@@ -103,6 +104,9 @@ Comparison full_comparison(const Shape& shape, const std::string& host = "bench-
         baseline.run_paddings.clear();
     }
     Comparison comparison = compare(session, programs);
+    for (std::size_t index = 0; index < counts.size(); ++index) {
+        comparison.executables[index].findings.counts = counts[index];
+    }
     attach_count_ratios(comparison);
     comparison.gate = apply_gate(comparison, 1.05);
     return comparison;
@@ -116,6 +120,9 @@ Comparison computed_again(const StoredComparison& stored) {
         programs.push_back(executable.program);
     }
     Comparison comparison = compare(stored.session, programs);
+    for (std::size_t index = 0; index < stored.executables.size(); ++index) {
+        comparison.executables[index].findings = stored.executables[index].findings;
+    }
     attach_count_ratios(comparison);
     if (stored.fail_if_slower) {
         comparison.gate = apply_gate(comparison, *stored.fail_if_slower);
@@ -500,7 +507,7 @@ TEST_F(Store, AFirstVersionFileIsReadAsItIsAndMigratedWhenStoredInto) {
     EXPECT_TRUE(baseline.layouts.empty());
     EXPECT_TRUE(baseline.run_layouts.empty());
     EXPECT_TRUE(baseline.run_paddings.empty());
-    EXPECT_FALSE(baseline.counts.counted);
+    EXPECT_FALSE(old->executables[0].findings.counts.counted);
     EXPECT_EQ(baseline.reading_cost.batches.size(), 19u);
     EXPECT_EQ(baseline.build.compiler,
               std::vector<std::string>{"GCC: (Debian 12.2.0-14+deb12u1) 12.2.0"});

@@ -7,28 +7,6 @@
 #include "paired_verdict.h"
 #include "stopping_rule.h"
 
-const char* role_text(Role role) { return role == Role::baseline ? "baseline" : "candidate"; }
-
-const char* verdict_test_text(VerdictTest test) {
-    switch (test) {
-        case VerdictTest::low_third_swap: return "low-third swap";
-        case VerdictTest::signed_rank: return "signed-rank";
-        case VerdictTest::placement_pairs: return "placement sign-flip";
-        case VerdictTest::placement_rank_sum: return "placement rank-sum";
-        case VerdictTest::rank_sum: break;
-    }
-    return "rank-sum";
-}
-
-const char* verdict_text(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::faster: return "faster";
-        case Verdict::slower: return "slower";
-        case Verdict::no_clear_difference: break;
-    }
-    return "no clear difference";
-}
-
 namespace {
 
 // Both builds measured in the kernel runner: their units are placements, which pair where one
@@ -211,6 +189,49 @@ void geometric_means(const Executable& base, const Executable& compared, double 
     }
 }
 
+// The units of the test a candidate's note of too few runs names: in the kernel runner the
+// placements each build ran, elsewhere its runs.
+TooFewUnits too_few_units(const Program& baseline, const Program& candidate, bool paired,
+                          double share) {
+    TooFewUnits units;
+    units.placements = in_runner(baseline, candidate);
+    units.baseline = units.placements ? baseline.layouts.size() : baseline.runs.size();
+    units.candidate = units.placements ? candidate.layouts.size() : candidate.runs.size();
+    units.smallest_p_value = paired ? smallest_swap_p_value(units.baseline)
+                                    : smallest_p_value(units.baseline, units.candidate);
+    units.level = row_level(share);
+    units.needed = runs_needed(paired, share);
+    return units;
+}
+
+// The row's net ratio: in the kernel runner the paired estimate (already net of the spans); in
+// rounds the swap test of the quiet net figures; else the ratio of net medians where both lie
+// clearly above zero.
+void set_net_ratio(const Executable& base, const Executable& compared, std::size_t label,
+                   bool paired, double share, RowComparison& row) {
+    const Program& baseline = base.program;
+    const Program& candidate = compared.program;
+    const FigureSummary& base_figure = base.figures[label];
+    const FigureSummary& candidate_figure = compared.figures[label];
+    if (paired && in_runner(baseline, candidate)) {
+        row.paired_net_ratio = row.paired_ratio;
+        if (row.paired_ratio) {
+            row.net_ratio = row.paired_ratio->value;
+        }
+    } else if (paired && !baseline.reading_cost.batches.empty()) {
+        const std::optional<SwapTest> net =
+            net_ratio_test(column(baseline, label), column(candidate, label),
+                           quiet_cost(baseline.reading_cost), paired_confidence(share));
+        if (net) {
+            row.paired_net_ratio = Estimate{std::exp(net->estimate), std::exp(net->low),
+                                            std::exp(net->high), net->confidence};
+            row.net_ratio = row.paired_net_ratio->value;
+        }
+    } else if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
+        row.net_ratio = candidate_figure.net.value / base_figure.net.value;
+    }
+}
+
 CandidateComparison compare_candidate(const Executable& base, const Executable& compared,
                                       const Session& session) {
     const Program& baseline = base.program;
@@ -230,6 +251,9 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
                                 ? smallest_p_value(placements_run(compared), placements_run(base))
                                 : smallest_p_value(candidate.runs.size(), baseline.runs.size());
     result.can_reach_level = smallest < row_level(share);
+    if (!result.can_reach_level) {
+        result.too_few = too_few_units(baseline, candidate, result.paired, share);
+    }
 
     std::vector<double> p_values;
     for (std::size_t label = 0; label < label_count; ++label) {
@@ -240,23 +264,7 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             row.ratio = candidate_figure.median / base_figure.median;
         }
         p_values.push_back(row_test(base, compared, label, result.paired, share, row));
-        if (result.paired && runner) {
-            row.paired_net_ratio = row.paired_ratio;
-            if (row.paired_ratio) {
-                row.net_ratio = row.paired_ratio->value;
-            }
-        } else if (result.paired && !baseline.reading_cost.batches.empty()) {
-            const std::optional<SwapTest> net =
-                net_ratio_test(column(baseline, label), column(candidate, label),
-                               quiet_cost(baseline.reading_cost), paired_confidence(share));
-            if (net) {
-                row.paired_net_ratio = Estimate{std::exp(net->estimate), std::exp(net->low),
-                                                std::exp(net->high), net->confidence};
-                row.net_ratio = row.paired_net_ratio->value;
-            }
-        } else if (base_figure.net_above_zero && candidate_figure.net_above_zero) {
-            row.net_ratio = candidate_figure.net.value / base_figure.net.value;
-        }
+        set_net_ratio(base, compared, label, result.paired, share, row);
     }
     for (std::size_t label = 0; label < label_count; ++label) {
         RowComparison& row = result.rows[label];
@@ -280,6 +288,8 @@ CandidateComparison compare_candidate(const Executable& base, const Executable& 
             row_placement(base.figures[label].placement, compared.figures[label].placement,
                           row.ratio.value_or(0), row.verdict != Verdict::no_clear_difference,
                           row.verdict == Verdict::faster);
+        row.holds_over_clear_placements = row.placement.effect == PlacementEffect::holds &&
+                                          row.placement.p_value < placement_level;
     }
     geometric_means(base, compared, share, result);
     return result;
@@ -318,6 +328,51 @@ unsigned runs_needed(bool paired, double share) {
     }
     return n;
 }
+
+namespace {
+
+// A loaded executable's reading cost against this session's (in the kernel runner the empty span
+// of the first build measured now, not the whole runs' reading): the cost now where the two lie
+// further apart than two states of the machine.
+std::optional<double> other_state_cost_now(const Comparison& comparison, const Executable& loaded) {
+    const double then = loaded.reading_cost.value;
+    double now = comparison.reading_cost.value;
+    const Executable* measured_now = nullptr;
+    for (const Executable& executable : comparison.executables) {
+        if (measured_now == nullptr && executable.program.loaded_from.empty() &&
+            executable.program.runner) {
+            measured_now = &executable;
+        }
+    }
+    if (loaded.program.runner && measured_now != nullptr) {
+        now = measured_now->reading_cost.value;
+    }
+    if (comparison.session.reading_cost.batches.empty() || !other_machine_state(then, now) ||
+        (loaded.program.runner && measured_now == nullptr)) {
+        return std::nullopt;
+    }
+    return now;
+}
+
+// What the session's reading cost says about the figures and about the machine.
+void reading_cost_findings(Comparison& comparison) {
+    const double cost = comparison.reading_cost.value;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        if (cost > comparison.baseline().figures[label].median / 2) {
+            comparison.reading_dominated_rows.push_back(label);
+        }
+    }
+    comparison.reading_states =
+        reading_states(reading_groups(comparison.session.reading_cost.batches));
+    comparison.quiet_reading_cost = quiet_cost(comparison.session.reading_cost);
+    for (Executable& executable : comparison.executables) {
+        if (!executable.program.loaded_from.empty()) {
+            executable.other_state_cost_now = other_state_cost_now(comparison, executable);
+        }
+    }
+}
+
+}  // namespace
 
 std::vector<Executable> executables_of(std::vector<Program> programs) {
     const std::vector<std::string> names = display_names(programs);
@@ -364,6 +419,7 @@ Comparison compare(Session session, std::vector<Program> programs) {
                 compare_candidate(comparison.baseline(), executable, comparison.session);
         }
     }
+    reading_cost_findings(comparison);
     return comparison;
 }
 

@@ -13,6 +13,7 @@
 #include "gate.h"
 #include "hot_spots.h"
 #include "placement.h"
+#include "reading_groups.h"
 #include "statistics.h"
 #include "swap_test.h"
 
@@ -24,7 +25,6 @@ constexpr double family_error = 0.05;
 constexpr double interval_confidence = 0.95;
 
 enum class Verdict { faster, slower, no_clear_difference };
-const char* verdict_text(Verdict verdict);
 
 // The test a row's verdict comes from: the paired swap test of each build's low-third mean where
 // the rounds pair the builds (swap_test.h), the Mann-Whitney rank-sum test of the runs where they
@@ -46,7 +46,6 @@ enum class VerdictTest {
 constexpr VerdictTest verdict_tests[] = {VerdictTest::low_third_swap, VerdictTest::rank_sum,
                                          VerdictTest::signed_rank, VerdictTest::placement_pairs,
                                          VerdictTest::placement_rank_sum};
-const char* verdict_test_text(VerdictTest test);
 
 // One label of one executable.
 struct FigureSummary {
@@ -91,6 +90,9 @@ struct RowComparison {
     std::optional<double> net_ratio;
     // Whether the verdict holds over the builds' layouts, or is smaller than where code lies.
     RowPlacement placement;
+    // The difference holds in every placement and a build's placements clearly differ (below
+    // placement_level): only then is the holding worth telling, elsewhere the spread is noise.
+    bool holds_over_clear_placements = false;
     // Instructions per call / the baseline's; only where both were counted.
     std::optional<double> count_ratio;
 };
@@ -110,6 +112,18 @@ struct GeometricMean {
     std::size_t net_labels = 0;       // how many rows the net ratio is taken over
 };
 
+// Why no row of a candidate can show a clear difference: the test's units (runs, rounds or, in
+// the kernel runner, placements) of each side, the smallest p-value they can give against the
+// level of a row, and how many would do.
+struct TooFewUnits {
+    bool placements = false;  // the units are the kernel runner's placements
+    std::size_t baseline = 0;
+    std::size_t candidate = 0;
+    double smallest_p_value = 1;
+    double level = 0;  // row_level of the look's share
+    unsigned needed = 0;
+};
+
 // A candidate against the baseline.
 struct CandidateComparison {
     bool paired = false;  // its rounds alternated with the baseline's in this session
@@ -117,15 +131,16 @@ struct CandidateComparison {
     GeometricMean geometric_mean;
     // Whether any row could show a clear difference with these numbers of runs at all.
     bool can_reach_level = false;
-    double floor = 0;  // the practical floor its verdicts were held to
+    std::optional<TooFewUnits> too_few;  // where it cannot
+    double floor = 0;                    // the practical floor its verdicts were held to
 };
 
 enum class Role { baseline, candidate };
-const char* role_text(Role role);
 
 // Everything about one executable of a comparison, in one place.
 struct Executable {
     Program program;  // what was read: its path or saved source, build record, runs, reading cost
+    ProgramFindings findings;  // its counts and hot loops
     Role role = Role::candidate;
     std::string name;  // its short name in headings (executable_names.h)
     std::array<FigureSummary, label_count> figures{};     // empty in a comparison of code alone
@@ -136,6 +151,10 @@ struct Executable {
     // A stored build measured again: each row's median in the stored comparison, beside the
     // figures it has now.
     std::optional<std::array<double, label_count>> then;
+    // A loaded executable whose session paid a counter reading (or, in the kernel runner, an
+    // empty span) further from what this session pays than two states of the processor lie apart
+    // (other_machine_state): the cost now; none otherwise.
+    std::optional<double> other_state_cost_now;
 
     const std::string& path() const { return program.path; }
     bool is_baseline() const { return role == Role::baseline; }
@@ -148,6 +167,13 @@ struct Comparison {
     // What the gate (--fail-if-slower) found, judged once after the code is read, so that every
     // rendering and the exit status tell the same; none without a gate.
     std::optional<GateResult> gate;
+    // The rows where the session's reading cost is more than half the baseline's median: there the
+    // ratios say more about the reading than about the kernel.
+    std::vector<std::size_t> reading_dominated_rows;
+    // The states of the processor the session's reading-cost batches fall into (reading_groups.h):
+    // two or more say the subtracted cost is less certain than its interval.
+    std::vector<ReadingGroup> reading_states;
+    double quiet_reading_cost = 0;  // quiet_cost of the session's reading cost
 
     const Executable& baseline() const { return executables.front(); }
 };

@@ -1,9 +1,9 @@
 #include "count_ratios.h"
 
 void attach_count_ratios(Comparison& comparison) {
-    const InstructionCounts& base = comparison.baseline().program.counts;
+    const InstructionCounts& base = comparison.baseline().findings.counts;
     for (Executable& executable : comparison.executables) {
-        const InstructionCounts& counts = executable.program.counts;
+        const InstructionCounts& counts = executable.findings.counts;
         if (!executable.against_baseline || !base.counted || !counts.counted) {
             continue;
         }

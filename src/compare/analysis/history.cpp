@@ -1,14 +1,15 @@
 #include "history.h"
+#include "verdict_names.h"
 
 #include <algorithm>
 #include <map>
 
 namespace {
 
-// The stored texts are the ones verdict_text and verdict_test_text give (the store checks them).
+// The stored names are the ones verdict_names.h gives (the store checks them).
 Verdict verdict_of(const std::string& text) {
     for (const Verdict verdict : {Verdict::faster, Verdict::slower}) {
-        if (text == verdict_text(verdict)) {
+        if (text == verdict_name(verdict)) {
             return verdict;
         }
     }
@@ -17,7 +18,7 @@ Verdict verdict_of(const std::string& text) {
 
 VerdictTest verdict_test_of(const std::string& text) {
     for (const VerdictTest test : verdict_tests) {
-        if (text == verdict_test_text(test)) {
+        if (text == verdict_test_name(test)) {
             return test;
         }
     }

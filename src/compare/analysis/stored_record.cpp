@@ -1,4 +1,5 @@
 #include "stored_record.h"
+#include "verdict_names.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ StoredRow stored_row(const RowComparison& row, std::optional<bool> same_code) {
         stored.paired_test = StoredRow::Paired{std::nullopt, std::nullopt, row.paired_test->p_value,
                                                row.paired_test->exact};
     }
-    stored.verdict_test = verdict_test_text(row.verdict_test);
+    stored.verdict_test = verdict_test_name(row.verdict_test);
     stored.adjusted_p_value = row.adjusted_p_value;
-    stored.verdict = verdict_text(row.verdict);
+    stored.verdict = verdict_name(row.verdict);
     stored.paired_ratio = row.paired_ratio;
     stored.net_ratio = row.net_ratio;
     stored.same_code = same_code;
@@ -63,6 +64,7 @@ StoredComparison stored_record(const Comparison& comparison, const std::string& 
         StoredExecutable each;
         each.name = executable.name;
         each.program = executable.program;
+        each.findings.counts = executable.findings.counts;
         if (executable.against_baseline) {
             each.against_baseline = stored_candidate(comparison, executable);
         }

@@ -149,7 +149,7 @@ Result<Sides> chosen_sides(const Options& options) {
 
 }  // namespace
 
-Result<std::string> show_code(const Options& options) {
+Result<std::string> code_mode(const Options& options) {
     Result<ReadCode> read = read_all(options);
     if (!read) {
         return failure(read.error());
@@ -209,7 +209,7 @@ std::string not_found(const Options& options, const std::vector<Executable>& exe
 
 }  // namespace
 
-Result<std::string> show_disassembly(const Options& options, std::size_t width) {
+Result<std::string> disassembly_mode(const Options& options, std::size_t width) {
     const Result<Sides> chosen = chosen_sides(options);
     if (!chosen) {
         return failure(chosen.error());

@@ -9,8 +9,8 @@
 
 // The text of --code for `options.sources`, or a message naming the executable (or the tool)
 // that could not be read.
-Result<std::string> show_code(const Options& options);
+Result<std::string> code_mode(const Options& options);
 
 // The text of --disasm in `width` columns, or a message: an executable that could not be read,
 // or a function found in neither.
-Result<std::string> show_disassembly(const Options& options, std::size_t width);
+Result<std::string> disassembly_mode(const Options& options, std::size_t width);

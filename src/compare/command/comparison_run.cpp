@@ -14,6 +14,7 @@
 #include "environment.h"
 #include "executable_code.h"
 #include "gate.h"
+#include "hot_loops.h"
 #include "layout_check.h"
 #include "measure.h"
 #include "output_formats.h"
@@ -134,7 +135,8 @@ Result<bool> run_in_runner(std::vector<Program>& programs, const Options& option
 
 // Measures the programs run now in the kernel runner where a loaded program was measured there:
 // they must be, or the comparison would set figures of two instruments side by side.
-Status run_beside_runner_baseline(std::vector<Program>& programs, const Options& options,
+Status run_beside_runner_baseline(std::vector<Program>& programs,
+                                  std::vector<ProgramFindings>& findings, const Options& options,
                                   Session& session) {
     session.instrument = Instrument::kernel_runner;
     session.stopping = runner_stopping(options.stopping);
@@ -156,7 +158,7 @@ Status run_beside_runner_baseline(std::vector<Program>& programs, const Options&
     if (!*measured) {
         return failure(runner_refusal(programs, session.runner_fallbacks.front()));
     }
-    count_programs(options, programs, session, isatty(STDERR_FILENO) == 1);
+    count_programs(options, programs, findings, session, isatty(STDERR_FILENO) == 1);
     return {};
 }
 
@@ -190,13 +192,14 @@ std::string plant_refusal(const Session& session) {
 
 // Runs the executables run now, as the options say; each then subtracts this session's reading
 // cost.
-Status run(std::vector<Program>& programs, const Options& options, Session& session) {
+Status run(std::vector<Program>& programs, std::vector<ProgramFindings>& findings,
+           const Options& options, Session& session, const ExecutableRun& run_one) {
     const Result<std::optional<Instrument>> loaded = loaded_instrument(programs);
     if (!loaded) {
         return failure(loaded.error());
     }
     if (*loaded == Instrument::kernel_runner) {
-        return run_beside_runner_baseline(programs, options, session);
+        return run_beside_runner_baseline(programs, findings, options, session);
     }
     const Program* stored = first_stored(programs);
     if (stored != nullptr && *loaded) {
@@ -213,7 +216,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
             return failure(measured.error());
         }
         if (*measured) {
-            count_programs(options, programs, session, isatty(STDERR_FILENO) == 1);
+            count_programs(options, programs, findings, session, isatty(STDERR_FILENO) == 1);
             return {};
         }
         if (stored != nullptr) {
@@ -242,6 +245,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
     settings.layout_seed = session.layout_seed;
     settings.run.timeout_seconds = options.timeout_seconds;
     settings.run.show_progress = isatty(STDERR_FILENO) == 1;
+    settings.run.run = run_one;
     const Status done = make_runs(programs, settings, session);
     if (!done) {
         return done;
@@ -252,7 +256,7 @@ Status run(std::vector<Program>& programs, const Options& options, Session& sess
         }
     }
     // After the rounds, so that the counting processes never run beside a timed run.
-    count_programs(options, programs, session, settings.run.show_progress);
+    count_programs(options, programs, findings, session, settings.run.show_progress);
     return {};
 }
 
@@ -267,8 +271,9 @@ bool relinked_as_stored(GatheredPrograms& gathered, const Session& session) {
     bool any = false;
     for (std::size_t i = 0; i < gathered.programs.size(); ++i) {
         if (gathered.programs[i].stored && gathered.stored_numbers[i]) {
+            gathered.findings[i] = gathered.stored_numbers[i]->findings;
             gathered.programs[i] = stored_numbers(
-                *gathered.stored_numbers[i],
+                gathered.stored_numbers[i]->program,
                 "its kernel archive does not link into the kernel runner now (" +
                     fallbacks.front().reason +
                     "): a build of another toolchain? store it again with this one to measure it "
@@ -294,7 +299,8 @@ Result<GatheredPrograms> gather_programs(const Options& options, const Session& 
     GatheredPrograms gathered;
     std::vector<Program>& programs = gathered.programs;
     for (const Source& source : options.sources) {
-        std::optional<Program> as_stored;
+        std::optional<LoadedProgram> as_stored;
+        ProgramFindings findings;
         if (source.stored) {
             const Result<StoredBuildRead> read =
                 find_stored_baseline(source.path, source.build, session.environment.host);
@@ -310,15 +316,18 @@ Result<GatheredPrograms> gather_programs(const Options& options, const Session& 
                 return failure(program.error());
             }
             if (program->stored) {
-                as_stored = read->program;
+                as_stored = LoadedProgram{read->program, read->findings};
+            } else {
+                findings = read->findings;
             }
             programs.push_back(std::move(program).value());
         } else if (source.saved) {
-            Result<Program> loaded = load_saved_baseline(source.path);
+            Result<LoadedProgram> loaded = load_saved_baseline(source.path);
             if (!loaded) {
                 return failure(loaded.error());
             }
-            programs.push_back(std::move(loaded).value());
+            programs.push_back(std::move(loaded->program));
+            findings = std::move(loaded->findings);
         } else {
             const Result<FileIdentity> runnable = check_runnable(source.path);
             if (!runnable) {
@@ -332,6 +341,7 @@ Result<GatheredPrograms> gather_programs(const Options& options, const Session& 
             program.processor = session.environment.processor;
             programs.push_back(std::move(program));
         }
+        gathered.findings.push_back(std::move(findings));
         gathered.stored_numbers.push_back(std::move(as_stored));
     }
     const Status digests = record_digests(programs);
@@ -342,23 +352,28 @@ Result<GatheredPrograms> gather_programs(const Options& options, const Session& 
 }
 
 Result<Comparison> measure_programs(const Options& options, Session session,
-                                    GatheredPrograms gathered) {
+                                    GatheredPrograms gathered, const ExecutableReader& reader) {
     std::vector<Program>& programs = gathered.programs;
     warn_of_too_few_runs(options, programs);
-    Status ran = run(programs, options, session);
+    std::vector<ProgramFindings>& findings = gathered.findings;
+    findings.resize(programs.size());
+    Status ran = run(programs, findings, options, session, reader.run);
     if (!ran && relinked_as_stored(gathered, session)) {
         // A stored archive that no longer links: its stored numbers stand in its place, and the
         // others are measured beside them as beside any stored baseline.
         session.runner.reset();
         session.runner_fallbacks.clear();
-        ran = run(programs, options, session);
+        ran = run(programs, findings, options, session, reader.run);
     }
     if (!ran) {
         return failure(ran.error());
     }
     Comparison comparison = compare(std::move(session), std::move(programs));
+    for (std::size_t i = 0; i < comparison.executables.size(); ++i) {
+        comparison.executables[i].findings = std::move(findings[i]);
+    }
     // After the runs, so that a run that fails is reported without waiting for objdump.
-    attach_code(comparison, read_code(comparison.executables));
+    attach_code(comparison, reader.code(comparison.executables));
     attach_count_ratios(comparison);
     // Last, so that the counts and the code read after the runs are of the programs that ran.
     for (const Executable& executable : comparison.executables) {
@@ -374,11 +389,20 @@ Result<Comparison> measure_programs(const Options& options, Session session,
     return comparison;
 }
 
-Result<Comparison> measure(const Options& options) {
+Result<Comparison> run_comparison(const Options& options, const ExecutableReader& reader) {
     const Session session = new_session(options);
     Result<GatheredPrograms> gathered = gather_programs(options, session);
     if (!gathered) {
         return failure(gathered.error());
     }
-    return measure_programs(options, session, std::move(gathered).value());
+    return measure_programs(options, session, std::move(gathered).value(), reader);
+}
+
+void add_time_samples(const Options& options, Comparison& comparison) {
+    // Only the formats that show where the time goes sample the runs under perf.
+    if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
+        sample_hot_spots(comparison.executables, comparison.session, options.sampled_runs,
+                         isatty(STDERR_FILENO) == 1);
+        attach_hot_loops(comparison, isatty(STDERR_FILENO) == 1);
+    }
 }

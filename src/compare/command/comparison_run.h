@@ -4,18 +4,32 @@
 // with their code read and the gate applied.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "comparison.h"
+#include "executable_code.h"
 #include "options.h"
 #include "result.h"
+#include "runner.h"
 
-// The programs of a comparison, with, for each stored build to be measured again, its stored
-// numbers, which stand in its place where its archive no longer links.
+// What the run of a comparison reads from its executables by starting programs: each run's output
+// (the report read from it as from any run) and each executable's code (objdump). The real ones
+// start them; a test gives its own from memory and starts nothing. The kernel runner's path, which
+// links and runs a runner of its own, takes neither: a test of whole runs gives --whole-runs.
+struct ExecutableReader {
+    ExecutableRun run = run_executable;
+    std::function<std::vector<ExecutableCode>(const std::vector<Executable>&)> code = read_code;
+};
+
+// The programs of a comparison with what a loaded one brings of its findings, and, for each stored
+// build to be measured again, its stored numbers, which stand in its place where its archive no
+// longer links.
 struct GatheredPrograms {
     std::vector<Program> programs;
-    std::vector<std::optional<Program>> stored_numbers;  // one per program
+    std::vector<ProgramFindings> findings;                     // one per program: a loaded one's
+    std::vector<std::optional<LoadedProgram>> stored_numbers;  // one per program
 };
 
 // A new session: its time, machine and settings.
@@ -26,7 +40,14 @@ Result<GatheredPrograms> gather_programs(const Options& options, const Session& 
 
 // Runs what `gathered` holds in `session` as the options say, and compares it.
 Result<Comparison> measure_programs(const Options& options, Session session,
-                                    GatheredPrograms gathered);
+                                    GatheredPrograms gathered,
+                                    const ExecutableReader& reader = ExecutableReader());
 
-// The options' comparison, gathered and measured.
-Result<Comparison> measure(const Options& options);
+// The options' comparison, gathered, measured, compared, its code read and its gate applied; or
+// the first failure. Writes nothing but warnings and progress on standard error.
+Result<Comparison> run_comparison(const Options& options,
+                                  const ExecutableReader& reader = ExecutableReader());
+
+// After the comparison's table is shown: where the formats asked for show where the time goes,
+// each executable's runs sampled under perf and its hottest loops placed and measured.
+void add_time_samples(const Options& options, Comparison& comparison);

@@ -159,41 +159,46 @@ std::vector<InstructionCounts> count_whole_runs(const std::vector<std::string>& 
     return counts;
 }
 
-void count_programs(const Options& options, std::vector<Program>& programs, const Session& session,
+void count_programs(const Options& options, const std::vector<Program>& programs,
+                    std::vector<ProgramFindings>& findings, const Session& session,
                     bool show_progress) {
+    findings.resize(programs.size());
     if (!options.count) {
-        for (Program& program : programs) {
-            program.counts = InstructionCounts{};  // a saved baseline's too: no counts shown
+        for (ProgramFindings& each : findings) {
+            each.counts = InstructionCounts{};  // a saved baseline's too: no counts shown
         }
         return;
     }
     if (options.count_mode == CountMode::instructions) {
         // A saved baseline keeps its counts; those run now are the runner's builds, a stored
         // build measured again from its archive among them: its copy is counted like any.
-        std::vector<Program*> run_now;
+        std::vector<std::size_t> run_now;
         std::vector<const Program*> listed;
-        for (Program& program : programs) {
-            if (program.loaded_from.empty()) {
-                run_now.push_back(&program);
-                listed.push_back(&program);
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            if (programs[i].loaded_from.empty()) {
+                run_now.push_back(i);
+                listed.push_back(&programs[i]);
             }
         }
         if (const std::optional<RunnerCopies> runner = comparison_runner(session, listed)) {
             std::vector<InstructionCounts> counts = count_in_runner(*runner, show_progress);
             for (std::size_t i = 0; i < run_now.size(); ++i) {
-                run_now[i]->counts = std::move(counts[i]);
+                findings[run_now[i]].counts = std::move(counts[i]);
             }
             return;
         }
     }
     std::vector<std::string> paths;
-    std::vector<Program*> counted;
-    for (Program& program : programs) {
+    std::vector<std::size_t> counted;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const Program& program = programs[i];
+        InstructionCounts& counts = findings[i].counts;
         if (program.stored) {
-            program.counts = InstructionCounts{};
-            program.counts.problem =
-                std::string("it is a stored build measured again from its kernel archive, with no "
-                            "executable here to count in a whole run") +
+            counts = InstructionCounts{};
+            counts.problem =
+                std::string(
+                    "it is a stored build measured again from its kernel archive, with no "
+                    "executable here to count in a whole run") +
                 (options.count_mode == CountMode::full ? " as --count full does" : "");
             continue;
         }
@@ -201,15 +206,15 @@ void count_programs(const Options& options, std::vector<Program>& programs, cons
             continue;
         }
         const Status countable = check_countable(program.path);
-        program.counts.problem = countable.error();  // empty when it can be counted
+        counts.problem = countable.error();  // empty when it can be counted
         if (countable) {
             paths.push_back(program.path);
-            counted.push_back(&program);
+            counted.push_back(i);
         }
     }
     std::vector<InstructionCounts> counts =
         count_whole_runs(paths, options.count_mode, true, show_progress);
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        counted[i]->counts = std::move(counts[i]);
+        findings[counted[i]].counts = std::move(counts[i]);
     }
 }

@@ -56,11 +56,12 @@ std::vector<InstructionCounts> count_whole_runs(const std::vector<std::string>& 
                                                 CountMode mode, bool every_label,
                                                 bool show_progress);
 
-// Fills the counts of every program run in this session; a loaded program keeps the counts saved
-// with it. A program that cannot be counted gets the reason instead, and the comparison goes on.
+// Fills the counts in the findings of every program run in this session (one finding per program);
+// a loaded program keeps the counts saved with it. A program that cannot be counted gets the reason instead, and the comparison goes on.
 // The instructions alone are counted in the kernel runner where the session measured there (a
 // stored build measured again from its archive too, which has no executable to count else); the
 // simulated misses (--count full) in whole runs, whose many calls bring the caches to what the
 // figures were measured in, where the runner's few would count mostly the first calls' misses.
-void count_programs(const Options& options, std::vector<Program>& programs, const Session& session,
+void count_programs(const Options& options, const std::vector<Program>& programs,
+                    std::vector<ProgramFindings>& findings, const Session& session,
                     bool show_progress);

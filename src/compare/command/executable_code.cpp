@@ -67,7 +67,7 @@ std::vector<ExecutableCode> read_code(const std::vector<Executable>& executables
     // Where callgrind counted the executable, what each short loop ran: the placement hint names
     // a loop only where the counts show it hot.
     for (std::size_t index = 0; index < executables.size() && index < summaries.size(); ++index) {
-        const InstructionCounts& counts = executables[index].program.counts;
+        const InstructionCounts& counts = executables[index].findings.counts;
         if (!codes[index] || (!counts.profile && !counts.runner_profile)) {
             continue;
         }

@@ -182,12 +182,14 @@ Result<MeasuredAgain> measure_history_again(const Options& options) {
     std::vector<std::optional<StoredBuild>> origins;
     for (Chosen& build : *chosen) {
         origins.push_back(build.read.origin);
-        gathered.stored_numbers.push_back(build.read.program);
+        gathered.stored_numbers.push_back(LoadedProgram{build.read.program, build.read.findings});
+        gathered.findings.emplace_back();
         gathered.programs.push_back(std::move(build.program));
     }
     for (std::size_t i = 0; i < given->programs.size(); ++i) {
         origins.push_back(std::nullopt);
         gathered.stored_numbers.push_back(std::nullopt);
+        gathered.findings.push_back(std::move(given->findings[i]));
         gathered.programs.push_back(std::move(given->programs[i]));
     }
     Result<Comparison> sitting = measure_programs(options, session, std::move(gathered));

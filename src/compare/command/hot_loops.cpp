@@ -88,12 +88,12 @@ void attach_hot_loops(Comparison& comparison, bool show_progress) {
             for (HotLoopFigures& row : loops.rows) {
                 row.problem = code.error();
             }
-            executable->program.hot_loops = loops;
+            executable->findings.hot_loops = loops;
             continue;
         }
-        const LabelCosts own = label_costs(*code, executable->program.counts);
+        const LabelCosts own = label_costs(*code, executable->findings.counts);
         const RowTicks ticks{comparison_row_ticks(executable->figures), comparison_ticks_source()};
-        executable->program.hot_loops =
+        executable->findings.hot_loops =
             hot_loops(modeller, *code, *executable->hot_spots, own, ticks);
     }
 }

@@ -1,6 +1,5 @@
 // ccbench-compare: runs two or more builds of ccbench alternately on this machine and prints
 // their figures side by side, with ratios, intervals and a corrected verdict per row.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -11,11 +10,9 @@
 #include "comparison_run.h"
 #include "comparison_storing.h"
 #include "ending_signals.h"
-#include "executable_code.h"
 #include "gate_report.h"
 #include "history_mode.h"
 #include "history_output.h"
-#include "hot_loops.h"
 #include "measured_again_text.h"
 #include "options.h"
 #include "output_conflicts.h"
@@ -57,9 +54,9 @@ int finish(int status) {
 int written(const Status& status) { return status ? completed : fail(status.error()); }
 
 // --code and --disasm.
-int show_code_mode(const Options& options) {
+int code_modes(const Options& options) {
     const Result<std::string> text =
-        options.mode == Mode::code ? show_code(options) : show_disassembly(options, output_width());
+        options.mode == Mode::code ? code_mode(options) : disassembly_mode(options, output_width());
     if (!text) {
         return fail(text.error());
     }
@@ -80,7 +77,7 @@ int gate_status(const Comparison& comparison, int status) {
 }
 
 // The comparison of figures: every output file checked, the runs, the table, then the files.
-int compare_figures(const Options& options) {
+int figures_mode(const Options& options) {
     for (const NamedOutput& output : options.outputs) {
         const Status writable = check_output_path(output.path);
         if (!writable) {
@@ -93,19 +90,14 @@ int compare_figures(const Options& options) {
             return fail(storable.error());
         }
     }
-    Result<Comparison> comparison = measure(options);
+    Result<Comparison> comparison = run_comparison(options);
     if (!comparison) {
         return fail(comparison.error());
     }
     // The files are written even when the table is lost: they hold every run.
     int status = written(write_standard_output(render_text(*comparison)));
-    // Only the formats that show where the time goes sample the runs under perf. After the table,
-    // which needs none of it.
-    if (options.sampled_runs > 0 && shows_hot_spots(comparison_formats(), options.outputs)) {
-        sample_hot_spots(comparison->executables, comparison->session, options.sampled_runs,
-                         isatty(STDERR_FILENO) == 1);
-        attach_hot_loops(*comparison, isatty(STDERR_FILENO) == 1);
-    }
+    // After the table, which needs none of it.
+    add_time_samples(options, *comparison);
     for (const std::string& problem :
          write_outputs(comparison_formats(), options.outputs, *comparison)) {
         status = fail(problem);
@@ -124,7 +116,7 @@ int compare_figures(const Options& options) {
 }
 
 // --history: what a store holds, on standard output and in the files asked for; nothing is run.
-int show_history(const Options& options) {
+int history_mode(const Options& options) {
     for (const NamedOutput& output : options.outputs) {
         const Status writable = check_output_path(output.path);
         if (!writable) {
@@ -169,7 +161,7 @@ int main(int argc, char** argv) {
         return finish(written(write_standard_output(usage())));
     }
     if (options->mode == Mode::code || options->mode == Mode::disassembly) {
-        return finish(show_code_mode(*options));
+        return finish(code_modes(*options));
     }
     const Status conflicts = check_output_conflicts(*options);
     if (!conflicts) {
@@ -180,7 +172,7 @@ int main(int argc, char** argv) {
                            ": not a processor this process may use (" + allowed_processors() + ")");
     }
     if (options->mode == Mode::history) {
-        return finish(show_history(*options));
+        return finish(history_mode(*options));
     }
-    return finish(compare_figures(*options));
+    return finish(figures_mode(*options));
 }

@@ -81,6 +81,19 @@ void say_plan(const RoundBudget& budget, bool show_progress) {
     }
 }
 
+// The processor the rounds are pinned to, or why none, in the session; a warning where another
+// comparison may share it.
+void record_pinning(const Pinning& pinning, Session& session) {
+    session.processor_pinned = pinning.processor;
+    session.pinning_problem = pinning.problem;
+    session.processor_claim = pinning.claim_state;
+    session.claim_problem = pinning.claim_problem;
+    const std::string shared = shared_processor_text(session);
+    if (!shared.empty()) {
+        std::fprintf(stderr, "ccbench-compare: warning: %s\n", shared.c_str());
+    }
+}
+
 }  // namespace
 
 Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings,
@@ -95,14 +108,7 @@ Status make_runs(std::vector<Program>& programs, const MeasureSettings& settings
         const Pinning& pinning;
         ~Unpinned() { unpin(pinning); }
     } unpinned_after_the_rounds{pinning};
-    session.processor_pinned = pinning.processor;
-    session.pinning_problem = pinning.problem;
-    session.processor_claim = pinning.claim_state;
-    session.claim_problem = pinning.claim_problem;
-    const std::string shared = shared_processor_text(session);
-    if (!shared.empty()) {
-        std::fprintf(stderr, "ccbench-compare: warning: %s\n", shared.c_str());
-    }
+    record_pinning(pinning, session);
     const bool pairs = !programs.empty() && programs[0].loaded_from.empty() && to_run.size() > 1;
     const unsigned least = layout_rounds(to_run);
     const unsigned fixed = settings.fixed_runs > 0 ? settings.fixed_runs

@@ -86,7 +86,18 @@ struct OptionRule {
     bool with_history = false;  // it means something with --history too
     // It means something with --history --measure-again, which measures in the kernel runner.
     bool with_measure_again = false;
+    // Its entry in the usage text: the option as written there ("--runs N") and what it does,
+    // each line after the first indented under the first (usage_entry).
+    std::string shown = "";
+    std::string help = "";
 };
+
+// `rule` with its entry in the usage text.
+OptionRule described(OptionRule rule, const std::string& shown, const std::string& help) {
+    rule.shown = shown;
+    rule.help = help;
+    return rule;
+}
 
 // An option taking a number within `bounds`; `needs` says what it takes in the message about a
 // bad one.
@@ -103,17 +114,17 @@ OptionRule number_option(const std::string& name, const NumberBounds& bounds,
             }};
 }
 
-Status show_help(Options& options, const std::string&) {
+Status ask_for_help(Options& options, const std::string&) {
     options.help = true;
     return {};
 }
 
-Status show_code(Options& options, const std::string&) {
+Status choose_code_mode(Options& options, const std::string&) {
     options.mode = Mode::code;
     return {};
 }
 
-Status show_disassembly(Options& options, const std::string& function) {
+Status choose_disassembly_mode(Options& options, const std::string& function) {
     if (function.empty()) {
         return failure("--disasm needs a function name");
     }
@@ -136,7 +147,7 @@ Status choose_sides(Options& options, const std::string& value) {
     return {};
 }
 
-Status measure_whole_runs(Options& options, const std::string&) {
+Status choose_whole_runs(Options& options, const std::string&) {
     options.whole_runs = true;
     return {};
 }
@@ -178,7 +189,7 @@ Status choose_plant(Options& options, const std::string& value) {
     return {};
 }
 
-Status count_nothing(Options& options, const std::string&) {
+Status choose_no_count(Options& options, const std::string&) {
     options.count = false;
     return {};
 }
@@ -191,7 +202,7 @@ Status choose_count(Options& options, const std::string& value) {
     return {};
 }
 
-Status load_baseline(Options& options, const std::string& path) {
+Status add_saved_baseline(Options& options, const std::string& path) {
     if (path.empty()) {
         return failure("--load needs a file name");
     }
@@ -199,7 +210,7 @@ Status load_baseline(Options& options, const std::string& path) {
     return {};
 }
 
-Status load_stored_baseline(Options& options, const std::string& value) {
+Status add_stored_baseline(Options& options, const std::string& value) {
     const StoredSource source = stored_source(value);
     if (source.path.empty()) {
         return failure("--baseline-from needs a store's file name (FILE or FILE:NAME)");
@@ -222,12 +233,12 @@ OptionRule file_option(const std::string& name,
     return {name, true, true, apply, with_history};
 }
 
-Status measure_again(Options& options, const std::string&) {
+Status choose_measure_again(Options& options, const std::string&) {
     options.measure_again = true;
     return {};
 }
 
-Status show_history(Options& options, const std::string& path) {
+Status choose_history_mode(Options& options, const std::string& path) {
     if (path.empty()) {
         return failure("--history needs a store's file name");
     }
@@ -259,79 +270,104 @@ bool is_history_format(const std::string& option) {
     return false;
 }
 
-// Every option the tool takes, each output format's among them.
-std::vector<OptionRule> make_option_rules() {
-    const std::string seconds = "a number of seconds above 0 (at most a day)";
-    std::vector<OptionRule> rules = {
-        {"--help", false, false, show_help, true},
-        {"--code", false, false, show_code},
-        {"--disasm", true, false, show_disassembly},
-        {"--sides", true, false, choose_sides},
-        {"--no-count", false, false, count_nothing},
-        number_option(
-            "--sampled-runs", whole(0, most_sampled_runs), whole_range(0, most_sampled_runs),
-            [](Options& options, double value) { options.sampled_runs = unsigned(value); }, false),
-        number_option("--runs", whole(1, largest_runs), whole_range(1, largest_runs),
-                      [](Options& options, double value) { options.runs = unsigned(value); }),
-        {"--whole-runs", false, true, measure_whole_runs},
-        number_option("--placements", whole(least_placements, most_placements),
-                      whole_range(least_placements, most_placements),
-                      [](Options& options, double value) {
-                          options.placements = std::size_t(value);
-                      }),
-        number_option("--sweeps", whole(least_sweeps, most_sweeps),
-                      whole_range(least_sweeps, most_sweeps),
-                      [](Options& options, double value) { options.sweeps = std::size_t(value); }),
-        {"--plant", true, true, choose_plant},
-        number_option("--timeout", {false, above(0), to(86400)}, seconds,
-                      [](Options& options, double value) { options.timeout_seconds = value; }),
-        number_option("--max-time", {false, above(0), to(86400)}, seconds,
-                      [](Options& options, double value) { options.stopping.max_seconds = value; }),
-        number_option("--floor", {false, from(0), below(100)}, "a percentage from 0 and below 100",
-                      [](Options& options, double value) {
-                          options.stopping.floor = value / 100;
-                          options.stopping.floor_asked = true;
-                      }),
-        number_option("--width", {false, above(0), below(100)},
-                      "a percentage above 0 and below 100",
-                      [](Options& options, double value) {
-                          options.stopping.target_width = value / 100;
-                      }),
-        number_option("--cpu", whole(0, 99999), "a processor's number (0, 1, ...)",
-                      [](Options& options, double value) { options.processor = int(value); }),
-        number_option("--layouts", whole(0, all_layouts), whole_range(0, all_layouts),
-                      [](Options& options, double value) { options.layouts = unsigned(value); }),
-        number_option("--seed", whole(0, double(largest_seed)), whole_range(0, largest_seed),
-                      [](Options& options, double value) { options.seed = std::uint64_t(value); }),
-        // A ratio of 1 or more: 1 fails on any clearly slower row, 1.05 on one more than 5%
-        // slower.
-        number_option("--fail-if-slower", {false, from(1), to(largest_gate_ratio)},
-                      "a ratio from 1 to " + number(largest_gate_ratio) + " (1.05: 5% slower)",
-                      [](Options& options, double value) { options.fail_if_slower = value; }),
-        {"--count", true, true, choose_count},
-        {"--load", true, true, load_baseline},
-        {"--baseline-from", true, true, load_stored_baseline},
-        file_option("--store",
-                    [](Options& options, const std::string& path) { options.store_path = path; }),
-        {"--history", true, false, show_history, true},
-        text_option("--tag",
-                    [](Options& options, const std::string& tag) {
-                        if (options.tags.empty()) {
-                            options.tag = tag;
-                        }
-                        options.tags.push_back(tag);
-                    }),
-        {"--measure-again", false, true, measure_again, true},
-        number_option("--last", whole(1, most_last), whole_range(1, most_last),
-                      [](Options& options, double value) {
-                          options.last = std::size_t(value);
-                          options.last_given = true;
-                      }),
-        text_option("--build",
-                    [](Options& options, const std::string& name) { options.build_filter = name; }),
-        text_option("--machine", [](Options& options,
-                                    const std::string& name) { options.machine_filter = name; }),
+// The kernel runner's options and the one that leaves it for whole runs.
+std::vector<OptionRule> runner_rules() {
+    return {
+        described({"--whole-runs", false, true, choose_whole_runs}, "--whole-runs",
+                  "rounds of whole runs even where every build has its archive"),
+        described(number_option("--placements", whole(least_placements, most_placements),
+                                whole_range(least_placements, most_placements),
+                                [](Options& options, double value) {
+                                    options.placements = std::size_t(value);
+                                }),
+                  "--placements N",
+                  "copies of each build in the kernel runner (default " +
+                      std::to_string(default_placements) + ")"),
+        described(number_option("--sweeps", whole(least_sweeps, most_sweeps),
+                                whole_range(least_sweeps, most_sweeps),
+                                [](Options& options, double value) {
+                                    options.sweeps = std::size_t(value);
+                                }),
+                  "--sweeps N",
+                  "slots of each row of each pair of placements in the kernel\n"
+                  "runner, the blocks shorter as it grows (default " +
+                      std::to_string(default_sweeps) + ")"),
+        described({"--plant", true, true, choose_plant}, "--plant LABEL=FACTOR[,LABEL=FACTOR...]",
+                  "for the verdict benchmark only: every call of LABEL in the\n"
+                  "last build's copies made FACTOR (1 to 2) times as long"),
     };
+}
+
+// The rounds, the stopping rule, the processor, the time limit and the layouts.
+std::vector<OptionRule> round_rules() {
+    const std::string seconds = "a number of seconds above 0 (at most a day)";
+    return {
+        described(number_option("--runs", whole(1, largest_runs), whole_range(1, largest_runs),
+                                [](Options& options, double value) {
+                                    options.runs = unsigned(value);
+                                }),
+                  "--runs N",
+                  "a fixed number of rounds of whole runs instead (" +
+                      std::to_string(default_runs) + " or more can show a difference)"),
+        described(number_option("--max-time", {false, above(0), to(86400)}, seconds,
+                                [](Options& options, double value) {
+                                    options.stopping.max_seconds = value;
+                                }),
+                  "--max-time SECONDS",
+                  "in the kernel runner, the seconds of its blocks (default " +
+                      number(seconds_per_build) +
+                      " a build);\n"
+                      "in whole runs, most seconds of runs, the warm-up included\n"
+                      "(default: the time of " +
+                      std::to_string(default_rounds) + " rounds at the warm-up's pace)"),
+        described(number_option("--floor", {false, from(0), below(100)},
+                                "a percentage from 0 and below 100",
+                                [](Options& options, double value) {
+                                    options.stopping.floor = value / 100;
+                                    options.stopping.floor_asked = true;
+                                }),
+                  "--floor PERCENT",
+                  "smallest difference a verdict names (default " + number(default_floor * 100) +
+                      ", in the\nkernel runner " + number(runner_floor * 100) + ")"),
+        described(number_option("--width", {false, above(0), below(100)},
+                                "a percentage above 0 and below 100",
+                                [](Options& options, double value) {
+                                    options.stopping.target_width = value / 100;
+                                }),
+                  "--width PERCENT",
+                  "interval width at which a row is settled (default " +
+                      number(default_target_width * 100) + ")"),
+        described(number_option("--cpu", whole(0, 99999), "a processor's number (0, 1, ...)",
+                                [](Options& options, double value) {
+                                    options.processor = int(value);
+                                }),
+                  "--cpu N",
+                  "the processor every run is pinned to (default: the last allowed\n"
+                  "that no other comparison holds)"),
+        described(number_option("--timeout", {false, above(0), to(86400)}, seconds,
+                                [](Options& options, double value) {
+                                    options.timeout_seconds = value;
+                                }),
+                  "--timeout SECONDS",
+                  "limit of one run (default " +
+                      std::to_string(static_cast<int>(default_timeout_seconds)) + ")"),
+        described(number_option("--layouts", whole(0, all_layouts), whole_range(0, all_layouts),
+                                [](Options& options, double value) {
+                                    options.layouts = unsigned(value);
+                                }),
+                  "--layouts N",
+                  "layout variants of each build to draw from, those found in\n"
+                  "layouts/ beside it (default all; 0: run the executables alone)"),
+        described(number_option(
+                      "--seed", whole(0, double(largest_seed)), whole_range(0, largest_seed),
+                      [](Options& options, double value) { options.seed = std::uint64_t(value); }),
+                  "--seed N", "seed of the layouts' random order (default: a new one)"),
+    };
+}
+
+// One option for each output format of a comparison.
+std::vector<OptionRule> format_rules() {
+    std::vector<OptionRule> rules;
     for (const OutputFormat<Comparison>& format : comparison_formats()) {
         const std::string name = format.option;
         const Apply write_to = [name](Options& options, const std::string& path) -> Status {
@@ -341,7 +377,157 @@ std::vector<OptionRule> make_option_rules() {
             options.outputs.push_back({name, path});
             return {};
         };
-        rules.push_back({name, true, true, write_to, is_history_format(name), true});
+        rules.push_back(described({name, true, true, write_to, is_history_format(name), true},
+                                  name + " FILE", format.writes));
+    }
+    return rules;
+}
+
+// Saved and stored baselines, and the store a comparison is added to.
+std::vector<OptionRule> store_rules() {
+    return {
+        described({"--load", true, true, add_saved_baseline}, "--load FILE",
+                  "a saved baseline in place of an executable"),
+        described(file_option("--store",
+                              [](Options& options, const std::string& path) {
+                                  options.store_path = path;
+                              }),
+                  "--store FILE",
+                  "also add the comparison to FILE, an SQLite store of\n"
+                  "comparisons (created when missing)"),
+        described(text_option("--tag",
+                              [](Options& options, const std::string& tag) {
+                                  if (options.tags.empty()) {
+                                      options.tag = tag;
+                                  }
+                                  options.tags.push_back(tag);
+                              }),
+                  "--tag TEXT", "the label stored with it: a commit, a compiler's version"),
+        described({"--baseline-from", true, true, add_stored_baseline},
+                  "--baseline-from FILE[:NAME]",
+                  "the latest stored build NAME (a name as the headings give it,\n"
+                  "or its SHA-256; this host's when there are any; no NAME: the\n"
+                  "latest baseline) as the baseline, measured again beside the\n"
+                  "others from the kernel archive the store keeps of it; where it\n"
+                  "keeps none, its stored runs, as --load"),
+    };
+}
+
+// The history of a store, and a history measured again.
+std::vector<OptionRule> history_rules() {
+    return {
+        described({"--history", true, false, choose_history_mode, true}, "--history FILE",
+                  "instead of running anything, show each row's stored\n"
+                  "comparisons in time order, marking a ratio that moved outside\n"
+                  "the interval of the one before; only those with --tag TEXT, a\n"
+                  "build --build NAME, made on --machine NAME (host or processor)"),
+        described(text_option("--build",
+                              [](Options& options, const std::string& name) {
+                                  options.build_filter = name;
+                              }),
+                  "--build NAME",
+                  "with --history, only the comparisons of the build NAME\n"
+                  "(a name as the headings give it, or its SHA-256)"),
+        described(text_option("--machine",
+                              [](Options& options, const std::string& name) {
+                                  options.machine_filter = name;
+                              }),
+                  "--machine NAME",
+                  "with --history, only the comparisons made on the machine\n"
+                  "NAME (a host name or a processor)"),
+        described({"--measure-again", false, true, choose_measure_again, true}, "--measure-again",
+                  "with --history: measure the stored builds chosen (the latest\n"
+                  "--last N, default " +
+                      std::to_string(default_last) +
+                      ", or the latest of each --tag TEXT; of each\n"
+                      "the build --build NAME, else its baseline) from their stored\n"
+                      "kernel archives, and the executables given, side by side in\n"
+                      "one kernel runner, the oldest the baseline; print each row's\n"
+                      "trend from this sitting beside the stored one; --json and the\n"
+                      "other formats write the sitting as a comparison"),
+        described(number_option("--last", whole(1, most_last), whole_range(1, most_last),
+                                [](Options& options, double value) {
+                                    options.last = std::size_t(value);
+                                    options.last_given = true;
+                                }),
+                  "--last N",
+                  "with --measure-again, how many of the latest stored builds it\n"
+                  "measures again (those the store keeps an archive of)"),
+    };
+}
+
+// The counts, the time samples and the gate.
+std::vector<OptionRule> count_and_gate_rules() {
+    return {
+        described({"--count", true, true, choose_count}, "--count WHAT",
+                  "after the runs, count each label's work per call with\n"
+                  "valgrind's callgrind: \"instructions\" (the default) or \"full\",\n"
+                  "with the simulated branch mispredictions and cache misses;\n"
+                  "the instructions in the kernel runner where it measured;\n"
+                  "kept by each executable's SHA-256 (the runner's copies by\n"
+                  "their archives') in $CCBENCH_COMPARE_CACHE,\n"
+                  "else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
+                  "(remove the folder to clear it)"),
+        described({"--no-count", false, false, choose_no_count}, "--no-count",
+                  "count nothing: the figures alone, or --disasm and --code\n"
+                  "without their counts"),
+        described(
+            number_option(
+                "--sampled-runs", whole(0, most_sampled_runs), whole_range(0, most_sampled_runs),
+                [](Options& options, double value) { options.sampled_runs = unsigned(value); },
+                false),
+            "--sampled-runs N",
+            "runs of each executable under perf for where the time goes\n"
+            "(--disasm, --code, the hot spots of the page and Markdown),\n"
+            "or where every build has its archive " +
+                decimal(runner_seconds_per_sampled_run) +
+                " s of each build's\n"
+                "rows in the kernel runner for each run (default " +
+                std::to_string(default_sampled_runs) + ", 0: none)"),
+        // A ratio of 1 or more: 1 fails on any clearly slower row, 1.05 on one more than 5%
+        // slower.
+        described(
+            number_option("--fail-if-slower", {false, from(1), to(largest_gate_ratio)},
+                          "a ratio from 1 to " + number(largest_gate_ratio) + " (1.05: 5% slower)",
+                          [](Options& options, double value) { options.fail_if_slower = value; }),
+            "--fail-if-slower RATIO",
+            "after the comparison, exit with 3 when a candidate is clearly\n"
+            "slower than the baseline by more than RATIO (1.05: 5%) in a row\n"
+            "whose code differs from the baseline's, and with 4 when it\n"
+            "cannot tell: a candidate's runs too few for any row to show a\n"
+            "clear difference"),
+    };
+}
+
+// The modes beside the comparison of figures, and --help.
+std::vector<OptionRule> mode_rules() {
+    return {
+        described({"--code", false, false, choose_code_mode}, "--code",
+                  "instead of comparing figures, show each kernel function's code:\n"
+                  "size, instructions, vector width, calls, whether it is the same;\n"
+                  "runs each executable --sampled-runs times under perf for where\n"
+                  "each row's time goes and its hottest loop, modelled by llvm-mca\n"
+                  "beside its measured ticks"),
+        described({"--disasm", true, false, choose_disassembly_mode}, "--disasm FUNCTION",
+                  "instead of comparing figures, show one function's disassembly\n"
+                  "from two executables side by side; counts each with callgrind\n"
+                  "(cached, as --count; none with --no-count) and runs each\n"
+                  "--sampled-runs times under perf for each instruction's share"),
+        described({"--sides", true, false, choose_sides}, "--sides LEFT,RIGHT",
+                  "which two executables --disasm shows of more than two: each a\n"
+                  "position (from 1) or a folder name (gcc-o2 for gcc-o2/ccbench)"),
+        described({"--help", false, false, ask_for_help, true}, "--help", "show this text"),
+    };
+}
+
+// Every option the tool takes, each output format's among them, in the order the usage text lists
+// them.
+std::vector<OptionRule> make_option_rules() {
+    std::vector<OptionRule> rules;
+    for (const std::vector<OptionRule>& group :
+         {runner_rules(), round_rules(), format_rules(), store_rules(), history_rules(),
+          count_and_gate_rules(), mode_rules()}) {
+        rules.insert(rules.end(), group.begin(), group.end());
     }
     // What the kernel runner's measurement takes, for --history --measure-again too.
     for (OptionRule& rule : rules) {
@@ -355,9 +541,13 @@ std::vector<OptionRule> make_option_rules() {
     return rules;
 }
 
-const OptionRule* rule_named(const std::string& name) {
+const std::vector<OptionRule>& option_rules() {
     static const std::vector<OptionRule> rules = make_option_rules();
-    for (const OptionRule& rule : rules) {
+    return rules;
+}
+
+const OptionRule* rule_named(const std::string& name) {
+    for (const OptionRule& rule : option_rules()) {
         if (rule.name == name) {
             return &rule;
         }
@@ -511,13 +701,20 @@ Status check_combination(const Options& options, const std::vector<std::string>&
     return check_gate_can_fail(options);
 }
 
-// "  --json FILE        what it does": an option's line of the usage text, its words in a column
-// of their own.
-std::string usage_line(const std::string& option, const std::string& meaning) {
+// "  --json FILE        what it does": an option's entry in the usage text, its words in a column
+// of their own (under the option where it is too long to leave room for them).
+std::string usage_entry(const OptionRule& rule) {
     constexpr std::size_t column = 21;
-    const std::string left = "  " + option;
-    return left.size() < column ? left + std::string(column - left.size(), ' ') + meaning + "\n"
-                                : left + "\n" + std::string(column, ' ') + meaning + "\n";
+    const std::string left = "  " + rule.shown;
+    std::string text = left.size() < column ? left + std::string(column - left.size(), ' ')
+                                            : left + "\n" + std::string(column, ' ');
+    for (const char c : rule.help) {
+        text += c;
+        if (c == '\n') {
+            text += std::string(column, ' ');
+        }
+    }
+    return text + "\n";
 }
 
 // The synopsis of a comparison of figures, its options wrapped at 80 columns under the first.
@@ -549,10 +746,11 @@ std::string figures_synopsis() {
     return text + "\n";
 }
 
-std::string output_usage_lines() {
+// Every option's entry, in the table's order: none can be missing.
+std::string option_entries() {
     std::string text;
-    for (const OutputFormat<Comparison>& format : comparison_formats()) {
-        text += usage_line(std::string(format.option) + " FILE", format.writes);
+    for (const OptionRule& rule : option_rules()) {
+        text += usage_entry(rule);
     }
     return text;
 }
@@ -581,104 +779,8 @@ std::string usage() {
            "executable may be given as --load FILE instead: the baseline of a comparison\n"
            "saved earlier with --json. Each option is given once (--load once for each saved\n"
            "baseline).\n"
-           "\n"
-           "  --whole-runs       rounds of whole runs even where every build has its archive\n"
-           "  --placements N     copies of each build in the kernel runner (default " +
-           std::to_string(default_placements) + ")\n" +
-           "  --sweeps N         slots of each row of each pair of placements in the kernel\n"
-           "                     runner, the blocks shorter as it grows (default " +
-           std::to_string(default_sweeps) + ")\n" +
-           "  --plant LABEL=FACTOR[,LABEL=FACTOR...]\n"
-           "                     for the verdict benchmark only: every call of LABEL in the\n"
-           "                     last build's copies made FACTOR (1 to 2) times as long\n" +
-           "  --runs N           a fixed number of rounds of whole runs instead (" +
-           std::to_string(default_runs) +
-           " or more can show a difference)\n"
-           "  --max-time SECONDS in the kernel runner, the seconds of its blocks (default " +
-           number(seconds_per_build) +
-           " a build);\n"
-           "                     in whole runs, most seconds of runs, the warm-up included\n"
-           "                     (default: the time of " +
-           std::to_string(default_rounds) +
-           " rounds at the warm-up's pace)\n"
-           "  --floor PERCENT    smallest difference a verdict names (default " +
-           number(default_floor * 100) + ", in the\n                     kernel runner " +
-           number(runner_floor * 100) +
-           ")\n"
-           "  --width PERCENT    interval width at which a row is settled (default " +
-           number(default_target_width * 100) +
-           ")\n"
-           "  --cpu N            the processor every run is pinned to (default: the last allowed\n"
-           "                     that no other comparison holds)\n"
-           "  --timeout SECONDS  limit of one run (default " +
-           std::to_string(static_cast<int>(default_timeout_seconds)) +
-           ")\n"
-           "  --layouts N        layout variants of each build to draw from, those found in\n"
-           "                     layouts/ beside it (default all; 0: run the executables alone)\n"
-           "  --seed N           seed of the layouts' random order (default: a new one)\n" +
-           output_usage_lines() +
-           "  --load FILE        a saved baseline in place of an executable\n"
-           "  --store FILE       also add the comparison to FILE, an SQLite store of\n"
-           "                     comparisons (created when missing)\n"
-           "  --tag TEXT         the label stored with it: a commit, a compiler's version\n"
-           "  --baseline-from FILE[:NAME]\n"
-           "                     the latest stored build NAME (a name as the headings give it,\n"
-           "                     or its SHA-256; this host's when there are any; no NAME: the\n"
-           "                     latest baseline) as the baseline, measured again beside the\n"
-           "                     others from the kernel archive the store keeps of it; where it\n"
-           "                     keeps none, its stored runs, as --load\n"
-           "  --history FILE     instead of running anything, show each row's stored\n"
-           "                     comparisons in time order, marking a ratio that moved outside\n"
-           "                     the interval of the one before; only those with --tag TEXT, a\n"
-           "                     build --build NAME, made on --machine NAME (host or processor)\n"
-           "  --measure-again    with --history: measure the stored builds chosen (the latest\n"
-           "                     --last N, default " +
-           std::to_string(default_last) +
-           ", or the latest of each --tag TEXT; of each\n"
-           "                     the build --build NAME, else its baseline) from their stored\n"
-           "                     kernel archives, and the executables given, side by side in\n"
-           "                     one kernel runner, the oldest the baseline; print each row's\n"
-           "                     trend from this sitting beside the stored one; --json and the\n"
-           "                     other formats write the sitting as a comparison\n"
-           "  --last N           with --measure-again, how many of the latest stored builds it\n"
-           "                     measures again (those the store keeps an archive of)\n"
-           "  --count WHAT       after the runs, count each label's work per call with\n"
-           "                     valgrind's callgrind: \"instructions\" (the default) or "
-           "\"full\",\n"
-           "                     with the simulated branch mispredictions and cache misses;\n"
-           "                     the instructions in the kernel runner where it measured;\n"
-           "                     kept by each executable's SHA-256 (the runner's copies by\n"
-           "                     their archives') in $CCBENCH_COMPARE_CACHE,\n"
-           "                     else $XDG_CACHE_HOME/ccbench-compare or ~/.cache/ccbench-compare\n"
-           "                     (remove the folder to clear it)\n"
-           "  --no-count         count nothing: the figures alone, or --disasm and --code\n"
-           "                     without their counts\n"
-           "  --sampled-runs N   runs of each executable under perf for where the time goes\n"
-           "                     (--disasm, --code, the hot spots of the page and Markdown),\n"
-           "                     or where every build has its archive " +
-           decimal(runner_seconds_per_sampled_run) + " s" +
-           " of each build's\n"
-           "                     rows in the kernel runner for each run (default " +
-           std::to_string(default_sampled_runs) +
-           ", 0: none)\n"
-           "  --fail-if-slower RATIO\n"
-           "                     after the comparison, exit with 3 when a candidate is clearly\n"
-           "                     slower than the baseline by more than RATIO (1.05: 5%) in a row\n"
-           "                     whose code differs from the baseline's, and with 4 when it\n"
-           "                     cannot tell: a candidate's runs too few for any row to show a\n"
-           "                     clear difference\n"
-           "  --code             instead of comparing figures, show each kernel function's code:\n"
-           "                     size, instructions, vector width, calls, whether it is the same;\n"
-           "                     runs each executable --sampled-runs times under perf for where\n"
-           "                     each row's time goes and its hottest loop, modelled by llvm-mca\n"
-           "                     beside its measured ticks\n"
-           "  --disasm FUNCTION  instead of comparing figures, show one function's disassembly\n"
-           "                     from two executables side by side; counts each with callgrind\n"
-           "                     (cached, as --count; none with --no-count) and runs each\n"
-           "                     --sampled-runs times under perf for each instruction's share\n"
-           "  --sides LEFT,RIGHT which two executables --disasm shows of more than two: each a\n"
-           "                     position (from 1) or a folder name (gcc-o2 for gcc-o2/ccbench)\n"
-           "  --help             show this text\n"
+           "\n" +
+           option_entries() +
            "\n"
            "Exit status: 0 when the comparison completed; 1 when an executable could not be run\n"
            "or printed no valid report, or --max-time holds no round after the warm-up, or a\n"

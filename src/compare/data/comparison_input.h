@@ -82,9 +82,6 @@ struct Program {
     // Per run, the reading cost measured on its processor right before it: what that run's net
     // figures subtract. Empty for a comparison saved before it was kept.
     std::vector<double> run_reading_costs;
-    InstructionCounts counts;  // callgrind's counts of its labels, where asked for
-    // Its rows' hottest loops, modelled and measured, where its runs were sampled.
-    std::optional<HotLoops> hot_loops;
     // Measured in the kernel runner: its archive, copies and blocks (its runs are then the
     // blocks, runner_figures.h); and ccbench's own figures from one whole run of it beside them.
     std::optional<RunnerBuild> runner;
@@ -94,6 +91,21 @@ struct Program {
     // Why a build loaded from a store was not measured again from its kernel archive (none kept,
     // or none that links now), for a note; empty otherwise.
     std::string not_measured_again;
+};
+
+// What is found of a program beyond its runs, after them: callgrind's counts and its rows' hottest
+// loops. Apart from Program, which is what a comparison is made of, so that what was measured and
+// what came of it are not one record; a saved or stored program brings its own back.
+struct ProgramFindings {
+    InstructionCounts counts;  // callgrind's counts of its labels, where asked for
+    // Its rows' hottest loops, modelled and measured, where its runs were sampled.
+    std::optional<HotLoops> hot_loops;
+};
+
+// A program read back from a saved comparison, with what was found of it then.
+struct LoadedProgram {
+    Program program;
+    ProgramFindings findings;
 };
 
 // Whether the program is an executable run in this session: not loaded, and not a stored build

@@ -55,6 +55,7 @@ struct StoredCandidate {
 struct StoredExecutable {
     std::string name;  // its short name in the comparison's headings: the build's name
     Program program;   // what it was and how it ran; run now when program.loaded_from is empty
+    ProgramFindings findings;                         // its counts (the store keeps no hot loops)
     std::optional<StoredCandidate> against_baseline;  // none for the baseline
 };
 

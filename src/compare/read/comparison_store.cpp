@@ -204,7 +204,7 @@ Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::siz
     const auto of_paired_mean = [&](double Estimate::*member) {
         return paired_mean != nullptr ? std::optional(paired_mean->*member) : std::nullopt;
     };
-    const std::optional<std::string> counts = counts_problem(program.counts);
+    const std::optional<std::string> counts = counts_problem(executable.findings.counts);
     return out.add(
         insert_executable,
         {comparison,
@@ -229,11 +229,12 @@ Id add_executable_row(Inserts& out, const StoredExecutable& executable, std::siz
          candidate != nullptr ? candidate->geometric_mean.net_ratio : std::nullopt,
          of_candidate([](const StoredCandidate& c) { return c.geometric_mean.net_labels; }),
          counts,
-         counts ? std::optional(program.counts.simulated) : std::nullopt,
+         counts ? std::optional(executable.findings.counts.simulated) : std::nullopt,
          program.stored ? std::optional(stored_from_text(*program.stored)) : std::nullopt});
 }
 
-void add_program(Inserts& out, const Program& program, Id executable) {
+void add_program(Inserts& out, const Program& program, const InstructionCounts& counts,
+                 Id executable) {
     for (std::size_t i = 0; i < program.build.compiler.size(); ++i) {
         out.add(insert_build_string, {executable, "compiler", i, program.build.compiler[i]});
     }
@@ -268,10 +269,10 @@ void add_program(Inserts& out, const Program& program, Id executable) {
         const LeftOutLayout& left = program.left_out_layouts[i];
         out.add(insert_left_out, {executable, i, left.path, left.reason, left.all});
     }
-    if (program.counts.counted) {
+    if (counts.counted) {
         for (std::size_t label = 0; label < label_count; ++label) {
-            const LabelCount& count = program.counts.labels[label];
-            const bool simulated = program.counts.simulated;
+            const LabelCount& count = counts.labels[label];
+            const bool simulated = counts.simulated;
             out.add(insert_count, {executable, label, count.calls, count.instructions,
                                    simulated ? std::optional(count.branch_misses) : std::nullopt,
                                    simulated ? std::optional(count.l1_misses) : std::nullopt,
@@ -359,7 +360,7 @@ Result<Id> add_comparison(Database& database, const StoredComparison& comparison
     for (std::size_t position = 0; position < comparison.executables.size(); ++position) {
         const StoredExecutable& executable = comparison.executables[position];
         const Id row = add_executable_row(out, executable, position, id);
-        add_program(out, executable.program, row);
+        add_program(out, executable.program, executable.findings.counts, row);
         add_runner_build(out, executable.program, row);
         if (executable.against_baseline) {
             add_rows(out, *executable.against_baseline, row);

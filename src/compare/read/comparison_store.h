@@ -45,6 +45,7 @@ Result<StoredComparison> read_stored_comparison(const std::string& path, std::in
 // measured again.
 struct StoredBuildRead {
     Program program;
+    ProgramFindings findings;
     StoredBuild origin;
     bool archive_held = false;
 };

@@ -356,54 +356,39 @@ std::string runner_count_entry(const RunnerCountJob& job, const std::string& cac
     return cache_folder.empty() || key.empty() ? "" : cache_folder + "/" + key + ".runner";
 }
 
-Result<CountedRunnerProfile> count_one_copy(const std::string& valgrind, const RunnerCountJob& job,
-                                            const RunnerCountPlan& plan) {
-    CountedRunnerProfile counted;
-    std::string key_problem;
-    const std::string entry = runner_count_entry(job, plan.cache_folder, key_problem);
-    const auto usable = [&](const RunnerCountProfile& profile) {
-        return plan.usable ? plan.usable(profile) : Status();
-    };
-    if (!entry.empty()) {
-        struct stat status {};
-        if (lstat(entry.c_str(), &status) == 0) {
-            const Result<std::string> text =
-                S_ISREG(status.st_mode) ? read_regular_file(entry, callgrind_file_limit)
-                                        : Result<std::string>(failure("it is not a regular file"));
-            Result<RunnerCountProfile> profile =
-                text ? parse_runner_count(*text)
-                     : Result<RunnerCountProfile>(failure(text.error()));
-            const Status fits = profile ? usable(*profile) : Status(failure(profile.error()));
-            if (fits) {
-                counted.profile = std::move(*profile);
-                counted.from_cache = true;
-                return counted;
-            }
-            counted.cache_notes.push_back("the cache entry " + entry + " cannot be used (" +
-                                          fits.error() + "), so it was counted again");
-            std::error_code ignored;
-            fs::remove(entry, ignored);
-        } else if (errno != ENOENT) {
-            counted.cache_notes.push_back("the cache entry " + entry + " cannot be read (" +
-                                          std::strerror(errno) + "), so it was counted again");
+// A usable cache entry of the copy's count into `counted`: true where it was; otherwise why not
+// among its notes (an unusable entry is removed).
+bool from_cache(const std::string& entry,
+                const std::function<Status(const RunnerCountProfile&)>& usable,
+                CountedRunnerProfile& counted) {
+    struct stat status {};
+    if (lstat(entry.c_str(), &status) == 0) {
+        const Result<std::string> text =
+            S_ISREG(status.st_mode) ? read_regular_file(entry, callgrind_file_limit)
+                                    : Result<std::string>(failure("it is not a regular file"));
+        Result<RunnerCountProfile> profile =
+            text ? parse_runner_count(*text) : Result<RunnerCountProfile>(failure(text.error()));
+        const Status fits = profile ? usable(*profile) : Status(failure(profile.error()));
+        if (fits) {
+            counted.profile = std::move(*profile);
+            counted.from_cache = true;
+            return true;
         }
+        counted.cache_notes.push_back("the cache entry " + entry + " cannot be used (" +
+                                      fits.error() + "), so it was counted again");
+        std::error_code ignored;
+        fs::remove(entry, ignored);
+    } else if (errno != ENOENT) {
+        counted.cache_notes.push_back("the cache entry " + entry + " cannot be read (" +
+                                      std::strerror(errno) + "), so it was counted again");
     }
-    if (valgrind.empty()) {
-        return failure(
-            "valgrind was not found on PATH: the counts need valgrind's callgrind "
-            "(Debian's package valgrind)");
-    }
-    // Its profile names the runner by its path, one line of the entry.
-    if (job.runner.find('\n') != std::string::npos) {
-        return failure("the kernel runner's path holds a line feed: " + quoted(job.runner));
-    }
-    TemporaryFolder folder;
-    std::string not_kept;
-    const Status made = make_run_folder(folder, plan.cache_folder, not_kept);
-    if (!made) {
-        return failure(made.error());
-    }
-    const std::string profile_path = folder.path() + "/callgrind.out";
+    return false;
+}
+
+// The copy counted under callgrind in `folder`: the profile's text, or what went wrong.
+Result<std::string> copy_count_profile(const std::string& valgrind, const RunnerCountJob& job,
+                                       const std::string& folder) {
+    const std::string profile_path = folder + "/callgrind.out";
     std::vector<std::string> argv = {valgrind};
     const std::vector<std::string> options = runner_callgrind_options(profile_path);
     argv.insert(argv.end(), options.begin(), options.end());
@@ -430,6 +415,56 @@ Result<CountedRunnerProfile> count_one_copy(const std::string& valgrind, const R
         return failure("the kernel runner's count left no profile: " + profile_path + ": " +
                        text.error());
     }
+    return text;
+}
+
+// The entry written whole in `folder` and renamed to `entry`: empty where it was kept, else why
+// not.
+std::string kept_entry(const std::string& folder, const std::string& entry,
+                       const std::string& entry_text) {
+    const std::string written = folder + "/entry";
+    std::FILE* file = std::fopen(written.c_str(), "wb");
+    const bool whole = file != nullptr && std::fwrite(entry_text.data(), 1, entry_text.size(),
+                                                      file) == entry_text.size();
+    if (file == nullptr || std::fclose(file) != 0 || !whole) {
+        return written + " cannot be written";
+    }
+    if (rename(written.c_str(), entry.c_str()) != 0) {
+        return entry + ": " + std::strerror(errno);
+    }
+    return "";
+}
+
+Result<CountedRunnerProfile> count_one_copy(const std::string& valgrind, const RunnerCountJob& job,
+                                            const RunnerCountPlan& plan) {
+    CountedRunnerProfile counted;
+    std::string key_problem;
+    const std::string entry = runner_count_entry(job, plan.cache_folder, key_problem);
+    const auto usable = [&](const RunnerCountProfile& profile) {
+        return plan.usable ? plan.usable(profile) : Status();
+    };
+    if (!entry.empty() && from_cache(entry, usable, counted)) {
+        return counted;
+    }
+    if (valgrind.empty()) {
+        return failure(
+            "valgrind was not found on PATH: the counts need valgrind's callgrind "
+            "(Debian's package valgrind)");
+    }
+    // Its profile names the runner by its path, one line of the entry.
+    if (job.runner.find('\n') != std::string::npos) {
+        return failure("the kernel runner's path holds a line feed: " + quoted(job.runner));
+    }
+    TemporaryFolder folder;
+    std::string not_kept;
+    const Status made = make_run_folder(folder, plan.cache_folder, not_kept);
+    if (!made) {
+        return failure(made.error());
+    }
+    const Result<std::string> text = copy_count_profile(valgrind, job, folder.path());
+    if (!text) {
+        return failure(text.error());
+    }
     RunnerCountProfile profile;
     profile.object = job.runner;
     profile.prefix = copy_prefix(job.located.build, job.located.copy);
@@ -455,15 +490,7 @@ Result<CountedRunnerProfile> count_one_copy(const std::string& valgrind, const R
     }
 
     if (not_kept.empty()) {
-        const std::string written = folder.path() + "/entry";
-        std::FILE* file = std::fopen(written.c_str(), "wb");
-        const bool whole = file != nullptr && std::fwrite(entry_text.data(), 1, entry_text.size(),
-                                                          file) == entry_text.size();
-        if (file == nullptr || std::fclose(file) != 0 || !whole) {
-            not_kept = written + " cannot be written";
-        } else if (rename(written.c_str(), entry.c_str()) != 0) {
-            not_kept = entry + ": " + std::strerror(errno);
-        }
+        not_kept = kept_entry(folder.path(), entry, entry_text);
     }
     if (!not_kept.empty()) {
         counted.cache_notes.push_back("not kept in the cache (" + not_kept +

@@ -451,21 +451,14 @@ Result<RunnerSampling> parse_sample_output(const std::string& out,
     return sampling;
 }
 
-Result<RunnerSampling> sample_kernel_runner(const std::string& runner,
-                                            const std::vector<std::size_t>& copies, double seconds,
-                                            double time_limit) {
-    if (copies.empty() || !(seconds > 0) || seconds > 3600) {
-        return failure("the kernel runner samples 1 or more copies for up to an hour");
-    }
-    TemporaryFolder folder;
-    const Result<Sampler> sampler = prepare_sampling(runner, folder);
-    if (!sampler) {
-        return failure(sampler.error());
-    }
-    const std::string& perf = sampler->perf;
-    const std::string& kernel_path = sampler->kernel_path;
-    const std::optional<ElfFile>& elf = sampler->elf;
-    const std::string data = folder.path() + "/runner.data";
+namespace {
+
+// perf record of the kernel runner sampling `copies`, each row for its share of `seconds`, into
+// `data`.
+std::vector<std::string> runner_record_argv(const std::string& perf, const std::string& data,
+                                            const std::string& runner,
+                                            const std::vector<std::size_t>& copies,
+                                            double seconds) {
     const double stretch = seconds / static_cast<double>(sampled_rounds * label_count);
     std::vector<std::string> argv = {perf,
                                      "record",
@@ -487,6 +480,27 @@ Result<RunnerSampling> sample_kernel_runner(const std::string& runner,
     for (const std::size_t copy : copies) {
         argv.push_back(std::to_string(copy));
     }
+    return argv;
+}
+
+}  // namespace
+
+Result<RunnerSampling> sample_kernel_runner(const std::string& runner,
+                                            const std::vector<std::size_t>& copies, double seconds,
+                                            double time_limit) {
+    if (copies.empty() || !(seconds > 0) || seconds > 3600) {
+        return failure("the kernel runner samples 1 or more copies for up to an hour");
+    }
+    TemporaryFolder folder;
+    const Result<Sampler> sampler = prepare_sampling(runner, folder);
+    if (!sampler) {
+        return failure(sampler.error());
+    }
+    const std::string& perf = sampler->perf;
+    const std::string& kernel_path = sampler->kernel_path;
+    const std::optional<ElfFile>& elf = sampler->elf;
+    const std::string data = folder.path() + "/runner.data";
+    const std::vector<std::string> argv = runner_record_argv(perf, data, runner, copies, seconds);
     const std::string what = "the kernel runner's sampling under perf record";
     const Result<std::string> recorded =
         run_perf(argv, time_limit, (sampled_rounds * label_count * copies.size() + 4) * 200, what);

@@ -36,6 +36,20 @@ std::string error_excerpt(const std::string& err) {
 
 }  // namespace
 
+Result<ProcessResult> run_executable(const std::string& path,
+                                     const std::vector<std::string>& environment,
+                                     double timeout_seconds) {
+    Result<ChildProcess> process = start_process({path}, environment);
+    if (!process) {
+        return failure("cannot be run: " + process.error());
+    }
+    Result<ProcessResult> result = process->finish(timeout_seconds);
+    if (!result) {
+        return failure("cannot be waited for: " + result.error());
+    }
+    return result;
+}
+
 Result<Figures> run_figures(const ProcessResult& result, double timeout_seconds) {
     std::string problem;
     if (result.timed_out) {
@@ -84,13 +98,10 @@ Result<Figures> run_once(const Program& program, const PlannedRun& planned,
     if (!before) {
         return failure(name + before.error());
     }
-    Result<ChildProcess> process = start_process({path}, planned.environment);
-    if (!process) {
-        return failure(name + "cannot be run: " + process.error());
-    }
-    Result<ProcessResult> result = process->finish(settings.timeout_seconds);
+    const Result<ProcessResult> result =
+        settings.run(path, planned.environment, settings.timeout_seconds);
     if (!result) {
-        return failure(name + "cannot be waited for: " + result.error());
+        return failure(name + result.error());
     }
     const Status after = check_unchanged(path, identity);
     if (!after) {

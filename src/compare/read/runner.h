@@ -2,6 +2,7 @@
 // readings before every run, each run checked as soon as it ends.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,21 @@
 #include "executable_file.h"
 #include "round_plan.h"
 
+// Starts the executable at `path` with `environment` added to the tool's and waits for it, at most
+// `timeout_seconds`: what it printed and how it ended, or why it could not be started or waited
+// for. The runs below go through one, so that a test can give the executables' output from memory.
+using ExecutableRun = std::function<Result<ProcessResult>(
+    const std::string& path, const std::vector<std::string>& environment, double timeout_seconds)>;
+
+// The real one: the executable started without a shell, in its own process group.
+Result<ProcessResult> run_executable(const std::string& path,
+                                     const std::vector<std::string>& environment,
+                                     double timeout_seconds);
+
 struct RunSettings {
     double timeout_seconds = 0;  // limit of each run
     bool show_progress = false;  // a progress line on standard error
+    ExecutableRun run = run_executable;
 };
 
 // The programs of `programs` that run in this session (those not loaded), in order: the ones a

@@ -625,16 +625,17 @@ Status read_runner(const JsonValue& saved, Instrument instrument, Program& progr
     return {};
 }
 
-Result<Program> read_baseline(const JsonValue& root) {
+Result<LoadedProgram> read_baseline(const JsonValue& root) {
     const Result<const JsonValue*> saved = saved_executable(root);
     if (!saved) {
         return failure(saved.error());
     }
-    Program program;
+    LoadedProgram loaded;
+    Program& program = loaded.program;
     for (const Status& step :
          {read_identity(**saved, program), read_reading_cost(**saved, program.reading_cost),
-          read_runs(**saved, program.runs), read_counts(**saved, program.counts),
-          read_hot_loops(**saved, program.hot_loops)}) {
+          read_runs(**saved, program.runs), read_counts(**saved, loaded.findings.counts),
+          read_hot_loops(**saved, loaded.findings.hot_loops)}) {
         if (!step) {
             return failure(step.error());
         }
@@ -657,12 +658,12 @@ Result<Program> read_baseline(const JsonValue& root) {
     if (!runner) {
         return failure(runner.error());
     }
-    return program;
+    return loaded;
 }
 
 }  // namespace
 
-Result<Program> load_saved_baseline(const std::string& path) {
+Result<LoadedProgram> load_saved_baseline(const std::string& path) {
     const Result<std::string> text = read_text_file(path, largest_saved_comparison);
     if (!text) {
         return failure(path + ": " + text.error());
@@ -680,10 +681,10 @@ Result<Program> load_saved_baseline(const std::string& path) {
     if (root->type != Type::object) {
         return failure(path + ": not a comparison written by ccbench-compare (not a JSON object)");
     }
-    Result<Program> program = read_baseline(*root);
-    if (!program) {
-        return failure(path + ": " + program.error());
+    Result<LoadedProgram> loaded = read_baseline(*root);
+    if (!loaded) {
+        return failure(path + ": " + loaded.error());
     }
-    program->loaded_from = path;
-    return program;
+    loaded->program.loaded_from = path;
+    return loaded;
 }

@@ -9,4 +9,4 @@
 
 // The saved baseline of the file at `path` (its figures, build record, processor and reading
 // cost), marked as loaded from `path`; or a message naming the file and what is wrong.
-Result<Program> load_saved_baseline(const std::string& path);
+Result<LoadedProgram> load_saved_baseline(const std::string& path);

@@ -212,9 +212,10 @@ bool read_executable_row(Columns& row, std::vector<StoredExecutable>& into, std:
     }
     const std::optional<std::string> problem = row.optional_text(20);
     if (problem) {
-        program.counts.problem = *problem;
-        program.counts.counted = problem->empty();
-        program.counts.simulated = row.flag(21);
+        InstructionCounts& counts = executable.findings.counts;
+        counts.problem = *problem;
+        counts.counted = problem->empty();
+        counts.simulated = row.flag(21);
     }
     into.push_back(std::move(executable));
     return in_order;
@@ -463,6 +464,60 @@ Status read_runner_session(Database& database, StoredComparison& comparison) {
     return status;
 }
 
+// A build's blocks in the kernel runner, in order.
+Status read_runner_blocks(Database& database, Id executable, std::vector<MeasuredBlock>& blocks) {
+    return each_row(
+        database,
+        "SELECT position, slot, label, copy, calls, ticks, empty_spans, empty_ticks, started, "
+        "kept_calls, kept_ticks FROM runner_block WHERE executable = ? ORDER BY position",
+        {executable}, "its blocks in the kernel runner", [&](Columns& row) {
+            const bool in_order = row.whole(0) == static_cast<std::int64_t>(blocks.size());
+            MeasuredBlock block;
+            block.slot = static_cast<std::size_t>(row.whole(1));
+            block.label = static_cast<std::size_t>(row.whole(2, 0, label_count - 1));
+            block.copy = static_cast<std::size_t>(row.whole(3));
+            block.calls = static_cast<std::uint32_t>(row.whole(4, 1, UINT32_MAX));
+            block.ticks = static_cast<std::uint64_t>(row.whole(5));
+            block.empty_spans = static_cast<std::uint32_t>(row.whole(6, 0, UINT32_MAX));
+            block.empty_ticks = static_cast<std::uint64_t>(row.whole(7));
+            block.started = static_cast<std::uint64_t>(row.whole(8));
+            // Both or neither (a block stored before they were kept), at least one call.
+            const std::optional<std::int64_t> kept_calls = row.optional_whole(9, 1, UINT32_MAX);
+            const std::optional<std::int64_t> kept_ticks = row.optional_whole(10);
+            block.kept_calls = static_cast<std::uint32_t>(kept_calls.value_or(0));
+            block.kept_ticks = static_cast<std::uint64_t>(kept_ticks.value_or(0));
+            blocks.push_back(block);
+            return in_order && kept_calls.has_value() == kept_ticks.has_value();
+        });
+}
+
+// ccbench's figures of a build's whole run beside the kernel runner: one per label, or none.
+Status read_whole_run(Database& database, Id executable, Program& program) {
+    std::size_t figures = 0;
+    Figures whole{};
+    const Status status =
+        each_row(database,
+                 "SELECT label, ticks FROM whole_run_figure WHERE executable = ? ORDER BY label",
+                 {executable}, "its whole run", [&](Columns& row) {
+                     if (figures >= label_count ||
+                         row.whole(0) != static_cast<std::int64_t>(figures)) {
+                         return false;
+                     }
+                     whole[figures++] = static_cast<std::uint32_t>(row.whole(1, 0, UINT32_MAX));
+                     return true;
+                 });
+    if (!status) {
+        return status;
+    }
+    if (figures != 0 && figures != label_count) {
+        return failure("damaged: its whole run is not one figure per label");
+    }
+    if (figures == label_count) {
+        program.whole_run = whole;
+    }
+    return {};
+}
+
 // A build's archive, copies and blocks where the kernel runner measured it, and ccbench's figures
 // of its whole run; checked against its runs and reading costs (block_figures.h).
 Status read_runner_build(Database& database, Id executable, Instrument instrument,
@@ -502,53 +557,13 @@ Status read_runner_build(Database& database, Id executable, Instrument instrumen
                      });
     }
     if (status && program.runner) {
-        status = each_row(
-            database,
-            "SELECT position, slot, label, copy, calls, ticks, empty_spans, empty_ticks, started, "
-            "kept_calls, kept_ticks FROM runner_block WHERE executable = ? ORDER BY position",
-            {executable}, "its blocks in the kernel runner", [&](Columns& row) {
-                std::vector<MeasuredBlock>& blocks = program.runner->blocks;
-                const bool in_order = row.whole(0) == static_cast<std::int64_t>(blocks.size());
-                MeasuredBlock block;
-                block.slot = static_cast<std::size_t>(row.whole(1));
-                block.label = static_cast<std::size_t>(row.whole(2, 0, label_count - 1));
-                block.copy = static_cast<std::size_t>(row.whole(3));
-                block.calls = static_cast<std::uint32_t>(row.whole(4, 1, UINT32_MAX));
-                block.ticks = static_cast<std::uint64_t>(row.whole(5));
-                block.empty_spans = static_cast<std::uint32_t>(row.whole(6, 0, UINT32_MAX));
-                block.empty_ticks = static_cast<std::uint64_t>(row.whole(7));
-                block.started = static_cast<std::uint64_t>(row.whole(8));
-                // Both or neither (a block stored before they were kept), at least one call.
-                const std::optional<std::int64_t> kept_calls = row.optional_whole(9, 1, UINT32_MAX);
-                const std::optional<std::int64_t> kept_ticks = row.optional_whole(10);
-                block.kept_calls = static_cast<std::uint32_t>(kept_calls.value_or(0));
-                block.kept_ticks = static_cast<std::uint64_t>(kept_ticks.value_or(0));
-                blocks.push_back(block);
-                return in_order && kept_calls.has_value() == kept_ticks.has_value();
-            });
+        status = read_runner_blocks(database, executable, program.runner->blocks);
     }
-    std::size_t figures = 0;
-    Figures whole{};
     if (status) {
-        status = each_row(
-            database,
-            "SELECT label, ticks FROM whole_run_figure WHERE executable = ? ORDER BY label",
-            {executable}, "its whole run", [&](Columns& row) {
-                if (figures >= label_count || row.whole(0) != static_cast<std::int64_t>(figures)) {
-                    return false;
-                }
-                whole[figures++] = static_cast<std::uint32_t>(row.whole(1, 0, UINT32_MAX));
-                return true;
-            });
+        status = read_whole_run(database, executable, program);
     }
     if (!status) {
         return status;
-    }
-    if (figures != 0 && figures != label_count) {
-        return failure("damaged: its whole run is not one figure per label");
-    }
-    if (figures == label_count) {
-        program.whole_run = whole;
     }
     if (program.runner) {
         const std::string problem = restore_block_figures(program);
@@ -587,7 +602,7 @@ Status read_whole(Database& database, StoredComparison& comparison, const std::v
             }
         }
         if (status) {
-            status = read_counts(database, ids[i], program.counts);
+            status = read_counts(database, ids[i], comparison.executables[i].findings.counts);
         }
         if (status) {
             status = read_runner_build(database, ids[i], comparison.session.instrument, program);
@@ -622,7 +637,7 @@ Result<std::vector<StoredComparison>> read_comparisons(Database& database, std::
         }
         if (!whole) {
             for (StoredExecutable& executable : comparison.executables) {
-                executable.program.counts = {};
+                executable.findings.counts = {};
                 executable.program.reading_cost = {};
             }
         }
@@ -703,6 +718,7 @@ Result<StoredBuildRead> stored_build_of(Database& database, const std::string& p
     StoredComparison& stored = read->front();
     StoredBuildRead found;
     found.program = std::move(stored.executables[position].program);
+    found.findings = std::move(stored.executables[position].findings);
     Program& program = found.program;
     if (stored.session.instrument == Instrument::kernel_runner && !program.runner) {
         return failure("its comparison " + std::to_string(stored.id) +

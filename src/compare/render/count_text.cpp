@@ -14,12 +14,12 @@ std::string times(double ratio) {
     return text;
 }
 
-std::string ticks(const CountReading& reading) {
-    return times(reading.tick_ratio) + (reading.net ? " the net ticks" : " the ticks");
+std::string ticks(const CountWithTicks& counted) {
+    return times(counted.tick_ratio) + (counted.net ? " the net ticks" : " the ticks");
 }
 
-std::string both(const CountReading& reading) {
-    return times(reading.count_ratio) + " the instructions, " + ticks(reading);
+std::string both(const CountWithTicks& counted) {
+    return times(counted.count_ratio) + " the instructions, " + ticks(counted);
 }
 
 // After the figures of a clear tick difference with the same work.
@@ -36,45 +36,45 @@ std::string per_call(std::uint64_t total, std::uint64_t calls) {
 }
 
 bool simulated(const Executable& executable) {
-    return executable.program.counts.counted && executable.program.counts.simulated;
+    return executable.findings.counts.counted && executable.findings.counts.simulated;
 }
 
 }  // namespace
 
-std::string count_note(const CountReading& reading) {
-    switch (reading.meaning) {
+std::string count_note(const CountWithTicks& counted) {
+    switch (counted.meaning) {
         case CountMeaning::same_code_no_tick_difference:
             return "same code, same count, no clear tick difference";
         case CountMeaning::same_count_no_tick_difference:
             return "same count, no clear tick difference";
         case CountMeaning::same_work_no_tick_difference:
-            return times(reading.count_ratio) +
+            return times(counted.count_ratio) +
                    " the instructions: the same work, and no clear tick difference";
         case CountMeaning::work_difference_unseen:
-            return times(reading.count_ratio) +
+            return times(counted.count_ratio) +
                    " the instructions, yet no clear tick difference: the difference in work does "
                    "not show";
         case CountMeaning::not_the_compiler:
             return "same code, same count: the tick difference is not the compiler's";
         case CountMeaning::same_count_tick_difference:
-            return "same count, " + ticks(reading) + how_it_runs;
-        case CountMeaning::same_work_tick_difference: return both(reading) + how_it_runs;
+            return "same count, " + ticks(counted) + how_it_runs;
+        case CountMeaning::same_work_tick_difference: return both(counted) + how_it_runs;
         case CountMeaning::latency_against_work:
-            return both(reading) + ": " +
-                   (reading.count_ratio > 1 ? "more instructions in fewer ticks"
+            return both(counted) + ": " +
+                   (counted.count_ratio > 1 ? "more instructions in fewer ticks"
                                             : "fewer instructions in more ticks") +
                    ", so the difference is latency, not work";
         case CountMeaning::mostly_latency:
-            return both(reading) + ": the difference is mostly latency";
+            return both(counted) + ": the difference is mostly latency";
         case CountMeaning::mostly_instructions:
-            return both(reading) + ": the difference is mostly the number of instructions";
+            return both(counted) + ": the difference is mostly the number of instructions";
         case CountMeaning::ticks_less_than_work: break;
     }
-    return both(reading) + ": the ticks differ less than the work, which overlaps with the rest";
+    return both(counted) + ": the ticks differ less than the work, which overlaps with the rest";
 }
 
 std::string missing_counts_note(const Executable& executable) {
-    const InstructionCounts& counts = executable.program.counts;
+    const InstructionCounts& counts = executable.findings.counts;
     if (counts.counted || counts.problem.empty()) {
         return "";
     }
@@ -100,12 +100,12 @@ std::string count_legend(CountColumns columns) {
 bool shows_counts(const Comparison& comparison) {
     return std::any_of(comparison.executables.begin(), comparison.executables.end(),
                        [](const Executable& executable) {
-                           return executable.program.counts.counted;
+                           return executable.findings.counts.counted;
                        });
 }
 
 std::string count_cell(const Executable& executable, std::size_t label) {
-    const InstructionCounts& counts = executable.program.counts;
+    const InstructionCounts& counts = executable.findings.counts;
     return counts.counted ? format_ticks(instructions_per_call(counts.labels[label])) : "-";
 }
 
@@ -113,23 +113,23 @@ std::string count_ratio_cell(const RowComparison& row) {
     return row.count_ratio ? format_ratio(*row.count_ratio) : "-";
 }
 
-std::vector<std::string> count_readings(const Comparison& comparison) {
+std::vector<std::string> count_with_ticks_notes(const Comparison& comparison) {
     const bool several = comparison.executables.size() > 2;
-    std::vector<std::string> readings;
+    std::vector<std::string> notes;
     for (const Executable& executable : comparison.executables) {
         if (!executable.against_baseline) {
             continue;
         }
         for (std::size_t label = 0; label < label_count; ++label) {
-            const std::optional<CountReading> reading =
-                count_reading(comparison, executable, label);
-            if (reading) {
-                readings.push_back((several ? executable.name + " " : std::string()) +
-                                   report_labels[label] + ": " + count_note(*reading));
+            const std::optional<CountWithTicks> counted =
+                count_with_ticks(comparison, executable, label);
+            if (counted) {
+                notes.push_back((several ? executable.name + " " : std::string()) +
+                                report_labels[label] + ": " + count_note(*counted));
             }
         }
     }
-    return readings;
+    return notes;
 }
 
 bool shows_simulation(const Comparison& comparison) {
@@ -140,7 +140,7 @@ std::vector<std::string> simulated_cells(const Executable& executable, std::size
     if (!simulated(executable)) {
         return {"-", "-", "-"};
     }
-    const LabelCount& count = executable.program.counts.labels[label];
+    const LabelCount& count = executable.findings.counts.labels[label];
     return {per_call(count.branch_misses, count.calls), per_call(count.l1_misses, count.calls),
             per_call(count.ll_misses, count.calls)};
 }
@@ -152,5 +152,5 @@ std::string simulation_legend() {
 }
 
 ListSection counts_list(const Comparison& comparison) {
-    return {"counts", "Counts with ticks", count_readings(comparison)};
+    return {"counts", "Counts with ticks", count_with_ticks_notes(comparison)};
 }

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "comparison.h"
-#include "count_reading.h"
+#include "count_with_ticks.h"
 #include "table_model.h"
 
 // "same code, same count: the tick difference is not the compiler's", "1.12x the instructions,
 // 2.17x the net ticks: the difference is mostly latency", ...
-std::string count_note(const CountReading& reading);
+std::string count_note(const CountWithTicks& counted);
 
 // Whether any executable of the comparison was counted: the figures table then has the count
 // columns.
@@ -31,9 +31,9 @@ enum class CountColumns { instrs, ratio, both };
 // What the count columns mean, under the table that holds them.
 std::string count_legend(CountColumns columns = CountColumns::both);
 
-// "vinc: same count, ...": each candidate row's reading, the candidate named where there are
-// several.
-std::vector<std::string> count_readings(const Comparison& comparison);
+// "vinc: same count, ...": each candidate row's count with its ticks, the candidate named where
+// there are several.
+std::vector<std::string> count_with_ticks_notes(const Comparison& comparison);
 
 // Why an executable has no counts, as a note; empty where it has them or none were asked for.
 std::string missing_counts_note(const Executable& executable);
@@ -48,5 +48,5 @@ std::vector<std::string> simulated_cells(const Executable& executable, std::size
 // What the simulated figures are: a model's, not this processor's.
 std::string simulation_legend();
 
-// The readings as a list, "Counts with ticks", for the terminal, the page and Markdown.
+// Those notes as a list, "Counts with ticks", for the terminal, the page and Markdown.
 ListSection counts_list(const Comparison& comparison);

@@ -4,6 +4,7 @@
 
 #include "control_characters.h"
 #include "json_writer.h"
+#include "verdict_names.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string render_csv(const Comparison& comparison) {
         for (const Executable& executable : comparison.executables) {
             const Program& program = executable.program;
             const FigureSummary& figure = executable.figures[label];
-            std::string row = field(report_labels[label]) + "," + role_text(executable.role) + "," +
+            std::string row = field(report_labels[label]) + "," + role_name(executable.role) + "," +
                               field(program.path) + "," + std::to_string(program.runs.size()) +
                               "," + number(figure.median) + "," + number(figure.min) + "," +
                               number(figure.max) + "," + number(figure.net.value) + "," +
@@ -69,13 +70,13 @@ std::string render_csv(const Comparison& comparison) {
                                : std::string(",,")) +
                        "," + number(compared.net_ratio) + "," + number(verdict_p_value(compared)) +
                        "," + number(compared.adjusted_p_value) + "," +
-                       verdict_text(compared.verdict) + "," +
-                       verdict_test_text(compared.verdict_test);
+                       verdict_name(compared.verdict) + "," +
+                       verdict_test_name(compared.verdict_test);
             }
             row += "," + number(figure.placement.spread);
             row += "," +
-                   (program.counts.counted
-                        ? number(instructions_per_call(program.counts.labels[label]))
+                   (executable.findings.counts.counted
+                        ? number(instructions_per_call(executable.findings.counts.labels[label]))
                         : std::string()) +
                    "," +
                    (executable.against_baseline

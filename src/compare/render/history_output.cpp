@@ -13,6 +13,7 @@
 #include "terminal_output.h"
 #include "text_layout.h"
 #include "trend_chart.h"
+#include "verdict_names.h"
 
 namespace {
 
@@ -79,9 +80,9 @@ void entry_json(JsonWriter& out, const HistoryEntry& entry) {
     optional_estimate(out, entry.paired_ratio);
     out.key("estimate").optional_number(entry.estimate);
     out.key("verdict_test");
-    entry.verdict_test ? out.string(verdict_test_text(*entry.verdict_test)) : out.null();
+    entry.verdict_test ? out.string(verdict_test_name(*entry.verdict_test)) : out.null();
     out.key("verdict");
-    entry.verdict ? out.string(verdict_text(*entry.verdict)) : out.null();
+    entry.verdict ? out.string(verdict_name(*entry.verdict)) : out.null();
     out.key("moved");
     entry.moved == Movement::none ? out.null() : out.string(movement_text(entry.moved));
     out.end_object();
@@ -126,6 +127,39 @@ std::string render_history_markdown(const History& history) {
     }
     return text.substr(0, text.size() - 1);
 }
+
+namespace {
+
+// One row's tables, folded under its name until opened, with what the comparisons before them
+// sum up to; `any_level` set where a table gives its intervals' level.
+std::string row_details(const HistoryRow& entries, const OlderEntries& older, bool several_series,
+                        bool& any_level) {
+    const std::vector<SeriesTable> tables = history_page_tables(entries);
+    std::string heading = entries.label + ": " + comparisons_text(entries.entries.size());
+    if (tables.size() == 1 && !tables.front().level.empty()) {
+        heading += ", every interval at " + tables.front().level;
+    }
+    std::string body = "<details>\n<summary>" + xml_text(heading) + "</summary>\n";
+    if (older.comparisons > 0) {
+        body += html_paragraph(older_text(older));
+    }
+    for (const SeriesTable& each : tables) {
+        Table table = each.table;
+        table.heading.clear();
+        any_level = any_level || !each.level.empty();
+        if (several_series) {
+            std::string title = each.series + ": " + comparisons_text(each.comparisons);
+            if (!each.level.empty()) {
+                title += ", every interval at " + each.level;
+            }
+            table.heading = title;
+        }
+        body += html_table(table, "h3");
+    }
+    return body + "</details>\n";
+}
+
+}  // namespace
 
 std::string render_history_html(const History& history) {
     if (history.shown.empty()) {
@@ -173,30 +207,8 @@ std::string render_history_html(const History& history) {
     }
     bool any_level = false;
     for (std::size_t row = 0; row < latest.latest.rows.size(); ++row) {
-        const HistoryRow& entries = latest.latest.rows[row];
-        const std::vector<SeriesTable> tables = history_page_tables(entries);
-        std::string heading = entries.label + ": " + comparisons_text(entries.entries.size());
-        if (tables.size() == 1 && !tables.front().level.empty()) {
-            heading += ", every interval at " + tables.front().level;
-        }
-        body += "<details>\n<summary>" + xml_text(heading) + "</summary>\n";
-        if (latest.older[row].comparisons > 0) {
-            body += html_paragraph(older_text(latest.older[row]));
-        }
-        for (const SeriesTable& each : tables) {
-            Table table = each.table;
-            table.heading.clear();
-            any_level = any_level || !each.level.empty();
-            if (series.size() > 1) {
-                std::string title = each.series + ": " + comparisons_text(each.comparisons);
-                if (!each.level.empty()) {
-                    title += ", every interval at " + each.level;
-                }
-                table.heading = title;
-            }
-            body += html_table(table, "h3");
-        }
-        body += "</details>\n";
+        body +=
+            row_details(latest.latest.rows[row], latest.older[row], series.size() > 1, any_level);
     }
     for (const std::string& paragraph :
          history_legend(latest.latest, {false, false, false, !any_level, true})) {

@@ -6,6 +6,7 @@
 #include "hot_loop_text.h"
 #include "text.h"
 #include "text_layout.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ std::string side_title(const Executable& executable) {
 
 // The cells of the loop's model and measured side for one build; none where it has no loops.
 std::vector<Cell> loop_cells(const Executable& executable, std::size_t label, bool modelled) {
-    if (!executable.program.hot_loops || !executable.program.hot_loops->rows[label].found()) {
+    if (!executable.findings.hot_loops || !executable.findings.hot_loops->rows[label].found()) {
         return {{"", ""}, {"", ""}, {"", ""}};
     }
-    const HotLoopFigures& loop = executable.program.hot_loops->rows[label];
+    const HotLoopFigures& loop = executable.findings.hot_loops->rows[label];
     if (modelled) {
         return {{"modelled", ""},
                 {loop.model.modelled()
@@ -109,10 +110,10 @@ std::string loops_paragraph(const Executable& baseline, const Executable& candid
     const HotLoopFigures* loops[2] = {nullptr, nullptr};
     const Executable* sides[2] = {&baseline, &candidate};
     for (std::size_t i = 0; i < 2; ++i) {
-        if (!sides[i]->program.hot_loops) {
+        if (!sides[i]->findings.hot_loops) {
             continue;
         }
-        const HotLoopFigures& loop = sides[i]->program.hot_loops->rows[label];
+        const HotLoopFigures& loop = sides[i]->findings.hot_loops->rows[label];
         loops[i] = &loop;
         parts.push_back(sides[i]->name + "'s hottest loop" +
                         (loop.found()
@@ -154,7 +155,7 @@ Table row_table(const Executable& baseline, const Executable& candidate, std::si
         const std::vector<Cell> right = side_cells(second, line);
         cells.cells.insert(cells.cells.end(), right.begin(), right.end());
         table.rows.push_back(cells);
-        if (line == -1 && (baseline.program.hot_loops || candidate.program.hot_loops)) {
+        if (line == -1 && (baseline.findings.hot_loops || candidate.findings.hot_loops)) {
             for (const bool modelled : {true, false}) {
                 Row loop;
                 loop.cells = loop_cells(baseline, label, modelled);
@@ -208,8 +209,8 @@ TableSection hot_spots_section(const Comparison& comparison) {
     const bool runner = sampled.runner_seconds > 0;
     section.before = {
         "Where the time of each row with a clear verdict goes, from " +
-        sampling_source(sampled.runs, sampled.runner_seconds) +
-        ", apart from the " + (runner ? "blocks" : "runs") +
+        sampling_source(sampled.runs, sampled.runner_seconds) + ", apart from the " +
+        (runner ? "blocks" : "runs") +
         " of the figures: the hottest loop of the row's kernel (the innermost loop that holds at "
         "least half of the loop around it) and its hottest instructions, each with its share of "
         "the samples taken in the row's functions and elsewhere while the row was measured (the "
@@ -220,8 +221,8 @@ TableSection hot_spots_section(const Comparison& comparison) {
                   "their samples.")};
     // The model's legend once, from the first executable whose loops were modelled here.
     for (const Executable& executable : comparison.executables) {
-        if (executable.program.hot_loops && !executable.program.hot_loops->processor.empty()) {
-            section.before.push_back(hot_loop_legend(*executable.program.hot_loops));
+        if (executable.findings.hot_loops && !executable.findings.hot_loops->processor.empty()) {
+            section.before.push_back(hot_loop_legend(*executable.findings.hot_loops));
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include "loop_figures.h"
 #include "notes.h"
 #include "stopping_rule.h"
+#include "verdict_names.h"
 
 namespace {
 
@@ -266,12 +267,12 @@ void hot_loops(JsonWriter& out, const std::optional<HotLoops>& loops) {
 // A candidate's hottest loop of a row against the baseline's: null where either has no loops.
 void loop_ratios(JsonWriter& out, const Executable& baseline, const Executable& candidate,
                  std::size_t label) {
-    if (!baseline.program.hot_loops || !candidate.program.hot_loops) {
+    if (!baseline.findings.hot_loops || !candidate.findings.hot_loops) {
         out.null();
         return;
     }
-    const LoopRatios ratios = compare_loops(baseline.program.hot_loops->rows[label],
-                                            candidate.program.hot_loops->rows[label]);
+    const LoopRatios ratios = compare_loops(baseline.findings.hot_loops->rows[label],
+                                            candidate.findings.hot_loops->rows[label]);
     out.begin_object(true);
     out.key("problem").string(loop_gap_text(ratios));
     if (ratios.compared()) {
@@ -365,7 +366,7 @@ void stored_build(JsonWriter& out, const Executable& executable) {
 void executable(JsonWriter& out, const Executable& executable) {
     const Program& program = executable.program;
     out.begin_object();
-    out.key("role").string(role_text(executable.role));
+    out.key("role").string(role_name(executable.role));
     out.key("path").string(program.path);
     out.key("sha256").optional_string(program.sha256);
     out.key("compiler").strings(program.build.compiler);
@@ -395,9 +396,9 @@ void executable(JsonWriter& out, const Executable& executable) {
     out.key("code");
     code(out, executable.code);
     out.key("counts");
-    counts(out, program.counts);
+    counts(out, executable.findings.counts);
     out.key("hot_loops");
-    hot_loops(out, program.hot_loops);
+    hot_loops(out, executable.findings.hot_loops);
     out.key("runner");
     runner_build(out, program.runner);
     out.key("whole_run");
@@ -456,7 +457,7 @@ bool both_read(const Executable& baseline, const Executable& candidate) {
 void row(JsonWriter& out, const Comparison& comparison, const Executable& executable,
          std::size_t label, std::optional<bool> same_code) {
     const RowComparison& row = executable.against_baseline->rows[label];
-    const std::optional<CountReading> reading = count_reading(comparison, executable, label);
+    const std::optional<CountWithTicks> counted = count_with_ticks(comparison, executable, label);
     out.begin_object(true);
     out.key("label").string(report_labels[label]);
     out.key("ratio").optional_number(row.ratio);
@@ -465,9 +466,9 @@ void row(JsonWriter& out, const Comparison& comparison, const Executable& execut
     out.key("exact").boolean(row.test.exact);
     out.key("paired_test");
     paired_test(out, row.paired_test);
-    out.key("verdict_test").string(verdict_test_text(row.verdict_test));
+    out.key("verdict_test").string(verdict_test_name(row.verdict_test));
     out.key("adjusted_p_value").number(row.adjusted_p_value);
-    out.key("verdict").string(verdict_text(row.verdict));
+    out.key("verdict").string(verdict_name(row.verdict));
     out.key("paired_ratio");
     optional_estimate(out, row.paired_ratio);
     out.key("net_ratio").optional_number(row.net_ratio);
@@ -478,8 +479,10 @@ void row(JsonWriter& out, const Comparison& comparison, const Executable& execut
     out.key("placement");
     row_placement(out, row.placement);
     out.key("count_ratio").optional_number(row.count_ratio);
+    // The schema's name for it, which readers of the JSON know, though the code calls a counter
+    // reading alone a reading.
     out.key("count_reading");
-    reading ? out.string(count_meaning_name(reading->meaning)) : out.null();
+    counted ? out.string(count_meaning_name(counted->meaning)) : out.null();
     out.key("loop_ratios");
     loop_ratios(out, comparison.baseline(), executable, label);
     out.end_object();

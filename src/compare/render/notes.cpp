@@ -9,9 +9,7 @@
 #include "comparison.h"
 #include "gate_notes.h"
 #include "header.h"
-#include "reading_groups.h"
 #include "row_notes.h"
-#include "stopping_rule.h"
 #include "text_layout.h"
 
 namespace {
@@ -63,10 +61,8 @@ std::string reading_cost_note(const Comparison& comparison) {
         note += ", and each run's net figures subtract the batch measured right before it";
     }
     std::string dominated;
-    for (std::size_t label = 0; label < label_count; ++label) {
-        if (cost.value > comparison.baseline().figures[label].median / 2) {
-            dominated += std::string(dominated.empty() ? "" : ", ") + report_labels[label];
-        }
+    for (const std::size_t label : comparison.reading_dominated_rows) {
+        dominated += std::string(dominated.empty() ? "" : ", ") + report_labels[label];
     }
     if (!dominated.empty()) {
         note += "; it is more than half the baseline's figure in " + dominated +
@@ -80,7 +76,7 @@ std::string reading_cost_note(const Comparison& comparison) {
 // them. A few batches apart from every lasting group are only counted.
 std::string reading_groups_note(const Comparison& comparison) {
     const std::vector<double>& batches = comparison.session.reading_cost.batches;
-    const std::vector<ReadingGroup> states = reading_states(reading_groups(batches));
+    const std::vector<ReadingGroup>& states = comparison.reading_states;
     if (states.size() < 2) {
         return "";
     }
@@ -102,26 +98,13 @@ std::string reading_groups_note(const Comparison& comparison) {
            "their median, is less certain than its interval says";
 }
 
-// A loaded executable whose session paid a counter reading further from what this one pays than
-// two states of the processor lie apart (reading_groups.h).
-std::string machine_state_note(const Comparison& comparison, const Executable& loaded) {
-    const double then = loaded.reading_cost.value;
-    double now = comparison.reading_cost.value;
-    // In the kernel runner the empty span of one build measured now, not the whole runs' reading.
-    const Executable* in_runner = nullptr;
-    for (const Executable& executable : comparison.executables) {
-        if (in_runner == nullptr && executable.program.loaded_from.empty() &&
-            executable.program.runner) {
-            in_runner = &executable;
-        }
-    }
-    if (loaded.program.runner && in_runner != nullptr) {
-        now = in_runner->reading_cost.value;
-    }
-    if (comparison.session.reading_cost.batches.empty() || !other_machine_state(then, now) ||
-        (loaded.program.runner && in_runner == nullptr)) {
+// A loaded executable measured in another state of the machine than this session's.
+std::string machine_state_note(const Executable& loaded) {
+    if (!loaded.other_state_cost_now) {
         return "";
     }
+    const double then = loaded.reading_cost.value;
+    const double now = *loaded.other_state_cost_now;
     return std::string(loaded.program.runner ? "an empty span of the kernel runner"
                                              : "one counter reading") +
            " cost " + format_ticks(then) + " ticks when " + loaded.program.path +
@@ -142,45 +125,41 @@ std::string stored_build_note(const Executable& executable) {
            "beside the others, so its placements pair with theirs in one state of the machine; it "
            "has no executable here, so no whole run (its ccbench cell is empty), code or time "
            "samples" +
-           (executable.program.counts.counted ? std::string(" (its copy's instructions are counted "
-                                                            "in the kernel runner)")
-                                              : std::string(" or counts")) +
+           (executable.findings.counts.counted
+                ? std::string(" (its copy's instructions are counted "
+                              "in the kernel runner)")
+                : std::string(" or counts")) +
            ", and its figures then are in the then column";
 }
 
 // Where the tests cannot reach the level: the fewest runs of the test each candidate uses.
 void too_few_runs_notes(const Comparison& comparison, std::vector<std::string>& notes) {
-    std::set<std::pair<std::size_t, std::size_t>> too_few;
+    std::set<std::pair<std::size_t, std::size_t>> told;
     const double share = comparison.session.look_share;
-    const double level = row_level(share);
     for (const Executable& executable : comparison.executables) {
-        if (!executable.against_baseline) {
+        if (!executable.against_baseline || !executable.against_baseline->too_few) {
             continue;
         }
         const CandidateComparison& candidate = *executable.against_baseline;
-        // In the kernel runner the test's units are the placements.
-        const bool placements = comparison.baseline().program.runner && executable.program.runner;
-        const std::size_t n = placements ? comparison.baseline().program.layouts.size()
-                                         : comparison.baseline().program.runs.size();
-        const std::size_t m =
-            placements ? executable.program.layouts.size() : executable.program.runs.size();
-        if (candidate.can_reach_level || !too_few.insert({n, m}).second) {
+        const TooFewUnits& few = *candidate.too_few;
+        const bool placements = few.placements;
+        const std::size_t n = few.baseline;
+        const std::size_t m = few.candidate;
+        if (!told.insert({n, m}).second) {
             continue;
         }
-        const double smallest =
-            candidate.paired ? smallest_swap_p_value(n) : smallest_p_value(n, m);
         const std::string units = placements         ? " placements"
                                   : candidate.paired ? " rounds"
                                                      : " runs";
         notes.push_back(std::string(placements ? "too few placements" : "too few runs") +
                         " for the test: with " + std::to_string(n) +
                         (n == m ? "" : " and " + std::to_string(m)) + units +
-                        " the smallest p-value it can give, " + probability(smallest) +
+                        " the smallest p-value it can give, " + probability(few.smallest_p_value) +
                         ", is not below " + probability(family_error * share) + "/" +
-                        std::to_string(label_count) + " = " + probability(level) +
+                        std::to_string(label_count) + " = " + probability(few.level) +
                         ", so no row can show a clear difference; use " +
-                        (placements ? "--placements " : "--runs ") +
-                        std::to_string(runs_needed(candidate.paired, share)) + " or more");
+                        (placements ? "--placements " : "--runs ") + std::to_string(few.needed) +
+                        " or more");
     }
 }
 
@@ -225,15 +204,8 @@ void add_layout_notes(const std::vector<Executable>& executables, std::vector<st
     }
 }
 
-}  // namespace
-
-std::vector<std::string> comparison_notes(const Comparison& comparison) {
-    std::vector<std::string> notes;
-    const std::string planted = planted_text(comparison);
-    if (!planted.empty()) {
-        notes.push_back(planted + ": its differences there are made, not measured");
-    }
-    const Environment& environment = comparison.session.environment;
+// The machine's own: a virtual machine, a frequency governor other than "performance".
+void add_machine_notes(const Environment& environment, std::vector<std::string>& notes) {
     if (environment.virtual_machine) {
         notes.push_back(
             "a virtual machine" +
@@ -249,6 +221,50 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
                             "while the counter's rate stays fixed");
         }
     }
+}
+
+// Each stored build measured again, and each loaded executable: where from, and what that means.
+void add_loaded_notes(const Comparison& comparison, std::vector<std::string>& notes) {
+    const Environment& environment = comparison.session.environment;
+    for (const Executable& executable : comparison.executables) {
+        const Program& program = executable.program;
+        if (program.stored) {
+            notes.push_back(stored_build_note(executable));
+        }
+        if (program.loaded_from.empty()) {
+            continue;
+        }
+        std::string note = program.path + " was loaded from " + program.loaded_from +
+                           " (measured " + program.measured_at;
+        if (program.processor != environment.processor) {
+            note += " on another processor, " + program.processor;
+        }
+        note += program.runner
+                    ? "): its blocks were measured in another kernel runner, so its placements "
+                      "pair with none of the others' and no paired ratio is given"
+                    : "): its runs did not alternate with the others, so the machine's drift is "
+                      "not shared and no per-round ratio is given";
+        notes.push_back(note);
+        if (!program.not_measured_again.empty()) {
+            notes.push_back(program.path + " was not measured again: " +
+                            program.not_measured_again + "; its stored numbers stand instead");
+        }
+        const std::string state = machine_state_note(executable);
+        if (!state.empty()) {
+            notes.push_back(state);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> comparison_notes(const Comparison& comparison) {
+    std::vector<std::string> notes;
+    const std::string planted = planted_text(comparison);
+    if (!planted.empty()) {
+        notes.push_back(planted + ": its differences there are made, not measured");
+    }
+    add_machine_notes(comparison.session.environment, notes);
     for (const RunnerFallback& fallback : comparison.session.runner_fallbacks) {
         notes.push_back(
             "measured in whole runs, not in the kernel runner: " +
@@ -273,34 +289,7 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         notes.push_back(shared);
     }
     too_few_runs_notes(comparison, notes);
-    for (const Executable& executable : comparison.executables) {
-        const Program& program = executable.program;
-        if (program.stored) {
-            notes.push_back(stored_build_note(executable));
-        }
-        if (program.loaded_from.empty()) {
-            continue;
-        }
-        std::string note = program.path + " was loaded from " + program.loaded_from +
-                           " (measured " + program.measured_at;
-        if (program.processor != environment.processor) {
-            note += " on another processor, " + program.processor;
-        }
-        note += program.runner
-                    ? "): its blocks were measured in another kernel runner, so its placements "
-                      "pair with none of the others' and no paired ratio is given"
-                    : "): its runs did not alternate with the others, so the machine's drift is "
-                      "not shared and no per-round ratio is given";
-        notes.push_back(note);
-        if (!program.not_measured_again.empty()) {
-            notes.push_back(program.path + " was not measured again: " +
-                            program.not_measured_again + "; its stored numbers stand instead");
-        }
-        const std::string state = machine_state_note(comparison, executable);
-        if (!state.empty()) {
-            notes.push_back(state);
-        }
-    }
+    add_loaded_notes(comparison, notes);
     add_same_file_notes(comparison.executables, notes);
     add_code_notes(comparison.executables, notes);
     for (const Executable& executable : comparison.executables) {
@@ -308,7 +297,7 @@ std::vector<std::string> comparison_notes(const Comparison& comparison) {
         if (!missing.empty()) {
             notes.push_back(missing);
         }
-        for (const std::string& cache : executable.program.counts.cache_notes) {
+        for (const std::string& cache : executable.findings.counts.cache_notes) {
             notes.push_back("counts of " + executable.path() + ": " + cache);
         }
     }

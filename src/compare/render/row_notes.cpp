@@ -24,12 +24,13 @@ void placement_notes(const Comparison& comparison, const Executable& candidate,
     std::string holding;
     double widest = 1;
     for (std::size_t label = 0; label < label_count; ++label) {
-        const RowPlacement& row = candidate.against_baseline->rows[label].placement;
+        const RowComparison& compared = candidate.against_baseline->rows[label];
+        const RowPlacement& row = compared.placement;
         if (row.effect == PlacementEffect::larger) {
             const std::string& name = row.widest == 0 ? comparison.baseline().name : candidate.name;
             notes.push_back(larger_note(report_labels[label], name, row,
                                         comparison.session.runner.has_value()));
-        } else if (row.effect == PlacementEffect::holds && row.p_value < placement_level) {
+        } else if (compared.holds_over_clear_placements) {
             holding += std::string(holding.empty() ? "" : ", ") + report_labels[label];
             widest = std::max(widest, row.spread);
         }
@@ -48,7 +49,7 @@ void placement_notes(const Comparison& comparison, const Executable& candidate,
 
 // The row's instructions over the counting run, where the executable's loops were counted too.
 std::uint64_t counted_instructions(const Executable& executable, std::size_t label) {
-    const InstructionCounts& counts = executable.program.counts;
+    const InstructionCounts& counts = executable.findings.counts;
     return counts.counted && counts.profile ? counts.labels[label].instructions : 0;
 }
 

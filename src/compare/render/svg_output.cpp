@@ -9,6 +9,7 @@
 #include "markup.h"
 #include "tables.h"
 #include "text_layout.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -309,6 +310,50 @@ double draw_axis(Svg& svg, const Layout& layout) {
     return ticks_y + 16;
 }
 
+// What the bars are: the verdict's estimate, paired or not, or the ratio of medians.
+std::string bars_text(const Comparison& comparison) {
+    const bool runner = comparison.session.instrument == Instrument::kernel_runner;
+    const bool paired =
+        comparison.executables.size() > 1 && comparison.executables[1].against_baseline->paired;
+    return runner && paired
+               ? "bars: each row's ratio, the verdict's estimate: the mean over the pairs "
+                 "of placements in the kernel runner of the log ratio of the builds' "
+                 "medians, each less the span's own " +
+                     format_ticks(comparison.baseline().reading_cost.value) +
+                     " ticks, taken back to a ratio"
+           : paired ? "bars: each row's ratio, the verdict's estimate: the ratio of "
+                      "the builds' low-third means over the rounds"
+                    : "bars: each row's ratio, the candidate's median over the "
+                      "baseline's";
+}
+
+// What the whiskers are, with the least confidence of each kind drawn: an estimate's interval, or
+// the two medians' intervals of a ratio of medians.
+std::string whiskers_text(const std::vector<ChartBar>& bars) {
+    std::optional<double> least_estimate;
+    std::optional<double> least_medians;
+    for (const ChartBar& bar : bars) {
+        if (bar.drawn) {
+            std::optional<double>& least = bar.estimate ? least_estimate : least_medians;
+            least = std::min(least.value_or(1.0), bar.confidence);
+        }
+    }
+    std::string whiskers = "whiskers: ";
+    if (least_estimate) {
+        whiskers += "the estimate's interval, as the tables give it (at least " +
+                    format_percent(*least_estimate) + ")";
+    }
+    if (least_medians) {
+        whiskers += std::string(least_estimate ? "; outlined bars: " : "") +
+                    "from the candidate's low end over the baseline's high end to its high end "
+                    "over the baseline's low end, of the two medians' intervals (both hold with at "
+                    "least " +
+                    format_percent(*least_medians) + ")";
+    }
+    return whiskers + (least_estimate || least_medians ? "; " : "") +
+           "an arrow: the whisker goes on beyond the axis";
+}
+
 // What each kind of bar means, then who was compared, built how; returns the y under it.
 double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<ChartBar>& bars,
                    double y) {
@@ -329,31 +374,10 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
     const auto swatch = [&](const std::string& style) {
         svg.rect(padding, y - bar_height + 3, 28, bar_height - 2, style);
     };
-    // The least confidence of each kind of whisker drawn: an estimate's interval, or the two
-    // medians' intervals of a ratio of medians.
-    std::optional<double> least_estimate;
-    std::optional<double> least_medians;
-    for (const ChartBar& bar : bars) {
-        if (bar.drawn) {
-            std::optional<double>& least = bar.estimate ? least_estimate : least_medians;
-            least = std::min(least.value_or(1.0), bar.confidence);
-        }
-    }
 
     svg.add("<g class=\"legend\">");
     const bool runner = comparison.session.instrument == Instrument::kernel_runner;
-    const bool paired =
-        comparison.executables.size() > 1 && comparison.executables[1].against_baseline->paired;
-    item(padding, runner && paired
-                      ? "bars: each row's ratio, the verdict's estimate: the mean over the pairs "
-                        "of placements in the kernel runner of the log ratio of the builds' "
-                        "medians, each less the span's own " +
-                            format_ticks(comparison.baseline().reading_cost.value) +
-                            " ticks, taken back to a ratio"
-                  : paired ? "bars: each row's ratio, the verdict's estimate: the ratio of "
-                             "the builds' low-third means over the rounds"
-                           : "bars: each row's ratio, the candidate's median over the "
-                             "baseline's");
+    item(padding, bars_text(comparison));
     swatch(bar_style(Verdict::faster, true));
     item(key_x, "faster: the candidate takes clearly fewer ticks (p (Bonferroni) below " +
                     format_p(family_error) + ")");
@@ -372,20 +396,7 @@ double draw_legend(Svg& svg, const Comparison& comparison, const std::vector<Cha
     svg.line(padding + 2, middle, padding + 26, middle, stroke);
     svg.line(padding + 2, middle - 5, padding + 2, middle + 5, stroke);
     svg.line(padding + 26, middle - 5, padding + 26, middle + 5, stroke);
-    std::string whiskers = "whiskers: ";
-    if (least_estimate) {
-        whiskers += "the estimate's interval, as the tables give it (at least " +
-                    format_percent(*least_estimate) + ")";
-    }
-    if (least_medians) {
-        whiskers += std::string(least_estimate ? "; outlined bars: " : "") +
-                    "from the candidate's low end over the baseline's high end to its high end "
-                    "over the baseline's low end, of the two medians' intervals (both hold with at "
-                    "least " +
-                    format_percent(*least_medians) + ")";
-    }
-    item(key_x, whiskers + (least_estimate || least_medians ? "; " : "") +
-                    "an arrow: the whisker goes on beyond the axis");
+    item(key_x, whiskers_text(bars));
     const bool counted = std::any_of(bars.begin(), bars.end(), [](const ChartBar& bar) {
         return bar.count_ratio.has_value();
     });

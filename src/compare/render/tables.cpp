@@ -11,6 +11,7 @@
 #include "kernel_functions.h"
 #include "text_layout.h"
 #include "verdict_legend.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ std::string net_legend(const Comparison& comparison) {
         text +=
             "; net ratio: of the builds' quiet net figures, each build's low-third level less "
             "that of the reading-cost batches (" +
-            format_ticks(quiet_cost(comparison.session.reading_cost)) +
+            format_ticks(comparison.quiet_reading_cost) +
             " ticks), with the interval of the swap test at " + format_confidence(*confidence);
     }
     return text;
@@ -423,6 +424,42 @@ Table verdicts_table(const Comparison& comparison) {
     return table;
 }
 
+namespace {
+
+// A candidate's clear rows in the summary, with the line after it naming those that are not;
+// true when a verdict among them is about placement.
+bool add_clear_rows(Table& table, const Executable& candidate, const std::string& baseline,
+                    bool several) {
+    bool about_placement = false;
+    std::vector<std::string> unclear;
+    for (std::size_t label = 0; label < label_count; ++label) {
+        const RowComparison& row = candidate.against_baseline->rows[label];
+        if (row.verdict == Verdict::no_clear_difference) {
+            unclear.push_back(report_labels[label]);
+            continue;
+        }
+        const bool placement = row.placement.effect == PlacementEffect::larger;
+        about_placement = about_placement || placement;
+        Row line;
+        if (several) {
+            line.cells.push_back({candidate.name, ""});
+        }
+        line.cells.push_back({report_labels[label], ""});
+        line.cells.push_back({headline_text(row), ""});
+        line.cells.push_back(verdict_cell(row.verdict));
+        line.cells.push_back({placement ? "about placement (see the notes)" : "", ""});
+        table.rows.push_back(line);
+    }
+    const std::string who = candidate.name + " against " + baseline;
+    table.after.push_back(unclear.empty() ? who + ": a clear verdict in every row"
+                          : unclear.size() == label_count
+                              ? who + ": no clear difference in any row"
+                              : who + ": no clear difference in " + joined(unclear, ", "));
+    return about_placement;
+}
+
+}  // namespace
+
 Table summary_table(const Comparison& comparison) {
     Table table;
     table.name = "summary";
@@ -439,30 +476,8 @@ Table summary_table(const Comparison& comparison) {
         const CandidateComparison& against = *candidate.against_baseline;
         confidence = confidence ? confidence : paired_confidence(against);
         reach_level = reach_level && against.can_reach_level;
-        std::vector<std::string> unclear;
-        for (std::size_t label = 0; label < label_count; ++label) {
-            const RowComparison& row = against.rows[label];
-            if (row.verdict == Verdict::no_clear_difference) {
-                unclear.push_back(report_labels[label]);
-                continue;
-            }
-            const bool placement = row.placement.effect == PlacementEffect::larger;
-            about_placement = about_placement || placement;
-            Row line;
-            if (several) {
-                line.cells.push_back({candidate.name, ""});
-            }
-            line.cells.push_back({report_labels[label], ""});
-            line.cells.push_back({headline_text(row), ""});
-            line.cells.push_back(verdict_cell(row.verdict));
-            line.cells.push_back({placement ? "about placement (see the notes)" : "", ""});
-            table.rows.push_back(line);
-        }
-        const std::string who = candidate.name + " against " + comparison.baseline().name;
-        table.after.push_back(unclear.empty() ? who + ": a clear verdict in every row"
-                              : unclear.size() == label_count
-                                  ? who + ": no clear difference in any row"
-                                  : who + ": no clear difference in " + joined(unclear, ", "));
+        about_placement = add_clear_rows(table, candidate, comparison.baseline().name, several) ||
+                          about_placement;
     }
     const std::string candidate = several ? "the candidate" : comparison.executables[1].name;
     table.before = {

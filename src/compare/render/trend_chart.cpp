@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "markup.h"
 #include "text.h"
 #include "text_layout.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -206,114 +208,164 @@ std::string point_title(const HistoryEntry& entry) {
     return title;
 }
 
-}  // namespace
+// Where everything of one row's chart lies: the range of its log scale, the ticks on it, the
+// room for the axis and the legend, the pitch of the comparisons along it.
+struct TrendLayout {
+    std::vector<std::size_t> series;  // each entry's
+    std::vector<std::string> pairs;   // the series' names
+    double low = 1;
+    double high = 1;
+    std::vector<double> ticks;
+    std::vector<std::string> tick_texts;
+    double left = 0;
+    std::vector<std::vector<std::string>> names;  // each series' name in lines, where several
+    double height = 0;
+    double pitch = 0;
+    std::string font;
 
-std::string trend_svg(const HistoryRow& row) {
-    std::vector<std::size_t> series;
-    const std::vector<std::string> pairs = series_of(row, series);
-    const auto [low, high] = ratio_range(row);
-    const auto y = [&, low = low, high = high](double ratio) {
+    double y(double ratio) const {
         return top +
                plot_height * (std::log(high) - std::log(ratio)) / (std::log(high) - std::log(low));
-    };
-    const std::vector<double> ticks = ratio_ticks(low, high, y);
-    const std::vector<std::string> tick_texts = tick_labels(ticks);
+    }
+    double x(std::size_t i) const { return left + pitch * (static_cast<double>(i) + 0.5); }
+};
+
+TrendLayout trend_layout(const HistoryRow& row) {
+    TrendLayout layout;
+    layout.pairs = series_of(row, layout.series);
+    std::tie(layout.low, layout.high) = ratio_range(row);
+    layout.ticks =
+        ratio_ticks(layout.low, layout.high, [&layout](double ratio) { return layout.y(ratio); });
+    layout.tick_texts = tick_labels(layout.ticks);
     // Room for the widest ratio on the axis and a gap to the plot.
     std::size_t widest_tick = 1;
-    for (const std::string& text : tick_texts) {
+    for (const std::string& text : layout.tick_texts) {
         widest_tick = std::max(widest_tick, text.size());
     }
-    const double left = static_cast<double>(widest_tick) * digit_width * font_size + 12;
+    layout.left = static_cast<double>(widest_tick) * digit_width * font_size + 12;
     // Each series' name beside its colour, in as many lines as it takes, where there are several.
-    std::vector<std::vector<std::string>> names;
     std::size_t legend_lines = 0;
     const auto name_width =
-        static_cast<std::size_t>((width - left - 16 - right) / (digit_width * font_size));
-    for (std::size_t pair = 0; pair < pairs.size() && pairs.size() > 1; ++pair) {
-        names.push_back(lines_of(pairs[pair], name_width));
-        legend_lines += names.back().size();
+        static_cast<std::size_t>((width - layout.left - 16 - right) / (digit_width * font_size));
+    for (std::size_t pair = 0; pair < layout.pairs.size() && layout.pairs.size() > 1; ++pair) {
+        layout.names.push_back(lines_of(layout.pairs[pair], name_width));
+        legend_lines += layout.names.back().size();
     }
-    const double height =
-        top + plot_height + axis_room + legend_line * static_cast<double>(legend_lines);
-    const double pitch =
-        (width - left - right) / static_cast<double>(std::max<std::size_t>(1, row.entries.size()));
-    const auto x = [&](std::size_t i) { return left + pitch * (static_cast<double>(i) + 0.5); };
-    const std::string font =
+    layout.height = top + plot_height + axis_room + legend_line * static_cast<double>(legend_lines);
+    layout.pitch = (width - layout.left - right) /
+                   static_cast<double>(std::max<std::size_t>(1, row.entries.size()));
+    layout.font =
         "font-family=\"ui-monospace, monospace\" font-size=\"" + svg_length(font_size) + "\"";
+    return layout;
+}
 
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_length(width) +
-                      "\" height=\"" + svg_length(height) + "\" viewBox=\"0 0 " +
-                      svg_length(width) + " " + svg_length(height) + "\" role=\"img\">\n<title>" +
-                      xml_text(row.label + ": each stored comparison's ratio and interval") +
-                      "</title>\n";
-    // The ticks' lines, faint, and the line at 1 dashed, on a log scale; the ratios beside them
-    // from the highest down.
-    for (std::size_t i = ticks.size(); i-- > 0;) {
-        const std::string at = svg_length(y(ticks[i]));
-        svg += "<line x1=\"" + svg_length(left) + "\" x2=\"" + svg_length(width - right) +
+// The ticks' lines, faint, and the line at 1 dashed, on a log scale; the ratios beside them from
+// the highest down.
+std::string tick_lines(const TrendLayout& layout) {
+    std::string svg;
+    for (std::size_t i = layout.ticks.size(); i-- > 0;) {
+        const double tick = layout.ticks[i];
+        const std::string at = svg_length(layout.y(tick));
+        svg += "<line x1=\"" + svg_length(layout.left) + "\" x2=\"" + svg_length(width - right) +
                "\" y1=\"" + at + "\" y2=\"" + at + "\" stroke=\"" +
-               (ticks[i] == 1.0 ? std::string(grid_colour) + "\" stroke-dasharray=\"4 3"
-                                : std::string(tick_colour)) +
-               "\"/>\n<text x=\"" + svg_length(left - 6) + "\" y=\"" +
-               svg_length(y(ticks[i]) + baseline_drop) + "\" text-anchor=\"end\" " + font +
-               " fill=\"" + ink + "\" class=\"ratio-tick\">" + tick_texts[i] + "</text>\n";
+               (tick == 1.0 ? std::string(grid_colour) + "\" stroke-dasharray=\"4 3"
+                            : std::string(tick_colour)) +
+               "\"/>\n<text x=\"" + svg_length(layout.left - 6) + "\" y=\"" +
+               svg_length(layout.y(tick) + baseline_drop) + "\" text-anchor=\"end\" " +
+               layout.font + " fill=\"" + ink + "\" class=\"ratio-tick\">" + layout.tick_texts[i] +
+               "</text>\n";
     }
-    // Each series' estimates joined in time order.
-    for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
+    return svg;
+}
+
+// Each series' estimates joined in time order.
+std::string series_lines(const HistoryRow& row, const TrendLayout& layout) {
+    std::string svg;
+    for (std::size_t pair = 0; pair < layout.pairs.size(); ++pair) {
         std::string points;
         for (std::size_t i = 0; i < row.entries.size(); ++i) {
-            if (series[i] == pair && row.entries[i].estimate && *row.entries[i].estimate > 0) {
-                points += (points.empty() ? "" : " ") + svg_length(x(i)) + "," +
-                          svg_length(y(*row.entries[i].estimate));
+            if (layout.series[i] == pair && row.entries[i].estimate &&
+                *row.entries[i].estimate > 0) {
+                points += (points.empty() ? "" : " ") + svg_length(layout.x(i)) + "," +
+                          svg_length(layout.y(*row.entries[i].estimate));
             }
         }
         svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" +
                series_colours[pair % 4] + "\" stroke-width=\"1\" stroke-opacity=\"0.6\"/>\n";
     }
-    // Every so many comparisons' numbers under the plot, as many as fit side by side whatever
-    // their count: the widest number and a gap to each.
+    return svg;
+}
+
+// One comparison's point: its interval and its estimate, marked where it moved, with its title.
+std::string entry_point(const HistoryEntry& entry, double x, const TrendLayout& layout,
+                        const char* colour) {
+    std::string svg = "<g><title>" + xml_text(point_title(entry)) + "</title>";
+    if (entry.paired_ratio && entry.paired_ratio->low > 0) {
+        svg += "<line x1=\"" + svg_length(x) + "\" x2=\"" + svg_length(x) + "\" y1=\"" +
+               svg_length(layout.y(entry.paired_ratio->low)) + "\" y2=\"" +
+               svg_length(layout.y(entry.paired_ratio->high)) + "\" stroke=\"" + colour +
+               "\" stroke-width=\"2\"/>";
+    }
+    if (entry.estimate && *entry.estimate > 0) {
+        const bool moved = entry.moved != Movement::none;
+        svg += "<circle cx=\"" + svg_length(x) + "\" cy=\"" +
+               svg_length(layout.y(*entry.estimate)) + "\" r=\"" + (moved ? "5" : "3") +
+               "\" fill=\"" + (moved ? moved_colour : colour) + "\" stroke=\"" + ink +
+               "\" stroke-width=\"" + (moved ? "1.5" : "0.5") + "\"/>";
+    }
+    return svg + "</g>\n";
+}
+
+// Every comparison's point, and every so many comparisons' numbers under the plot, as many as fit
+// side by side whatever their count: the widest number and a gap to each.
+std::string entry_points(const HistoryRow& row, const TrendLayout& layout) {
     std::size_t widest = 1;
     for (const HistoryEntry& entry : row.entries) {
         widest = std::max(widest, std::to_string(entry.comparison).size());
     }
     const double label_width = static_cast<double>(widest) * digit_width * font_size + label_gap;
     const auto label_every =
-        static_cast<std::size_t>(std::max(1.0, std::ceil(label_width / pitch)));
+        static_cast<std::size_t>(std::max(1.0, std::ceil(label_width / layout.pitch)));
+    std::string svg;
     for (std::size_t i = 0; i < row.entries.size(); ++i) {
         const HistoryEntry& entry = row.entries[i];
-        const char* colour = series_colours[series[i] % 4];
-        svg += "<g><title>" + xml_text(point_title(entry)) + "</title>";
-        if (entry.paired_ratio && entry.paired_ratio->low > 0) {
-            svg += "<line x1=\"" + svg_length(x(i)) + "\" x2=\"" + svg_length(x(i)) + "\" y1=\"" +
-                   svg_length(y(entry.paired_ratio->low)) + "\" y2=\"" +
-                   svg_length(y(entry.paired_ratio->high)) + "\" stroke=\"" + colour +
-                   "\" stroke-width=\"2\"/>";
-        }
-        if (entry.estimate && *entry.estimate > 0) {
-            const bool moved = entry.moved != Movement::none;
-            svg += "<circle cx=\"" + svg_length(x(i)) + "\" cy=\"" +
-                   svg_length(y(*entry.estimate)) + "\" r=\"" + (moved ? "5" : "3") + "\" fill=\"" +
-                   (moved ? moved_colour : colour) + "\" stroke=\"" + ink + "\" stroke-width=\"" +
-                   (moved ? "1.5" : "0.5") + "\"/>";
-        }
-        svg += "</g>\n";
+        svg += entry_point(entry, layout.x(i), layout, series_colours[layout.series[i] % 4]);
         if (i % label_every == 0) {
-            svg += "<text x=\"" + svg_length(x(i)) + "\" y=\"" +
-                   svg_length(top + plot_height + 16) + "\" text-anchor=\"middle\" " + font +
+            svg += "<text x=\"" + svg_length(layout.x(i)) + "\" y=\"" +
+                   svg_length(top + plot_height + 16) + "\" text-anchor=\"middle\" " + layout.font +
                    " fill=\"" + ink + "\" class=\"comparison-tick\">" +
                    std::to_string(entry.comparison) + "</text>\n";
         }
     }
+    return svg;
+}
+
+// Each series' colour and name under the plot, where there are several.
+std::string series_legend(const TrendLayout& layout) {
+    std::string svg;
     double line = top + plot_height + axis_room + 10;
-    for (std::size_t pair = 0; pair < names.size(); ++pair) {
-        svg += "<rect x=\"" + svg_length(left) + "\" y=\"" + svg_length(line - 8) +
+    for (std::size_t pair = 0; pair < layout.names.size(); ++pair) {
+        svg += "<rect x=\"" + svg_length(layout.left) + "\" y=\"" + svg_length(line - 8) +
                "\" width=\"10\" height=\"10\" fill=\"" + series_colours[pair % 4] + "\"/>";
-        for (const std::string& text : names[pair]) {
-            svg += "<text x=\"" + svg_length(left + 16) + "\" y=\"" + svg_length(line + 1) + "\" " +
-                   font + " fill=\"" + ink + "\">" + xml_text(text) + "</text>";
+        for (const std::string& text : layout.names[pair]) {
+            svg += "<text x=\"" + svg_length(layout.left + 16) + "\" y=\"" + svg_length(line + 1) +
+                   "\" " + layout.font + " fill=\"" + ink + "\">" + xml_text(text) + "</text>";
             line += legend_line;
         }
         svg += "\n";
     }
-    return svg + "</svg>\n";
+    return svg;
+}
+
+}  // namespace
+
+std::string trend_svg(const HistoryRow& row) {
+    const TrendLayout layout = trend_layout(row);
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_length(width) + "\" height=\"" +
+        svg_length(layout.height) + "\" viewBox=\"0 0 " + svg_length(width) + " " +
+        svg_length(layout.height) + "\" role=\"img\">\n<title>" +
+        xml_text(row.label + ": each stored comparison's ratio and interval") + "</title>\n";
+    return svg + tick_lines(layout) + series_lines(row, layout) + entry_points(row, layout) +
+           series_legend(layout) + "</svg>\n";
 }

@@ -5,6 +5,7 @@
 
 #include "paired_verdict.h"
 #include "text_layout.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -23,73 +24,100 @@ std::string verdict_test_title(const CandidateComparison& candidate) {
            verdict_test_text(candidate.rows[0].verdict_test) + " test";
 }
 
-std::string verdict_legend(const Comparison& comparison) {
+namespace {
+
+// The tests the rows' verdicts of a comparison come from, with the candidates' floor and the
+// first paired confidence.
+struct LegendTests {
     bool paired = false;
     bool placements = false;
     bool unpaired = false;
     bool unpaired_placements = false;
     double floor = 0;
     std::optional<double> confidence;
+};
+
+LegendTests legend_tests(const Comparison& comparison) {
+    LegendTests tests;
     for (const Executable& executable : comparison.executables) {
         if (!executable.against_baseline) {
             continue;
         }
-        floor = executable.against_baseline->floor;
-        if (!confidence) {
-            confidence = paired_confidence(*executable.against_baseline);
+        tests.floor = executable.against_baseline->floor;
+        if (!tests.confidence) {
+            tests.confidence = paired_confidence(*executable.against_baseline);
         }
         for (const RowComparison& row : executable.against_baseline->rows) {
-            (row.verdict_test == VerdictTest::low_third_swap       ? paired
-             : row.verdict_test == VerdictTest::placement_pairs    ? placements
-             : row.verdict_test == VerdictTest::placement_rank_sum ? unpaired_placements
-                                                                   : unpaired) = true;
+            (row.verdict_test == VerdictTest::low_third_swap       ? tests.paired
+             : row.verdict_test == VerdictTest::placement_pairs    ? tests.placements
+             : row.verdict_test == VerdictTest::placement_rank_sum ? tests.unpaired_placements
+                                                                   : tests.unpaired) = true;
         }
     }
+    return tests;
+}
+
+// The paired estimate and test of rounds of whole runs.
+std::string rounds_text(const std::string& confidence, const std::string& rows) {
+    return " In rounds: each round runs both builds, one after the other; the estimate is the "
+           "ratio of the builds' low-third means (each the mean of the lowest third of its "
+           "runs' log figures: noise only ever adds ticks here, so the low end of the runs is "
+           "where the kernel shows), the interval the ratios the swap test does not reject, " +
+           confidence + " for each row so that all " + rows + " hold together with at least " +
+           format_percent(1 - family_error) +
+           ". low-third swap: where the builds do not differ, either run of a round could "
+           "have been either build's; p is the share of swaps of runs within rounds (every "
+           "swap up to " +
+           std::to_string(swap_enumeration_limit) + " rounds, else " +
+           std::to_string(random_swaps) +
+           " drawn at random) whose difference of low-third means is at least the measured "
+           "one.";
+}
+
+// The paired estimate and test of the kernel runner's pairs of placements.
+std::string placements_text(std::size_t pairs, const std::string& confidence,
+                            const std::string& rows) {
+    return " In the kernel runner: each copy of the baseline's kernels pairs with the "
+           "candidate's copy of the same number, measured in the same slots, block for block; "
+           "the estimate is the mean over the " +
+           std::to_string(pairs) +
+           " pairs of placements of the log ratio of their medians, each less the span's own "
+           "cost (the empty spans timed beside the blocks), so that it is the kernel's own "
+           "ticks, taken back to a ratio; the interval the ratios the test does not reject, " +
+           confidence + " for each row so that all " + rows + " hold together with at least " +
+           format_percent(1 - family_error) +
+           ". placement sign-flip: where the builds do not differ, either copy of a pair could "
+           "have been either build's; p is the share of sign flips of the pairs' log ratios (" +
+           std::to_string(random_swaps) + " drawn at random above " +
+           std::to_string(swap_enumeration_limit) +
+           " pairs) whose mean is at least as far from 0 as the measured one. The unit is the "
+           "placement, so a difference that placement alone makes is not taken for the "
+           "compiler's.";
+}
+
+}  // namespace
+
+std::string verdict_legend(const Comparison& comparison) {
+    const LegendTests tests = legend_tests(comparison);
+    const bool paired = tests.paired;
+    const bool placements = tests.placements;
+    const bool unpaired = tests.unpaired;
+    const bool unpaired_placements = tests.unpaired_placements;
+    const double floor = tests.floor;
     const Session& session = comparison.session;
     const double share = session.look_share;
     const std::string rows = std::to_string(label_count);
+    const std::string confidence =
+        format_confidence(tests.confidence.value_or(paired_confidence(share)));
     std::string text =
         "ratio: the candidate's ticks over the baseline's (below 1: the candidate takes fewer), "
         "the one ratio of each row, the verdict's estimate";
     text += paired || placements ? ", with its interval." : ": the ratio of their medians.";
     if (paired) {
-        text +=
-            " In rounds: each round runs both builds, one after the other; the estimate is the "
-            "ratio of the builds' low-third means (each the mean of the lowest third of its "
-            "runs' log figures: noise only ever adds ticks here, so the low end of the runs is "
-            "where the kernel shows), the interval the ratios the swap test does not reject, " +
-            format_confidence(confidence.value_or(paired_confidence(share))) +
-            " for each row so that all " + rows + " hold together with at least " +
-            format_percent(1 - family_error) +
-            ". low-third swap: where the builds do not differ, either run of a round could "
-            "have been either build's; p is the share of swaps of runs within rounds (every "
-            "swap up to " +
-            std::to_string(swap_enumeration_limit) + " rounds, else " +
-            std::to_string(random_swaps) +
-            " drawn at random) whose difference of low-third means is at least the measured "
-            "one.";
+        text += rounds_text(confidence, rows);
     }
     if (placements) {
-        const std::size_t pairs =
-            comparison.session.runner ? comparison.session.runner->placements : 0;
-        text +=
-            " In the kernel runner: each copy of the baseline's kernels pairs with the "
-            "candidate's copy of the same number, measured in the same slots, block for block; "
-            "the estimate is the mean over the " +
-            std::to_string(pairs) +
-            " pairs of placements of the log ratio of their medians, each less the span's own "
-            "cost (the empty spans timed beside the blocks), so that it is the kernel's own "
-            "ticks, taken back to a ratio; the interval the ratios the test does not reject, " +
-            format_confidence(confidence.value_or(paired_confidence(share))) +
-            " for each row so that all " + rows + " hold together with at least " +
-            format_percent(1 - family_error) +
-            ". placement sign-flip: where the builds do not differ, either copy of a pair could "
-            "have been either build's; p is the share of sign flips of the pairs' log ratios (" +
-            std::to_string(random_swaps) + " drawn at random above " +
-            std::to_string(swap_enumeration_limit) +
-            " pairs) whose mean is at least as far from 0 as the measured one. The unit is the "
-            "placement, so a difference that placement alone makes is not taken for the "
-            "compiler's.";
+        text += placements_text(session.runner ? session.runner->placements : 0, confidence, rows);
     }
     if (unpaired) {
         text +=

@@ -32,7 +32,7 @@ enum class CountMeaning {
 };
 
 // One row of one candidate.
-struct CountReading {
+struct CountWithTicks {
     // The candidate's median ticks over the baseline's: net of the counter reading where both
     // net figures are clearly above zero, since the reading is no instruction of the kernel's.
     double tick_ratio = 1;
@@ -44,9 +44,10 @@ struct CountReading {
     CountMeaning meaning = CountMeaning::same_code_no_tick_difference;  // count_meaning's
 };
 
-// What the figures of `reading` say together (its `meaning` aside).
-CountMeaning count_meaning(const CountReading& reading);
+// What the figures of `counted` say together (its `meaning` aside).
+CountMeaning count_meaning(const CountWithTicks& counted);
 
-// The reading of a candidate's row, with its meaning, where it has a count ratio and a tick ratio.
-std::optional<CountReading> count_reading(const Comparison& comparison, const Executable& candidate,
-                                          std::size_t label);
+// What a candidate's row's count says with its ticks, with its meaning, where it has a count ratio
+// and a tick ratio.
+std::optional<CountWithTicks> count_with_ticks(const Comparison& comparison,
+                                               const Executable& candidate, std::size_t label);
