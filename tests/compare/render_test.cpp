@@ -1407,3 +1407,27 @@ TEST(RenderText, ReadsTheCountWithTheTicks) {
 }
 
 }  // namespace
+
+// Undecided for too few runs, no row can be clearly slower; undecided across two states of the
+// machine, rows may well be, and the outcome does not say there are none.
+TEST(GateOutcome, SaysNoRowIsSlowerOnlyWhereNoneCanBe) {
+    Comparison comparison;
+    comparison.executables.resize(2);
+    comparison.executables[0].name = "A";
+    comparison.executables[1].name = "B";
+    GateResult gate;
+    gate.largest_ratio = 1.05;
+    gate.outcome = GateOutcome::undecided;
+    gate.unjudged = {1};
+    EXPECT_EQ(gate_outcome_text(gate, comparison),
+              "--fail-if-slower 1.050: undecided, not passed: no row is clearly slower than the "
+              "baseline (A) by more than that, but with so few runs no row of B can show a clear "
+              "difference, so the gate could not have failed");
+    gate.unjudged.clear();
+    gate.across_states = {1};
+    EXPECT_EQ(gate_outcome_text(gate, comparison),
+              "--fail-if-slower 1.050: undecided, not passed: B ran apart from the baseline with "
+              "the machine in another state (the counter reading cost differs as two states of "
+              "the processor do), so its differences cannot be told from the machine's and the "
+              "gate does not judge it");
+}

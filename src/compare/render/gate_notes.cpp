@@ -24,6 +24,12 @@ std::string gate_outcome_text(const GateResult& gate, const Comparison& comparis
     switch (gate.outcome) {
         case GateOutcome::passed: return gate_name(gate) + ": passed, no row is" + against;
         case GateOutcome::undecided:
+            // A candidate measured in another state may well have rows clearly slower: the gate
+            // does not judge them, so it cannot say there are none.
+            if (!gate.across_states.empty()) {
+                return gate_name(gate) +
+                       ": undecided, not passed: " + unjudged_text(gate, comparison);
+            }
             return gate_name(gate) + ": undecided, not passed: no row is" + against + ", but " +
                    unjudged_text(gate, comparison);
         case GateOutcome::failed: break;
