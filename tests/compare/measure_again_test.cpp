@@ -18,6 +18,7 @@
 #include "json_check.h"
 #include "process.h"
 #include "report_labels.h"
+#include "report_rows.h"
 #include "sqlite_database.h"
 #include "statistics.h"
 #include "test_files.h"
@@ -36,31 +37,6 @@ ProcessResult compare(std::vector<std::string> arguments) {
     argv.insert(argv.end(), quick.begin(), quick.end());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return run_process(argv, {}, hang_guard_seconds);
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream stream(line);
-    std::vector<std::string> result;
-    for (std::string word; stream >> word;) {
-        result.push_back(word);
-    }
-    return result;
-}
-
-// The rows of the figures' tables (below the verdicts) whose first word is `first`, in words.
-std::vector<std::vector<std::string>> rows_of(const std::string& text, const std::string& first) {
-    std::istringstream lines(text);
-    std::vector<std::vector<std::string>> rows;
-    bool in_table = false;
-    for (std::string line; std::getline(lines, line);) {
-        const std::vector<std::string> line_words = words(line);
-        if (line_words.size() > 1 && line_words[0] == "label" && line_words[1] == "median") {
-            in_table = true;
-        } else if (in_table && !line_words.empty() && line_words[0] == first) {
-            rows.push_back(line_words);
-        }
-    }
-    return rows;
 }
 
 // The lines after the line `heading` up to the next blank one, in words.
@@ -204,7 +180,7 @@ TEST_F(MeasureAgain, TheSameBuildStoredAndGivenIsMeasuredAgainBesideIt) {
         }
         EXPECT_EQ(medians[label].number, median(figures));
         EXPECT_EQ(rows.array[label].find("verdict_test")->string, "placement sign-flip");
-        const std::vector<std::vector<std::string>> lines = rows_of(out, eleven_labels[label]);
+        const std::vector<std::vector<std::string>> lines = figure_rows(out, eleven_labels[label]);
         ASSERT_FALSE(lines.empty()) << out;
         const std::vector<std::string>& row = lines.front();
         ASSERT_GT(row.size(), 6u);
@@ -269,7 +245,7 @@ TEST_F(MeasureAgain, AnArchiveThatNoLongerLinksKeepsTheStoredNumbers) {
         << out;
     EXPECT_NE(out.find("second / first (unpaired, placement rank-sum test)"), std::string::npos)
         << out;
-    const std::vector<std::vector<std::string>> ctsort = rows_of(out, "ctsort");
+    const std::vector<std::vector<std::string>> ctsort = figure_rows(out, "ctsort");
     ASSERT_FALSE(ctsort.empty());
     EXPECT_EQ(ctsort.front()[ctsort.front().size() - 2], "slower") << out;
 }

@@ -17,6 +17,7 @@
 #include "markup_check.h"
 #include "process.h"
 #include "report_labels.h"
+#include "report_rows.h"
 #include "test_files.h"
 
 namespace {
@@ -41,28 +42,6 @@ struct Pair {
     // each executable's range is followed by its spread over them.
     bool layouts = false;
 };
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream stream(line);
-    std::vector<std::string> result;
-    for (std::string word; stream >> word;) {
-        result.push_back(word);
-    }
-    return result;
-}
-
-// Every line of `text` whose first word is `first`.
-std::vector<std::vector<std::string>> rows(const std::string& text, const std::string& first) {
-    std::istringstream lines(text);
-    std::vector<std::vector<std::string>> found;
-    for (std::string line; std::getline(lines, line);) {
-        const std::vector<std::string> line_words = words(line);
-        if (!line_words.empty() && line_words[0] == first) {
-            found.push_back(line_words);
-        }
-    }
-    return found;
-}
 
 class RealComparison : public ::testing::TestWithParam<Pair> {};
 

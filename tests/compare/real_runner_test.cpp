@@ -13,6 +13,7 @@
 #include "json_check.h"
 #include "process.h"
 #include "report_labels.h"
+#include "report_rows.h"
 #include "saved_comparison.h"
 #include "test_files.h"
 
@@ -22,28 +23,10 @@ namespace fs = std::filesystem;
 
 const std::string tool = COMPARE_PROGRAM;
 
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream stream(line);
-    std::vector<std::string> result;
-    for (std::string word; stream >> word;) {
-        result.push_back(word);
-    }
-    return result;
-}
-
-// The row of the figures' table (below the verdicts) whose first word is `first`, in words.
-std::vector<std::string> first_row(const std::string& text, const std::string& first) {
-    std::istringstream lines(text);
-    bool in_table = false;
-    for (std::string line; std::getline(lines, line);) {
-        const std::vector<std::string> line_words = words(line);
-        if (line_words.size() > 1 && line_words[0] == "label" && line_words[1] == "median") {
-            in_table = true;
-        } else if (in_table && !line_words.empty() && line_words[0] == first) {
-            return line_words;
-        }
-    }
-    return {};
+// The first row of the figures' table whose first word is `first`; none where there is none.
+std::vector<std::string> first_figure_row(const std::string& text, const std::string& first) {
+    const std::vector<std::vector<std::string>> found = figure_rows(text, first);
+    return found.empty() ? std::vector<std::string>{} : found.front();
 }
 
 JsonValue parsed(const std::string& path) {
@@ -107,7 +90,7 @@ TEST_F(RealRunner, ComparesTwoBuildsByPlacementsAndReadsThemBack) {
         SCOPED_TRACE(eleven_labels[label]);
         EXPECT_EQ(rows.array[label].find("verdict_test")->string, "placement sign-flip");
         // The ccbench column: each build's own figure from its whole run, after its placements.
-        const std::vector<std::string> row = first_row(out, eleven_labels[label]);
+        const std::vector<std::string> row = first_figure_row(out, eleven_labels[label]);
         ASSERT_GT(row.size(), 9u) << out;
         for (std::size_t build = 0; build < 2; ++build) {
             const JsonValue& whole = *executables[build].find("whole_run");
@@ -117,7 +100,7 @@ TEST_F(RealRunner, ComparesTwoBuildsByPlacementsAndReadsThemBack) {
         }
     }
     EXPECT_EQ(rows.array[8].find("verdict")->string, "slower");
-    const std::vector<std::string> ctsort = first_row(out, "ctsort");
+    const std::vector<std::string> ctsort = first_figure_row(out, "ctsort");
     EXPECT_EQ(ctsort[ctsort.size() - 2], "slower") << out;
     for (const JsonValue& executable : executables) {
         EXPECT_EQ(executable.find("runner")->find("copies")->array.size(), 12u);
@@ -162,7 +145,7 @@ TEST_F(RealRunner, ComparesTwoBuildsByPlacementsAndReadsThemBack) {
     EXPECT_NE(stored.out.find("second / first (paired, placement sign-flip test)"),
               std::string::npos)
         << stored.out;
-    const std::vector<std::string> stored_ctsort = first_row(stored.out, "ctsort");
+    const std::vector<std::string> stored_ctsort = first_figure_row(stored.out, "ctsort");
     EXPECT_EQ(stored_ctsort[stored_ctsort.size() - 2], "slower") << stored.out;
 
     // The history holds it as the runner's.
