@@ -82,3 +82,13 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
     }
     return length;
 }
+
+bool next_line(std::string_view& text, std::string_view& line) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+        return false;
+    }
+    line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    return true;
+}

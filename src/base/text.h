@@ -24,6 +24,10 @@ bool ends_with(std::string_view text, std::string_view suffix);
 // at ' ', the strings of an ELF string section split at '\0'.
 std::vector<std::string> split(std::string_view text, char separator);
 
+// Takes the next line off `text` into `line` (without its line feed); false at its end or where
+// no line feed closes the line, which a program cut off mid-line leaves.
+bool next_line(std::string_view& text, std::string_view& line);
+
 // The length of the well-formed UTF-8 sequence at `at` (1 for an ASCII byte), or 0 where there
 // is none: no overlong forms, no surrogates, nothing above U+10FFFF.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at);

@@ -338,18 +338,6 @@ bool plain_symbol(std::string_view name) {
            std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
-// The next line of `text` (without its line feed), or none at its end or where no line feed
-// closes it.
-bool next_line(std::string_view& text, std::string_view& line) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) {
-        return false;
-    }
-    line = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    return true;
-}
-
 std::string runner_count_entry(const RunnerCountJob& job, const std::string& cache_folder,
                                std::string& key_problem) {
     const std::string key = runner_count_key(job, key_problem);

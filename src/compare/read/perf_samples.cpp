@@ -17,6 +17,7 @@
 #include "report_format.h"
 #include "telling_lines.h"
 #include "temporary_folder.h"
+#include "text.h"
 
 namespace {
 
@@ -394,13 +395,7 @@ Result<RunnerSampling> parse_sample_output(const std::string& out,
     std::vector<std::uint64_t> values;
     const auto next = [&](std::string_view& line) {
         ++number;
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) {
-            return false;
-        }
-        line = text.substr(0, end);
-        text.remove_prefix(end + 1);
-        return true;
+        return next_line(text, line);
     };
     const auto wrong = [&](const std::string& expected, std::string_view line) {
         return failure("the kernel runner's sampling printed " +
