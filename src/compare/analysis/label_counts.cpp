@@ -37,26 +37,11 @@ std::optional<std::uint64_t> event_sum(const CallgrindPart& part, const Costs& c
 // through the kernel.
 std::vector<bool> measurement_side(const CallgrindPart& part, const std::string& measurement,
                                    const std::string& kernel) {
-    std::vector<bool> reached(part.functions.size(), false);
-    std::vector<std::size_t> pending;
-    for (std::size_t f = 0; f < part.functions.size(); ++f) {
-        if (function_base(part.functions[f].name) == measurement) {
-            reached[f] = true;
-            pending.push_back(f);
-        }
+    std::vector<std::string> names;
+    for (const CallgrindFunction& function : part.functions) {
+        names.push_back(function_base(function.name));
     }
-    while (!pending.empty()) {
-        const std::size_t caller = pending.back();
-        pending.pop_back();
-        for (const CallgrindCall& call : part.calls) {
-            if (call.caller == caller && !reached[call.callee] &&
-                function_base(part.functions[call.callee].name) != kernel) {
-                reached[call.callee] = true;
-                pending.push_back(call.callee);
-            }
-        }
-    }
-    return reached;
+    return reached_short_of(part, names, measurement, kernel);
 }
 
 // The calls of `kernel` from the measurement's side in one part, and what they cost in all.

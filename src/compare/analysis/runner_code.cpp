@@ -87,25 +87,11 @@ std::string plain_name(const CallgrindFunction& function) {
 // The calls of `kernel` that the counted stretch made (from ccbench_row_counted or what it calls,
 // not from the kernel itself), their number and the instructions they executed.
 void count_calls(const CallgrindPart& part, const std::string& kernel, LabelCount& count) {
-    std::vector<bool> reached(part.functions.size(), false);
-    std::vector<std::size_t> pending;
-    for (std::size_t f = 0; f < part.functions.size(); ++f) {
-        if (plain_name(part.functions[f]) == counted_function) {
-            reached[f] = true;
-            pending.push_back(f);
-        }
+    std::vector<std::string> names;
+    for (const CallgrindFunction& function : part.functions) {
+        names.push_back(plain_name(function));
     }
-    while (!pending.empty()) {
-        const std::size_t caller = pending.back();
-        pending.pop_back();
-        for (const CallgrindCall& call : part.calls) {
-            if (call.caller == caller && !reached[call.callee] &&
-                plain_name(part.functions[call.callee]) != kernel) {
-                reached[call.callee] = true;
-                pending.push_back(call.callee);
-            }
-        }
-    }
+    const std::vector<bool> reached = reached_short_of(part, names, counted_function, kernel);
     const std::size_t event = *event_index(part, "Ir");
     for (const CallgrindCall& call : part.calls) {
         if (reached[call.caller] && plain_name(part.functions[call.callee]) == kernel &&

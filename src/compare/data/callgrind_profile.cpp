@@ -55,3 +55,26 @@ std::map<std::string, std::map<std::uint64_t, Costs>> instruction_costs(
     }
     return costs;
 }
+
+std::vector<bool> reached_short_of(const CallgrindPart& part, const std::vector<std::string>& names,
+                                   const std::string& start, const std::string& kernel) {
+    std::vector<bool> reached(part.functions.size(), false);
+    std::vector<std::size_t> pending;
+    for (std::size_t f = 0; f < part.functions.size(); ++f) {
+        if (names[f] == start) {
+            reached[f] = true;
+            pending.push_back(f);
+        }
+    }
+    while (!pending.empty()) {
+        const std::size_t caller = pending.back();
+        pending.pop_back();
+        for (const CallgrindCall& call : part.calls) {
+            if (call.caller == caller && !reached[call.callee] && names[call.callee] != kernel) {
+                reached[call.callee] = true;
+                pending.push_back(call.callee);
+            }
+        }
+    }
+    return reached;
+}

@@ -76,3 +76,10 @@ std::string_view without_recursion_level(std::string_view name);
 // Parts with other events than the first part's are left out.
 std::map<std::string, std::map<std::uint64_t, Costs>> instruction_costs(
     const CallgrindProfile& profile);
+
+// Whether each function of `part` is named `start`, or is reached from one that is by calls that
+// never enter a function named `kernel`: the side of the call graph that calls the kernel, apart
+// from what the kernel itself calls. `names` holds each function's name as the caller compares
+// them (one per function of the part).
+std::vector<bool> reached_short_of(const CallgrindPart& part, const std::vector<std::string>& names,
+                                   const std::string& start, const std::string& kernel);
