@@ -87,7 +87,24 @@ def schedule(counts):
     return [each for _, _, each in sorted(keyed, key=lambda k: (k[0], k[1]))]
 
 
-class RunnerBenchmark:
+class JobQueue:
+    """The jobs of a benchmark, taken one at a time by its lanes: none starts that would end,
+    at the mean time of those done, after --minutes. A subclass sets args, jobs, results, lock and
+    started."""
+
+    def next_job(self):
+        with self.lock:
+            elapsed = time.monotonic() - self.started
+            if not self.jobs or elapsed + self.expected() > 60 * self.args.minutes:
+                return None
+            return self.jobs.pop(0)
+
+    def expected(self):
+        times = [r["seconds"] for r in self.results]
+        return statistics.mean(times) if times else 0
+
+
+class RunnerBenchmark(JobQueue):
     def __init__(self, args, folder):
         self.args = args
         self.folder = folder
@@ -137,17 +154,6 @@ class RunnerBenchmark:
             print("  failed (status %d): %s" % (done.returncode, meta["error"]), flush=True)
             return None
         return load_one(stem)
-
-    def next_job(self):
-        with self.lock:
-            elapsed = time.monotonic() - self.started
-            if not self.jobs or elapsed + self.expected() > 60 * self.args.minutes:
-                return None
-            return self.jobs.pop(0)
-
-    def expected(self):
-        times = [r["seconds"] for r in self.results]
-        return statistics.mean(times) if times else 0
 
     def lane(self, machine):
         while True:

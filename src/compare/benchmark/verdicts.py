@@ -188,7 +188,7 @@ def schedule(kinds):
     return jobs
 
 
-class Benchmark:
+class Benchmark(runner_verdicts.JobQueue):
     def __init__(self, args, folder):
         self.args = args
         self.folder = folder
@@ -243,17 +243,6 @@ class Benchmark:
             out.write("%.3f\n" % seconds)
         with open(json_path) as saved:
             return json.load(saved), seconds
-
-    def next_job(self):
-        with self.lock:
-            elapsed = time.monotonic() - self.started
-            if not self.jobs or elapsed + self.expected() > 60 * self.args.minutes:
-                return None
-            return self.jobs.pop(0)
-
-    def expected(self):
-        times = [r["seconds"] for r in self.results]
-        return statistics.mean(times) if times else 0
 
     def lane(self, machine):
         while True:
